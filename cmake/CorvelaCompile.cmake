@@ -1,0 +1,15 @@
+# Warning set and sanitizers applied to every target of ours (not to imported ones).
+add_library(corvela_options INTERFACE)
+target_compile_options(corvela_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wformat=2
+  -Wmisleading-indentation -Wduplicated-cond -Wduplicated-branches -Wlogical-op
+  -Wsuggest-override -Wno-missing-field-initializers)
+target_compile_definitions(corvela_options INTERFACE
+  QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG_OUTPUT>)
+if(CORVELA_SANITIZE)
+  target_compile_options(corvela_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(corvela_options INTERFACE -fsanitize=address,undefined)
+endif()

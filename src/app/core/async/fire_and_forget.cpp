@@ -1,0 +1,29 @@
+#include "core/async/fire_and_forget.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+namespace corvela {
+
+Q_LOGGING_CATEGORY(lcAsync, "corvela.async")
+
+namespace {
+QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
+    try {
+        co_await task;
+    } catch (const std::exception &e) {
+        qCWarning(lcAsync).noquote() << what << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcAsync).noquote() << what << "failed with an unknown error";
+    }
+}
+} // namespace
+
+void fireAndForget(QCoro::Task<void> task, QString what) {
+    // The frame outlives the dropped handle and frees itself when it finishes.
+    auto running = guarded(std::move(task), std::move(what));
+    Q_UNUSED(running);
+}
+
+} // namespace corvela

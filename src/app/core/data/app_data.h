@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace corvela {
+
+// The process-wide application-data facade. For now it holds only the bound staff
+// session facts that the permission rules read; the database and the repositories
+// join it later.
+class AppData {
+public:
+    // The bound staff ("ADMIN") user, or nothing in the shop owner's session.
+    static const std::optional<QString> &cacheUser();
+    // That user's role name as stored.
+    static const std::optional<QString> &staffRoleName();
+
+    static void setStaffSessionFacts(std::optional<QString> user, std::optional<QString> roleName);
+
+    // Opens the current database and loads the repositories.
+    static QCoro::Task<void> init();
+    static bool isInitialized();
+    static void resetForTesting();
+};
+
+} // namespace corvela

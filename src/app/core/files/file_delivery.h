@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+
+namespace corvela {
+
+// Saves bytes in the Downloads folder (Documents when there is none) under a name
+// that overwrites nothing, opens that folder, and returns "Saved to <path>".
+QCoro::Task<QString> deliverFile(QByteArray bytes, QString fileName);
+
+// The n-th candidate name: n = 1 is the name itself, then "stem (n).ext".
+QString uniqueCandidate(const QString &fileName, int n);
+
+// Replaces the call that opens a folder with the operating system (tests).
+void setFolderOpenerForTesting(std::function<void(const QString &folder)> opener);
+
+} // namespace corvela

@@ -1,0 +1,51 @@
+#include "main.h"
+
+#include "app_root.h"
+#include "core/config/app_config.h"
+#include "core/data/app_data.h"
+#include "core/data/local_store.h"
+#include "ui/configuration_error_app.h"
+#include "ui/fonts.h"
+
+namespace corvela {
+
+namespace {
+// Stand-ins for the steps whose subsystems have not landed yet.
+QCoro::Task<void> noStep() { co_return; }
+} // namespace
+
+StartupSteps defaultStartupSteps() {
+    StartupSteps steps;
+    steps.initPreferences = [] { return LocalStore::init(); };
+    steps.initAppData = [] { return AppData::init(); };
+    steps.initAuthState = [] { return noStep(); };
+    steps.startSync = [] {};
+    steps.startNotifications = [] { return noStep(); };
+    steps.makeRoot = [] { return std::make_unique<AppRoot>(); };
+    return steps;
+}
+
+QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps) {
+    co_await steps.initPreferences();
+    co_await steps.initAppData();
+    co_await steps.initAuthState();
+    steps.startSync();
+    co_await steps.startNotifications();
+    surface.show(steps.makeRoot());
+}
+
+QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurationError,
+                          StartupSteps steps) {
+    registerBundledFonts();
+    if (configurationError) {
+        surface.show(std::make_unique<ConfigurationErrorApp>(*configurationError));
+        co_return;
+    }
+    co_await mainStart(surface, std::move(steps));
+}
+
+QCoro::Task<void> appMain(AppSurface &surface) {
+    return appMain(surface, AppConfig::configurationError(), defaultStartupSteps());
+}
+
+} // namespace corvela

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/app_surface.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvela {
+
+// The start-up steps in their order. The defaults are the real steps; tests replace them
+// to watch the order.
+struct StartupSteps {
+    std::function<QCoro::Task<void>()> initPreferences;    // LocalStore::init
+    std::function<QCoro::Task<void>()> initAppData;        // AppData::init
+    std::function<QCoro::Task<void>()> initAuthState;      // authState.init
+    std::function<void()> startSync;                       // OpLogSync::start, not awaited
+    std::function<QCoro::Task<void>()> startNotifications; // NotificationCenter::start
+    std::function<std::unique_ptr<QWidget>()> makeRoot;    // AppRoot
+};
+
+StartupSteps defaultStartupSteps();
+
+// The start-up sequence; no step catches errors, so a failure ends it at that step.
+QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps);
+
+// The entry: binds the toolkit's resources, checks the build settings, and shows either
+// the setup-error screen or runs the start-up sequence.
+QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurationError,
+                          StartupSteps steps);
+QCoro::Task<void> appMain(AppSurface &surface);
+
+} // namespace corvela

@@ -1,0 +1,22 @@
+#include "ui/fonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLoggingCategory>
+
+namespace corvela {
+
+Q_LOGGING_CATEGORY(lcFonts, "corvela.fonts")
+
+void registerBundledFonts() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const QDir dir(QStringLiteral(":/fonts"));
+    for (const QString &name : dir.entryList(QDir::Files)) {
+        if (QFontDatabase::addApplicationFont(dir.filePath(name)) < 0)
+            qCWarning(lcFonts) << "could not load bundled font" << name;
+    }
+}
+
+} // namespace corvela

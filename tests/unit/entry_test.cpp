@@ -1,0 +1,115 @@
+#include "app_root.h"
+#include "core/config/app_config.h"
+#include "core/data/app_data.h"
+#include "core/data/local_store.h"
+#include "main.h"
+#include "ui/configuration_error_app.h"
+
+#include "run_task.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+using namespace corvela;
+using corvela::test::runTask;
+
+namespace {
+
+class RecordingSurface : public AppSurface {
+public:
+    void show(std::unique_ptr<QWidget> root) override { roots.push_back(std::move(root)); }
+    std::vector<std::unique_ptr<QWidget>> roots;
+};
+
+QCoro::Task<void> record(QStringList *log, QString step) {
+    log->append(step);
+    co_return;
+}
+
+StartupSteps recordingSteps(QStringList *log) {
+    StartupSteps steps;
+    steps.initPreferences = [log] { return record(log, QStringLiteral("preferences")); };
+    steps.initAppData = [log] { return record(log, QStringLiteral("database")); };
+    steps.initAuthState = [log] { return record(log, QStringLiteral("sign-in")); };
+    steps.startSync = [log] { log->append(QStringLiteral("sync")); };
+    steps.startNotifications = [log] { return record(log, QStringLiteral("notifications")); };
+    steps.makeRoot = [log] {
+        log->append(QStringLiteral("root"));
+        return std::make_unique<QWidget>();
+    };
+    return steps;
+}
+
+TEST(Entry, BadSettingShowsSetupScreenAndStartsNothing) {
+    RecordingSurface surface;
+    QStringList log;
+    const auto error = AppConfig::configurationErrorFor(QStringLiteral("http://shop"), QStringLiteral("a@b.c"));
+    runTask(appMain(surface, error, recordingSteps(&log)));
+    EXPECT_TRUE(log.isEmpty());
+    ASSERT_EQ(surface.roots.size(), 1u);
+    auto *screen = qobject_cast<ConfigurationErrorApp *>(surface.roots[0].get());
+    ASSERT_NE(screen, nullptr);
+    const auto labels = screen->findChildren<QLabel *>();
+    QStringList texts;
+    for (auto *l : labels) texts << l->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("App setup required"), AppConfig::kServerMessage}));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("title"))->font().pointSizeF(), 24);
+}
+
+TEST(Entry, StartUpRunsItsStepsInOrder) {
+    RecordingSurface surface;
+    QStringList log;
+    runTask(appMain(surface, std::nullopt, recordingSteps(&log)));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("preferences"), QStringLiteral("database"),
+                                QStringLiteral("sign-in"), QStringLiteral("sync"),
+                                QStringLiteral("notifications"), QStringLiteral("root")}));
+    EXPECT_EQ(surface.roots.size(), 1u);
+}
+
+TEST(Entry, AFailingStepEndsStartUpThere) {
+    RecordingSurface surface;
+    QStringList log;
+    StartupSteps steps = recordingSteps(&log);
+    steps.initAppData = []() -> QCoro::Task<void> {
+        throw std::runtime_error("disk full");
+        co_return;
+    };
+    EXPECT_THROW(runTask(appMain(surface, std::nullopt, steps)), std::runtime_error);
+    EXPECT_EQ(log, QStringList{QStringLiteral("preferences")});
+    EXPECT_TRUE(surface.roots.empty());
+}
+
+TEST(Entry, DefaultStepsOpenPreferencesBeforeTheDatabase) {
+    test::resetFolders();
+    LocalStore::resetForTesting();
+    AppData::resetForTesting();
+    RecordingSurface surface;
+    runTask(appMain(surface, std::nullopt, defaultStartupSteps()));
+    EXPECT_TRUE(LocalStore::isReady());
+    EXPECT_TRUE(AppData::isInitialized());
+    ASSERT_EQ(surface.roots.size(), 1u);
+    EXPECT_NE(qobject_cast<AppRoot *>(surface.roots[0].get()), nullptr);
+    LocalStore::resetForTesting();
+    AppData::resetForTesting();
+}
+
+TEST(AppRoot, ChoosesTheRootByWidthAndRebuildsOnSwitch) {
+#ifdef _WIN32
+    EXPECT_EQ(AppRoot::chooseRoot(400), QStringLiteral("desktop"));
+#else
+    EXPECT_EQ(AppRoot::chooseRoot(400), QStringLiteral("phone"));
+    EXPECT_EQ(AppRoot::chooseRoot(1280), QStringLiteral("desktop"));
+    AppRoot root;
+    root.resize(1280, 800);
+    root.show();
+    EXPECT_EQ(root.currentKey(), QStringLiteral("desktop"));
+    QWidget *desktop = root.currentRoot();
+    root.resize(400, 800);
+    EXPECT_EQ(root.currentKey(), QStringLiteral("phone"));
+    EXPECT_NE(root.currentRoot(), desktop);
+#endif
+}
+
+} // namespace

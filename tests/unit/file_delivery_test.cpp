@@ -1,0 +1,99 @@
+#include "core/errors.h"
+#include "core/files/file_delivery.h"
+
+#include "run_task.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace corvela;
+using corvela::test::runTask;
+
+namespace {
+
+class FileDeliveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::resetFolders();
+        opened_.clear();
+        setFolderOpenerForTesting([this](const QString &f) { opened_ << f; });
+    }
+    static QByteArray read(const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    static QString downloads(const QString &name) {
+        return QDir::toNativeSeparators(test::downloadsDir() + QLatin1Char('/') + name);
+    }
+    QStringList opened_;
+};
+
+TEST(FileDeliveryNames, UniqueCandidates) {
+    struct Case {
+        const char *name;
+        const char *second;
+        const char *third;
+    };
+    const Case cases[] = {
+        {"report.csv", "report (2).csv", "report (3).csv"},
+        {".env", ".env (2)", ".env (3)"},
+        {"archive.tar.gz", "archive.tar (2).gz", "archive.tar (3).gz"},
+        {"README", "README (2)", "README (3)"},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(uniqueCandidate(name, 1), name);
+        EXPECT_EQ(uniqueCandidate(name, 2), QString::fromUtf8(c.second));
+        EXPECT_EQ(uniqueCandidate(name, 3), QString::fromUtf8(c.third));
+    }
+}
+
+TEST_F(FileDeliveryTest, WritesOpensTheFolderAndNeverOverwrites) {
+    const QString first = runTask(deliverFile("one", QStringLiteral("report.csv")));
+    EXPECT_EQ(first, QStringLiteral("Saved to ") + downloads(QStringLiteral("report.csv")));
+    const QString second = runTask(deliverFile("two", QStringLiteral("report.csv")));
+    EXPECT_EQ(second, QStringLiteral("Saved to ") + downloads(QStringLiteral("report (2).csv")));
+    EXPECT_EQ(read(downloads(QStringLiteral("report.csv"))), "one");
+    EXPECT_EQ(read(downloads(QStringLiteral("report (2).csv"))), "two");
+    EXPECT_EQ(opened_.size(), 2);
+    EXPECT_EQ(QDir(opened_.front()), QDir(test::downloadsDir()));
+}
+
+TEST_F(FileDeliveryTest, SkipsNamesTakenBetweenCheckAndWrite) {
+    // Files that appear under the next names (as another program might create them) are
+    // left alone; the new file goes to the first name that is free at the moment of creation.
+    for (const char *taken : {"x.pdf", "x (2).pdf", "x (3).pdf"}) {
+        QFile f(downloads(QString::fromUtf8(taken)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QString result = runTask(deliverFile("new", QStringLiteral("x.pdf")));
+    EXPECT_EQ(result, QStringLiteral("Saved to ") + downloads(QStringLiteral("x (4).pdf")));
+    for (const char *taken : {"x.pdf", "x (2).pdf", "x (3).pdf"})
+        EXPECT_EQ(read(downloads(QString::fromUtf8(taken))), "keep");
+}
+
+TEST_F(FileDeliveryTest, OpenerFailureIsIgnored) {
+    setFolderOpenerForTesting([](const QString &) { throw std::runtime_error("no file manager"); });
+    EXPECT_NO_THROW(runTask(deliverFile("x", QStringLiteral("a.txt"))));
+}
+
+TEST_F(FileDeliveryTest, AFailedWriteReachesTheCaller) {
+    // A file where the Downloads folder belongs makes the write fail, also for root.
+    const QString dir = test::downloadsDir();
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    {
+        QFile blocker(dir);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_THROW(runTask(deliverFile("x", QStringLiteral("a.txt"))), FileSystemError);
+    EXPECT_TRUE(opened_.isEmpty());
+    QFile::remove(dir);
+}
+
+} // namespace
