@@ -1,0 +1,16 @@
+#include "core/clock.h"
+
+namespace corvela {
+
+namespace {
+std::function<QDateTime()> &override() {
+    static std::function<QDateTime()> f;
+    return f;
+}
+} // namespace
+
+QDateTime Clock::now() { return override() ? override()() : QDateTime::currentDateTime(); }
+
+void Clock::setForTesting(std::function<QDateTime()> now) { override() = std::move(now); }
+
+} // namespace corvela
