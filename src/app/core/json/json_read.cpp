@@ -67,48 +67,38 @@ bool toBool(const Json &value, std::string_view key) {
     return value.get<bool>();
 }
 
+namespace {
+template <typename T, T (*convert)(const Json &, std::string_view)>
+std::optional<T> readOptional(const Json &object, std::string_view key) {
+    const Json *v = find(object, key);
+    if (!v) return std::nullopt;
+    return convert(*v, key);
+}
+} // namespace
+
 QString readString(const Json &object, std::string_view key, const QString &fallback) {
-    const Json *v = find(object, key);
-    return v ? toString(*v, key) : fallback;
+    return readOptional<QString, toString>(object, key).value_or(fallback);
 }
-
 std::optional<QString> readOptString(const Json &object, std::string_view key) {
-    const Json *v = find(object, key);
-    if (!v) return std::nullopt;
-    return toString(*v, key);
+    return readOptional<QString, toString>(object, key);
 }
-
 double readDouble(const Json &object, std::string_view key, double fallback) {
-    const Json *v = find(object, key);
-    return v ? toDouble(*v, key) : fallback;
+    return readOptional<double, toDouble>(object, key).value_or(fallback);
 }
-
 std::optional<double> readOptDouble(const Json &object, std::string_view key) {
-    const Json *v = find(object, key);
-    if (!v) return std::nullopt;
-    return toDouble(*v, key);
+    return readOptional<double, toDouble>(object, key);
 }
-
 std::int64_t readInt(const Json &object, std::string_view key, std::int64_t fallback) {
-    const Json *v = find(object, key);
-    return v ? toInt(*v, key) : fallback;
+    return readOptional<std::int64_t, toInt>(object, key).value_or(fallback);
 }
-
 std::optional<std::int64_t> readOptInt(const Json &object, std::string_view key) {
-    const Json *v = find(object, key);
-    if (!v) return std::nullopt;
-    return toInt(*v, key);
+    return readOptional<std::int64_t, toInt>(object, key);
 }
-
 bool readBool(const Json &object, std::string_view key, bool fallback) {
-    const Json *v = find(object, key);
-    return v ? toBool(*v, key) : fallback;
+    return readOptional<bool, toBool>(object, key).value_or(fallback);
 }
-
 std::optional<bool> readOptBool(const Json &object, std::string_view key) {
-    const Json *v = find(object, key);
-    if (!v) return std::nullopt;
-    return toBool(*v, key);
+    return readOptional<bool, toBool>(object, key);
 }
 
 const Json &readArray(const Json &object, std::string_view key) {
