@@ -1,6 +1,7 @@
 #include "app_export.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/logger/app_logger.h"
 #include "main.h"
 
 #include <QMainWindow>
@@ -24,6 +25,7 @@ private:
 } // namespace
 
 extern "C" void corvela_app_entry(QMainWindow *window, int, const char *const *) {
+    corvela::installMessageHandler();
     static MainWindowSurface surface(window);
     corvela::fireAndForget(corvela::appMain(surface), QStringLiteral("start-up"));
 }

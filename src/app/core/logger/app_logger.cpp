@@ -1,6 +1,7 @@
 #include "core/logger/app_logger.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 #include <cstdio>
 
@@ -61,6 +62,11 @@ QString AppLogger::pretty(LogLevel level, const QString &text) {
 void AppLogger::log(LogLevel level, const QString &text) {
     if (!enabled_ || !output_) return;
     output_(pretty(level, text));
+}
+
+void installMessageHandler() {
+    if constexpr (!AppLogger::kDebugBuild)
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 
 void NavigationObserver::didPush(const RouteInfo &route, const RouteInfo *) {

@@ -41,6 +41,9 @@ private:
     bool enabled_;
 };
 
+// Routes Qt's own messages: unchanged in a debug build, dropped in a release build.
+void installMessageHandler();
+
 // A navigator's view of one route: its name, or its type's name when it has none.
 struct RouteInfo {
     std::optional<QString> name;
