@@ -1,0 +1,141 @@
+// The JSON form of the domain models: round trips, and the tolerant-reader rules
+// in one table across the models.
+#include "features/orders/models/order.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace corvela;
+
+namespace {
+
+Customer fullCustomer() {
+    return {QStringLiteral("CUS-7F3A19C2"), QStringLiteral("Ama Mensah"), QStringLiteral("0244123456"),
+            QStringLiteral("Gold"), QStringLiteral("12 Oxford St, Osu"), 12.75, 3,
+            QStringLiteral("Mar 2025")};
+}
+
+OrderItem fullItem() {
+    return {QStringLiteral("Kente cloth"), ServiceType::specialCare,
+            {ServiceType::ironing, ServiceType::ironing}, 37.5, QStringLiteral("2 pc"),
+            OrderItemIcon::spa};
+}
+
+Order fullOrder() {
+    Order order;
+    order.id = QStringLiteral("TR-0A1B2C3D");
+    order.customer = fullCustomer();
+    order.date = QStringLiteral("Mar 2025, 14:05pm");
+    order.status = OrderStatus::Drying;
+    order.amount = 49.45;
+    order.progress = 70;
+    order.items = {fullItem(), OrderItem{QStringLiteral("Shirts"), ServiceType::washAndFold, {}, 5,
+                                         QStringLiteral("3 kg"), OrderItemIcon::localLaundryService}};
+    order.pickupDate = QStringLiteral("14 Mar");
+    order.pickupTimeSlot = QStringLiteral("10:00 - 12:00");
+    order.notes = QStringLiteral("No starch");
+    order.branchId = QStringLiteral("BR-12345678");
+    return order;
+}
+
+template <class T> void expectRoundTrip(const T &value, const char *what) {
+    // Through text as well, as the stored payloads travel.
+    const Json json = Json::parse(value.toJson().dump());
+    EXPECT_EQ(T::fromJson(json), value) << what;
+}
+
+TEST(ModelJson, RoundTrips) {
+    expectRoundTrip(Customer{}, "empty customer");
+    expectRoundTrip(fullCustomer(), "customer");
+    expectRoundTrip(OrderItem{}, "empty item");
+    expectRoundTrip(fullItem(), "item");
+    expectRoundTrip(Order{}, "empty order");
+    expectRoundTrip(fullOrder(), "order");
+}
+
+using Check = std::function<void(const Json &)>;
+
+template <class T> Check reads(std::function<void(const T &)> expect) {
+    return [expect](const Json &json) { expect(T::fromJson(json)); };
+}
+template <class T> Check failsWithTypeError() {
+    return [](const Json &json) { EXPECT_THROW(T::fromJson(json), TypeError); };
+}
+
+struct ReaderCase {
+    const char *rule;
+    const char *json;
+    Check check;
+};
+
+TEST(ModelJson, TolerantReaders) {
+    const ReaderCase cases[] = {
+        // Missing and null keys give the defaults.
+        {"order: missing keys", R"({})", reads<Order>([](const Order &o) {
+             EXPECT_EQ(o, Order{});
+             EXPECT_EQ(o.branchId, QStringLiteral("BR-MAIN"));
+             EXPECT_FALSE(o.customer.hasIdentity());
+         })},
+        {"order: null keys",
+         R"({"id":null,"customer":null,"date":null,"status":null,"amount":null,"amountPaid":null,
+             "progress":null,"items":null,"pickupDate":null,"pickupTimeSlot":null,"notes":null,
+             "branchId":null,"createdBy":null})",
+         reads<Order>([](const Order &o) { EXPECT_EQ(o, Order{}); })},
+        {"customer: missing keys", R"({})",
+         reads<Customer>([](const Customer &c) { EXPECT_EQ(c, Customer{}); })},
+        {"customer: null keys",
+         R"({"id":null,"name":null,"phone":null,"tier":null,"address":null,
+             "outstandingBalance":null,"totalOrders":null,"lastOrderDate":null})",
+         reads<Customer>([](const Customer &c) { EXPECT_EQ(c, Customer{}); })},
+        {"item: missing keys", R"({})", reads<OrderItem>([](const OrderItem &i) {
+             EXPECT_EQ(i, OrderItem{});
+             EXPECT_EQ(i.service, ServiceType::washAndFold);
+             EXPECT_TRUE(i.extraServices.isEmpty());
+         })},
+        {"item: empty service code", R"({"service":""})",
+         reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i, OrderItem{}); })},
+
+        // Numbers convert; integer fields drop the fraction.
+        {"order: integer amounts read as reals", R"({"amount":12,"amountPaid":3,"progress":45})",
+         reads<Order>([](const Order &o) {
+             EXPECT_EQ(o.amount, 12.0);
+             EXPECT_EQ(o.amountPaid, 3.0);
+             EXPECT_EQ(o.progress, 45.0);
+         })},
+        {"item: integer price", R"({"price":12})",
+         reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i.price, 12.0); })},
+        {"item: code point truncated", R"({"iconCodePoint":61854.7})",
+         reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i.icon, OrderItemIcon::checkroom); })},
+
+        // Unknown enumeration names fall back.
+        {"order: status in other case", R"({"status":"delivered"})",
+         reads<Order>([](const Order &o) { EXPECT_EQ(o.status, OrderStatus::Pending); })},
+        {"item: unknown service", R"({"service":"steam"})", reads<OrderItem>([](const OrderItem &i) {
+             EXPECT_EQ(i.service, ServiceType::washAndFold);
+         })},
+
+        // A value of the wrong JSON type is an error.
+        {"order: number id", R"({"id":5})", failsWithTypeError<Order>()},
+        {"order: text amount", R"({"amount":"12"})", failsWithTypeError<Order>()},
+        {"order: bool progress", R"({"progress":true})", failsWithTypeError<Order>()},
+        {"order: customer as text", R"({"customer":"Ama"})", failsWithTypeError<Order>()},
+        {"order: items as object", R"({"items":{}})", failsWithTypeError<Order>()},
+        {"order: bad item inside", R"({"items":[{"price":"1"}]})", failsWithTypeError<Order>()},
+        {"order: numeric status", R"({"status":3})", failsWithTypeError<Order>()},
+        {"order: numeric notes", R"({"notes":1})", failsWithTypeError<Order>()},
+        {"order: not an object", R"([])", failsWithTypeError<Order>()},
+        {"customer: numeric phone", R"({"phone":244123456})", failsWithTypeError<Customer>()},
+        {"customer: real total orders", R"({"totalOrders":3.0})", failsWithTypeError<Customer>()},
+        {"customer: text balance", R"({"outstandingBalance":"1"})", failsWithTypeError<Customer>()},
+        {"item: text price", R"({"price":"12"})", failsWithTypeError<OrderItem>()},
+        {"item: list service", R"({"service":["ironing"]})", failsWithTypeError<OrderItem>()},
+        {"item: text code point", R"({"iconCodePoint":"f19e"})", failsWithTypeError<OrderItem>()},
+    };
+    for (const ReaderCase &c : cases) {
+        SCOPED_TRACE(c.rule);
+        c.check(Json::parse(c.json));
+    }
+}
+
+} // namespace
