@@ -1,5 +1,6 @@
 // The JSON form of the domain models: round trips, and the tolerant-reader rules
 // in one table across the models.
+#include "features/branch/models/branch.h"
 #include "features/orders/models/order.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,32 @@ Order fullOrder() {
     return order;
 }
 
+ShopProfile fullProfile() {
+    return {QStringLiteral("Kofi Boateng"), QStringLiteral("kofi@example.com"),
+            QStringLiteral("0200000000"),   QStringLiteral("Fresh Fold"),
+            QStringLiteral("Accra"),        QStringLiteral("Laundry"),
+            QStringLiteral("BN-12"),        QStringLiteral("Mon-Sat 8-6"),
+            0.125};
+}
+
+Branch fullBranch() {
+    Branch b;
+    b.id = QStringLiteral("BR-1A2B3C4D");
+    b.name = QStringLiteral("Osu");
+    b.address = QStringLiteral("Oxford St");
+    b.phone = QStringLiteral("0301111111");
+    b.manager = QStringLiteral("Efua");
+    b.status = BranchStatus::pending;
+    b.operatingHours = QStringLiteral("8-6");
+    b.joinedDate = QStringLiteral("2025-03-05");
+    b.capacity = 40;
+    b.openOrders = 7;
+    b.staffCount = 3;
+    b.revenueToday = 312.5;
+    b.utilization = 64;
+    return b;
+}
+
 template <class T> void expectRoundTrip(const T &value, const char *what) {
     // Through text as well, as the stored payloads travel.
     const Json json = Json::parse(value.toJson().dump());
@@ -52,6 +79,10 @@ TEST(ModelJson, RoundTrips) {
     expectRoundTrip(fullItem(), "item");
     expectRoundTrip(Order{}, "empty order");
     expectRoundTrip(fullOrder(), "order");
+    expectRoundTrip(ShopProfile{}, "empty profile");
+    expectRoundTrip(fullProfile(), "profile");
+    expectRoundTrip(Branch{}, "empty branch");
+    expectRoundTrip(fullBranch(), "branch");
 }
 
 using Check = std::function<void(const Json &)>;
@@ -93,6 +124,17 @@ TEST(ModelJson, TolerantReaders) {
              EXPECT_EQ(i.service, ServiceType::washAndFold);
              EXPECT_TRUE(i.extraServices.isEmpty());
          })},
+        {"branch: missing keys", R"({})", reads<Branch>([](const Branch &b) {
+             EXPECT_EQ(b, Branch{});
+             EXPECT_EQ(b.utilization, std::nullopt);
+         })},
+        {"branch: null keys",
+         R"({"id":null,"status":null,"capacity":null,"revenueToday":null,"utilization":null})",
+         reads<Branch>([](const Branch &b) { EXPECT_EQ(b, Branch{}); })},
+        {"profile: missing keys", R"({})",
+         reads<ShopProfile>([](const ShopProfile &p) { EXPECT_EQ(p, ShopProfile{}); })},
+        {"profile: null keys", R"({"ownerName":null,"taxRate":null})",
+         reads<ShopProfile>([](const ShopProfile &p) { EXPECT_EQ(p, ShopProfile{}); })},
         {"item: empty service code", R"({"service":""})",
          reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i, OrderItem{}); })},
 
@@ -105,12 +147,25 @@ TEST(ModelJson, TolerantReaders) {
          })},
         {"item: integer price", R"({"price":12})",
          reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i.price, 12.0); })},
+        {"branch: counts truncated",
+         R"({"capacity":12.9,"openOrders":-2.5,"staffCount":4,"utilization":99.99,"revenueToday":12})",
+         reads<Branch>([](const Branch &b) {
+             EXPECT_EQ(b.capacity, 12);
+             EXPECT_EQ(b.openOrders, -2);
+             EXPECT_EQ(b.staffCount, 4);
+             EXPECT_EQ(b.utilization, 99);
+             EXPECT_EQ(b.revenueToday, 12.0);
+         })},
+        {"profile: integer tax rate is taken as it is", R"({"taxRate":15})",
+         reads<ShopProfile>([](const ShopProfile &p) { EXPECT_EQ(p.taxRate, 15.0); })},
         {"item: code point truncated", R"({"iconCodePoint":61854.7})",
          reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i.icon, OrderItemIcon::checkroom); })},
 
         // Unknown enumeration names fall back.
         {"order: status in other case", R"({"status":"delivered"})",
          reads<Order>([](const Order &o) { EXPECT_EQ(o.status, OrderStatus::Pending); })},
+        {"branch: status in other case", R"({"status":"Pending"})",
+         reads<Branch>([](const Branch &b) { EXPECT_EQ(b.status, BranchStatus::active); })},
         {"item: unknown service", R"({"service":"steam"})", reads<OrderItem>([](const OrderItem &i) {
              EXPECT_EQ(i.service, ServiceType::washAndFold);
          })},
@@ -128,6 +183,11 @@ TEST(ModelJson, TolerantReaders) {
         {"customer: numeric phone", R"({"phone":244123456})", failsWithTypeError<Customer>()},
         {"customer: real total orders", R"({"totalOrders":3.0})", failsWithTypeError<Customer>()},
         {"customer: text balance", R"({"outstandingBalance":"1"})", failsWithTypeError<Customer>()},
+        {"branch: text capacity", R"({"capacity":"12"})", failsWithTypeError<Branch>()},
+        {"branch: numeric status", R"({"status":1})", failsWithTypeError<Branch>()},
+        {"branch: bool utilization", R"({"utilization":false})", failsWithTypeError<Branch>()},
+        {"profile: text tax rate", R"({"taxRate":"0.15"})", failsWithTypeError<ShopProfile>()},
+        {"profile: numeric phone", R"({"phone":24})", failsWithTypeError<ShopProfile>()},
         {"item: text price", R"({"price":"12"})", failsWithTypeError<OrderItem>()},
         {"item: list service", R"({"service":["ironing"]})", failsWithTypeError<OrderItem>()},
         {"item: text code point", R"({"iconCodePoint":"f19e"})", failsWithTypeError<OrderItem>()},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json_read.h"
+#include "features/branch/models/main_branch.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order_item.h"
 #include "features/orders/models/order_status.h"
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace corvela {
-
-inline const QString kMainBranchId = QStringLiteral("BR-MAIN");
 
 // One job taken at the counter. `amount` is the charge including tax; 0 means
 // none was set and the item subtotal stands in for it.
