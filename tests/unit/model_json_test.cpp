@@ -1,5 +1,6 @@
 // The JSON form of the domain models: round trips, and the tolerant-reader rules
 // in one table across the models.
+#include "features/analytics/models/dashboard_snapshot.h"
 #include "features/branch/models/branch.h"
 #include "features/orders/models/order.h"
 
@@ -94,6 +95,13 @@ template <class T> Check failsWithTypeError() {
     return [](const Json &json) { EXPECT_THROW(T::fromJson(json), TypeError); };
 }
 
+DashboardSnapshot emptySnapshot() {
+    DashboardSnapshot s;
+    for (OrderStatus status : kOrderStatuses) s.statusCounts[status] = 0;
+    for (ServiceType type : kServiceTypes) s.serviceBreakdown.emplace_back(type, 0.0);
+    return s;
+}
+
 struct ReaderCase {
     const char *rule;
     const char *json;
@@ -135,6 +143,14 @@ TEST(ModelJson, TolerantReaders) {
          reads<ShopProfile>([](const ShopProfile &p) { EXPECT_EQ(p, ShopProfile{}); })},
         {"profile: null keys", R"({"ownerName":null,"taxRate":null})",
          reads<ShopProfile>([](const ShopProfile &p) { EXPECT_EQ(p, ShopProfile{}); })},
+        {"dashboard: missing keys", R"({"orderStats":{}})",
+         reads<DashboardSnapshot>([](const DashboardSnapshot &d) { EXPECT_EQ(d, emptySnapshot()); })},
+        {"dashboard: null keys",
+         R"({"orderStats":{"total":null,"Ready":null},"statusDistribution":null,"totalRevenue":null,
+             "orderVolume":null,"avgOrderValue":null,"deliveredRate":null,"deltas":null,
+             "serviceBreakdown":null,"topCustomers":null,"teamSnapshot":null,"monthlyRevenue":null,
+             "recentOrders":null})",
+         reads<DashboardSnapshot>([](const DashboardSnapshot &d) { EXPECT_EQ(d, emptySnapshot()); })},
         {"item: empty service code", R"({"service":""})",
          reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i, OrderItem{}); })},
 
@@ -158,6 +174,16 @@ TEST(ModelJson, TolerantReaders) {
          })},
         {"profile: integer tax rate is taken as it is", R"({"taxRate":15})",
          reads<ShopProfile>([](const ShopProfile &p) { EXPECT_EQ(p.taxRate, 15.0); })},
+        {"dashboard: counts truncated",
+         R"({"orderStats":{"Ready":3.9},"orderVolume":12.7,"teamSnapshot":{"onShift":2.9,"avgReliability":-0.5},
+             "topCustomers":[{"orderCount":4.99}]})",
+         reads<DashboardSnapshot>([](const DashboardSnapshot &d) {
+             EXPECT_EQ(d.statusCounts.at(OrderStatus::Ready), 3);
+             EXPECT_EQ(d.summary.orderVolume, 12);
+             EXPECT_EQ(d.team.onShift, 2);
+             EXPECT_EQ(d.team.avgReliability, 0);
+             EXPECT_EQ(d.topCustomers.at(0).orderCount, 4);
+         })},
         {"item: code point truncated", R"({"iconCodePoint":61854.7})",
          reads<OrderItem>([](const OrderItem &i) { EXPECT_EQ(i.icon, OrderItemIcon::checkroom); })},
 
@@ -188,6 +214,40 @@ TEST(ModelJson, TolerantReaders) {
         {"branch: bool utilization", R"({"utilization":false})", failsWithTypeError<Branch>()},
         {"profile: text tax rate", R"({"taxRate":"0.15"})", failsWithTypeError<ShopProfile>()},
         {"profile: numeric phone", R"({"phone":24})", failsWithTypeError<ShopProfile>()},
+        {"dashboard: required order statistics", R"({})", failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: order statistics as a list", R"({"orderStats":[]})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: text revenue", R"({"orderStats":{},"totalRevenue":"1"})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: text status count", R"({"orderStats":{"Ready":"3"}})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: distribution as a list", R"({"orderStats":{},"statusDistribution":[]})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: deltas as a list", R"({"orderStats":{},"deltas":[]})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: text delta", R"({"orderStats":{},"deltas":{"volume":"5%"}})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: text service amount", R"({"orderStats":{},"serviceBreakdown":{"dryClean":"x"}})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: customers as an object", R"({"orderStats":{},"topCustomers":{}})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: numeric customer name", R"({"orderStats":{},"topCustomers":[{"name":5}]})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: team as a number", R"({"orderStats":{},"teamSnapshot":5})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: months as text", R"({"orderStats":{},"monthlyRevenue":"x"})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: recent orders as an object", R"({"orderStats":{},"recentOrders":{}})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: recent order client as text", R"({"orderStats":{},"recentOrders":[{"client":"x"}]})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: recent order customer as text",
+         R"({"orderStats":{},"recentOrders":[{"client":{},"customer":"x"}]})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: recent order items as an object", R"({"orderStats":{},"recentOrders":[{"items":{}}]})",
+         failsWithTypeError<DashboardSnapshot>()},
+        {"dashboard: recent order numeric id", R"({"orderStats":{},"recentOrders":[{"publicId":7}]})",
+         failsWithTypeError<DashboardSnapshot>()},
         {"item: text price", R"({"price":"12"})", failsWithTypeError<OrderItem>()},
         {"item: list service", R"({"service":["ironing"]})", failsWithTypeError<OrderItem>()},
         {"item: text code point", R"({"iconCodePoint":"f19e"})", failsWithTypeError<OrderItem>()},
