@@ -1,0 +1,187 @@
+#include "features/analytics/models/local_analytics.h"
+
+#include "features/analytics/models/order_months.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace corvela {
+
+namespace {
+
+QDate today(const QDateTime &now) { return now.toLocalTime().date(); }
+
+double revenue(const QList<Order> &orders) {
+    double sum = 0;
+    for (const Order &order : orders)
+        if (order.status == OrderStatus::Delivered) sum += order.amount;
+    return sum;
+}
+
+std::int64_t deliveredCount(const QList<Order> &orders) {
+    return std::count_if(orders.begin(), orders.end(),
+                         [](const Order &o) { return o.status == OrderStatus::Delivered; });
+}
+
+struct MonthGroup {
+    QString token;
+    std::int64_t key = 0;
+    QList<Order> orders;
+};
+
+// Newest month first; months with equal keys keep the order they first appeared in.
+std::vector<MonthGroup> groupByMonth(const QList<Order> &orders) {
+    std::vector<MonthGroup> groups;
+    QHash<QString, std::size_t> index;
+    for (const Order &order : orders) {
+        const QString token = analytics::monthToken(order.date);
+        auto it = index.constFind(token);
+        if (it == index.constEnd()) {
+            it = index.insert(token, groups.size());
+            groups.push_back({token, analytics::monthKey(token), {}});
+        }
+        groups[*it].orders.append(order);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const MonthGroup &a, const MonthGroup &b) { return a.key > b.key; });
+    return groups;
+}
+
+std::optional<double> change(double current, double previous) {
+    if (!(previous > 0)) return std::nullopt;
+    return (current - previous) / previous * 100;
+}
+
+struct MonthFigures {
+    double revenue = 0;
+    double count = 0;
+    double average = 0;
+    double deliveredRate = 0;
+};
+
+MonthFigures figuresOf(const QList<Order> &orders) {
+    MonthFigures f;
+    f.revenue = revenue(orders);
+    f.count = double(orders.size());
+    if (!orders.isEmpty()) {
+        f.average = f.revenue / f.count;
+        f.deliveredRate = double(deliveredCount(orders)) / f.count * 100;
+    }
+    return f;
+}
+
+} // namespace
+
+QList<Order> forPeriod(const QList<Order> &orders, AnalyticsPeriod period, const QDateTime &now) {
+    if (period == AnalyticsPeriod::allTime) return orders;
+    const QString current = analytics::monthTokenOf(today(now));
+    QList<Order> inMonth;
+    for (const Order &order : orders)
+        if (analytics::monthToken(order.date) == current) inMonth.append(order);
+    return inMonth;
+}
+
+AnalyticsSummary buildAnalyticsSummary(const QList<Order> &orders, AnalyticsPeriod period,
+                                       const QDateTime &now) {
+    const QList<Order> selected = forPeriod(orders, period, now);
+    AnalyticsSummary summary;
+    summary.totalRevenue = revenue(selected);
+    summary.orderVolume = selected.size();
+    if (!selected.isEmpty()) {
+        summary.avgOrderValue = summary.totalRevenue / double(selected.size());
+        summary.deliveredRate = double(deliveredCount(selected)) / double(selected.size()) * 100;
+    }
+    return summary;
+}
+
+AnalyticsDeltas buildAnalyticsDeltas(const QList<Order> &orders, const QDateTime &now) {
+    const QDate thisMonth = today(now);
+    const QString currentToken = analytics::monthTokenOf(thisMonth);
+    const QString previousToken = analytics::monthTokenOf(thisMonth.addMonths(-1));
+    const std::vector<MonthGroup> groups = groupByMonth(orders);
+    const auto find = [&groups](const QString &token) -> const MonthGroup * {
+        for (const MonthGroup &g : groups)
+            if (g.token == token) return &g;
+        return nullptr;
+    };
+    const MonthGroup *previous = find(previousToken);
+    if (!previous) return kNoDeltas;
+    const MonthGroup *current = find(currentToken);
+    const MonthFigures c = figuresOf(current ? current->orders : QList<Order>{});
+    const MonthFigures p = figuresOf(previous->orders);
+    return {change(c.revenue, p.revenue), change(c.count, p.count), change(c.average, p.average),
+            change(c.deliveredRate, p.deliveredRate)};
+}
+
+QList<MonthlyRevenue> buildMonthlyRevenue(const QList<Order> &orders, const QDateTime &now) {
+    std::vector<MonthGroup> groups = groupByMonth(orders);
+    if (groups.size() > 6) groups.resize(6);
+    std::reverse(groups.begin(), groups.end());
+    const std::int64_t currentKey = analytics::monthKey(analytics::monthTokenOf(today(now)));
+    QList<MonthlyRevenue> months;
+    for (const MonthGroup &g : groups)
+        months.append({g.token.section(QLatin1Char(' '), 0, 0).toUpper(), revenue(g.orders),
+                       g.key == currentKey});
+    return months;
+}
+
+ServiceAmounts serviceRevenue(const QList<Order> &orders) {
+    ServiceAmounts amounts;
+    for (const Order &order : orders) {
+        if (order.status != OrderStatus::Delivered) continue;
+        for (const OrderItem &item : order.items) serviceAmount(amounts, item.service) += item.price;
+    }
+    return amounts;
+}
+
+StatusCounts statusDistribution(const QList<Order> &orders) {
+    StatusCounts counts;
+    for (OrderStatus status : kOrderStatuses) counts[status] = 0;
+    for (const Order &order : orders) ++counts[order.status];
+    return counts;
+}
+
+QList<CustomerSpend> topCustomers(const QList<Order> &orders) {
+    QList<QList<Order>> groups;
+    QHash<QString, qsizetype> index;
+    for (const Order &order : orders) {
+        // Walk-ins without an id are told apart by phone.
+        const QString key = order.customer.id.isEmpty() ? order.customer.phone : order.customer.id;
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            it = index.insert(key, groups.size());
+            groups.append(QList<Order>{});
+        }
+        groups[*it].append(order);
+    }
+    QList<CustomerSpend> spends;
+    for (const QList<Order> &group : groups) {
+        const Customer &c = group.first().customer;
+        spends.append({c.name, c.phone, group.size(), revenue(group)});
+    }
+    std::stable_sort(spends.begin(), spends.end(),
+                     [](const CustomerSpend &a, const CustomerSpend &b) { return a.spend > b.spend; });
+    if (spends.size() > 4) spends.resize(4);
+    return spends;
+}
+
+TeamSnapshot teamSnapshot(const QList<StaffMember> &staff) {
+    TeamSnapshot team;
+    team.total = staff.size();
+    if (staff.isEmpty()) return team;
+    double rating = 0;
+    double reliability = 0;
+    for (const StaffMember &member : staff) {
+        if (member.status == StaffStatus::onShift) ++team.onShift;
+        rating += member.performanceRating;
+        reliability += double(member.shiftReliability);
+    }
+    team.avgRating = rating / double(staff.size());
+    team.avgReliability = std::int64_t(std::round(reliability / double(staff.size())));
+    return team;
+}
+
+} // namespace corvela
