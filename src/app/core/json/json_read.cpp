@@ -115,6 +115,12 @@ const Json *readObject(const Json &object, std::string_view key) {
     return v;
 }
 
+Json firstOf(const Json &object, std::initializer_list<std::string_view> keys) {
+    for (std::string_view key : keys)
+        if (const Json *value = find(object, key)) return *value;
+    return nullptr;
+}
+
 QString requireString(const Json &object, std::string_view key) {
     const Json *v = find(object, key);
     if (!v) wrongType(Json(nullptr), key, "string");

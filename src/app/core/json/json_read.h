@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -40,6 +41,9 @@ std::optional<bool> readOptBool(const Json &object, std::string_view key);
 const Json &readArray(const Json &object, std::string_view key);
 // An object, or nullptr when missing or null; a non-object is a TypeError.
 const Json *readObject(const Json &object, std::string_view key);
+
+// The value under the first of the keys that holds one (not null), or null.
+Json firstOf(const Json &object, std::initializer_list<std::string_view> keys);
 
 // Required keys: missing or null is a TypeError, as is the wrong type.
 QString requireString(const Json &object, std::string_view key);

@@ -7,15 +7,8 @@ namespace corvela {
 
 namespace {
 
-// The first of the keys that holds a value, or null.
-Json firstOf(const Json &object, std::initializer_list<std::string_view> keys) {
-    for (std::string_view key : keys)
-        if (const Json *value = json::find(object, key)) return *value;
-    return nullptr;
-}
-
 Json firstOr(const Json &object, std::initializer_list<std::string_view> keys, Json fallback) {
-    Json value = firstOf(object, keys);
+    Json value = json::firstOf(object, keys);
     return value.is_null() ? std::move(fallback) : value;
 }
 
@@ -36,7 +29,7 @@ Json normaliseRecentOrder(const Json &order) {
         if (!element.is_object()) continue;
         Json item = element;
         item["name"] = firstOr(element, {"itemName", "name"}, "");
-        if (Json service = firstOf(element, {"serviceLabel", "service"}); !service.is_null())
+        if (Json service = json::firstOf(element, {"serviceLabel", "service"}); !service.is_null())
             item["service"] = std::move(service);
         item["price"] = firstOr(element, {"priceAtPurchase", "subtotal", "price"}, 0);
         items.push_back(std::move(item));

@@ -4,19 +4,12 @@ namespace corvela {
 
 namespace {
 
-// The first of the keys that holds a value, or null.
-Json firstOf(const Json &object, std::initializer_list<std::string_view> keys) {
-    for (std::string_view key : keys)
-        if (const Json *value = json::find(object, key)) return *value;
-    return nullptr;
-}
-
 Json customerFromBackend(const Json &source) {
     Json customer = Json::object();
-    customer["id"] = json::str(json::anyToText(firstOf(source, {"id", "clientId"})));
+    customer["id"] = json::str(json::anyToText(json::firstOf(source, {"id", "clientId"})));
     const Json *name = json::find(source, "name");
     customer["name"] = name ? json::str(json::anyToText(*name)) : Json("Guest");
-    customer["phone"] = json::str(json::anyToText(firstOf(source, {"phone", "phoneNumber"})));
+    customer["phone"] = json::str(json::anyToText(json::firstOf(source, {"phone", "phoneNumber"})));
     for (const char *key : {"tier", "address", "outstandingBalance", "totalOrders", "lastOrderDate"}) {
         auto it = source.find(key);
         customer[key] = it == source.end() ? Json(nullptr) : *it;
