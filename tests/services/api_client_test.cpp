@@ -74,6 +74,15 @@ TEST_F(ApiClientTest, UnreachableServerAndTimeOutsAreOffline) {
     EXPECT_EQ(error.message(), QStringLiteral("No connection. Will sync when online."));
     EXPECT_FALSE(error.hasStatus());
 
+    // A server that takes the connection but never completes the TLS handshake.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    HttpOptions stalled = options();
+    stalled.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:") + QString::number(silent.serverPort()));
+    stalled.connectTimeout = std::chrono::milliseconds(200);
+    error = apiErrorOf(ApiClient(stalled).requestJson(kGet, kOrders));
+    EXPECT_EQ(error.code(), ApiError::kOffline);
+
     HttpOptions impatient = options();
     impatient.receiveTimeout = std::chrono::milliseconds(200);
     server.holdNext(kGet, kOrders);

@@ -117,6 +117,8 @@ public:
     void clearFaults();
 
 protected:
+    // Every request comes here, so a WebSocket path can later be let through for the
+    // upgrade (return without answering) beside the REST routes.
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
