@@ -53,6 +53,7 @@ TEST_F(ApiClientTest, WrapsAnAnswerThatIsNotAnObject) {
         {200, "[1, 2]", jsonOf(R"({"data": [1, 2], "status": 200})")},
         {200, "plain text", jsonOf(R"({"data": "plain text", "status": 200})")},
         {204, "", jsonOf(R"({"data": null, "status": 204})")},
+        {200, "bad \xff byte", jsonOf("{\"data\": \"bad \xef\xbf\xbd byte\", \"status\": 200}")},
     };
     for (const Case &c : cases) {
         server.respondNext(kGet, kOrders, c.status, c.body);

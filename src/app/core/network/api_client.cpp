@@ -22,7 +22,9 @@ const QString kAuthPrefix = QStringLiteral("/api/v1/auth/");
 Json decodeBody(const QByteArray &body) {
     if (body.isEmpty()) return Json(nullptr);
     Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_discarded()) return Json(body.toStdString());
+    // Text that is not JSON comes back as text; invalid UTF-8 is replaced so the value
+    // can always be written out again.
+    if (parsed.is_discarded()) return Json(QString::fromUtf8(body).toStdString());
     return parsed;
 }
 

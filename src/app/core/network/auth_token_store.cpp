@@ -24,8 +24,8 @@ void SessionCounter::raise() {
 
 namespace {
 
-// The claims object of a token with at least `minParts` parts (exactly three when
-// `exact`), or nothing.
+// The claims object of a token with exactly three parts, or with two or more when
+// `exactlyThree` is false; nothing for any decoding failure.
 std::optional<Json> claims(const std::optional<QString> &token, bool exactlyThree) {
     if (!token) return std::nullopt;
     const QStringList parts = token->split(QLatin1Char('.'));
