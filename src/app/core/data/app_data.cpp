@@ -4,6 +4,7 @@ namespace corvela {
 
 namespace {
 struct State {
+    std::optional<QString> cacheOwner;
     std::optional<QString> cacheUser;
     std::optional<QString> staffRoleName;
     bool initialized = false;
@@ -13,6 +14,9 @@ State &state() {
     return s;
 }
 } // namespace
+
+const std::optional<QString> &AppData::cacheOwner() { return state().cacheOwner; }
+void AppData::setCacheOwner(std::optional<QString> tenant) { state().cacheOwner = std::move(tenant); }
 
 const std::optional<QString> &AppData::cacheUser() { return state().cacheUser; }
 const std::optional<QString> &AppData::staffRoleName() { return state().staffRoleName; }

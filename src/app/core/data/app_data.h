@@ -17,6 +17,10 @@ public:
     // That user's role name as stored.
     static const std::optional<QString> &staffRoleName();
 
+    // The shop (tenant) that the open database belongs to, or nothing on the default one.
+    static const std::optional<QString> &cacheOwner();
+    static void setCacheOwner(std::optional<QString> tenant);
+
     static void setStaffSessionFacts(std::optional<QString> user, std::optional<QString> roleName);
 
     // Opens the current database and loads the repositories.

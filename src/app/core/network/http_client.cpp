@@ -1,0 +1,288 @@
+#include "core/network/http_client.h"
+
+#include "core/logger/app_logger.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStringList>
+#include <QTimer>
+
+namespace corvela {
+
+Q_LOGGING_CATEGORY(lcHttp, "corvela.http")
+
+HttpFailure::HttpFailure(Kind kind, QString message, std::optional<HttpResponse> response, RequestTags tags)
+    : std::runtime_error(message.toStdString()), kind_(kind), message_(std::move(message)),
+      response_(std::move(response)), tags_(std::move(tags)) {}
+
+struct HttpClient::Shared {
+    HttpOptions options;
+    QSslConfiguration ssl;
+    QList<QPointer<QNetworkReply>> running;
+};
+
+namespace {
+
+// One manager per trust setting (the application has one): a manager reuses its open
+// connections whatever TLS configuration a later request asks for, so clients that trust
+// different certificates must not share one. Owned by the application object, so it goes
+// before the event loop does.
+QNetworkAccessManager &sharedManager(const QString &extraCaCertPath) {
+    static QHash<QString, QPointer<QNetworkAccessManager>> managers;
+    QPointer<QNetworkAccessManager> &manager = managers[extraCaCertPath];
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+AppLogger &loggerOf(const HttpOptions &options) {
+    return options.logger ? *options.logger : AppLogger::instance();
+}
+
+QString tagsText(const RequestTags &tags) {
+    return QStringLiteral("{tenant: ") + tags.tenant.value_or(QStringLiteral("null")) +
+           QStringLiteral(", user: ") + tags.user.value_or(QStringLiteral("null")) + QLatin1Char('}');
+}
+
+QString msText(std::chrono::milliseconds ms) { return QString::number(ms.count()) + QStringLiteral(" ms"); }
+
+// Response headers that hand out credentials stay out of the log.
+bool carriesCredentials(const QByteArray &name) {
+    const QByteArray lower = name.toLower();
+    return lower == "set-cookie" || lower == "set-cookie2" || lower == "cookie" ||
+           lower == "authorization" || lower == "proxy-authorization" || lower.contains("token") ||
+           lower.contains("api-key") || lower.contains("secret");
+}
+
+void logRequest(const HttpOptions &o, const QUrl &url, const HttpRequest &request) {
+    // Request headers and bodies (the bearer token among them) are never written.
+    const QStringList lines{
+        QStringLiteral("*** Request ***"),
+        QStringLiteral("uri: ") + url.toString(),
+        QStringLiteral("method: ") + request.method,
+        QStringLiteral("responseType: json"),
+        QStringLiteral("followRedirects: true"),
+        QStringLiteral("maxRedirects: ") + QString::number(o.maxRedirects),
+        QStringLiteral("persistentConnection: true"),
+        QStringLiteral("connectTimeout: ") + msText(o.connectTimeout),
+        QStringLiteral("sendTimeout: none"),
+        QStringLiteral("receiveTimeout: ") + msText(o.receiveTimeout),
+        QStringLiteral("extra: ") + tagsText(request.tags)};
+    loggerOf(o).d(lines.join(QLatin1Char('\n')));
+}
+
+QStringList responseLines(const HttpResponse &r) {
+    QStringList lines{QStringLiteral("uri: ") + r.url.toString(),
+                      QStringLiteral("statusCode: ") + QString::number(r.status)};
+    if (!r.statusMessage.isEmpty()) lines << QStringLiteral("statusMessage: ") + r.statusMessage;
+    for (const QUrl &hop : r.redirects) lines << QStringLiteral("redirect: ") + hop.toString();
+    lines << QStringLiteral("headers:");
+    for (const auto &[name, value] : r.headers) {
+        if (carriesCredentials(name)) continue;
+        lines << QStringLiteral(" ") + QString::fromLatin1(name) + QStringLiteral(": ") +
+                     QString::fromUtf8(value);
+    }
+    return lines;
+}
+
+void logResponse(const HttpOptions &o, const HttpResponse &r) {
+    QStringList lines{QStringLiteral("*** Response ***")};
+    lines << responseLines(r);
+    loggerOf(o).d(lines.join(QLatin1Char('\n')));
+}
+
+void logFailure(const HttpOptions &o, const QUrl &url, const HttpFailure &f) {
+    QStringList lines{QStringLiteral("*** Request failed ***"), QStringLiteral("uri: ") + url.toString(),
+                      f.message()};
+    if (f.response()) lines << responseLines(*f.response());
+    loggerOf(o).d(lines.join(QLatin1Char('\n')));
+}
+
+QUrl resolve(const QUrl &base, const HttpRequest &request) {
+    QString text = base.toString(QUrl::FullyEncoded);
+    while (text.endsWith(QLatin1Char('/'))) text.chop(1);
+    QUrl url(text + request.path, QUrl::TolerantMode);
+    if (!request.query.isEmpty()) {
+        QByteArray query;
+        for (const auto &[name, value] : request.query) {
+            if (!query.isEmpty()) query += '&';
+            query += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    }
+    return url;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(443) == b.port(443);
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+enum class Phase { connecting, receiving, connectTimedOut, receiveTimedOut };
+
+HttpFailure::Kind kindOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError: return HttpFailure::Kind::connectionError;
+    case QNetworkReply::SslHandshakeFailedError: return HttpFailure::Kind::badCertificate;
+    case QNetworkReply::OperationCanceledError: return HttpFailure::Kind::cancelled;
+    default: return HttpFailure::Kind::unknown;
+    }
+}
+
+QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRequest request) {
+    const HttpOptions &o = shared->options;
+    QUrl url = resolve(o.baseUrl, request);
+    const QUrl firstUrl = url;
+    logRequest(o, url, request);
+
+    QByteArray method = request.method.toUpper().toLatin1();
+    std::optional<QByteArray> body = request.body;
+    HeaderList headers = o.defaultHeaders;
+    headers << request.headers;
+    bool credentialsAllowed = true;
+    QList<QUrl> redirects;
+
+    for (;;) {
+        QNetworkRequest nr(url);
+        nr.setSslConfiguration(shared->ssl);
+        nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        for (const auto &[name, value] : headers) {
+            if (!credentialsAllowed && name.compare("Authorization", Qt::CaseInsensitive) == 0) continue;
+            nr.setRawHeader(name, value);
+        }
+        QNetworkAccessManager &manager = sharedManager(o.extraCaCertPath);
+        QNetworkReply *reply = body ? manager.sendCustomRequest(nr, method, *body) : manager.sendCustomRequest(nr, method);
+        shared->running.append(reply);
+
+        auto phase = std::make_shared<Phase>(Phase::connecting);
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        const auto receiveTimeout = o.receiveTimeout;
+        QObject::connect(timer, &QTimer::timeout, reply, [reply, phase] {
+            *phase = *phase == Phase::connecting ? Phase::connectTimedOut : Phase::receiveTimedOut;
+            reply->abort();
+        });
+        const auto receiving = [timer, phase, receiveTimeout] {
+            if (*phase != Phase::connecting && *phase != Phase::receiving) return;
+            *phase = Phase::receiving;
+            timer->start(receiveTimeout);
+        };
+        QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
+        timer->start(o.connectTimeout);
+
+        if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
+        timer->stop();
+        shared->running.removeAll(reply);
+        reply->deleteLater();
+
+        HttpResponse response;
+        response.url = url;
+        response.tags = request.tags;
+        response.redirects = redirects;
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool answered = statusAttr.isValid() && statusAttr.toInt() > 0;
+        if (answered) {
+            response.status = statusAttr.toInt();
+            response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            response.headers = reply->rawHeaderPairs();
+            response.body = reply->readAll();
+        }
+
+        const auto fail = [&](HttpFailure::Kind kind, QString message, bool withAnswer) -> HttpFailure {
+            HttpFailure failure(kind, std::move(message),
+                                withAnswer ? std::optional<HttpResponse>(response) : std::nullopt, request.tags);
+            logFailure(o, firstUrl, failure);
+            return failure;
+        };
+
+        if (*phase == Phase::connectTimedOut)
+            throw fail(HttpFailure::Kind::connectTimeout, QStringLiteral("The connection timed out."), false);
+        if (*phase == Phase::receiveTimedOut)
+            throw fail(HttpFailure::Kind::receiveTimeout, QStringLiteral("The server did not answer in time."), false);
+
+        const QNetworkReply::NetworkError error = reply->error();
+        if (!answered || error == QNetworkReply::OperationCanceledError ||
+            error == QNetworkReply::SslHandshakeFailedError) {
+            const QString text = error == QNetworkReply::NoError ? QString() : reply->errorString();
+            throw fail(kindOf(error), text, false);
+        }
+
+        if (isRedirect(response.status) && redirects.size() < o.maxRedirects) {
+            const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            const bool readOnly = method == "GET" || method == "HEAD";
+            // Only https targets; other methods follow a 303 as a GET, as browsers do.
+            if (target.isValid() && target.scheme() == QLatin1String("https") &&
+                (readOnly || response.status == 303)) {
+                logResponse(o, response);
+                if (!sameOrigin(target, url)) credentialsAllowed = false;
+                if (!readOnly) {
+                    method = "GET";
+                    body.reset();
+                }
+                redirects << target;
+                url = target;
+                continue;
+            }
+        }
+
+        if (response.status >= 200 && response.status <= 299) {
+            logResponse(o, response);
+            co_return response;
+        }
+        QString text = error == QNetworkReply::NoError ? QString() : reply->errorString();
+        if (text.isEmpty())
+            text = QStringLiteral("The server answered with status ") + QString::number(response.status) +
+                   QLatin1Char('.');
+        throw fail(HttpFailure::Kind::badResponse, text, true);
+    }
+}
+
+} // namespace
+
+HttpClient::HttpClient(HttpOptions options) : shared_(std::make_shared<Shared>()) {
+    shared_->options = std::move(options);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString &extra = shared_->options.extraCaCertPath;
+    if (!extra.isEmpty()) {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(extra, QSsl::Pem);
+        if (certificates.isEmpty()) qCWarning(lcHttp) << "no CA certificate could be read from" << extra;
+        ssl.addCaCertificates(certificates);
+    }
+    shared_->ssl = ssl;
+}
+
+const HttpOptions &HttpClient::options() const { return shared_->options; }
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const { return run(shared_, std::move(request)); }
+
+void HttpClient::cancelAll() {
+    const QList<QPointer<QNetworkReply>> running = shared_->running;
+    for (const QPointer<QNetworkReply> &reply : running)
+        if (reply) reply->abort();
+}
+
+} // namespace corvela

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace corvela {
+
+class AppLogger;
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// Travels with a request to its answer or failure; never sent on the wire.
+struct RequestTags {
+    std::optional<QString> tenant;
+    std::optional<QString> user;
+};
+
+struct HttpRequest {
+    QString method = QStringLiteral("GET");
+    // Appended to the base address; may hold percent-encoded identifiers.
+    QString path;
+    QList<QPair<QString, QString>> query;
+    HeaderList headers;
+    std::optional<QByteArray> body;
+    RequestTags tags;
+};
+
+struct HttpResponse {
+    QUrl url;
+    int status = 0;
+    QString statusMessage;
+    HeaderList headers;
+    QByteArray body;
+    QList<QUrl> redirects;
+    RequestTags tags;
+};
+
+// A request that did not end with a status from 200 to 299.
+class HttpFailure : public std::runtime_error {
+public:
+    enum class Kind { connectTimeout, receiveTimeout, connectionError, badCertificate, cancelled, badResponse, unknown };
+
+    HttpFailure(Kind kind, QString message, std::optional<HttpResponse> response, RequestTags tags);
+
+    Kind kind() const noexcept { return kind_; }
+    // The HTTP client's own text; may be empty.
+    const QString &message() const noexcept { return message_; }
+    // The server's answer, when there was one.
+    const std::optional<HttpResponse> &response() const noexcept { return response_; }
+    const RequestTags &tags() const noexcept { return tags_; }
+
+private:
+    Kind kind_;
+    QString message_;
+    std::optional<HttpResponse> response_;
+    RequestTags tags_;
+};
+
+struct HttpOptions {
+    QUrl baseUrl;
+    // One extra CA certificate (PEM) trusted besides the system's; verification stays on.
+    QString extraCaCertPath;
+    std::chrono::milliseconds connectTimeout{30000};
+    // Longest silence while waiting for the answer.
+    std::chrono::milliseconds receiveTimeout{30000};
+    HeaderList defaultHeaders{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    int maxRedirects = 5;
+    // Where the log hook writes; the application logger when null.
+    AppLogger *logger = nullptr;
+};
+
+// The platform HTTP client with our base options: one shared network access manager,
+// time-outs, redirects that never carry credentials to another origin, typed failures
+// and a log hook that never writes request headers or bodies.
+class HttpClient {
+public:
+    explicit HttpClient(HttpOptions options);
+
+    const HttpOptions &options() const;
+
+    // The answer for a status from 200 to 299; otherwise throws HttpFailure.
+    QCoro::Task<HttpResponse> send(HttpRequest request) const;
+
+    // Cancels every request of this client that is still running.
+    void cancelAll();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace corvela

@@ -1,0 +1,127 @@
+#include "core/network/auth_token_store.h"
+#include "core/network/secure_storage.h"
+#include "run_task.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+// Collects what the secure store logs.
+class LogCapture {
+public:
+    LogCapture() {
+        current() = this;
+        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtCriticalMsg && QByteArray(context.category) == "corvela.secure")
+                current()->errors << text;
+        });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    QStringList errors;
+
+private:
+    static LogCapture *&current() {
+        static LogCapture *capture = nullptr;
+        return capture;
+    }
+    QtMessageHandler previous_;
+};
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class SecureStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetFolders(); }
+
+    void writeSecrets() {
+        runTask(tokens.writeTokens(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJ0ZW5hbnQiOiJ0In0.c2lnbmF0dXJl")));
+        runTask(tokens.writeOfflineCredential(QStringLiteral("{\"phone\":\"0240000001\",\"password\":\"Sup3r-Secret!\"}")));
+        runTask(tokens.writePendingPin(QStringLiteral("OP-7"), QStringLiteral("482193")));
+    }
+
+    SecureStorage storage;
+    AuthTokenStore tokens;
+};
+
+TEST_F(SecureStorageTest, NothingReachesTheDiskInTheClear) {
+    writeSecrets();
+    const QByteArray data = readAll(storage.filePath());
+    const QByteArray key = readAll(storage.keyFilePath());
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_FALSE(key.isEmpty());
+    for (const QByteArray &secret : {QByteArray("eyJhbGciOiJIUzI1NiJ9"), QByteArray("Sup3r-Secret!"),
+                                     QByteArray("482193"), QByteArray("auth_access_token"), QByteArray("staff_pin_")}) {
+        EXPECT_FALSE(data.contains(secret)) << secret.constData();
+        EXPECT_FALSE(key.contains(secret)) << secret.constData();
+        EXPECT_FALSE(data.contains(secret.toBase64())) << secret.constData();
+    }
+    // Only the user may read either file.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString &path : {storage.filePath(), storage.keyFilePath()}) {
+        const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+        EXPECT_EQ(permissions & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly) << path.toStdString();
+    }
+
+    // Another instance, as after a restart, reads the same values.
+    EXPECT_EQ(runTask(SecureStorage().read(QStringLiteral("staff_pin_OP-7"))), QStringLiteral("482193"));
+    runTask(SecureStorage().remove(QStringLiteral("staff_pin_OP-7")));
+    EXPECT_FALSE(runTask(storage.read(QStringLiteral("staff_pin_OP-7"))));
+    EXPECT_FALSE(readAll(storage.filePath()).contains("482193"));
+}
+
+TEST_F(SecureStorageTest, DamagedFilesReadAsEmptyAndAreLogged) {
+    struct Case {
+        const char *name;
+        std::function<void(const SecureStorage &)> damage;
+    };
+    const Case cases[] = {
+        {"a flipped byte",
+         [](const SecureStorage &s) {
+             QByteArray bytes = readAll(s.filePath());
+             bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x40);
+             overwrite(s.filePath(), bytes);
+         }},
+        {"truncated", [](const SecureStorage &s) { overwrite(s.filePath(), readAll(s.filePath()).left(10)); }},
+        {"empty", [](const SecureStorage &s) { overwrite(s.filePath(), QByteArray()); }},
+        {"another key", [](const SecureStorage &s) { overwrite(s.keyFilePath(), QByteArray(32, 'k')); }},
+        {"a damaged key", [](const SecureStorage &s) { overwrite(s.keyFilePath(), QByteArray("short")); }},
+        {"a missing key", [](const SecureStorage &s) { QFile::remove(s.keyFilePath()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetFolders();
+        writeSecrets();
+        c.damage(storage);
+        LogCapture log;
+        EXPECT_FALSE(runTask(tokens.readAccessToken()));
+        EXPECT_FALSE(runTask(tokens.readOfflineCredential()));
+        EXPECT_FALSE(log.errors.isEmpty());
+
+        // The store works again after the next write; the damaged file is kept aside.
+        runTask(tokens.writeTokens(QStringLiteral("a.b.c")));
+        EXPECT_EQ(runTask(tokens.readAccessToken()), QStringLiteral("a.b.c"));
+        EXPECT_TRUE(QFile::exists(storage.filePath() + QStringLiteral(".corrupt")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,471 @@
+#include "fake_shop_server.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStringList>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <cmath>
+
+namespace corvela::test {
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+QByteArray base64Url(const QByteArray &bytes) {
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray jsonBytes(const Json &value) { return QByteArray::fromStdString(value.dump()); }
+
+Json message(const QString &text) {
+    Json body = Json::object();
+    body["message"] = text.toStdString();
+    return body;
+}
+
+QString shortId(const QString &prefix) {
+    return prefix + QLatin1Char('-') +
+           QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+}
+
+QString text(const Json &object, const char *key) {
+    if (!object.is_object()) return {};
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return {};
+    return QString::fromStdString(it->get<std::string>()).trimmed();
+}
+
+} // namespace
+
+std::optional<QByteArray> RecordedRequest::header(const QByteArray &name) const {
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return std::nullopt;
+}
+
+std::optional<QString> RecordedRequest::queryValue(const QString &name) const {
+    for (const auto &[key, value] : query)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+Json RecordedRequest::json() const {
+    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    return parsed.is_discarded() ? Json(nullptr) : parsed;
+}
+
+FakeShopServer::FakeShopServer(QObject *parent) : QAbstractHttpServer(parent) {
+    secret_.resize(32);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret_.data()), 8);
+}
+
+FakeShopServer::~FakeShopServer() {
+    // Held answers go unanswered; their connections close with the server.
+    held_.clear();
+}
+
+QString FakeShopServer::defaultCertificatePath() { return QStringLiteral(CORVELA_FAKE_SERVER_CERT); }
+QString FakeShopServer::defaultKeyPath() { return QStringLiteral(CORVELA_FAKE_SERVER_KEY); }
+
+quint16 FakeShopServer::start(quint16 port, const QString &certificatePath, const QString &keyPath) {
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath, QSsl::Pem);
+    QFile keyFile(keyPath);
+    if (certificates.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) return 0;
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull()) return 0;
+
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setLocalCertificateChain(certificates);
+    ssl.setPrivateKey(key);
+    ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+
+    tcp_ = new QSslServer(this);
+    tcp_->setSslConfiguration(ssl);
+    if (!tcp_->listen(QHostAddress::LocalHost, port)) return 0;
+    bind(tcp_);
+    return tcp_->serverPort();
+}
+
+quint16 FakeShopServer::port() const { return tcp_ ? tcp_->serverPort() : 0; }
+
+QUrl FakeShopServer::baseUrl() const {
+    return QUrl(QStringLiteral("https://127.0.0.1:") + QString::number(port()));
+}
+
+// --- state
+
+QString FakeShopServer::addShop(const QString &ownerPhone, const QString &password) {
+    FakeShop shop;
+    shop.tenant = QStringLiteral("shop-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    FakeUser owner;
+    owner.id = nextId_++;
+    owner.phone = ownerPhone;
+    owner.password = password;
+    owner.role = QStringLiteral("OWNER");
+    shop.users << owner;
+    const QString tenant = shop.tenant;
+    shops_.insert(tenant, std::move(shop));
+    return tenant;
+}
+
+FakeShop *FakeShopServer::shop(const QString &tenant) {
+    auto it = shops_.find(tenant);
+    return it == shops_.end() ? nullptr : &*it;
+}
+
+QString FakeShopServer::mintToken(const Json &claims) const {
+    Json payload = Json::object();
+    for (const auto &[name, value] : claims.items())
+        if (!value.is_null()) payload[name] = value;
+    const QByteArray head = base64Url(R"({"alg":"HS256","typ":"JWT"})");
+    const QByteArray body = base64Url(jsonBytes(payload));
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(head + '.' + body, secret_, QCryptographicHash::Sha256);
+    return QString::fromLatin1(head + '.' + body + '.' + base64Url(signature));
+}
+
+QString FakeShopServer::tokenFor(const QString &tenant, const FakeUser &user, std::chrono::seconds ttl) const {
+    Json claims = Json::object();
+    claims["tenant"] = tenant.toStdString();
+    claims["id"] = user.id;
+    claims["role"] = user.role.toStdString();
+    claims["sub"] = user.phone.toStdString();
+    claims["exp"] = QDateTime::currentSecsSinceEpoch() + ttl.count();
+    return mintToken(claims);
+}
+
+std::optional<QPair<QString, FakeUser>> FakeShopServer::authenticate(const RecordedRequest &request) const {
+    const std::optional<QByteArray> header = request.header("Authorization");
+    if (!header || !header->startsWith("Bearer ")) return std::nullopt;
+    const QList<QByteArray> parts = header->mid(7).split('.');
+    if (parts.size() != 3) return std::nullopt;
+    const QByteArray expected = base64Url(
+        QMessageAuthenticationCode::hash(parts[0] + '.' + parts[1], secret_, QCryptographicHash::Sha256));
+    if (expected != parts[2]) return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding);
+    if (!decoded) return std::nullopt;
+    const QByteArray &payload = *decoded;
+    const Json claims = Json::parse(payload.constBegin(), payload.constEnd(), nullptr, false);
+    if (!claims.is_object()) return std::nullopt;
+    const auto exp = claims.find("exp");
+    if (exp == claims.end() || !exp->is_number() ||
+        exp->get<double>() <= double(QDateTime::currentSecsSinceEpoch()))
+        return std::nullopt;
+    const QString tenant = text(claims, "tenant");
+    const auto shopIt = shops_.find(tenant);
+    if (shopIt == shops_.end()) return std::nullopt;
+    const auto id = claims.find("id");
+    if (id == claims.end()) return std::nullopt;
+    for (const FakeUser &user : shopIt->users)
+        if (user.id == *id) return qMakePair(tenant, user);
+    return std::nullopt;
+}
+
+// --- the record and the faults
+
+QList<RecordedRequest> FakeShopServer::requestsTo(const QString &method, const QString &path) const {
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &r : requests_)
+        if (r.method == method && r.path == path) found << r;
+    return found;
+}
+
+void FakeShopServer::addFault(Fault fault) { faults_ << std::move(fault); }
+
+void FakeShopServer::holdNext(const QString &method, const QString &path, int times) {
+    addFault({method, path, Action::hold, times});
+}
+
+void FakeShopServer::releaseHeld() {
+    std::deque<Pending> held = std::move(held_);
+    held_.clear();
+    for (Pending &pending : held) process(std::move(pending));
+}
+
+void FakeShopServer::failHeld(int status, Json body) {
+    std::deque<Pending> held = std::move(held_);
+    held_.clear();
+    for (Pending &pending : held)
+        if (pending.socket && pending.socket->state() == QAbstractSocket::ConnectedState)
+            write(pending, Answer{status, jsonBytes(body), {}});
+}
+
+void FakeShopServer::failNext(const QString &method, const QString &path, int status, Json body, int times) {
+    Fault fault{method, path, Action::respond, times, status};
+    fault.body = jsonBytes(body);
+    fault.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    addFault(std::move(fault));
+}
+
+void FakeShopServer::respondNext(const QString &method, const QString &path, int status, QByteArray body,
+                                 RawHeaders headers, int times) {
+    Fault fault{method, path, Action::respond, times, status};
+    fault.body = std::move(body);
+    fault.headers = std::move(headers);
+    addFault(std::move(fault));
+}
+
+void FakeShopServer::closeNext(const QString &method, const QString &path, int times) {
+    addFault({method, path, Action::close, times});
+}
+
+void FakeShopServer::dropAnswerNext(const QString &method, const QString &path, int times) {
+    addFault({method, path, Action::dropAnswer, times});
+}
+
+void FakeShopServer::delayNext(const QString &method, const QString &path, std::chrono::milliseconds delay,
+                               int times) {
+    Fault fault{method, path, Action::delay, times};
+    fault.delay = delay;
+    addFault(std::move(fault));
+}
+
+void FakeShopServer::redirectNext(const QString &method, const QString &path, const QUrl &location, int status,
+                                  int times) {
+    Fault fault{method, path, Action::redirect, times, status};
+    fault.location = location;
+    addFault(std::move(fault));
+}
+
+void FakeShopServer::clearFaults() { faults_.clear(); }
+
+std::optional<FakeShopServer::Fault> FakeShopServer::takeFault(const RecordedRequest &request) {
+    for (qsizetype i = 0; i < faults_.size(); ++i) {
+        Fault &fault = faults_[i];
+        if ((!fault.method.isEmpty() && fault.method != request.method) || fault.path != request.path) continue;
+        Fault taken = fault;
+        if (fault.times != kAlways && --fault.times <= 0) faults_.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+// --- serving
+
+bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    RecordedRequest recorded;
+    recorded.method = methodName(request.method());
+    recorded.path = request.url().path(QUrl::FullyEncoded);
+    recorded.query = request.query().queryItems(QUrl::FullyDecoded);
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+    recorded.idempotencyKey = QString::fromUtf8(recorded.header("Idempotency-Key").value_or(QByteArray()));
+    requests_ << recorded;
+
+    Pending pending{recorded, std::make_unique<QHttpServerResponder>(makeResponder(request, socket)), socket};
+    const std::optional<Fault> fault = takeFault(recorded);
+    if (!fault) {
+        process(std::move(pending));
+        return true;
+    }
+    switch (fault->action) {
+    case Action::hold: held_.push_back(std::move(pending)); break;
+    case Action::respond: write(pending, Answer{fault->status, fault->body, fault->headers}); break;
+    case Action::redirect:
+        write(pending, Answer{fault->status, {}, {{QByteArrayLiteral("Location"), fault->location.toEncoded()}}});
+        break;
+    case Action::close:
+        pending.responder.reset();
+        socket->abort();
+        break;
+    case Action::dropAnswer:
+        answer(recorded);
+        pending.responder.reset();
+        socket->abort();
+        break;
+    case Action::delay: {
+        auto shared = std::make_shared<Pending>(std::move(pending));
+        QTimer::singleShot(fault->delay, this, [this, shared] { process(std::move(*shared)); });
+        break;
+    }
+    }
+    return true;
+}
+
+void FakeShopServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.write(jsonBytes(message(QStringLiteral("Not found"))), "application/json",
+                    QHttpServerResponder::StatusCode::NotFound);
+}
+
+void FakeShopServer::process(Pending pending) {
+    // The client may have gone while the answer was held.
+    if (!pending.socket || pending.socket->state() != QAbstractSocket::ConnectedState) return;
+    write(pending, answer(pending.request));
+}
+
+void FakeShopServer::write(Pending &pending, const Answer &answer) {
+    if (!pending.socket || !pending.responder) return;
+    QHttpServerResponder &r = *pending.responder;
+    r.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
+    bool typed = false;
+    for (const auto &[name, value] : answer.headers) {
+        typed = typed || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        r.writeHeader(name, value);
+    }
+    if (!typed && !answer.body.isEmpty()) r.writeHeader("Content-Type", "application/json");
+    r.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+    r.writeBody(answer.body);
+}
+
+FakeShopServer::Answer FakeShopServer::answer(const RecordedRequest &request) {
+    if (request.idempotencyKey.isEmpty()) return route(request);
+    // Keys are per shop; a repeat gets the first answer and changes nothing.
+    const auto who = authenticate(request);
+    const QString key = (who ? who->first : QString()) + QLatin1Char('|') + request.idempotencyKey;
+    const auto stored = idempotent_.constFind(key);
+    if (stored != idempotent_.constEnd()) return *stored;
+    Answer first = route(request);
+    idempotent_.insert(key, first);
+    return first;
+}
+
+FakeShopServer::Answer FakeShopServer::route(const RecordedRequest &request) {
+    const auto json = [](int status, const Json &body) { return Answer{status, jsonBytes(body), {}}; };
+    if (request.method == QLatin1String("POST") && request.path == QLatin1String("/api/v1/auth/sign-up"))
+        return signUp(request);
+    if (request.method == QLatin1String("POST") && request.path == QLatin1String("/api/v1/auth/log-in"))
+        return logIn(request);
+    if (!request.path.startsWith(QLatin1String("/api/v1/")) || request.path.startsWith(QLatin1String("/api/v1/auth/")))
+        return json(404, message(QStringLiteral("Not found")));
+    const auto who = authenticate(request);
+    if (!who) return json(401, message(QStringLiteral("Full authentication is required to access this resource")));
+    return shopRoute(request, shops_[who->first], who->second);
+}
+
+FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
+    const auto json = [](int status, const Json &body) { return Answer{status, jsonBytes(body), {}}; };
+    const Json body = request.json();
+    Json fields = Json::object();
+    for (const char *required : {"phoneNumber", "password", "ownerName", "shopName"})
+        if (text(body, required).isEmpty()) fields[required] = "This field is required";
+    if (!fields.empty()) {
+        Json error = message(QStringLiteral("Validation failed"));
+        error["data"] = fields;
+        return json(422, error);
+    }
+    const QString phone = text(body, "phoneNumber");
+    for (const FakeShop &existing : std::as_const(shops_))
+        for (const FakeUser &user : existing.users)
+            if (user.phone == phone)
+                return json(403, message(QStringLiteral("An account with this phone number already exists.")));
+
+    const QString tenant = addShop(phone, text(body, "password"));
+    FakeShop &created = shops_[tenant];
+    Json profile = Json::object();
+    for (const char *key : {"ownerName", "email", "phoneNumber", "shopName", "location", "businessType"})
+        profile[key] = text(body, key).toStdString();
+    created.profile = profile;
+    if (body.is_object() && body.contains("team") && body["team"].is_array()) {
+        for (const Json &member : body["team"]) {
+            const QString pin = text(member, "tempPin");
+            const QString memberPhone = text(member, "phone");
+            if (pin.isEmpty() || memberPhone.isEmpty()) continue;
+            FakeUser staff;
+            staff.id = shortId(QStringLiteral("USR")).toStdString();
+            staff.phone = memberPhone;
+            staff.password = pin;
+            staff.role = QStringLiteral("ADMIN");
+            staff.staffRole = text(member, "role");
+            staff.staffId = shortId(QStringLiteral("ST"));
+            created.users << staff;
+        }
+    }
+    Json answer = message(QStringLiteral("Shop registered."));
+    answer["data"] = {{"tenant", tenant.toStdString()}};
+    return json(201, answer);
+}
+
+FakeShopServer::Answer FakeShopServer::logIn(const RecordedRequest &request) {
+    const Json body = request.json();
+    const QString phone = text(body, "username");
+    const QString password = body.is_object() && body.contains("password") && body["password"].is_string()
+                                 ? QString::fromStdString(body["password"].get<std::string>())
+                                 : QString();
+    for (const FakeShop &candidate : std::as_const(shops_)) {
+        for (const FakeUser &user : candidate.users) {
+            if (user.phone != phone || user.password != password || password.isEmpty()) continue;
+            Json answer = message(QStringLiteral("Login successful"));
+            answer["token"] = tokenFor(candidate.tenant, user).toStdString();
+            return Answer{200, jsonBytes(answer), {}};
+        }
+    }
+    return Answer{401, jsonBytes(message(QStringLiteral("Invalid phone number or password."))), {}};
+}
+
+FakeShopServer::Answer FakeShopServer::shopRoute(const RecordedRequest &request, FakeShop &shop,
+                                                 const FakeUser &user) {
+    const auto json = [](int status, const Json &body) { return Answer{status, jsonBytes(body), {}}; };
+    const QString &method = request.method;
+    const QString &path = request.path;
+
+    if (method == QLatin1String("GET") && path == QLatin1String("/api/v1/session")) {
+        Json data = Json::object();
+        data["id"] = user.id;
+        data["branchId"] = user.branchId.toStdString();
+        data["role"] = (user.staffRole.isEmpty() ? QStringLiteral("owner") : user.staffRole).toStdString();
+        if (!user.staffId.isEmpty()) data["staffId"] = user.staffId.toStdString();
+        return json(200, {{"data", data}});
+    }
+
+    if (method == QLatin1String("GET") && path == QLatin1String("/api/v1/shop/orders")) {
+        const int page = std::max(0, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("0")).toInt());
+        int size = request.queryValue(QStringLiteral("size")).value_or(QStringLiteral("20")).toInt();
+        if (size <= 0) size = 20;
+        const auto total = qsizetype(shop.orders.size());
+        Json content = Json::array();
+        for (qsizetype i = qsizetype(page) * size; i < total && i < qsizetype(page + 1) * size; ++i)
+            content.push_back(shop.orders[size_t(i)]);
+        Json data = Json::object();
+        data["content"] = content;
+        data["last"] = qsizetype(page + 1) * size >= total;
+        data["totalPages"] = int((total + size - 1) / size);
+        return json(200, {{"data", data}});
+    }
+
+    if (path == QLatin1String("/api/v1/shop/customers")) {
+        if (method == QLatin1String("GET")) return json(200, {{"data", {{"content", shop.customers}}}});
+        if (method == QLatin1String("POST")) {
+            const Json body = request.json();
+            if (!body.is_object() || text(body, "name").isEmpty()) {
+                Json error = message(QStringLiteral("Validation failed"));
+                error["data"] = {{"name", "This field is required"}};
+                return json(422, error);
+            }
+            Json customer = body;
+            customer.erase("publicId");
+            QString id = text(body, "publicId");
+            if (id.isEmpty()) id = shortId(QStringLiteral("CUS"));
+            customer["id"] = id.toStdString();
+            shop.customers.push_back(customer);
+            return json(201, {{"data", customer}});
+        }
+    }
+    return json(404, message(QStringLiteral("Not found")));
+}
+
+} // namespace corvela::test

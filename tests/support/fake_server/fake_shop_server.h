@@ -1,0 +1,171 @@
+#pragma once
+
+// The shop's server for tests and demos: the REST API over HTTPS on one loopback port,
+// with per-shop state, a record of every request, idempotency keys, and faults that a
+// test can script (hold, fail, answer, close, delay, redirect).
+
+#include "core/json/json_read.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QHttpServerResponder;
+class QSslServer;
+class QTcpSocket;
+
+namespace corvela::test {
+
+using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct RecordedRequest {
+    QString method;
+    QString path;
+    QList<QPair<QString, QString>> query;
+    RawHeaders headers;
+    QByteArray body;
+    QString idempotencyKey;
+
+    // The first header of that name (case-insensitive), or nothing.
+    std::optional<QByteArray> header(const QByteArray &name) const;
+    std::optional<QString> queryValue(const QString &name) const;
+    Json json() const;
+};
+
+// An account that can sign in.
+struct FakeUser {
+    Json id;            // a number for owners, text for staff
+    QString phone;
+    QString password;
+    QString role;       // "OWNER", or "ADMIN" for a staff user with a database of its own
+    QString branchId = QStringLiteral("BR-MAIN");
+    QString staffRole;  // manager, sales or auditing for staff users
+    QString staffId;
+};
+
+struct FakeShop {
+    QString tenant;
+    Json profile = Json::object();
+    QList<FakeUser> users;
+    Json orders = Json::array();
+    Json customers = Json::array();
+};
+
+class FakeShopServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    static constexpr int kAlways = -1;
+
+    explicit FakeShopServer(QObject *parent = nullptr);
+    ~FakeShopServer() override;
+
+    // The certificate and key generated at build time.
+    static QString defaultCertificatePath();
+    static QString defaultKeyPath();
+
+    // Listens on 127.0.0.1; returns the port, 0 when it could not listen.
+    quint16 start(quint16 port = 0, const QString &certificatePath = defaultCertificatePath(),
+                  const QString &keyPath = defaultKeyPath());
+    quint16 port() const;
+    // https://127.0.0.1:<port>
+    QUrl baseUrl() const;
+
+    // --- state
+    // Registers a shop with its owner and returns the tenant.
+    QString addShop(const QString &ownerPhone, const QString &password);
+    FakeShop *shop(const QString &tenant);
+    // A token signed by this server, with the given claims (null ones left out).
+    QString mintToken(const Json &claims) const;
+    // A usable token for a user of a shop, valid for `ttl`.
+    QString tokenFor(const QString &tenant, const FakeUser &user,
+                     std::chrono::seconds ttl = std::chrono::hours(1)) const;
+
+    // --- the record
+    QList<RecordedRequest> requests() const { return requests_; }
+    QList<RecordedRequest> requestsTo(const QString &method, const QString &path) const;
+    void clearRequests() { requests_.clear(); }
+
+    // --- scripted faults, each for the next `times` requests with that method and path
+    // (an empty method matches any); kAlways keeps it until clearFaults().
+    void holdNext(const QString &method, const QString &path, int times = 1);
+    int heldCount() const { return int(held_.size()); }
+    // Answers every held request as if it had just arrived.
+    void releaseHeld();
+    // Answers every held request with that status and body instead.
+    void failHeld(int status, Json body = Json::object());
+    void failNext(const QString &method, const QString &path, int status, Json body = Json::object(),
+                  int times = 1);
+    void respondNext(const QString &method, const QString &path, int status, QByteArray body,
+                     RawHeaders headers = {}, int times = 1);
+    void closeNext(const QString &method, const QString &path, int times = 1);
+    // Applies the change, then closes the connection without answering: a lost answer.
+    void dropAnswerNext(const QString &method, const QString &path, int times = 1);
+    void delayNext(const QString &method, const QString &path, std::chrono::milliseconds delay, int times = 1);
+    void redirectNext(const QString &method, const QString &path, const QUrl &location, int status = 302,
+                      int times = 1);
+    void clearFaults();
+
+protected:
+    // Every request comes here, so a WebSocket path can later be let through for the
+    // upgrade (return without answering) beside the REST routes.
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    enum class Action { hold, respond, close, dropAnswer, delay, redirect };
+    struct Fault {
+        QString method;
+        QString path;
+        Action action;
+        int times = 1;
+        int status = 0;
+        QByteArray body;
+        RawHeaders headers;
+        std::chrono::milliseconds delay{0};
+        QUrl location;
+    };
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        RawHeaders headers;
+    };
+    struct Pending {
+        RecordedRequest request;
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+    };
+
+    std::optional<Fault> takeFault(const RecordedRequest &request);
+    void addFault(Fault fault);
+    void process(Pending pending);
+    void write(Pending &pending, const Answer &answer);
+    Answer answer(const RecordedRequest &request);
+    Answer route(const RecordedRequest &request);
+    Answer signUp(const RecordedRequest &request);
+    Answer logIn(const RecordedRequest &request);
+    Answer shopRoute(const RecordedRequest &request, FakeShop &shop, const FakeUser &user);
+    // The shop and user of a request's valid, unexpired token.
+    std::optional<QPair<QString, FakeUser>> authenticate(const RecordedRequest &request) const;
+
+    QPointer<QSslServer> tcp_;
+    QByteArray secret_;
+    QHash<QString, FakeShop> shops_;
+    QHash<QString, Answer> idempotent_;
+    QList<RecordedRequest> requests_;
+    QList<Fault> faults_;
+    std::deque<Pending> held_;
+    qint64 nextId_ = 1;
+};
+
+} // namespace corvela::test
