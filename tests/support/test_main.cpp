@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QNetworkAccessManager>
+#include <QThreadPool>
 
 int main(int argc, char **argv) {
     corvela::test::prepareProcess();
@@ -14,5 +16,12 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     if (!corvela::test::isChildProcess()) corvela::test::resetFolders();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Let Qt's network and lookup threads finish their teardown while the application
+    // still exists, so the leak check at exit sees only our own leaks.
+    qDeleteAll(app.findChildren<QNetworkAccessManager *>(Qt::FindDirectChildrenOnly));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
