@@ -102,10 +102,15 @@ PreparedStatement DbConnection::prepare(const QString &sql, const SqlParams &par
     sqlite3_stmt *stmt = cache_.value(sql, nullptr);
     if (!stmt) {
         const QByteArray utf8 = sql.toUtf8();
+        const char *tail = nullptr;
         const int rc = sqlite3_prepare_v3(handle(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &stmt, nullptr);
+                                          &stmt, &tail);
         if (rc != SQLITE_OK) throwError(rc, sql);
         if (!stmt) throw DatabaseError(QStringLiteral("Empty statement"), SQLITE_MISUSE);
+        if (!QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QStringLiteral("More than one statement: ") + sql, SQLITE_MISUSE);
+        }
         cache_.insert(sql, stmt);
     }
     if (int(params.size()) != sqlite3_bind_parameter_count(stmt))
@@ -119,6 +124,12 @@ void DbConnection::exec(const QString &sql, const SqlParams &params) {
     Reset guard{st.handle()};
     while (st.step()) {
     }
+}
+
+void DbConnection::execScript(const QString &sql) {
+    assertOnWorker();
+    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwError(rc, sql);
 }
 
 int DbConnection::execChanges(const QString &sql, const SqlParams &params) {

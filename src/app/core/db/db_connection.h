@@ -47,7 +47,10 @@ public:
 
     sqlite3 *handle() const;
 
+    // One statement; text holding more than one is refused.
     void exec(const QString &sql, const SqlParams &params = {});
+    // Several statements without parameters (schema scripts, tests).
+    void execScript(const QString &sql);
     // Runs one statement and returns the number of rows it changed.
     int execChanges(const QString &sql, const SqlParams &params = {});
     // The first column of the first row, or nothing when there is no row.
