@@ -55,7 +55,15 @@ SqlValue PreparedStatement::value(int column) const {
     case SQLITE_NULL: return {};
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        if (size > 64 || column >= 64) return QString::fromUtf8(text, size);
+        if (memo_.size() <= size_t(column)) memo_.resize(size_t(column) + 1);
+        TextMemo &memo = memo_[size_t(column)];
+        if (memo.utf8.size() != size || std::memcmp(memo.utf8.constData(), text, size_t(size)) != 0) {
+            memo.utf8 = QByteArray(text, size);
+            memo.text = QString::fromUtf8(memo.utf8);
+        }
+        return memo.text;
     }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/db/records.h"
 #include "core/db/sql_value.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -33,7 +34,14 @@ public:
     sqlite3_stmt *handle() const { return stmt_; }
 
 private:
+    // The last short text of each column: repeated values (a status, a branch) share
+    // one string instead of allocating per row.
+    struct TextMemo {
+        QByteArray utf8;
+        QString text;
+    };
     sqlite3_stmt *stmt_;
+    mutable std::vector<TextMemo> memo_;
 };
 
 // The SQLite connection of one database, used only on its worker thread. Every value

@@ -126,7 +126,15 @@ void readValue(const SqlValue &v, const ColumnDef &c, QDateTime &out) {
     // QDateTime spans roughly +-292 million years; stay well inside it.
     constexpr qint64 limit = qint64(1) << 42;
     if (secs > limit || secs < -limit) fail(c, QStringLiteral("date-time out of range"));
-    out = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+    // Rows written together share their seconds, and each local-time conversion asks
+    // the C library for the zone; remember the last one.
+    thread_local qint64 lastSecs = 0;
+    thread_local QDateTime last;
+    if (!last.isValid() || secs != lastSecs) {
+        last = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+        lastSecs = secs;
+    }
+    out = last;
 }
 
 Json fieldJson(const QString &v) { return v.toStdString(); }
