@@ -3,6 +3,7 @@
 #include "core/db/db_errors.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/state_keys.h"
 #include "core/errors.h"
 
 #include <QObject>
@@ -33,6 +34,13 @@ TEST_F(QueriesTest, StateTableKeepsOneValuePerKey) {
     EXPECT_EQ(runTask(db_->stateValue(QStringLiteral("prefs_migrated_v1"))), QStringLiteral("1"));
     auto count = [](DbConnection &c) { return std::get<qint64>(*c.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_state"))); };
     EXPECT_EQ(runTask(db_->read(count)), 1);
+}
+
+TEST(StateKeys, PerUserAndPerMonthKeys) {
+    EXPECT_EQ(state_keys::notificationInbox(QStringLiteral("42")), QStringLiteral("notification_inbox_v2:42"));
+    const QDate march(2025, 3, 9);
+    EXPECT_EQ(state_keys::analyticsCache(QStringLiteral("thisMonth"), march), QStringLiteral("analytics_v1_thisMonth_2025_3"));
+    EXPECT_EQ(state_keys::analyticsCache(QStringLiteral("allTime"), march), QStringLiteral("analytics_v1_allTime"));
 }
 
 TEST_F(QueriesTest, OperationLogQueries) {

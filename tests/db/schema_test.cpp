@@ -4,6 +4,8 @@
 #include "core/db/db_errors.h"
 #include "core/errors.h"
 
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,7 @@ TEST_F(SchemaTest, NewFileHasExactlyTheDeclaredSchema) {
     QDir(documentsDir()).removeRecursively();
     AppDatabase &db = open(QStringLiteral("pelmo"));
     EXPECT_EQ(db.filePath(), QDir(documentsDir()).filePath(QStringLiteral("pelmo.sqlite")));
+    EXPECT_EQ(QString::fromUtf8(sqlite3_temp_directory), QDir::toNativeSeparators(QDir::tempPath()));
     auto pragmas = [](DbConnection &c) {
         return QStringList{std::get<QString>(*c.scalar(QStringLiteral("PRAGMA journal_mode"))),
                            QString::number(std::get<qint64>(*c.scalar(QStringLiteral("PRAGMA synchronous"))))};
@@ -139,7 +142,10 @@ TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched) {
 
 TEST_F(SchemaTest, ClosedDatabaseRefusesWork) {
     AppDatabase &db = open();
-    runTask(db.close());
+    auto first = db.close();
+    auto second = db.close(); // waits for the same closing
+    runTask(std::move(second));
+    EXPECT_TRUE(first.isReady());
     EXPECT_THROW(runTask(db.opCount()), StateError);
 }
 

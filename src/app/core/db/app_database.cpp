@@ -148,21 +148,20 @@ void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bo
 }
 
 QCoro::Task<void> AppDatabase::close() {
-    if (closing_) co_return;
+    if (closeState_) {
+        // A second caller waits for the same closing.
+        if (!closeState_->done) co_await detail::CallAwaiter<void>(closeState_);
+        co_return;
+    }
+    if (closing_) co_return; // being destroyed
     auto side = worker_;
-    auto closeJob = [side] {
-        side->connection.reset();
+    auto state = std::make_shared<detail::CallState<void>>();
+    closeState_ = state;
+    QPointer<AppDatabase> self(this);
+    auto run = [side, state, self]() {
+        side->connection.reset(); // SQLite's final checkpoint happens here
         side->closed = true;
         QThread::currentThread()->quit();
-    };
-    auto state = std::make_shared<detail::CallState<void>>();
-    QPointer<AppDatabase> self(this);
-    auto run = [closeJob, state, self]() {
-        try {
-            closeJob();
-        } catch (...) {
-            state->error = std::current_exception();
-        }
         QMetaObject::invokeMethod(self.data(), [state] { state->complete(); }, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(workerObject_, std::move(run), Qt::QueuedConnection);

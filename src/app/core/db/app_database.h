@@ -131,6 +131,7 @@ private:
     QThread *thread_ = nullptr;
     QObject *workerObject_ = nullptr;
     std::optional<qint64> opCount_;
+    std::shared_ptr<detail::CallState<void>> closeState_;
     bool countRequested_ = false;
     bool closing_ = false;
 };

@@ -11,20 +11,21 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace corvela::detail {
 
 struct CallStateBase {
     std::exception_ptr error;
     bool done = false;
-    std::coroutine_handle<> waiter;
+    std::vector<std::coroutine_handle<>> waiters;
     // Runs on the GUI thread when the call completes, before the waiter resumes.
     std::function<void(std::exception_ptr)> onComplete;
 
     void complete() {
         done = true;
         if (onComplete) onComplete(error);
-        if (waiter) std::exchange(waiter, {}).resume();
+        for (auto h : std::exchange(waiters, {})) h.resume();
     }
 };
 
@@ -37,7 +38,7 @@ template <typename R> class CallAwaiter {
 public:
     explicit CallAwaiter(std::shared_ptr<CallState<R>> state) : state_(std::move(state)) {}
     bool await_ready() const noexcept { return state_->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state_->waiter = h; }
+    void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
     R await_resume() {
         if (state_->error) std::rethrow_exception(state_->error);
         if constexpr (!std::is_void_v<R>) return std::move(*state_->value);
