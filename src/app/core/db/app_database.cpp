@@ -105,6 +105,7 @@ void AppDatabase::stopWorker() {
 }
 
 void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bool inTransaction) {
+    Q_ASSERT_X(QThread::currentThread() == thread(), "AppDatabase", "used from the thread that made it only");
     if (closing_) {
         state->error = std::make_exception_ptr(StateError(QStringLiteral("The database is closed.")));
         QMetaObject::invokeMethod(this, [state] { state->complete(); }, Qt::QueuedConnection);

@@ -13,7 +13,8 @@ void setStateValue(DbConnection &db, const QString &key, const QString &value) {
     SyncStateCompanion record;
     record.key = key;
     record.value = value;
-    db.upsert(SyncStateTable(), record);
+    static const SyncStateTable table;
+    db.upsert(table, record);
 }
 
 std::optional<QString> stateValue(DbConnection &db, const QString &key) {

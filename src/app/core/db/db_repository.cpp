@@ -15,7 +15,8 @@ qint64 DbRepository::logOp(DbConnection &db, const QString &domain, const Json &
     row.publicId = publicId;
     row.verb = verb;
     row.payloadJson = QString::fromStdString(payload.dump());
-    return db.insert(OpLogTable(), row);
+    static const OpLogTable table;
+    return db.insert(table, row);
 }
 
 QString DbRepository::rowUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
