@@ -53,11 +53,8 @@ SqlValue toSql(const BoundValue &value) {
         SqlValue operator()(qint64 v) const { return v; }
         SqlValue operator()(double v) const { return v; }
         SqlValue operator()(bool v) const { return qint64(v ? 1 : 0); }
-        // Whole seconds: the fraction is dropped, also before 1970.
-        SqlValue operator()(const QDateTime &v) const {
-            const qint64 ms = v.toMSecsSinceEpoch();
-            return qint64(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
-        }
+        // Whole seconds: the fraction is dropped.
+        SqlValue operator()(const QDateTime &v) const { return qint64(v.toMSecsSinceEpoch() / 1000); }
     };
     return std::visit(Visitor{}, value);
 }
