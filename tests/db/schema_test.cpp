@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -147,6 +149,40 @@ TEST_F(SchemaTest, ClosedDatabaseRefusesWork) {
     runTask(std::move(second));
     EXPECT_TRUE(first.isReady());
     EXPECT_THROW(runTask(db.opCount()), StateError);
+}
+
+} // namespace
+
+namespace {
+
+struct Threads {
+    QThread *sql = nullptr;
+    QThread *resumed = nullptr;
+    int ticksDuringWait = 0;
+};
+
+QCoro::Task<Threads> threadsOfARead(AppDatabase &db) {
+    Threads seen;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&seen] { ++seen.ticksDuringWait; });
+    ticker.start(1);
+    auto slowRead = [&seen](DbConnection &c) {
+        seen.sql = QThread::currentThread();
+        QThread::msleep(50);
+        return c.userVersion();
+    };
+    const qint64 version = co_await db.read(slowRead);
+    seen.resumed = QThread::currentThread();
+    EXPECT_EQ(version, 8);
+    co_return seen;
+}
+
+TEST_F(SchemaTest, SqlRunsOnTheWorkerAndTheCallerResumesOnItsOwnThread) {
+    AppDatabase &db = open();
+    const Threads seen = runTask(threadsOfARead(db));
+    EXPECT_NE(seen.sql, QThread::currentThread());
+    EXPECT_EQ(seen.resumed, QThread::currentThread());
+    EXPECT_GT(seen.ticksDuringWait, 0); // the event loop kept running meanwhile
 }
 
 } // namespace
