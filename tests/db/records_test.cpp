@@ -155,6 +155,10 @@ TEST_F(RecordsTest, UpdatesSetOnlyPresentColumnsAndRefusePresentNullsWhereNotAll
         return std::pair{changed, none};
     };
     EXPECT_EQ(inTransaction(clearTier), (std::pair{1, 0}));
+    auto removeNone = [](DbConnection &c) {
+        return c.deleteWhere(CustomersTable(), QStringLiteral("\"uuid\" = ?"), {QStringLiteral("c1' OR 1=1 --")});
+    };
+    EXPECT_EQ(inTransaction(removeNone), 0); // values are bound, never spliced into the SQL
     const auto row = runTask(db_->customerByPublicId(QStringLiteral("CUS-1")));
     EXPECT_EQ(row->tier, std::nullopt);
     EXPECT_EQ(row->name, QStringLiteral("Ama"));

@@ -106,6 +106,13 @@ public:
         return updateColumns(table.actualTableName(), record.toColumns(), whereSql, params);
     }
 
+    // Deletes the rows that `whereSql` selects (its values bound from `params`).
+    template <typename T> int deleteWhere(const T &table, const QString &whereSql, const SqlParams &params = {}) {
+        return execChanges(QStringLiteral("DELETE FROM ") + quoteIdentifier(table.actualTableName()) +
+                               QStringLiteral(" WHERE ") + whereSql,
+                           params);
+    }
+
     bool inTransaction() const;
     void begin();
     void commit();
