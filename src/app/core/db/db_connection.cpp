@@ -1,0 +1,234 @@
+// The pre-update hook is in the system library but declared only on request.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+
+#include "core/db/db_connection.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+
+#include <QStringList>
+#include <QThread>
+
+#include <cstring>
+
+namespace corvela {
+
+namespace {
+void preUpdate(void *flag, sqlite3 *, int, const char *, const char *table, sqlite3_int64, sqlite3_int64) {
+    if (std::strcmp(table, "op_log") == 0) *static_cast<bool *>(flag) = true;
+}
+void onRollback(void *flag) { *static_cast<bool *>(flag) = false; }
+
+void bindValue(sqlite3_stmt *stmt, int index, const SqlValue &value) {
+    if (const auto *i = std::get_if<qint64>(&value)) {
+        sqlite3_bind_int64(stmt, index, *i);
+    } else if (const auto *d = std::get_if<double>(&value)) {
+        sqlite3_bind_double(stmt, index, *d);
+    } else if (const auto *s = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = s->toUtf8();
+        sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(stmt, index);
+    }
+}
+} // namespace
+
+bool PreparedStatement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3 *db = sqlite3_db_handle(stmt_);
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+}
+
+int PreparedStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString PreparedStatement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+SqlValue PreparedStatement::value(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt_, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+    case SQLITE_NULL: return {};
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        if (size > 64 || column >= 64) return QString::fromUtf8(text, size);
+        if (memo_.size() <= size_t(column)) memo_.resize(size_t(column) + 1);
+        TextMemo &memo = memo_[size_t(column)];
+        if (memo.utf8.size() != size || std::memcmp(memo.utf8.constData(), text, size_t(size)) != 0) {
+            memo.utf8 = QByteArray(text, size);
+            memo.text = QString::fromUtf8(memo.utf8);
+        }
+        return memo.text;
+    }
+    }
+}
+
+DbConnection::Reset::~Reset() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+DbConnection::DbConnection(const QString &path) : thread_(QThread::currentThread()) {
+    try {
+        db_ = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    } catch (const SQLite::Exception &e) {
+        throw DatabaseError(QString::fromUtf8(e.what()), e.getExtendedErrorCode());
+    }
+    sqlite3_preupdate_hook(handle(), &preUpdate, &opLogChanged_);
+    sqlite3_rollback_hook(handle(), &onRollback, &opLogChanged_);
+}
+
+DbConnection::~DbConnection() {
+    for (sqlite3_stmt *stmt : std::as_const(cache_)) sqlite3_finalize(stmt);
+    cache_.clear();
+    if (db_) {
+        sqlite3_preupdate_hook(handle(), nullptr, nullptr);
+        sqlite3_rollback_hook(handle(), nullptr, nullptr);
+    }
+}
+
+sqlite3 *DbConnection::handle() const { return db_->getHandle(); }
+
+void DbConnection::assertOnWorker() const {
+    Q_ASSERT_X(QThread::currentThread() == thread_, "DbConnection", "SQL must run on the database worker");
+}
+
+void DbConnection::throwError(int rc, const QString &sql) const {
+    Q_UNUSED(rc);
+    QString message = QString::fromUtf8(sqlite3_errmsg(handle()));
+    if (!sql.isEmpty()) message += QStringLiteral(" (") + sql.left(200) + QLatin1Char(')');
+    throw DatabaseError(message, sqlite3_extended_errcode(handle()));
+}
+
+PreparedStatement DbConnection::prepare(const QString &sql, const SqlParams &params) {
+    assertOnWorker();
+    sqlite3_stmt *stmt = cache_.value(sql, nullptr);
+    if (!stmt) {
+        const QByteArray utf8 = sql.toUtf8();
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v3(handle(), utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &stmt, &tail);
+        if (rc != SQLITE_OK) throwError(rc, sql);
+        if (!stmt) throw DatabaseError(QStringLiteral("Empty statement"), SQLITE_MISUSE);
+        if (!QByteArray(tail).trimmed().isEmpty()) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QStringLiteral("More than one statement: ") + sql, SQLITE_MISUSE);
+        }
+        cache_.insert(sql, stmt);
+    }
+    if (int(params.size()) != sqlite3_bind_parameter_count(stmt))
+        throw DatabaseError(QStringLiteral("Wrong number of parameters for: ") + sql, SQLITE_RANGE);
+    for (size_t i = 0; i < params.size(); ++i) bindValue(stmt, int(i) + 1, params[i]);
+    return PreparedStatement(stmt);
+}
+
+void DbConnection::exec(const QString &sql, const SqlParams &params) {
+    PreparedStatement st = prepare(sql, params);
+    Reset guard{st.handle()};
+    while (st.step()) {
+    }
+}
+
+void DbConnection::execScript(const QString &sql) {
+    assertOnWorker();
+    const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwError(rc, sql);
+}
+
+int DbConnection::execChanges(const QString &sql, const SqlParams &params) {
+    exec(sql, params);
+    return sqlite3_changes(handle());
+}
+
+std::optional<SqlValue> DbConnection::scalar(const QString &sql, const SqlParams &params) {
+    std::optional<SqlValue> out;
+    query(sql, params, [&](PreparedStatement &st) {
+        if (!out) out = st.value(0);
+    });
+    return out;
+}
+
+qint64 DbConnection::userVersion() {
+    const auto v = scalar(QStringLiteral("PRAGMA user_version"));
+    return v ? std::get<qint64>(*v) : 0;
+}
+
+void DbConnection::setUserVersion(int version) {
+    // PRAGMA takes no parameters; the number is ours, not a user's value.
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+std::vector<int> DbConnection::fieldColumns(const PreparedStatement &st, const TableDef &def) {
+    std::vector<int> out(def.columns.size(), -1);
+    for (int c = 0; c < st.columnCount(); ++c) {
+        const int field = def.indexOf(sqlite3_column_name(st.handle(), c));
+        if (field >= 0) out[size_t(field)] = c;
+    }
+    return out;
+}
+
+qint64 DbConnection::insertColumns(const TableDef &def, const QString &tableName, const ColumnMap &columns,
+                                   bool upsert) {
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(tableName);
+    SqlParams params;
+    params.reserve(columns.size());
+    if (columns.empty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList names, marks, sets;
+        for (const ColumnEntry &e : columns) {
+            const QString name = quoteIdentifier(QString::fromLatin1(e.sqlName()));
+            names << name;
+            marks << QStringLiteral("?");
+            sets << name + QStringLiteral(" = \"excluded\".") + name;
+            params.push_back(toSql(e.value));
+        }
+        sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (upsert)
+            sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+                       .arg(def.keyColumn().quotedName(), sets.join(QStringLiteral(", ")));
+    }
+    exec(sql, params);
+    return sqlite3_last_insert_rowid(handle());
+}
+
+int DbConnection::updateColumns(const QString &tableName, const ColumnMap &columns, const QString &whereSql,
+                                const SqlParams &params) {
+    if (columns.empty()) return 0;
+    QStringList sets;
+    SqlParams all;
+    for (const ColumnEntry &e : columns) {
+        sets << quoteIdentifier(QString::fromLatin1(e.sqlName())) + QStringLiteral(" = ?");
+        all.push_back(toSql(e.value));
+    }
+    all.insert(all.end(), params.begin(), params.end());
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(tableName), sets.join(QStringLiteral(", ")));
+    if (!whereSql.isEmpty()) sql += QStringLiteral(" WHERE ") + whereSql;
+    return execChanges(sql, all);
+}
+
+bool DbConnection::inTransaction() const { return sqlite3_get_autocommit(handle()) == 0; }
+
+void DbConnection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+void DbConnection::commit() { exec(QStringLiteral("COMMIT")); }
+
+void DbConnection::rollback() {
+    if (!inTransaction()) return;
+    // ROLLBACK is not cached: a failing statement must not leave a pending reset behind.
+    assertOnWorker();
+    sqlite3_exec(handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool DbConnection::takeOpLogChanged() {
+    const bool changed = opLogChanged_;
+    opLogChanged_ = false;
+    return changed;
+}
+
+} // namespace corvela

@@ -1,0 +1,134 @@
+#include "core/db/schema_migrator.h"
+
+#include "core/db/db_connection.h"
+#include "core/db/records.h"
+#include "core/errors.h"
+
+#include <QStringList>
+
+namespace corvela::schema {
+
+namespace {
+
+QString text(const std::optional<SqlValue> &v) {
+    if (!v) return {};
+    if (const auto *s = std::get_if<QString>(&*v)) return *s;
+    if (const auto *i = std::get_if<qint64>(&*v)) return QString::number(*i);
+    return {};
+}
+
+bool pragmaOn(DbConnection &db, const char *name) {
+    const auto v = db.scalar(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+    return v && std::holds_alternative<qint64>(*v) && std::get<qint64>(*v) != 0;
+}
+
+void addColumn(DbConnection &db, const TableDef &table, const char *column) {
+    const ColumnDef &c = table.columns[size_t(table.indexOf(column))];
+    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(table.quotedName(), c.declaration()));
+}
+
+// op_log gains `sequence` as its key; each row keeps its place through its old rowid.
+void rebuildOpLog(DbConnection &db) {
+    const TableDef &opLog = OpLogEntry::tableDef();
+    const QString name = QString::fromLatin1(opLog.sqlName);
+    const QString temp = QStringLiteral("tmp_for_copy_") + name;
+
+    QStringList dependents;
+    db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN ('index', 'trigger', 'view') "
+                            "AND sql IS NOT NULL"),
+             {name}, [&](PreparedStatement &st) { dependents << text(st.value(0)); });
+
+    db.exec(opLog.createSqlAs(temp));
+    QStringList target, source;
+    for (const ColumnDef &c : opLog.columns) {
+        target << c.quotedName();
+        source << (&c == &opLog.keyColumn() ? QStringLiteral("rowid") : c.quotedName());
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                .arg(quoteIdentifier(temp), target.join(QStringLiteral(", ")), source.join(QStringLiteral(", ")),
+                     opLog.quotedName()));
+    db.exec(QStringLiteral("DROP TABLE %1").arg(opLog.quotedName()));
+
+    const bool legacyWasOn = pragmaOn(db, "legacy_alter_table");
+    QStringList views;
+    if (!legacyWasOn) {
+        db.exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+        if (!pragmaOn(db, "legacy_alter_table")) {
+            // Without the legacy rename, views naming the table would block it.
+            QStringList viewNames;
+            db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'view'"), {},
+                     [&](PreparedStatement &st) {
+                         viewNames << text(st.value(0));
+                         views << text(st.value(1));
+                     });
+            for (const QString &v : viewNames) db.exec(QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(v)));
+        }
+    }
+    db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(temp), opLog.quotedName()));
+    if (!legacyWasOn) db.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+    for (const QString &sql : std::as_const(views)) db.exec(sql);
+    for (const QString &sql : std::as_const(dependents)) db.exec(sql);
+}
+
+void upgrade(DbConnection &db, qint64 from) {
+    if (from < 2) addColumn(db, OrderRow::tableDef(), "branch_id");
+    if (from < 3) addColumn(db, StaffMemberRow::tableDef(), "branch_public_id");
+    if (from < 4) addColumn(db, AttendanceLogRow::tableDef(), "session_json");
+    if (from < 5) {
+        for (const char *c : {"attempts", "last_error", "last_attempt_at", "state"})
+            addColumn(db, OpLogEntry::tableDef(), c);
+    }
+    if (from < 6) rebuildOpLog(db);
+    if (from < 7) {
+        addColumn(db, OrderRow::tableDef(), "amount_paid");
+        addColumn(db, ShopProfileRow::tableDef(), "tax_rate");
+    }
+    if (from < 8) addColumn(db, OrderRow::tableDef(), "created_by");
+}
+
+} // namespace
+
+const std::vector<const TableDef *> &allTables() {
+    static const std::vector<const TableDef *> tables = {
+        &OrderRow::tableDef(),       &OrderItemRow::tableDef(),     &CustomerRow::tableDef(),
+        &BranchRow::tableDef(),      &StaffMemberRow::tableDef(),   &AttendanceLogRow::tableDef(),
+        &ShopProfileRow::tableDef(), &OpLogEntry::tableDef(),       &SyncStateEntry::tableDef()};
+    return tables;
+}
+
+void openAndMigrate(DbConnection &db) {
+    // Read before anything writes: a newer file must stay exactly as it is.
+    const qint64 found = db.userVersion();
+    if (found > kSchemaVersion)
+        throw StateError(QStringLiteral("The database file has schema version %1, newer than this application's %2.")
+                             .arg(found)
+                             .arg(kSchemaVersion));
+    const auto mode = db.scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (text(mode).compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+        throw StateError(QStringLiteral("The database could not switch to write-ahead logging."));
+    db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    if (found == kSchemaVersion) return;
+
+    // Foreign keys can only be switched outside a transaction; the system never enables
+    // them, but a file might have been opened elsewhere with them on.
+    const bool foreignKeys = found > 0 && found < 6 && pragmaOn(db, "foreign_keys");
+    if (foreignKeys) db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    try {
+        db.begin();
+        const qint64 version = db.userVersion(); // as seen inside the transaction
+        if (version == 0) {
+            for (const TableDef *t : allTables()) db.exec(t->createSql());
+        } else if (version < kSchemaVersion) {
+            upgrade(db, version);
+        }
+        db.setUserVersion(kSchemaVersion);
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        if (foreignKeys) db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        throw;
+    }
+    if (foreignKeys) db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+} // namespace corvela::schema

@@ -1,0 +1,14 @@
+#include "core/db/state_keys.h"
+
+namespace corvela::state_keys {
+
+QString notificationInbox(const QString &userId) { return QStringLiteral("notification_inbox_v2:") + userId; }
+
+QString analyticsCache(const QString &periodName, const QDate &today) {
+    QString key = QStringLiteral("analytics_v1_") + periodName;
+    if (periodName == QLatin1String("thisMonth"))
+        key += QStringLiteral("_%1_%2").arg(today.year()).arg(today.month());
+    return key;
+}
+
+} // namespace corvela::state_keys

@@ -1,0 +1,26 @@
+#pragma once
+
+// The keys of the state table (sync_state), one database per account.
+
+#include <QDate>
+#include <QString>
+
+namespace corvela::state_keys {
+
+inline const QString kShopCacheOwner = QStringLiteral("shop_cache_owner_v1");
+inline const QString kStaffCacheUser = QStringLiteral("staff_cache_user_v1");
+inline const QString kStaffMember = QStringLiteral("staff_member_v1");
+inline const QString kStaffBranch = QStringLiteral("staff_branch_v1");
+inline const QString kStaffRole = QStringLiteral("staff_role_v1");
+inline const QString kPrefsMigrated = QStringLiteral("prefs_migrated_v1");
+inline const QString kDemoCleanup = QStringLiteral("demo_cleanup_v1");
+inline const QString kShopAppearance = QStringLiteral("shop_appearance_v1");
+inline const QString kAttendanceSettings = QStringLiteral("attendance_settings_v1");
+
+// A user's saved notices.
+QString notificationInbox(const QString &userId);
+// A cached dashboard answer: "analytics_v1_<period>", and for "thisMonth" also
+// "_<year>_<month>" (month without padding) of `today`.
+QString analyticsCache(const QString &periodName, const QDate &today);
+
+} // namespace corvela::state_keys

@@ -1,0 +1,255 @@
+#include "db_test_support.h"
+
+#include "core/db/db_errors.h"
+#include "core/db/db_queries.h"
+#include "core/db/db_repository.h"
+#include "core/db/db_write_queue.h"
+#include "core/errors.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+// The repositories' helpers, opened up for the tests.
+struct Repo : DbRepository {
+    using DbRepository::logOp;
+    using DbRepository::rowUuid;
+};
+
+// Records the order in which actions ran on the worker.
+struct RunLog {
+    std::mutex mutex;
+    std::vector<int> order;
+    void add(int i) {
+        std::lock_guard lock(mutex);
+        order.push_back(i);
+    }
+};
+
+DbWriteQueue::Action writeOrder(const QString &publicId, std::function<void()> after = {}) {
+    return [publicId, after](DbConnection &c) {
+        OrdersCompanion order;
+        order.uuid = Repo::rowUuid();
+        order.publicId = publicId;
+        c.insert(OrdersTable(), order);
+        Repo::logOp(c, QStringLiteral("orders"), Json{{"id", publicId.toStdString()}}, publicId,
+                    QStringLiteral("create"));
+        if (after) after();
+    };
+}
+
+// Outcome of a task that may fail, without stopping the test.
+QString outcome(QCoro::Task<void> task) {
+    try {
+        runTask(std::move(task));
+        return QStringLiteral("ok");
+    } catch (const AppError &e) {
+        return e.message();
+    }
+}
+
+class WriteQueueTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        open();
+        queue_ = std::make_unique<DbWriteQueue>(*db_);
+    }
+    void TearDown() override {
+        queue_.reset();
+        DbTest::TearDown();
+    }
+    QStringList orderIds() {
+        auto rows = runTask(db_->allOrders());
+        QStringList ids;
+        for (const auto &r : rows) ids << r.publicId.value_or(QString());
+        return ids;
+    }
+    QStringList opIds() {
+        QStringList ids;
+        for (const auto &op : runTask(db_->pendingOps())) ids << op.publicId.value_or(QString());
+        return ids;
+    }
+    std::unique_ptr<DbWriteQueue> queue_;
+};
+
+TEST_F(WriteQueueTest, ActionsRunInOrderEachInItsOwnTransactionEvenAfterAFailure) {
+    auto log = std::make_shared<RunLog>();
+    auto first = queue_->run(writeOrder(QStringLiteral("TR-1"), [log] {
+        log->add(1);
+        throw StateError(QStringLiteral("disk trouble"));
+    }));
+    auto second = queue_->run(writeOrder(QStringLiteral("TR-2"), [log] { log->add(2); }));
+    auto third = queue_->run(writeOrder(QStringLiteral("TR-3"), [log] { log->add(3); }));
+    EXPECT_EQ(outcome(std::move(first)), QStringLiteral("disk trouble"));
+    EXPECT_EQ(outcome(std::move(second)), QStringLiteral("ok"));
+    EXPECT_EQ(outcome(std::move(third)), QStringLiteral("ok"));
+    EXPECT_EQ(log->order, (std::vector<int>{1, 2, 3}));
+    // The failed action left neither its order nor its operation row.
+    EXPECT_EQ(orderIds(), (QStringList{QStringLiteral("TR-2"), QStringLiteral("TR-3")}));
+    EXPECT_EQ(opIds(), (QStringList{QStringLiteral("TR-2"), QStringLiteral("TR-3")}));
+}
+
+TEST_F(WriteQueueTest, WhoLearnsOfAFailure) {
+    struct Case {
+        const char *what;
+        std::function<void()> failA; // first failing action (nullptr: none)
+        std::function<void()> failB; // second failing action
+        QString callerA, callerB, firstFlush;
+    };
+    const QString ok = QStringLiteral("ok");
+    const std::vector<Case> cases = {
+        {"background failure is kept for one flush", [] { throw StateError(QStringLiteral("A")); }, nullptr,
+         QStringLiteral("A"), ok, QStringLiteral("A")},
+        {"argument error reaches only the caller", [] { throw ArgumentError(QStringLiteral("bad")); }, nullptr,
+         QStringLiteral("bad"), ok, ok},
+        {"range error counts as an argument error", [] { throw RangeError(QStringLiteral("range")); }, nullptr,
+         QStringLiteral("range"), ok, ok},
+        {"index error counts as an argument error", [] { throw IndexError(QStringLiteral("index")); }, nullptr,
+         QStringLiteral("index"), ok, ok},
+        {"only the latest failure is kept", [] { throw StateError(QStringLiteral("A")); },
+         [] { throw FormatError(QStringLiteral("B")); }, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("B")},
+        {"an argument error does not replace a kept failure", [] { throw StateError(QStringLiteral("A")); },
+         [] { throw ArgumentError(QStringLiteral("bad")); }, QStringLiteral("A"), QStringLiteral("bad"),
+         QStringLiteral("A")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DbWriteQueue queue(*db_);
+        auto a = queue.run(writeOrder(QStringLiteral("TR-A%1").arg(n), c.failA));
+        auto b = queue.run(writeOrder(QStringLiteral("TR-B%1").arg(n), c.failB));
+        auto after = queue.run(writeOrder(QStringLiteral("TR-C%1").arg(n)));
+        ++n;
+        // Nobody awaits the writes here before the flush: the flush alone reports.
+        EXPECT_EQ(outcome(queue.flush()), c.firstFlush);
+        EXPECT_EQ(outcome(queue.flush()), ok); // reported once only
+        EXPECT_EQ(outcome(std::move(a)), c.callerA);
+        EXPECT_EQ(outcome(std::move(b)), c.callerB);
+        EXPECT_EQ(outcome(std::move(after)), ok);
+    }
+}
+
+TEST_F(WriteQueueTest, FlushOnANewQueueCompletesAtOnce) {
+    auto flush = queue_->flush();
+    EXPECT_TRUE(flush.isReady());
+}
+
+TEST_F(WriteQueueTest, FlushWaitsOnlyForWritesQueuedBeforeIt) {
+    std::atomic<bool> release{false};
+    auto blocked = queue_->run(writeOrder(QStringLiteral("TR-1"), [&release] {
+        while (!release.load()) QThread::msleep(1);
+    }));
+    auto flush = queue_->flush();
+    EXPECT_FALSE(flush.isReady());
+    release = true;
+    runTask(std::move(flush));
+    EXPECT_TRUE(blocked.isReady());
+}
+
+TEST_F(WriteQueueTest, WritesQueuedDuringARunningTransactionRunAfterIt) {
+    auto log = std::make_shared<RunLog>();
+    std::atomic<bool> started{false}, release{false};
+    auto first = queue_->run(writeOrder(QStringLiteral("TR-1"), [&, log] {
+        started = true;
+        while (!release.load()) QThread::msleep(1);
+        log->add(1);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+    auto second = queue_->run(writeOrder(QStringLiteral("TR-2"), [log] { log->add(2); }));
+    auto third = queue_->run(writeOrder(QStringLiteral("TR-3"), [log] { log->add(3); }));
+    release = true;
+    runTask(queue_->flush());
+    EXPECT_EQ(log->order, (std::vector<int>{1, 2, 3}));
+    const auto ops = runTask(db_->pendingOps());
+    ASSERT_EQ(ops.size(), 3u);
+    EXPECT_LT(ops[0].sequence, ops[1].sequence);
+    EXPECT_EQ(ops[2].publicId, QStringLiteral("TR-3"));
+}
+
+TEST_F(WriteQueueTest, LogOpWritesOneOperationRow) {
+    auto write = [](DbConnection &c) {
+        const Json payload = {{"id", "TR-ABCD1234"}, {"amount", 12.5}, {"name", "Akua \u20B5"}};
+        const qint64 a = Repo::logOp(c, QStringLiteral("orders"), payload, QStringLiteral("TR-ABCD1234"),
+                                     QStringLiteral("create"));
+        const qint64 b = Repo::logOp(c, QStringLiteral("shop"), Json::object(), std::nullopt, QStringLiteral("update"),
+                                     QStringLiteral("OP-GIVEN01"));
+        return std::vector<qint64>{a, b};
+    };
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const auto sequences = runTask(db_->transaction(write));
+    const auto ops = runTask(db_->pendingOps());
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(sequences, (std::vector<qint64>{ops[0].sequence, ops[1].sequence}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^OP-[0-9A-F]{8}$")).match(ops[0].opId).hasMatch()) << ops[0].opId.toStdString();
+    EXPECT_EQ(ops[0].domain, QStringLiteral("orders"));
+    EXPECT_EQ(ops[0].verb, QStringLiteral("create"));
+    EXPECT_EQ(ops[0].publicId, QStringLiteral("TR-ABCD1234"));
+    EXPECT_EQ(ops[0].payloadJson, QStringLiteral("{\"id\":\"TR-ABCD1234\",\"amount\":12.5,\"name\":\"Akua \u20B5\"}"));
+    EXPECT_EQ(ops[0].state, QStringLiteral("pending"));
+    EXPECT_EQ(ops[0].attempts, 0);
+    EXPECT_EQ(ops[0].lastError, std::nullopt);
+    EXPECT_EQ(ops[0].lastAttemptAt, std::nullopt);
+    EXPECT_GE(ops[0].createdAt, before);
+    EXPECT_LE(ops[0].createdAt, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_EQ(ops[1].opId, QStringLiteral("OP-GIVEN01"));
+    EXPECT_EQ(ops[1].publicId, std::nullopt);
+    EXPECT_EQ(ops[1].payloadJson, QStringLiteral("{}"));
+}
+
+TEST_F(WriteQueueTest, RowUuidIsACanonicalLowerCaseVersion4Uuid) {
+    const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QString a = Repo::rowUuid(), b = Repo::rowUuid();
+    EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, b);
+}
+
+TEST_F(WriteQueueTest, RefusedChangeRecordWritesNothingAndReachesTheFlush) {
+    auto bad = [](DbConnection &c) {
+        Repo::logOp(c, QStringLiteral("orders"), Json::object(), QStringLiteral("TR-X"), QStringLiteral("create"));
+        OrdersCompanion order; // no uuid
+        order.publicId = QStringLiteral("TR-X");
+        c.insert(OrdersTable(), order);
+    };
+    auto write = queue_->run(bad);
+    try {
+        runTask(std::move(write));
+        FAIL() << "the insert was accepted";
+    } catch (const InvalidDataError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Sorry, OrdersCompanion(")));
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("\u2022 uuid: This value was required, but isn't present\n")));
+    }
+    EXPECT_THROW(runTask(queue_->flush()), InvalidDataError);
+    EXPECT_TRUE(orderIds().isEmpty());
+    EXPECT_TRUE(opIds().isEmpty());
+}
+
+TEST_F(WriteQueueTest, CloseKeepsEveryQueuedWrite) {
+    for (int i = 0; i < 200; ++i) {
+        auto t = queue_->run(writeOrder(QStringLiteral("TR-%1").arg(i)));
+        Q_UNUSED(t);
+    }
+    queue_.reset();
+    closeDb();
+    open();
+    EXPECT_EQ(runTask(db_->opCount()), 200);
+    EXPECT_EQ(runTask(db_->allOrders()).size(), 200u);
+}
+
+TEST_F(WriteQueueTest, WriteAfterCloseFailsAndIsReported) {
+    runTask(db_->close());
+    EXPECT_THROW(runTask(queue_->run(writeOrder(QStringLiteral("TR-1")))), StateError);
+    EXPECT_THROW(runTask(queue_->flush()), StateError);
+}
+
+} // namespace
