@@ -82,3 +82,39 @@ TEST(RemoteOrdersService, FailsOnlyAsTheOrderReaderFails) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RemoteOrdersService, MergeEchoTakesStateFromTheServerAndInputFromTheLocalOrder) {
+    Order local = fromBackend(
+        R"({"id": "TR-LOCAL01", "date": "Mar 2025, 9:00am", "status": "Pending", "amount": 50, "amountPaid": 5,
+            "progress": 5, "items": [{"name": "Shirt", "price": 50}], "pickupDate": "Fri", "pickupTimeSlot": "AM",
+            "notes": "local", "branchId": "BR-A", "createdBy": "0240", "customer": {"id": "CUS-1", "name": "Ama"}})");
+    const Order echo = fromBackend(
+        R"({"id": "TR-SERVER1", "date": "Apr 2025, 1:00pm", "status": "Ready", "amount": 57.5, "amountPaid": 20,
+            "progress": 90, "items": [], "pickupDate": null, "notes": "server", "branchId": "BR-B",
+            "createdBy": "server", "client": {"id": "K9", "name": "Someone else"}})");
+
+    Order expected = local;
+    expected.id = QStringLiteral("TR-SERVER1");
+    expected.date = QStringLiteral("Apr 2025, 1:00pm");
+    expected.status = OrderStatus::Ready;
+    expected.amount = 57.5;
+    expected.amountPaid = 30;
+    expected.progress = 90;
+    expected.branchId = QStringLiteral("BR-B");
+    EXPECT_EQ(RemoteOrdersService::mergeEcho(local, echo, 10), expected);
+
+    // An echo without identifier, date or progress keeps the local ones.
+    Order bare = echo;
+    bare.id.clear();
+    bare.date.clear();
+    bare.progress.reset();
+    const Order merged = RemoteOrdersService::mergeEcho(local, bare, 0);
+    EXPECT_EQ(merged.id, local.id);
+    EXPECT_EQ(merged.date, local.date);
+    EXPECT_EQ(merged.progress, local.progress);
+    EXPECT_EQ(merged.amountPaid, 20);
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "fake_shop_server.h"
 
+#include "fake_routes.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -354,7 +356,12 @@ FakeShopServer::Answer FakeShopServer::route(const RecordedRequest &request) {
         return json(404, message(QStringLiteral("Not found")));
     const auto who = authenticate(request);
     if (!who) return json(401, message(QStringLiteral("Full authentication is required to access this resource")));
-    return shopRoute(request, shops_[who->first], who->second);
+    const routes::Call call{request, routes::decodedSegments(request.path), shops_[who->first], who->second};
+    using Route = std::optional<routes::Reply> (*)(const routes::Call &);
+    for (Route resource : {routes::session, routes::orders, routes::customers, routes::staff, routes::attendance,
+                           routes::branches, routes::shopProfile, routes::notifications, routes::analytics})
+        if (const std::optional<routes::Reply> reply = resource(call)) return json(reply->status, reply->body);
+    return json(404, message(QStringLiteral("Not found")));
 }
 
 FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
@@ -415,57 +422,6 @@ FakeShopServer::Answer FakeShopServer::logIn(const RecordedRequest &request) {
         }
     }
     return Answer{401, jsonBytes(message(QStringLiteral("Invalid phone number or password."))), {}};
-}
-
-FakeShopServer::Answer FakeShopServer::shopRoute(const RecordedRequest &request, FakeShop &shop,
-                                                 const FakeUser &user) {
-    const auto json = [](int status, const Json &body) { return Answer{status, jsonBytes(body), {}}; };
-    const QString &method = request.method;
-    const QString &path = request.path;
-
-    if (method == QLatin1String("GET") && path == QLatin1String("/api/v1/session")) {
-        Json data = Json::object();
-        data["id"] = user.id;
-        data["branchId"] = user.branchId.toStdString();
-        data["role"] = (user.staffRole.isEmpty() ? QStringLiteral("owner") : user.staffRole).toStdString();
-        if (!user.staffId.isEmpty()) data["staffId"] = user.staffId.toStdString();
-        return json(200, {{"data", data}});
-    }
-
-    if (method == QLatin1String("GET") && path == QLatin1String("/api/v1/shop/orders")) {
-        const int page = std::max(0, request.queryValue(QStringLiteral("page")).value_or(QStringLiteral("0")).toInt());
-        int size = request.queryValue(QStringLiteral("size")).value_or(QStringLiteral("20")).toInt();
-        if (size <= 0) size = 20;
-        const auto total = qsizetype(shop.orders.size());
-        Json content = Json::array();
-        for (qsizetype i = qsizetype(page) * size; i < total && i < qsizetype(page + 1) * size; ++i)
-            content.push_back(shop.orders[size_t(i)]);
-        Json data = Json::object();
-        data["content"] = content;
-        data["last"] = qsizetype(page + 1) * size >= total;
-        data["totalPages"] = int((total + size - 1) / size);
-        return json(200, {{"data", data}});
-    }
-
-    if (path == QLatin1String("/api/v1/shop/customers")) {
-        if (method == QLatin1String("GET")) return json(200, {{"data", {{"content", shop.customers}}}});
-        if (method == QLatin1String("POST")) {
-            const Json body = request.json();
-            if (!body.is_object() || text(body, "name").isEmpty()) {
-                Json error = message(QStringLiteral("Validation failed"));
-                error["data"] = {{"name", "This field is required"}};
-                return json(422, error);
-            }
-            Json customer = body;
-            customer.erase("publicId");
-            QString id = text(body, "publicId");
-            if (id.isEmpty()) id = shortId(QStringLiteral("CUS"));
-            customer["id"] = id.toStdString();
-            shop.customers.push_back(customer);
-            return json(201, {{"data", customer}});
-        }
-    }
-    return json(404, message(QStringLiteral("Not found")));
 }
 
 } // namespace corvela::test

@@ -54,12 +54,35 @@ struct FakeUser {
     QString staffId;
 };
 
+// The other answer forms of the real server, which the client's readers accept.
+struct AnswerShapes {
+    bool bareLists = false;    // customer search answers "data": [...] without a page object
+    bool clientKey = false;    // an order's customer comes as "client" with "clientId" and "phoneNumber"
+    bool phoneNumber = false;  // customers carry "phoneNumber"; the shop "phone" and "name"
+    bool numericIds = false;   // customers, staff and branches carry a numeric "id" beside "publicId"
+    bool noTotalPages = false; // list pages leave out "totalPages"
+    bool noLast = false;       // list pages leave out "last"
+
+    static AnswerShapes alternative() { return {true, true, true, true, true, false}; }
+};
+
+// One shop's records, each kept in the client's own JSON form under its identifier
+// ("id"), whatever shape the answers take.
 struct FakeShop {
     QString tenant;
     Json profile = Json::object();
     QList<FakeUser> users;
     Json orders = Json::array();
     Json customers = Json::array();
+    Json staff = Json::array();
+    Json branches = Json::array();
+    Json attendance = Json::array();
+    Json attendanceSettings = Json::object();
+    Json notifications = Json::array();
+    AnswerShapes shapes;
+    // The server's own numbers for the numeric-id shape, by identifier.
+    QHash<QString, qint64> serials;
+    qint64 nextSerial = 1;
 };
 
 class FakeShopServer : public QAbstractHttpServer {
@@ -154,7 +177,6 @@ private:
     Answer route(const RecordedRequest &request);
     Answer signUp(const RecordedRequest &request);
     Answer logIn(const RecordedRequest &request);
-    Answer shopRoute(const RecordedRequest &request, FakeShop &shop, const FakeUser &user);
     // The shop and user of a request's valid, unexpired token.
     std::optional<QPair<QString, FakeUser>> authenticate(const RecordedRequest &request) const;
 

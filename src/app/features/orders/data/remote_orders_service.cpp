@@ -1,8 +1,14 @@
 #include "features/orders/data/remote_orders_service.h"
 
+#include "core/formatters/formatters.h"
+#include "core/network/api_path.h"
+#include "core/network/api_payload.h"
+
 namespace corvela {
 
 namespace {
+
+const QString kOrders = QStringLiteral("/api/v1/shop/orders");
 
 Json customerFromBackend(const Json &source) {
     Json customer = Json::object();
@@ -17,7 +23,79 @@ Json customerFromBackend(const Json &source) {
     return customer;
 }
 
+QCoro::Task<QList<Order>> listOrders(ApiClient api, RemoteOrdersService::ListOptions list) {
+    Json query = Json::object();
+    query["page"] = list.page;
+    query["size"] = RemoteOrdersService::kPageSize;
+    if (list.status) query["status"] = json::str(orderStatusName(*list.status));
+    if (list.search && !list.search->isEmpty()) query["search"] = json::str(*list.search);
+    RequestOptions options = api::queryOptions(std::move(query));
+    const Json answer = co_await api.requestJson(QStringLiteral("GET"), kOrders, std::move(options));
+    QList<Order> orders;
+    for (const Json &entry : api::pageContent(api::dataObject(answer)))
+        if (entry.is_object()) orders << RemoteOrdersService::orderFromBackend(entry);
+    co_return orders;
+}
+
+QCoro::Task<Order> getOrder(ApiClient api, QString id) {
+    const QString path = kOrders + QLatin1Char('/') + pathId(id);
+    const Json answer = co_await api.requestJson(QStringLiteral("GET"), path);
+    co_return RemoteOrdersService::orderFromBackend(api::dataObject(answer));
+}
+
+QCoro::Task<Order> sendOrder(ApiClient api, QString method, QString path, Order order,
+                             std::optional<QString> idempotencyKey) {
+    RequestOptions options = api::writeOptions(order.toJson(), std::move(idempotencyKey));
+    const Json answer = co_await api.requestJson(std::move(method), std::move(path), std::move(options));
+    co_return RemoteOrdersService::orderFromBackend(api::dataObject(answer));
+}
+
+QCoro::Task<Order> updateOrder(ApiClient api, Order order, std::optional<QString> idempotencyKey) {
+    QString path = kOrders + QStringLiteral("/mobile/") + pathId(order.id);
+    co_return co_await sendOrder(std::move(api), QStringLiteral("PUT"), std::move(path), std::move(order),
+                                 std::move(idempotencyKey));
+}
+
+QCoro::Task<Order> payOrder(ApiClient api, QString orderId, std::optional<QString> idempotencyKey, double amount) {
+    const QString path = kOrders + QLatin1Char('/') + pathId(orderId) + QStringLiteral("/payments");
+    Json body = Json::object();
+    body["amount"] = RemoteOrdersService::roundedAmount(amount);
+    RequestOptions options = api::writeOptions(std::move(body), std::move(idempotencyKey));
+    const Json answer = co_await api.requestJson(QStringLiteral("POST"), path, std::move(options));
+    co_return RemoteOrdersService::orderFromBackend(api::dataObject(answer));
+}
+
+QCoro::Task<void> deleteOrder(ApiClient api, QString id, std::optional<QString> idempotencyKey) {
+    const QString path = kOrders + QLatin1Char('/') + pathId(id);
+    RequestOptions options = api::writeOptions(std::nullopt, std::move(idempotencyKey));
+    co_await api.requestJson(QStringLiteral("DELETE"), path, std::move(options));
+}
+
 } // namespace
+
+QCoro::Task<QList<Order>> RemoteOrdersService::list(ListOptions options) {
+    return listOrders(client_, std::move(options));
+}
+
+QCoro::Task<Order> RemoteOrdersService::get(QString id) { return getOrder(client_, std::move(id)); }
+
+QCoro::Task<Order> RemoteOrdersService::create(Order order, std::optional<QString> idempotencyKey) {
+    return sendOrder(client_, QStringLiteral("POST"), kOrders + QStringLiteral("/mobile"), std::move(order),
+                     std::move(idempotencyKey));
+}
+
+QCoro::Task<Order> RemoteOrdersService::update(Order order, std::optional<QString> idempotencyKey) {
+    return updateOrder(client_, std::move(order), std::move(idempotencyKey));
+}
+
+QCoro::Task<Order> RemoteOrdersService::recordPayment(QString orderId, std::optional<QString> idempotencyKey,
+                                                      double amount) {
+    return payOrder(client_, std::move(orderId), std::move(idempotencyKey), amount);
+}
+
+QCoro::Task<void> RemoteOrdersService::remove(Order order, std::optional<QString> idempotencyKey) {
+    return deleteOrder(client_, std::move(order.id), std::move(idempotencyKey));
+}
 
 Order RemoteOrdersService::orderFromBackend(const Json &order) {
     json::requireObject(order, "order");
@@ -31,5 +109,19 @@ Order RemoteOrdersService::orderFromBackend(const Json &order) {
     if (source) copy["customer"] = customerFromBackend(*source);
     return Order::fromJson(copy);
 }
+
+Order RemoteOrdersService::mergeEcho(const Order &local, const Order &echo, double pendingPaid) {
+    Order merged = local;
+    if (!echo.id.isEmpty()) merged.id = echo.id;
+    merged.status = echo.status;
+    merged.amount = echo.amount;
+    merged.amountPaid = echo.amountPaid + pendingPaid;
+    if (echo.progress) merged.progress = echo.progress;
+    merged.branchId = echo.branchId;
+    if (!echo.date.isEmpty()) merged.date = echo.date;
+    return merged;
+}
+
+double RemoteOrdersService::roundedAmount(double amount) { return toFixedHalfAway(amount, 2).toDouble(); }
 
 } // namespace corvela

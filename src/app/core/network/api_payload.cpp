@@ -1,0 +1,49 @@
+#include "core/network/api_payload.h"
+
+namespace corvela::api {
+
+namespace {
+
+const Json kEmptyList = Json::array();
+
+} // namespace
+
+const Json &dataObject(const Json &answer) {
+    const auto it = answer.find("data");
+    if (it == answer.end() || !it->is_object())
+        throw FormatError(QStringLiteral("The server's answer holds no data object."));
+    return *it;
+}
+
+const Json &pageContent(const Json &data) {
+    const auto it = data.find("content");
+    if (it == data.end() || it->is_null()) return kEmptyList;
+    if (!it->is_array()) throw FormatError(QStringLiteral("The server's list answer holds no content list."));
+    return *it;
+}
+
+bool isLastPage(const Json &data) {
+    const auto it = data.find("last");
+    return it != data.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<std::int64_t> totalPages(const Json &data) { return json::readOptInt(data, "totalPages"); }
+
+bool endOfPages(const Json &data, std::int64_t pagesFetched) {
+    return isLastPage(data) || pagesFetched >= totalPages(data).value_or(1);
+}
+
+RequestOptions writeOptions(std::optional<Json> body, std::optional<QString> idempotencyKey) {
+    RequestOptions options;
+    options.body = std::move(body);
+    options.idempotencyKey = std::move(idempotencyKey);
+    return options;
+}
+
+RequestOptions queryOptions(Json query) {
+    RequestOptions options;
+    options.query = std::move(query);
+    return options;
+}
+
+} // namespace corvela::api

@@ -1,0 +1,35 @@
+#pragma once
+
+// Readers of the server's answer envelope shared by the remote services. A payload of
+// the wrong shape is a FormatError, never an ApiError.
+
+#include "core/json/json_read.h"
+#include "core/network/api_client.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace corvela::api {
+
+// answer["data"], which must be an object.
+const Json &dataObject(const Json &answer);
+
+// data["content"] of a list answer: an empty list when missing or null.
+const Json &pageContent(const Json &data);
+
+// Whether data["last"] is true.
+bool isLastPage(const Json &data);
+
+// data["totalPages"], truncated; none when missing or null. TypeError when not a number.
+std::optional<std::int64_t> totalPages(const Json &data);
+
+// The common stop rule of a page loop: "last" is true, or the pages fetched so far have
+// reached "totalPages" (taken as 1 when absent).
+bool endOfPages(const Json &data, std::int64_t pagesFetched);
+
+// The options of a write: its body (none for a delete) and its idempotency key.
+RequestOptions writeOptions(std::optional<Json> body, std::optional<QString> idempotencyKey);
+RequestOptions queryOptions(Json query);
+
+} // namespace corvela::api

@@ -1,0 +1,70 @@
+#pragma once
+
+// The fake server's REST routes, one file per resource. Each route function answers the
+// requests it knows and returns nothing for the others.
+
+#include "fake_shop_server.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvela::test::routes {
+
+struct Reply {
+    int status = 200;
+    Json body;
+};
+
+// The request seen by a route: its path under /api/v1/ cut into decoded segments, so an
+// identifier sent percent-encoded is one segment.
+struct Call {
+    const RecordedRequest &request;
+    QStringList segments;
+    FakeShop &shop;
+    const FakeUser &user;
+
+    bool is(const char *method, std::initializer_list<const char *> path) const;
+    // The decoded segment at `index`.
+    QString at(int index) const { return segments.value(index); }
+};
+
+QStringList decodedSegments(const QString &encodedPath);
+
+Json message(const QString &text);
+Reply ok(Json data, int status = 200);
+Reply error(int status, const QString &text);
+Reply notFound();
+Reply validation(const char *field, const QString &text);
+
+// A trimmed text value, empty when missing or not text.
+QString text(const Json &object, const char *key);
+QString idOf(const Json &record);
+// The index of the record with that identifier, or -1.
+int indexOf(const Json &records, const QString &id);
+QString newId(const QString &prefix);
+// The query's page and size (size `fallbackSize` when missing or not positive).
+int pageOf(const RecordedRequest &request);
+int sizeOf(const RecordedRequest &request, int fallbackSize);
+// One page of already shaped records, with "last" and "totalPages" unless the shop's
+// shapes leave them out.
+Json page(const Json &records, const Call &call, int fallbackSize);
+// The record as the server writes it: "publicId" beside "id", the server's number as
+// "id" in the numeric-id shape.
+Json withServerId(const Json &record, FakeShop &shop);
+
+std::optional<Reply> session(const Call &call);
+std::optional<Reply> orders(const Call &call);
+std::optional<Reply> customers(const Call &call);
+std::optional<Reply> staff(const Call &call);
+std::optional<Reply> attendance(const Call &call);
+std::optional<Reply> branches(const Call &call);
+std::optional<Reply> shopProfile(const Call &call);
+std::optional<Reply> notifications(const Call &call);
+std::optional<Reply> analytics(const Call &call);
+
+// The server's form of one order, used by the order routes and the analytics.
+Json shapedOrder(const Json &order, const FakeShop &shop);
+
+} // namespace corvela::test::routes

@@ -1,0 +1,112 @@
+#include "fake_routes.h"
+
+namespace corvela::test::routes {
+
+namespace {
+
+bool matches(const Json &order, const QString &search) {
+    if (search.isEmpty()) return true;
+    const Json &customer = order.contains("customer") ? order["customer"] : Json::object();
+    for (const QString &field : {idOf(order), text(customer, "name"), text(customer, "phone")})
+        if (field.contains(search, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+// Keeps what the server owns (payments, creator) and takes the rest from the body.
+Json storedOrder(const Json &body, const QString &id, const Json &previous, const FakeUser &user) {
+    Json order = body;
+    order["id"] = id.toStdString();
+    order["amountPaid"] = previous.is_object() && previous.contains("amountPaid") ? previous["amountPaid"] : Json(0);
+    order["createdBy"] = previous.is_object() && previous.contains("createdBy") ? previous["createdBy"]
+                                                                                : Json(user.phone.toStdString());
+    if (!order.contains("branchId") || !order["branchId"].is_string()) order["branchId"] = "BR-MAIN";
+    return order;
+}
+
+// A customer that first shows up inside an order joins the shop's customers.
+void adoptCustomer(FakeShop &shop, const Json &order) {
+    const auto it = order.find("customer");
+    if (it == order.end() || !it->is_object()) return;
+    const QString id = idOf(*it);
+    if (id.isEmpty() || indexOf(shop.customers, id) >= 0) return;
+    shop.customers.push_back(*it);
+}
+
+Reply orderReply(const Json &order, const FakeShop &shop, int status = 200) {
+    return ok(shapedOrder(order, shop), status);
+}
+
+} // namespace
+
+Json shapedOrder(const Json &order, const FakeShop &shop) {
+    if (!shop.shapes.clientKey || !order.contains("customer") || !order["customer"].is_object()) return order;
+    Json shaped = order;
+    Json client = order["customer"];
+    client["clientId"] = client["id"];
+    client.erase("id");
+    client["phoneNumber"] = client["phone"];
+    client.erase("phone");
+    shaped.erase("customer");
+    shaped["client"] = std::move(client);
+    return shaped;
+}
+
+std::optional<Reply> orders(const Call &call) {
+    FakeShop &shop = call.shop;
+    const RecordedRequest &request = call.request;
+
+    if (call.is("GET", {"shop", "orders"})) {
+        const QString search = request.queryValue(QStringLiteral("search")).value_or(QString());
+        const QString status = request.queryValue(QStringLiteral("status")).value_or(QString());
+        Json found = Json::array();
+        for (const Json &order : shop.orders)
+            if (matches(order, search) && (status.isEmpty() || text(order, "status") == status))
+                found.push_back(shapedOrder(order, shop));
+        return ok(page(found, call, 20));
+    }
+    if (call.is("GET", {"shop", "orders", "*"})) {
+        const int i = indexOf(shop.orders, call.at(2));
+        return i < 0 ? notFound() : orderReply(shop.orders[size_t(i)], shop);
+    }
+    if (call.is("POST", {"shop", "orders", "mobile"})) {
+        const Json body = request.json();
+        if (!body.is_object()) return validation("order", QStringLiteral("An order is required"));
+        QString id = text(body, "id");
+        if (id.isEmpty()) id = newId(QStringLiteral("TR"));
+        if (indexOf(shop.orders, id) >= 0) return error(409, QStringLiteral("An order with this id already exists."));
+        Json order = storedOrder(body, id, nullptr, call.user);
+        adoptCustomer(shop, order);
+        shop.orders.insert(shop.orders.begin(), order);
+        return orderReply(order, shop, 201);
+    }
+    if (call.is("PUT", {"shop", "orders", "mobile", "*"})) {
+        const int i = indexOf(shop.orders, call.at(3));
+        const Json body = request.json();
+        if (i < 0) return notFound();
+        if (!body.is_object()) return validation("order", QStringLiteral("An order is required"));
+        Json &order = shop.orders[size_t(i)];
+        order = storedOrder(body, call.at(3), order, call.user);
+        adoptCustomer(shop, order);
+        return orderReply(order, shop);
+    }
+    if (call.is("POST", {"shop", "orders", "*", "payments"})) {
+        const int i = indexOf(shop.orders, call.at(2));
+        if (i < 0) return notFound();
+        const Json body = request.json();
+        const auto amount = body.is_object() ? body.find("amount") : body.end();
+        if (!body.is_object() || amount == body.end() || !amount->is_number() || amount->get<double>() <= 0)
+            return validation("amount", QStringLiteral("Amount must be greater than zero"));
+        Json &order = shop.orders[size_t(i)];
+        order["amountPaid"] = order.value("amountPaid", 0.0) + amount->get<double>();
+        return orderReply(order, shop);
+    }
+    if (call.is("DELETE", {"shop", "orders", "*"})) {
+        const int i = indexOf(shop.orders, call.at(2));
+        if (i < 0) return notFound();
+        shop.orders.erase(size_t(i));
+        return Reply{200, message(QStringLiteral("Order deleted."))};
+    }
+    return std::nullopt;
+}
+
+} // namespace corvela::test::routes
