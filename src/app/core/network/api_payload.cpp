@@ -1,5 +1,7 @@
 #include "core/network/api_payload.h"
 
+#include "core/network/api_path.h"
+
 namespace corvela::api {
 
 namespace {
@@ -44,6 +46,12 @@ RequestOptions queryOptions(Json query) {
     RequestOptions options;
     options.query = std::move(query);
     return options;
+}
+
+QCoro::Task<void> deleteById(ApiClient api, QString basePath, QString id, std::optional<QString> idempotencyKey) {
+    const QString path = basePath + QLatin1Char('/') + pathId(id);
+    RequestOptions options = writeOptions(std::nullopt, std::move(idempotencyKey));
+    co_await api.requestJson(QStringLiteral("DELETE"), path, std::move(options));
 }
 
 } // namespace corvela::api

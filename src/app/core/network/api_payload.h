@@ -6,6 +6,7 @@
 #include "core/json/json_read.h"
 #include "core/network/api_client.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -31,5 +32,8 @@ bool endOfPages(const Json &data, std::int64_t pagesFetched);
 // The options of a write: its body (none for a delete) and its idempotency key.
 RequestOptions writeOptions(std::optional<Json> body, std::optional<QString> idempotencyKey);
 RequestOptions queryOptions(Json query);
+
+// DELETE <basePath>/<id> with its idempotency key; the id is encoded for the path.
+QCoro::Task<void> deleteById(ApiClient api, QString basePath, QString id, std::optional<QString> idempotencyKey);
 
 } // namespace corvela::api

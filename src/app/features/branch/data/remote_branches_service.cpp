@@ -52,12 +52,6 @@ QCoro::Task<Branch> sendBranch(ApiClient api, QString method, bool toItself, Bra
     co_return RemoteBranchesService::fromBackend(api::dataObject(answer));
 }
 
-QCoro::Task<void> deleteBranch(ApiClient api, QString id, std::optional<QString> idempotencyKey) {
-    const QString path = kBranches + QLatin1Char('/') + pathId(id);
-    RequestOptions options = api::writeOptions(std::nullopt, std::move(idempotencyKey));
-    co_await api.requestJson(QStringLiteral("DELETE"), path, std::move(options));
-}
-
 } // namespace
 
 QCoro::Task<QList<Branch>> RemoteBranchesService::list() { return listBranches(client_); }
@@ -73,7 +67,7 @@ QCoro::Task<Branch> RemoteBranchesService::update(Branch branch, std::optional<Q
 }
 
 QCoro::Task<void> RemoteBranchesService::remove(QString id, std::optional<QString> idempotencyKey) {
-    return deleteBranch(client_, std::move(id), std::move(idempotencyKey));
+    return api::deleteById(client_, kBranches, std::move(id), std::move(idempotencyKey));
 }
 
 Json RemoteBranchesService::toBackend(const Branch &branch) {

@@ -50,12 +50,6 @@ QCoro::Task<Customer> updateCustomer(ApiClient api, Customer customer, std::opti
     co_return RemoteCustomersService::fromBackend(api::dataObject(answer));
 }
 
-QCoro::Task<void> deleteCustomer(ApiClient api, QString id, std::optional<QString> idempotencyKey) {
-    const QString path = kCustomers + QLatin1Char('/') + pathId(id);
-    RequestOptions options = api::writeOptions(std::nullopt, std::move(idempotencyKey));
-    co_await api.requestJson(QStringLiteral("DELETE"), path, std::move(options));
-}
-
 } // namespace
 
 QCoro::Task<QList<Customer>> RemoteCustomersService::search(QString text) {
@@ -73,7 +67,7 @@ QCoro::Task<Customer> RemoteCustomersService::update(Customer customer, std::opt
 }
 
 QCoro::Task<void> RemoteCustomersService::remove(QString id, std::optional<QString> idempotencyKey) {
-    return deleteCustomer(client_, std::move(id), std::move(idempotencyKey));
+    return api::deleteById(client_, kCustomers, std::move(id), std::move(idempotencyKey));
 }
 
 Json RemoteCustomersService::toBackend(const Customer &customer) {

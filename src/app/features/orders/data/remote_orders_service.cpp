@@ -65,12 +65,6 @@ QCoro::Task<Order> payOrder(ApiClient api, QString orderId, std::optional<QStrin
     co_return RemoteOrdersService::orderFromBackend(api::dataObject(answer));
 }
 
-QCoro::Task<void> deleteOrder(ApiClient api, QString id, std::optional<QString> idempotencyKey) {
-    const QString path = kOrders + QLatin1Char('/') + pathId(id);
-    RequestOptions options = api::writeOptions(std::nullopt, std::move(idempotencyKey));
-    co_await api.requestJson(QStringLiteral("DELETE"), path, std::move(options));
-}
-
 } // namespace
 
 QCoro::Task<QList<Order>> RemoteOrdersService::list(ListOptions options) {
@@ -94,7 +88,7 @@ QCoro::Task<Order> RemoteOrdersService::recordPayment(QString orderId, std::opti
 }
 
 QCoro::Task<void> RemoteOrdersService::remove(Order order, std::optional<QString> idempotencyKey) {
-    return deleteOrder(client_, std::move(order.id), std::move(idempotencyKey));
+    return api::deleteById(client_, kOrders, std::move(order.id), std::move(idempotencyKey));
 }
 
 Order RemoteOrdersService::orderFromBackend(const Json &order) {

@@ -54,12 +54,6 @@ QCoro::Task<StaffMember> sendMember(ApiClient api, QString method, bool toItself
     co_return RemoteStaffService::fromBackend(api::dataObject(answer));
 }
 
-QCoro::Task<void> deleteMember(ApiClient api, QString id, std::optional<QString> idempotencyKey) {
-    const QString path = kStaff + QLatin1Char('/') + pathId(id);
-    RequestOptions options = api::writeOptions(std::nullopt, std::move(idempotencyKey));
-    co_await api.requestJson(QStringLiteral("DELETE"), path, std::move(options));
-}
-
 QCoro::Task<Json> postAttendance(ApiClient api, Json body, std::optional<QString> idempotencyKey) {
     RequestOptions options = api::writeOptions(std::move(body), std::move(idempotencyKey));
     const Json answer = co_await api.requestJson(QStringLiteral("POST"), kStaff + QStringLiteral("/attendance"),
@@ -88,7 +82,7 @@ QCoro::Task<StaffMember> RemoteStaffService::update(StaffMember member, std::opt
 }
 
 QCoro::Task<void> RemoteStaffService::remove(QString id, std::optional<QString> idempotencyKey) {
-    return deleteMember(client_, std::move(id), std::move(idempotencyKey));
+    return api::deleteById(client_, kStaff, std::move(id), std::move(idempotencyKey));
 }
 
 QCoro::Task<Json> RemoteStaffService::logAttendance(Json body, std::optional<QString> idempotencyKey) {
