@@ -252,4 +252,21 @@ TEST_F(AppearanceRepositoryTest, FailedWriteRollsBackTheRebaseToo) {
     EXPECT_THROW(runTask(repo_->flush()), DatabaseError);
 }
 
+TEST_F(AppearanceRepositoryTest, SavesQueuedTogetherDecideInTheirOwnTransaction) {
+    // Neither save is awaited before the next is queued: each must see what the ones
+    // ahead of it committed, not the palette in memory.
+    auto newer = repo_->save(preset(QStringLiteral("slate"), 6), false);
+    auto older = repo_->save(preset(QStringLiteral("mono"), 5), false);
+    auto local = repo_->save(preset(QStringLiteral("rose"), 6));
+    auto server = repo_->save(preset(QStringLiteral("ash"), 7), false);
+    runTask(std::move(newer));
+    runTask(std::move(older));
+    runTask(std::move(local));
+    runTask(std::move(server));
+    EXPECT_EQ(stored(), text(preset(QStringLiteral("rose"), 6)));
+    EXPECT_EQ(text(*repo_->appearance()), stored());
+    EXPECT_EQ(ops().size(), 1);
+    EXPECT_EQ(changes_, 2);
+}
+
 } // namespace
