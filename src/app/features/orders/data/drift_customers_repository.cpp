@@ -47,8 +47,8 @@ Json decodeObject(const QString &text) {
 
 // The row of a customer with an identifier: the known key, else a lookup that also
 // finds soft-deleted rows.
-std::optional<QString> rowOf(DbConnection &db, const DriftCustomersRepository::RowKeys &keys, const QString &id) {
-    if (auto it = keys.uuidByPublicId.constFind(id); it != keys.uuidByPublicId.cend()) return *it;
+std::optional<QString> rowOf(DbConnection &db, const QHash<QString, QString> &uuidByPublicId, const QString &id) {
+    if (auto it = uuidByPublicId.constFind(id); it != uuidByPublicId.cend()) return *it;
     if (auto row = queries::customerByPublicId(db, id)) return row->uuid;
     return std::nullopt;
 }
@@ -205,7 +205,7 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
     queueWrite(
         [keys = keys_, customer, log, walkInKey, now](DbConnection &db) {
             const std::optional<QString> uuid =
-                customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, *keys, customer.id);
+                customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
             CustomersCompanion row = dataColumns(customer);
             row.dirty = log;
@@ -241,7 +241,7 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
         const QDateTime now = Clock::now();
         queueWrite(
             [keys = keys_, id, walkInKey, now](DbConnection &db) {
-                const std::optional<QString> uuid = id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, *keys, id);
+                const std::optional<QString> uuid = id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, id);
                 if (!uuid) return;
                 CustomersCompanion row;
                 row.deleted = true;

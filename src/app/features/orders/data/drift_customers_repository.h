@@ -60,13 +60,13 @@ public:
     void setOnChanged(std::function<void()> callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
 
+private:
     // Row keys by customer identifier, for identified customers only; read and written
     // only on the database worker.
     struct RowKeys {
         QHash<QString, QString> uuidByPublicId;
     };
 
-private:
     struct Hooks {
         std::function<bool()> canEnqueueCustomer;
         std::function<void()> onChanged;

@@ -52,9 +52,7 @@ public:
     void setOnLocalOrderChange(std::function<void(const QString &)> callback);
     void setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback);
 
-    // The key that decides which customers row an order's customer shares.
-    static QString customerKey(const Customer &customer);
-
+private:
     // Row keys by order id and by customer key; read and written only on the database
     // worker, inside reads and queued writes.
     struct RowKeys {
@@ -69,8 +67,9 @@ public:
         std::function<void(const Customer &, const QString &)> onCustomerCreated;
     };
 
-private:
     DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
+    // The key that decides which customers row an order's customer shares.
+    static QString customerKey(const Customer &customer);
     QCoro::Task<QList<Order>> readAll();
     bool canEnqueue(bool enqueueSync) const;
     qsizetype indexOf(const QString &id) const;
