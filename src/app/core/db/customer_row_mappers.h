@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/db/records.h"
+#include "features/orders/models/customer.h"
+
+namespace corvela {
+
+// A stored customers row to its model: pure, cannot fail. The row key and the
+// bookkeeping columns stay behind; a NULL public_id gives the empty identifier.
+struct CustomerRowMapper {
+    static Customer toModel(const CustomerRow &row);
+};
+
+} // namespace corvela

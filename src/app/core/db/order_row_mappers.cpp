@@ -1,0 +1,40 @@
+#include "core/db/order_row_mappers.h"
+
+#include "features/orders/models/order_item_icon.h"
+#include "features/orders/models/order_status.h"
+#include "features/orders/models/service_type.h"
+
+namespace corvela {
+
+Order OrderRowMapper::toModel(const OrderRow &row, Customer customer, QList<OrderItem> items) {
+    Order order;
+    order.id = row.publicId.value_or(QString());
+    order.customer = std::move(customer);
+    order.date = row.dateStr.value_or(QString());
+    order.status = orderStatusFromName(row.status);
+    order.amount = row.amount;
+    order.amountPaid = row.amountPaid;
+    order.progress = row.progress;
+    order.items = std::move(items);
+    order.pickupDate = row.pickupDate;
+    order.pickupTimeSlot = row.pickupTimeSlot;
+    order.notes = row.notes;
+    order.branchId = row.branchId;
+    order.createdBy = row.createdBy;
+    return order;
+}
+
+OrderItem OrderItemRowMapper::toModel(const OrderItemRow &row) {
+    OrderItem item;
+    item.name = row.name.value_or(QString());
+    // The column holds every service of the line ("dryClean,ironing") or, in rows
+    // imported from the old preference data, the main service alone.
+    item.service = serviceFromName(row.service);
+    item.extraServices = extraServicesFromCode(row.service);
+    item.price = row.price;
+    item.quantityLabel = row.quantityLabel.value_or(QString());
+    item.icon = orderItemIcon(row.iconCodePoint);
+    return item;
+}
+
+} // namespace corvela

@@ -1,0 +1,389 @@
+#include "features/orders/data/drift_customers_repository.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock.h"
+#include "core/db/app_database.h"
+#include "core/db/customer_row_mappers.h"
+#include "core/db/db_queries.h"
+#include "core/db/db_write_queue.h"
+#include "core/errors.h"
+
+#include <QDateTime>
+
+#include <utility>
+
+namespace corvela {
+
+namespace {
+
+const QString kCustomers = QStringLiteral("customers");
+const QString kOrders = QStringLiteral("orders");
+const QString kByUuid = QStringLiteral("\"uuid\" = ?");
+
+std::optional<QString> nullIfEmpty(const QString &text) {
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+// The seven data columns, written from the model.
+CustomersCompanion dataColumns(const Customer &customer) {
+    CustomersCompanion row;
+    row.name = customer.name;
+    row.phone = customer.phone;
+    row.tier = customer.tier;
+    row.address = customer.address;
+    row.outstandingBalance = customer.outstandingBalance;
+    row.totalOrders = customer.totalOrders ? std::optional<qint64>(*customer.totalOrders) : std::nullopt;
+    row.lastOrderDate = customer.lastOrderDate;
+    return row;
+}
+
+Json decodeObject(const QString &text) {
+    Json parsed = Json::parse(text.toStdString(), nullptr, false);
+    if (parsed.is_discarded()) throw FormatError(QStringLiteral("An operation payload is not JSON: %1").arg(text));
+    if (!parsed.is_object()) throw TypeError(QStringLiteral("An operation payload is not a JSON object: %1").arg(text));
+    return parsed;
+}
+
+// The row of a customer with an identifier: the known key, else a lookup that also
+// finds soft-deleted rows.
+std::optional<QString> rowOf(DbConnection &db, const QHash<QString, QString> &uuidByPublicId, const QString &id) {
+    if (auto it = uuidByPublicId.constFind(id); it != uuidByPublicId.cend()) return *it;
+    if (auto row = queries::customerByPublicId(db, id)) return row->uuid;
+    return std::nullopt;
+}
+
+} // namespace
+
+DriftCustomersRepository::DriftCustomersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks)
+    : database_(database), queue_(queue), keys_(std::make_shared<RowKeys>()), hooks_(std::make_shared<Hooks>()) {
+    hooks_->canEnqueueCustomer = std::move(callbacks.canEnqueueCustomer);
+    hooks_->onChanged = std::move(callbacks.onChanged);
+}
+
+DriftCustomersRepository::~DriftCustomersRepository() = default;
+
+QCoro::Task<std::unique_ptr<DriftCustomersRepository>> DriftCustomersRepository::load(AppDatabase &database,
+                                                                                      DbWriteQueue &queue,
+                                                                                      Callbacks callbacks) {
+    auto clean = queue.run(&DriftCustomersRepository::removeEmptyPlaceholders);
+    co_await clean;
+    std::unique_ptr<DriftCustomersRepository> repo(
+        new DriftCustomersRepository(database, queue, std::move(callbacks)));
+    auto read = repo->readAll();
+    repo->replaceList(co_await read);
+    co_return repo;
+}
+
+QCoro::Task<DriftCustomersRepository::Listed> DriftCustomersRepository::readAll() {
+    auto fill = [keys = keys_](DbConnection &db) {
+        Listed listed;
+        const std::vector<CustomerRow> rows = queries::allCustomers(db);
+        keys->uuidByPublicId.clear();
+        listed.customers.reserve(qsizetype(rows.size()));
+        listed.rowKeys.reserve(qsizetype(rows.size()));
+        for (const CustomerRow &row : rows) {
+            if (row.publicId && !row.publicId->isEmpty()) keys->uuidByPublicId.insert(*row.publicId, row.uuid);
+            listed.customers.append(CustomerRowMapper::toModel(row));
+            listed.rowKeys.append(row.uuid);
+        }
+        return listed;
+    };
+    auto read = database_.read(std::move(fill));
+    co_return co_await read;
+}
+
+void DriftCustomersRepository::replaceList(Listed listed) {
+    // Refilled in place: screens hold references to this list.
+    customers_.clear();
+    customers_.append(std::move(listed.customers));
+    rowKeys_ = std::move(listed.rowKeys);
+}
+
+QCoro::Task<void> DriftCustomersRepository::reload(bool repairPlaceholders) {
+    std::weak_ptr<Hooks> alive = hooks_;
+    if (repairPlaceholders) {
+        auto clean = queue_.run(&DriftCustomersRepository::removeEmptyPlaceholders);
+        co_await clean;
+        if (alive.expired()) co_return;
+    }
+    auto read = readAll();
+    Listed listed = co_await read;
+    if (alive.expired()) co_return;
+    replaceList(std::move(listed));
+    bump();
+}
+
+void DriftCustomersRepository::removeEmptyPlaceholders(DbConnection &db) {
+    // Nothing goes while the sync engine may still send a customer or an order.
+    const SqlParams domains{kCustomers, kOrders};
+    if (db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" IN (?, ?) LIMIT 1"), domains)) return;
+    // Only clean rows: a dirty blank row is a user's change still to be kept.
+    db.execChanges(QStringLiteral(
+        "DELETE FROM \"customers\" WHERE \"dirty\" = 0 AND \"deleted\" = 0"
+        " AND (\"public_id\" IS NULL OR TRIM(\"public_id\") = '')"
+        " AND TRIM(\"name\") = '' AND TRIM(\"phone\") = ''"
+        " AND (\"tier\" IS NULL OR TRIM(\"tier\") = '')"
+        " AND (\"address\" IS NULL OR TRIM(\"address\") = '')"
+        " AND \"outstanding_balance\" IS NULL AND \"total_orders\" IS NULL"
+        " AND (\"last_order_date\" IS NULL OR TRIM(\"last_order_date\") = '')"
+        " AND NOT EXISTS (SELECT 1 FROM \"orders\" WHERE \"orders\".\"customer_uuid\" = \"customers\".\"uuid\")"));
+}
+
+QString DriftCustomersRepository::rowKeyAt(qsizetype index) const {
+    return index >= 0 && index < rowKeys_.size() ? rowKeys_[index] : QString();
+}
+
+bool DriftCustomersRepository::decision(bool enqueueSync) const {
+    if (!enqueueSync) return false;
+    return hooks_->canEnqueueCustomer ? hooks_->canEnqueueCustomer() : true;
+}
+
+qsizetype DriftCustomersRepository::indexOfId(const QString &id) const {
+    for (qsizetype i = 0; i < customers_.size(); ++i)
+        if (customers_[i].id == id) return i;
+    return -1;
+}
+
+qsizetype DriftCustomersRepository::indexOfWalkIn(const QString &rowKey) const {
+    for (qsizetype i = 0; i < customers_.size(); ++i)
+        if (customers_[i].id.isEmpty() && (rowKey.isEmpty() || rowKeys_[i] == rowKey)) return i;
+    return -1;
+}
+
+void DriftCustomersRepository::queueWrite(std::function<void(DbConnection &)> write, const QString &what) {
+    fireAndForget(queue_.run(std::move(write)), what);
+}
+
+void DriftCustomersRepository::bump() {
+    if (hooks_->onChanged) hooks_->onChanged();
+}
+
+void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
+    const bool log = decision(enqueueSync);
+    if (!customer.id.isEmpty() && indexOfId(customer.id) >= 0) {
+        update(std::move(customer), log);
+        return;
+    }
+    // Made now, so that a walk-in is addressed by its row from the start.
+    const QString newKey = rowUuid();
+    customers_.prepend(customer);
+    rowKeys_.prepend(customer.id.isEmpty() ? newKey : QString());
+    const QDateTime now = Clock::now();
+    queueWrite(
+        [keys = keys_, customer, log, newKey, now](DbConnection &db) {
+            static const CustomersTable table;
+            CustomersCompanion row = dataColumns(customer);
+            row.updatedAt = now;
+            if (!customer.id.isEmpty()) {
+                if (auto stored = queries::customerByPublicId(db, customer.id)) {
+                    // A soft-deleted row stays deleted: the sync engine restores it itself.
+                    row.dirty = log;
+                    db.update(table, row, kByUuid, {stored->uuid});
+                    if (log) logOp(db, kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
+                    keys->uuidByPublicId.insert(customer.id, stored->uuid);
+                    return;
+                }
+            }
+            row.uuid = newKey;
+            row.publicId = nullIfEmpty(customer.id);
+            db.insert(table, row);
+            if (log) logOp(db, kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
+            if (!customer.id.isEmpty()) keys->uuidByPublicId.insert(customer.id, newKey);
+        },
+        QStringLiteral("Storing customer %1").arg(customer.id));
+    bump();
+}
+
+void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const QString &rowKey) {
+    const bool log = decision(enqueueSync);
+    const qsizetype index = customer.id.isEmpty() ? indexOfWalkIn(rowKey) : indexOfId(customer.id);
+    if (index < 0) return;
+    customers_[index] = customer;
+    const QString walkInKey = customer.id.isEmpty() ? rowKeys_[index] : QString();
+    const QDateTime now = Clock::now();
+    queueWrite(
+        [keys = keys_, customer, log, walkInKey, now](DbConnection &db) {
+            const std::optional<QString> uuid =
+                customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
+            if (!uuid) return;
+            CustomersCompanion row = dataColumns(customer);
+            row.dirty = log;
+            row.updatedAt = now;
+            static const CustomersTable table;
+            if (db.update(table, row, kByUuid, {*uuid}) == 0) return;
+            if (log) logOp(db, kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
+        },
+        QStringLiteral("Updating customer %1").arg(customer.id));
+    bump();
+}
+
+void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &rowKey) {
+    QString walkInKey;
+    if (id.isEmpty()) {
+        // Only the one walk-in meant: the others share the empty identifier.
+        const qsizetype index = indexOfWalkIn(rowKey);
+        if (index >= 0) {
+            walkInKey = rowKeys_[index];
+            customers_.removeAt(index);
+            rowKeys_.removeAt(index);
+        } else {
+            walkInKey = rowKey;
+        }
+    } else {
+        for (qsizetype i = customers_.size() - 1; i >= 0; --i) {
+            if (customers_[i].id != id) continue;
+            customers_.removeAt(i);
+            rowKeys_.removeAt(i);
+        }
+    }
+    if (!id.isEmpty() || !walkInKey.isEmpty()) {
+        const QDateTime now = Clock::now();
+        queueWrite(
+            [keys = keys_, id, walkInKey, now](DbConnection &db) {
+                const std::optional<QString> uuid = id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, id);
+                if (!uuid) return;
+                CustomersCompanion row;
+                row.deleted = true;
+                row.dirty = true;
+                row.updatedAt = now;
+                static const CustomersTable table;
+                if (db.update(table, row, kByUuid, {*uuid}) == 0) return;
+                Json payload = Json::object();
+                payload["id"] = json::str(id);
+                logOp(db, kCustomers, payload, id, QStringLiteral("delete"));
+            },
+            QStringLiteral("Deleting customer %1").arg(id));
+    }
+    bump();
+}
+
+void DriftCustomersRepository::adopt(Customer customer, const QString &rowUuid) {
+    if (customer.id.isEmpty() ? rowKeys_.contains(rowUuid) : indexOfId(customer.id) >= 0) return;
+    customers_.prepend(customer);
+    rowKeys_.prepend(rowUuid);
+    if (!customer.id.isEmpty()) {
+        // The key map lives on the worker; this runs after every write already queued.
+        auto remember = [keys = keys_, id = customer.id, rowUuid](DbConnection &) {
+            keys->uuidByPublicId.insert(id, rowUuid);
+        };
+        database_.submit(std::move(remember), false);
+    }
+    bump();
+}
+
+std::optional<Customer> DriftCustomersRepository::byId(const QString &id) const {
+    const qsizetype index = indexOfId(id);
+    if (index < 0) return std::nullopt;
+    return customers_[index];
+}
+
+std::optional<Customer> DriftCustomersRepository::byPhone(const QString &phone) const {
+    const QString wanted = phone.trimmed();
+    for (const Customer &customer : customers_)
+        if (customer.phone.trimmed() == wanted) return customer;
+    return std::nullopt;
+}
+
+QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
+                                                               bool staffBound) {
+    if (localId.isEmpty() || serverCustomer.id.isEmpty()) co_return;
+    std::weak_ptr<Hooks> alive = hooks_;
+    const QDateTime now = Clock::now();
+    auto rekey = [localId, serverCustomer, opId, staffBound, now](DbConnection &db) {
+        const QString &serverId = serverCustomer.id;
+        const bool rename = localId != serverId;
+        static const OpLogTable opLog;
+        static const CustomersTable customers;
+        static const OrdersTable orders;
+        const QString bySequence = QStringLiteral("\"sequence\" = ?");
+
+        const std::vector<OpLogEntry> ops = queries::pendingOps(db);
+        const std::optional<CustomerRow> localRow = queries::customerByPublicId(db, localId);
+        const std::optional<CustomerRow> serverRow =
+            rename ? queries::customerByPublicId(db, serverId) : localRow;
+        const QString target = serverRow ? serverRow->uuid : localRow ? localRow->uuid : rowUuid();
+
+        std::optional<Customer> fromOps;
+        bool orderStillNamesIt = false;
+        for (const OpLogEntry &op : ops) {
+            Json payload = decodeObject(op.payloadJson);
+            const QString publicId = op.publicId.value_or(QString());
+            if (op.domain == kCustomers && op.publicId && (publicId == localId || publicId == serverId)) {
+                if (staffBound && publicId == localId && op.verb == QLatin1String("create")) {
+                    // A staff session may not create customers on the server: the
+                    // server's copy replaces this one.
+                    queries::deleteOp(db, op.opId);
+                    continue;
+                }
+                if (op.verb != QLatin1String("delete")) {
+                    Json data = payload;
+                    data["id"] = json::str(serverId);
+                    fromOps = Customer::fromJson(data);
+                }
+                if (publicId == localId && rename) {
+                    payload["id"] = json::str(serverId);
+                    OpLogCompanion change;
+                    change.publicId = serverId;
+                    change.payloadJson = QString::fromStdString(payload.dump());
+                    db.update(opLog, change, bySequence, {op.sequence});
+                }
+            } else if (op.domain == kOrders) {
+                auto customer = payload.find("customer");
+                if (customer == payload.end() || !customer->is_object()) continue;
+                auto id = customer->find("id");
+                if (id == customer->end() || !id->is_string()) continue;
+                const QString named = QString::fromStdString(id->get<std::string>());
+                if (named != localId && named != serverId) continue;
+                if (op.opId != opId) orderStillNamesIt = true;
+                if (named == localId && rename) {
+                    (*customer)["id"] = json::str(serverId);
+                    OpLogCompanion change;
+                    change.payloadJson = QString::fromStdString(payload.dump());
+                    db.update(opLog, change, bySequence, {op.sequence});
+                }
+            }
+        }
+
+        Customer chosen = serverCustomer;
+        if (fromOps) {
+            chosen = *fromOps;
+        } else if (orderStillNamesIt && (localRow || serverRow)) {
+            chosen = CustomerRowMapper::toModel(localRow ? *localRow : *serverRow);
+            chosen.id = serverId;
+        }
+
+        CustomersCompanion row = dataColumns(chosen);
+        row.uuid = target;
+        row.publicId = serverId;
+        row.deleted = (localRow && localRow->deleted) || (serverRow && serverRow->deleted);
+        row.dirty = fromOps.has_value() || orderStillNamesIt;
+        row.updatedAt = now;
+
+        if (localRow && localRow->uuid != target) {
+            OrdersCompanion moved;
+            moved.customerUuid = target;
+            db.update(orders, moved, QStringLiteral("\"customer_uuid\" = ?"), {localRow->uuid});
+            db.deleteWhere(customers, kByUuid, {localRow->uuid});
+        }
+        if (!localRow && !serverRow) db.insert(customers, row);
+        else db.update(customers, row, kByUuid, {target});
+    };
+    auto write = queue_.run(std::move(rekey));
+    co_await write;
+    if (alive.expired()) co_return;
+    auto reloaded = reload(true);
+    co_await reloaded;
+    if (alive.expired()) co_return;
+    bump();
+}
+
+void DriftCustomersRepository::setOnChanged(std::function<void()> callback) {
+    hooks_->onChanged = std::move(callback);
+}
+
+void DriftCustomersRepository::setCanEnqueueCustomer(std::function<bool()> callback) {
+    hooks_->canEnqueueCustomer = std::move(callback);
+}
+
+} // namespace corvela

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/db/db_repository.h"
+#include "features/orders/models/customer.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvela {
+
+class AppDatabase;
+class DbWriteQueue;
+
+// The shop's customers in memory, mirrored into the customers table through the
+// shared write queue. Customers with an identifier are addressed by it; walk-in
+// customers (no identifier) by the row key kept beside each of them.
+class DriftCustomersRepository : public DbRepository {
+public:
+    struct Callbacks {
+        std::function<bool()> canEnqueueCustomer;
+        std::function<void()> onChanged;
+    };
+
+    static QCoro::Task<std::unique_ptr<DriftCustomersRepository>> load(AppDatabase &database, DbWriteQueue &queue,
+                                                                       Callbacks callbacks = {});
+    ~DriftCustomersRepository();
+    DriftCustomersRepository(const DriftCustomersRepository &) = delete;
+    DriftCustomersRepository &operator=(const DriftCustomersRepository &) = delete;
+
+    // Screens read the list directly; it is changed in place, never replaced.
+    const QList<Customer> &customers() const { return customers_; }
+    // The row key of the listed customer at `index`: always known for a walk-in
+    // customer; empty for one with an identifier added since the last reload.
+    QString rowKeyAt(qsizetype index) const;
+
+    QCoro::Task<void> reload(bool repairPlaceholders = true);
+
+    void add(Customer customer, bool enqueueSync = true);
+    // A customer without an identifier is the walk-in with that row key, or the first
+    // listed walk-in when no key is given.
+    void update(Customer customer, bool enqueueSync = true, const QString &rowKey = {});
+    // Soft delete. An empty identifier deletes one walk-in, chosen as update does.
+    void deleteCustomer(const QString &id, const QString &rowKey = {});
+    // Lists a row that the orders repository has just inserted; writes nothing.
+    void adopt(Customer customer, const QString &rowUuid);
+
+    std::optional<Customer> byId(const QString &id) const;
+    std::optional<Customer> byPhone(const QString &phone) const;
+
+    // Re-keys the customer that this device stored under `localId` to the server's
+    // identifier, in the table and in every queued operation, then reloads.
+    QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, bool staffBound);
+
+    void setOnChanged(std::function<void()> callback);
+    void setCanEnqueueCustomer(std::function<bool()> callback);
+
+private:
+    // Row keys by customer identifier, for identified customers only; read and written
+    // only on the database worker.
+    struct RowKeys {
+        QHash<QString, QString> uuidByPublicId;
+    };
+
+    struct Hooks {
+        std::function<bool()> canEnqueueCustomer;
+        std::function<void()> onChanged;
+    };
+    struct Listed {
+        QList<Customer> customers;
+        QList<QString> rowKeys;
+    };
+
+    DriftCustomersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
+    QCoro::Task<Listed> readAll();
+    void replaceList(Listed listed);
+    static void removeEmptyPlaceholders(DbConnection &db);
+    bool decision(bool enqueueSync) const;
+    qsizetype indexOfId(const QString &id) const;
+    qsizetype indexOfWalkIn(const QString &rowKey) const;
+    void queueWrite(std::function<void(DbConnection &)> write, const QString &what);
+    void bump();
+
+    AppDatabase &database_;
+    DbWriteQueue &queue_;
+    QList<Customer> customers_;
+    QList<QString> rowKeys_; // beside customers_, index for index
+    std::shared_ptr<RowKeys> keys_;
+    std::shared_ptr<Hooks> hooks_;
+};
+
+} // namespace corvela

@@ -1,0 +1,353 @@
+#include "features/orders/data/drift_orders_repository.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock.h"
+#include "core/db/app_database.h"
+#include "core/db/customer_row_mappers.h"
+#include "core/db/db_queries.h"
+#include "core/db/db_write_queue.h"
+#include "core/db/order_row_mappers.h"
+#include "features/orders/models/order_item_icon.h"
+#include "features/orders/models/order_status.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace corvela {
+
+namespace {
+
+const QString kOrders = QStringLiteral("orders");
+const QString kCustomers = QStringLiteral("customers");
+const QString kByUuid = QStringLiteral("\"uuid\" = ?");
+
+std::optional<QString> nullIfEmpty(const QString &text) {
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+// The columns an insert and an update share.
+OrdersCompanion orderColumns(const Order &order, const std::optional<QString> &customerUuid, const QDateTime &now) {
+    OrdersCompanion row;
+    row.customerUuid = customerUuid;
+    row.dateStr = order.date;
+    row.status = orderStatusName(order.status);
+    row.amount = order.amount;
+    row.amountPaid = order.amountPaid;
+    row.progress = order.progress;
+    row.pickupDate = order.pickupDate;
+    row.pickupTimeSlot = order.pickupTimeSlot;
+    row.notes = order.notes;
+    row.branchId = order.branchId;
+    row.updatedAt = now;
+    return row;
+}
+
+} // namespace
+
+// One queued write: its time, the row keys it learns (kept only once every statement
+// of it has succeeded) and the customers rows it creates.
+struct DriftOrdersRepository::Write : DbRepository {
+    std::shared_ptr<RowKeys> keys;
+    QDateTime now;
+    QHash<QString, QString> learnedOrderKeys;
+    QStringList forgottenOrderIds;
+    QHash<QString, QString> learnedCustomerKeys;
+    std::vector<std::pair<Customer, QString>> createdCustomers;
+
+    std::optional<QString> orderRowUuid(DbConnection &db, const QString &id) {
+        if (auto it = learnedOrderKeys.constFind(id); it != learnedOrderKeys.cend()) return *it;
+        if (auto it = keys->rowUuidByOrderId.constFind(id); it != keys->rowUuidByOrderId.cend()) return *it;
+        if (auto row = queries::orderByPublicId(db, id)) {
+            learnedOrderKeys.insert(id, row->uuid);
+            return row->uuid;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QString> ensureCustomerRow(DbConnection &db, const Customer &customer, bool canEnqueue) {
+        if (!customer.hasIdentity()) return std::nullopt;
+        const QString key = customerKey(customer);
+        if (auto it = learnedCustomerKeys.constFind(key); it != learnedCustomerKeys.cend()) return *it;
+        if (auto it = keys->customerRowUuidByKey.constFind(key); it != keys->customerRowUuidByKey.cend()) return *it;
+        if (!customer.id.isEmpty()) {
+            if (auto row = queries::customerByPublicId(db, customer.id)) {
+                learnedCustomerKeys.insert(key, row->uuid);
+                return row->uuid;
+            }
+        }
+        CustomersCompanion row;
+        const QString uuid = rowUuid();
+        row.uuid = uuid;
+        row.publicId = nullIfEmpty(customer.id);
+        row.name = customer.name;
+        row.phone = customer.phone;
+        row.tier = customer.tier;
+        row.address = customer.address;
+        row.outstandingBalance = customer.outstandingBalance;
+        row.totalOrders = customer.totalOrders ? std::optional<qint64>(*customer.totalOrders) : std::nullopt;
+        row.lastOrderDate = customer.lastOrderDate;
+        row.updatedAt = now;
+        static const CustomersTable table;
+        db.insert(table, row);
+        learnedCustomerKeys.insert(key, uuid);
+        if (canEnqueue) logOp(db, kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
+        createdCustomers.emplace_back(customer, uuid);
+        return uuid;
+    }
+
+    void insertItems(DbConnection &db, const QString &orderUuid, const QList<OrderItem> &items) {
+        static const OrderItemsTable table;
+        for (const OrderItem &item : items) {
+            OrderItemsCompanion row;
+            row.uuid = rowUuid();
+            row.orderUuid = orderUuid;
+            row.name = item.name;
+            row.service = item.serviceCode();
+            row.price = item.price;
+            row.quantityLabel = item.quantityLabel;
+            row.iconCodePoint = qint64(orderItemIconCodePoint(item.icon));
+            row.updatedAt = this->now;
+            db.insert(table, row);
+        }
+    }
+
+    void keepKeys() {
+        for (const QString &id : std::as_const(forgottenOrderIds)) keys->rowUuidByOrderId.remove(id);
+        for (auto it = learnedOrderKeys.cbegin(); it != learnedOrderKeys.cend(); ++it)
+            keys->rowUuidByOrderId.insert(it.key(), it.value());
+        for (auto it = learnedCustomerKeys.cbegin(); it != learnedCustomerKeys.cend(); ++it)
+            keys->customerRowUuidByKey.insert(it.key(), it.value());
+    }
+};
+
+DriftOrdersRepository::DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks)
+    : database_(database), queue_(queue), keys_(std::make_shared<RowKeys>()), hooks_(std::make_shared<Hooks>()) {
+    hooks_->onChanged = std::move(callbacks.onChanged);
+    hooks_->canEnqueueCustomer = std::move(callbacks.canEnqueueCustomer);
+}
+
+DriftOrdersRepository::~DriftOrdersRepository() = default;
+
+QCoro::Task<std::unique_ptr<DriftOrdersRepository>> DriftOrdersRepository::load(AppDatabase &database,
+                                                                                DbWriteQueue &queue,
+                                                                                Callbacks callbacks) {
+    std::unique_ptr<DriftOrdersRepository> repo(new DriftOrdersRepository(database, queue, std::move(callbacks)));
+    auto read = repo->readAll();
+    repo->orders_ = co_await read;
+    co_return repo;
+}
+
+QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
+    auto fill = [keys = keys_](DbConnection &db) {
+        const std::vector<OrderRow> rows = queries::allOrders(db);
+        const QHash<QString, CustomerRow> customerRows = queries::customersByUuid(db);
+        const QHash<QString, std::vector<OrderItemRow>> itemRows = queries::liveItemsByOrder(db);
+        keys->rowUuidByOrderId.clear();
+        keys->customerRowUuidByKey.clear();
+        QHash<QString, Customer> customers;
+        QList<Order> out;
+        out.reserve(qsizetype(rows.size()));
+        for (const OrderRow &row : rows) {
+            keys->rowUuidByOrderId.insert(row.publicId.value_or(QString()), row.uuid);
+            Customer customer = Customer::guest();
+            const auto stored = row.customerUuid ? customerRows.constFind(*row.customerUuid) : customerRows.cend();
+            if (stored != customerRows.cend()) {
+                auto known = customers.constFind(stored->uuid);
+                if (known == customers.cend()) {
+                    known = customers.insert(stored->uuid, CustomerRowMapper::toModel(*stored));
+                    keys->customerRowUuidByKey.insert(customerKey(*known), stored->uuid);
+                }
+                customer = *known;
+            }
+            QList<OrderItem> items;
+            if (auto group = itemRows.constFind(row.uuid); group != itemRows.cend()) {
+                items.reserve(qsizetype(group->size()));
+                for (const OrderItemRow &item : *group) items.append(OrderItemRowMapper::toModel(item));
+            }
+            out.append(OrderRowMapper::toModel(row, std::move(customer), std::move(items)));
+        }
+        return out;
+    };
+    auto read = database_.read(std::move(fill));
+    co_return co_await read;
+}
+
+QCoro::Task<void> DriftOrdersRepository::reload() {
+    std::weak_ptr<Hooks> alive = hooks_;
+    auto read = readAll();
+    QList<Order> fresh = co_await read;
+    if (alive.expired()) co_return;
+    // Refilled in place: screens hold references to this list.
+    orders_.clear();
+    orders_.append(std::move(fresh));
+    bump();
+}
+
+QCoro::Task<void> DriftOrdersRepository::flush() { return queue_.flush(); }
+
+std::optional<Order> DriftOrdersRepository::byId(const QString &id) const {
+    const qsizetype i = indexOf(id);
+    if (i < 0) return std::nullopt;
+    return orders_[i];
+}
+
+QString DriftOrdersRepository::customerKey(const Customer &customer) {
+    if (!customer.id.isEmpty()) return QStringLiteral("id:") + customer.id;
+    return QStringLiteral("phone:") + customer.phone.trimmed();
+}
+
+bool DriftOrdersRepository::canEnqueue(bool enqueueSync) const {
+    if (!enqueueSync) return false;
+    return hooks_->canEnqueueCustomer ? hooks_->canEnqueueCustomer() : true;
+}
+
+qsizetype DriftOrdersRepository::indexOf(const QString &id) const {
+    for (qsizetype i = 0; i < orders_.size(); ++i)
+        if (orders_[i].id == id) return i;
+    return -1;
+}
+
+void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what) {
+    auto state = std::make_shared<Write>();
+    state->keys = keys_;
+    state->now = Clock::now();
+    DbWriteQueue::Action action = [state, write = std::move(write)](DbConnection &db) {
+        write(db, *state);
+        state->keepKeys();
+    };
+    fireAndForget(afterWrite(queue_.run(std::move(action)), hooks_, state), what);
+}
+
+QCoro::Task<void> DriftOrdersRepository::afterWrite(QCoro::Task<void> write, std::weak_ptr<Hooks> hooks,
+                                                  std::shared_ptr<Write> done) {
+    co_await write;
+    auto live = hooks.lock();
+    if (!live || !live->onCustomerCreated) co_return;
+    for (const auto &[customer, uuid] : done->createdCustomers) live->onCustomerCreated(customer, uuid);
+}
+
+void DriftOrdersRepository::localChange(const QString &orderId, bool enqueueSync) {
+    if (enqueueSync && hooks_->onLocalOrderChange) hooks_->onLocalOrderChange(orderId);
+}
+
+void DriftOrdersRepository::bump() {
+    if (hooks_->onChanged) hooks_->onChanged();
+}
+
+void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
+    const bool customerOps = canEnqueue(enqueueSync);
+    orders_.prepend(order);
+    // The write stores the order as it was handed over: the worker never reads the list.
+    queueWrite(
+        [order, enqueueSync, customerOps](DbConnection &db, Write &w) {
+            const QString uuid = rowUuid();
+            const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps);
+            OrdersCompanion row = orderColumns(order, customerUuid, w.now);
+            row.uuid = uuid;
+            row.publicId = nullIfEmpty(order.id);
+            row.createdBy = order.createdBy;
+            static const OrdersTable table;
+            db.insert(table, row);
+            w.insertItems(db, uuid, order.items);
+            if (enqueueSync) logOp(db, kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("create"));
+            w.learnedOrderKeys.insert(order.id, uuid);
+        },
+        QStringLiteral("Storing order %1").arg(order.id));
+    localChange(order.id, enqueueSync);
+    bump();
+}
+
+void DriftOrdersRepository::update(Order order, bool enqueueSync) {
+    const bool customerOps = canEnqueue(enqueueSync);
+    const qsizetype index = indexOf(order.id);
+    if (index < 0) return;
+    // An edit without customer details keeps the customer the order already has.
+    if (!order.customer.hasIdentity()) order.customer = orders_[index].customer;
+    orders_[index] = order;
+    queueWrite(
+        [order, enqueueSync, customerOps](DbConnection &db, Write &w) {
+            const auto uuid = w.orderRowUuid(db, order.id);
+            if (!uuid) return;
+            const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps);
+            OrdersCompanion row = orderColumns(order, customerUuid, w.now);
+            // A stored creator is never cleared by an edit.
+            if (order.createdBy) row.createdBy = order.createdBy;
+            row.dirty = enqueueSync;
+            static const OrdersTable orders;
+            static const OrderItemsTable items;
+            db.update(orders, row, kByUuid, {*uuid});
+            db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
+            w.insertItems(db, *uuid, order.items);
+            if (enqueueSync) logOp(db, kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
+        },
+        QStringLiteral("Updating order %1").arg(order.id));
+    localChange(order.id, enqueueSync);
+    bump();
+}
+
+void DriftOrdersRepository::recordPayment(const QString &orderId, double amount) {
+    const qsizetype index = indexOf(orderId);
+    if (index < 0 || !(amount > 0)) return;
+    const double paid = orders_[index].amountPaid + amount;
+    orders_[index].amountPaid = paid;
+    queueWrite(
+        [orderId, amount, paid](DbConnection &db, Write &w) {
+            const auto uuid = w.orderRowUuid(db, orderId);
+            if (!uuid) return;
+            OrdersCompanion row;
+            row.amountPaid = paid;
+            row.dirty = true;
+            row.updatedAt = w.now;
+            static const OrdersTable orders;
+            db.update(orders, row, kByUuid, {*uuid});
+            Json payload = Json::object();
+            payload["id"] = json::str(orderId);
+            payload["amount"] = amount;
+            logOp(db, kOrders, payload, orderId, QStringLiteral("payment"));
+        },
+        QStringLiteral("Recording a payment on order %1").arg(orderId));
+    localChange(orderId, true);
+    bump();
+}
+
+void DriftOrdersRepository::deleteOrder(const QString &orderId) {
+    orders_.removeIf([&](const Order &o) { return o.id == orderId; });
+    queueWrite(
+        [orderId](DbConnection &db, Write &w) {
+            const auto uuid = w.orderRowUuid(db, orderId);
+            if (!uuid) return;
+            static const OrdersTable orders;
+            static const OrderItemsTable items;
+            db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
+            db.deleteWhere(orders, kByUuid, {*uuid});
+            Json payload = Json::object();
+            payload["id"] = json::str(orderId);
+            logOp(db, kOrders, payload, orderId, QStringLiteral("delete"));
+            // The row is gone: a second delete of the id must find nothing to log.
+            w.learnedOrderKeys.remove(orderId);
+            w.forgottenOrderIds.append(orderId);
+        },
+        QStringLiteral("Deleting order %1").arg(orderId));
+    localChange(orderId, true);
+    bump();
+}
+
+void DriftOrdersRepository::setOnChanged(std::function<void()> callback) { hooks_->onChanged = std::move(callback); }
+
+void DriftOrdersRepository::setCanEnqueueCustomer(std::function<bool()> callback) {
+    hooks_->canEnqueueCustomer = std::move(callback);
+}
+
+void DriftOrdersRepository::setOnLocalOrderChange(std::function<void(const QString &)> callback) {
+    hooks_->onLocalOrderChange = std::move(callback);
+}
+
+void DriftOrdersRepository::setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback) {
+    hooks_->onCustomerCreated = std::move(callback);
+}
+
+} // namespace corvela

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/db/db_repository.h"
+#include "features/orders/models/customer.h"
+#include "features/orders/models/order.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace corvela {
+
+class AppDatabase;
+class DbWriteQueue;
+
+// The live orders in memory, mirrored into orders, order_items and customers. Every
+// operation changes the list at once and queues one transaction; callers that need
+// the data stored await flush().
+class DriftOrdersRepository : public DbRepository {
+public:
+    struct Callbacks {
+        std::function<void()> onChanged;
+        std::function<bool()> canEnqueueCustomer;
+    };
+
+    static QCoro::Task<std::unique_ptr<DriftOrdersRepository>> load(AppDatabase &database, DbWriteQueue &queue,
+                                                                    Callbacks callbacks = {});
+    ~DriftOrdersRepository();
+    DriftOrdersRepository(const DriftOrdersRepository &) = delete;
+    DriftOrdersRepository &operator=(const DriftOrdersRepository &) = delete;
+
+    // Screens read the list directly; it is changed in place, never replaced.
+    QList<Order> &orders() { return orders_; }
+    const QList<Order> &orders() const { return orders_; }
+
+    QCoro::Task<void> reload();
+    QCoro::Task<void> flush();
+    std::optional<Order> byId(const QString &id) const;
+
+    void addFirst(Order order, bool enqueueSync = true);
+    void update(Order order, bool enqueueSync = true);
+    void recordPayment(const QString &orderId, double amount);
+    void deleteOrder(const QString &orderId);
+
+    void setOnChanged(std::function<void()> callback);
+    void setCanEnqueueCustomer(std::function<bool()> callback);
+    void setOnLocalOrderChange(std::function<void(const QString &)> callback);
+    void setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback);
+
+private:
+    // Row keys by order id and by customer key; read and written only on the database
+    // worker, inside reads and queued writes.
+    struct RowKeys {
+        QHash<QString, QString> rowUuidByOrderId;
+        QHash<QString, QString> customerRowUuidByKey;
+    };
+    // The callbacks; writes reach them after their commit, while the repository lives.
+    struct Hooks {
+        std::function<void()> onChanged;
+        std::function<bool()> canEnqueueCustomer;
+        std::function<void(const QString &)> onLocalOrderChange;
+        std::function<void(const Customer &, const QString &)> onCustomerCreated;
+    };
+
+    DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
+    // The key that decides which customers row an order's customer shares.
+    static QString customerKey(const Customer &customer);
+    QCoro::Task<QList<Order>> readAll();
+    bool canEnqueue(bool enqueueSync) const;
+    qsizetype indexOf(const QString &id) const;
+    struct Write;
+    void queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what);
+    static QCoro::Task<void> afterWrite(QCoro::Task<void> write, std::weak_ptr<Hooks> hooks,
+                                        std::shared_ptr<Write> done);
+    void localChange(const QString &orderId, bool enqueueSync);
+    void bump();
+
+    AppDatabase &database_;
+    DbWriteQueue &queue_;
+    QList<Order> orders_;
+    std::shared_ptr<RowKeys> keys_;
+    std::shared_ptr<Hooks> hooks_;
+};
+
+} // namespace corvela

@@ -1,0 +1,445 @@
+#include "db_test_support.h"
+
+#include "core/clock.h"
+#include "core/db/db_write_queue.h"
+#include "core/errors.h"
+#include "features/orders/data/drift_customers_repository.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+const QDateTime kT0(QDate(2025, 3, 14), QTime(9, 0), Qt::LocalTime);
+const QDateTime kT1(QDate(2025, 3, 15), QTime(18, 30), Qt::LocalTime);
+QString secs(const QDateTime &t) { return QString::number(t.toSecsSinceEpoch()); }
+
+Customer ama() {
+    Customer c;
+    c.id = QStringLiteral("CUS-AMA00001");
+    c.name = QStringLiteral("Ama");
+    c.phone = QStringLiteral("0244000001");
+    c.tier = QStringLiteral("Gold");
+    c.outstandingBalance = 12.5;
+    c.totalOrders = 3;
+    c.lastOrderDate = QStringLiteral("Mar 2025");
+    return c;
+}
+
+Customer named(const QString &id, const QString &name, const QString &phone = {}) {
+    Customer c;
+    c.id = id;
+    c.name = name;
+    c.phone = phone;
+    return c;
+}
+
+QStringList names(const QList<Customer> &list) {
+    QStringList out;
+    for (const Customer &c : list) out << c.id + QLatin1Char(':') + c.name;
+    return out;
+}
+
+QString op(const QString &verb, const QString &publicId, const Json &payload) {
+    return QStringList{QStringLiteral("customers"), verb, publicId, QString::fromStdString(payload.dump())}.join(
+        QLatin1Char('|'));
+}
+
+const QString kCustomerRows = QStringLiteral(
+    "SELECT public_id, name, phone, tier, address, outstanding_balance, total_orders, last_order_date, deleted, "
+    "dirty, updated_at FROM customers ORDER BY rowid");
+const QString kOps = QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence");
+
+class CustomersRepositoryTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        open();
+        queue_ = std::make_unique<DbWriteQueue>(*db_);
+    }
+    void TearDown() override {
+        repo_.reset();
+        queue_.reset();
+        DbTest::TearDown();
+    }
+    DriftCustomersRepository &load(bool ownerSession = true) {
+        DriftCustomersRepository::Callbacks callbacks;
+        callbacks.onChanged = [this] { ++bumps_; };
+        callbacks.canEnqueueCustomer = [ownerSession] { return ownerSession; };
+        repo_ = runTask(DriftCustomersRepository::load(*db_, *queue_, std::move(callbacks)));
+        return *repo_;
+    }
+    void flush() { runTask(queue_->flush()); }
+    QStringList rows(const QString &sql) { return RawDb(dbPath(QStringLiteral("test_db"))).rows(sql); }
+    void sql(const QString &text) {
+        auto run = [text](DbConnection &c) { c.execScript(text); };
+        runTask(db_->transaction(run));
+    }
+    QStringList storedNames() {
+        DbWriteQueue queue(*db_);
+        auto fresh = runTask(DriftCustomersRepository::load(*db_, queue));
+        return names(fresh->customers());
+    }
+    void fresh() {
+        repo_.reset();
+        queue_.reset();
+        closeDb();
+        resetFolders();
+        open();
+        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        bumps_ = 0;
+    }
+
+    std::unique_ptr<DbWriteQueue> queue_;
+    std::unique_ptr<DriftCustomersRepository> repo_;
+    int bumps_ = 0;
+};
+
+TEST_F(CustomersRepositoryTest, EachOperationWritesItsRowAndOperation) {
+    const Customer kofi = named(QStringLiteral("CUS-KOFI0001"), QStringLiteral("Kofi"), QStringLiteral("0244000002"));
+    const Customer esi = named({}, QStringLiteral("Esi"), QStringLiteral("0244000003"));
+    Customer amaEdited = ama();
+    amaEdited.name = QStringLiteral("Ama Owusu");
+    amaEdited.tier.reset();
+    const Customer gone = named(QStringLiteral("CUS-GONE0001"), QStringLiteral("Gone again"));
+    Json deletion = Json::object();
+    deletion["id"] = "CUS-AMA00001";
+
+    const QString t0 = secs(kT0), t1 = secs(kT1);
+    const QString amaRow = QStringLiteral("CUS-AMA00001|Ama|0244000001|Gold|<null>|12.5|3|Mar 2025|0|0|") + t0;
+    const QString amaEditedRow =
+        QStringLiteral("CUS-AMA00001|Ama Owusu|0244000001|<null>|<null>|12.5|3|Mar 2025|0|%1|") + t1;
+    const QString goneRow = QStringLiteral("CUS-GONE0001|Gone||<null>|<null>|<null>|<null>|<null>|1|1|") + t0;
+    const QString goneAgainRow = QStringLiteral("CUS-GONE0001|Gone again||<null>|<null>|<null>|<null>|<null>|1|1|") + t1;
+    const QString kofiRow = QStringLiteral("CUS-KOFI0001|Kofi|0244000002|<null>|<null>|<null>|<null>|<null>|0|0|") + t1;
+    const QString esiRow = QStringLiteral("<null>|Esi|0244000003|<null>|<null>|<null>|<null>|<null>|0|0|") + t1;
+    const QString amaDeletedRow = QStringLiteral("CUS-AMA00001|Ama|0244000001|Gold|<null>|12.5|3|Mar 2025|1|1|") + t1;
+    const QStringList amaListed{QStringLiteral("CUS-AMA00001:Ama")};
+
+    struct Case {
+        const char *name;
+        bool ownerSession;
+        std::function<void(DriftCustomersRepository &)> act;
+        QStringList listed, rows, ops, stored;
+        int bumps;
+    };
+    const Case cases[] = {
+        {"add of a new customer", true, [&](auto &r) { r.add(kofi); },
+         QStringList{QStringLiteral("CUS-KOFI0001:Kofi")} + amaListed, {goneRow, amaRow, kofiRow},
+         {op(QStringLiteral("create"), kofi.id, kofi.toJson())}, amaListed + QStringList{QStringLiteral("CUS-KOFI0001:Kofi")}, 1},
+        {"add of server data", true, [&](auto &r) { r.add(kofi, false); },
+         QStringList{QStringLiteral("CUS-KOFI0001:Kofi")} + amaListed, {goneRow, amaRow, kofiRow}, {},
+         amaListed + QStringList{QStringLiteral("CUS-KOFI0001:Kofi")}, 1},
+        {"add of a walk-in customer", true, [&](auto &r) { r.add(esi); },
+         QStringList{QStringLiteral(":Esi")} + amaListed, {goneRow, amaRow, esiRow},
+         {op(QStringLiteral("create"), QStringLiteral("<null>"), esi.toJson())},
+         amaListed + QStringList{QStringLiteral(":Esi")}, 1},
+        {"add of a listed identifier updates", true, [&](auto &r) { r.add(amaEdited); },
+         {QStringLiteral("CUS-AMA00001:Ama Owusu")}, {goneRow, amaEditedRow.arg(1)},
+         {op(QStringLiteral("update"), ama().id, amaEdited.toJson())}, {QStringLiteral("CUS-AMA00001:Ama Owusu")}, 1},
+        {"add of a soft-deleted identifier leaves it deleted", true, [&](auto &r) { r.add(gone); },
+         QStringList{QStringLiteral("CUS-GONE0001:Gone again")} + amaListed, {goneAgainRow, amaRow},
+         {op(QStringLiteral("update"), gone.id, gone.toJson())}, amaListed, 1},
+        {"update", true, [&](auto &r) { r.update(amaEdited); }, {QStringLiteral("CUS-AMA00001:Ama Owusu")},
+         {goneRow, amaEditedRow.arg(1)}, {op(QStringLiteral("update"), ama().id, amaEdited.toJson())},
+         {QStringLiteral("CUS-AMA00001:Ama Owusu")}, 1},
+        {"update from the server", true, [&](auto &r) { r.update(amaEdited, false); },
+         {QStringLiteral("CUS-AMA00001:Ama Owusu")}, {goneRow, amaEditedRow.arg(0)}, {},
+         {QStringLiteral("CUS-AMA00001:Ama Owusu")}, 1},
+        {"update of an unlisted customer", true, [&](auto &r) { r.update(kofi); }, amaListed, {goneRow, amaRow}, {},
+         amaListed, 0},
+        {"delete", true, [&](auto &r) { r.deleteCustomer(ama().id); }, {}, {goneRow, amaDeletedRow},
+         {op(QStringLiteral("delete"), ama().id, deletion)}, {}, 1},
+        {"staff session logs deletes only", false,
+         [&](auto &r) {
+             r.add(kofi);
+             r.update(amaEdited);
+             r.deleteCustomer(ama().id);
+         },
+         {QStringLiteral("CUS-KOFI0001:Kofi")},
+         {goneRow, QStringLiteral("CUS-AMA00001|Ama Owusu|0244000001|<null>|<null>|12.5|3|Mar 2025|1|1|") + t1,
+          kofiRow},
+         {op(QStringLiteral("delete"), ama().id, deletion)}, {QStringLiteral("CUS-KOFI0001:Kofi")}, 3},
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        {
+            ScopedFixedClock clock(kT0);
+            sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name, deleted, dirty, updated_at) "
+                               "VALUES ('u-gone', 'CUS-GONE0001', 'Gone', 1, 1, %1)")
+                    .arg(t0));
+            load(c.ownerSession).add(ama(), false);
+            flush();
+        }
+        bumps_ = 0;
+        ScopedFixedClock clock(kT1);
+        c.act(*repo_);
+        EXPECT_EQ(names(repo_->customers()), c.listed);
+        flush();
+        EXPECT_EQ(rows(kCustomerRows), c.rows);
+        EXPECT_EQ(rows(kOps), c.ops);
+        EXPECT_EQ(bumps_, c.bumps);
+        EXPECT_EQ(storedNames(), c.stored);
+    }
+}
+
+// Walk-in customers all have the empty identifier; each is addressed by its own row.
+TEST_F(CustomersRepositoryTest, TwoWalkInCustomersKeepTheirOwnRows) {
+    auto &repo = load();
+    repo.add(named({}, QStringLiteral("Esi"), QStringLiteral("0201")));
+    repo.add(named({}, QStringLiteral("Yaa"), QStringLiteral("0202")));
+    const QString yaaKey = repo.rowKeyAt(0);
+    const QString esiKey = repo.rowKeyAt(1);
+    ASSERT_FALSE(yaaKey.isEmpty());
+    ASSERT_NE(yaaKey, esiKey);
+
+    repo.update(named({}, QStringLiteral("Esi"), QStringLiteral("0209")), true, esiKey);
+    EXPECT_EQ(repo.customers()[1].phone, QStringLiteral("0209"));
+    EXPECT_EQ(repo.customers()[0].phone, QStringLiteral("0202"));
+    repo.deleteCustomer(QString(), yaaKey);
+    EXPECT_EQ(names(repo.customers()), QStringList{QStringLiteral(":Esi")});
+    EXPECT_EQ(repo.rowKeyAt(0), esiKey);
+    flush();
+
+    const QString byKey =
+        QStringLiteral("SELECT name, phone, deleted, dirty FROM customers WHERE uuid = '%1'");
+    EXPECT_EQ(rows(byKey.arg(esiKey)), QStringList{QStringLiteral("Esi|0209|0|1")});
+    EXPECT_EQ(rows(byKey.arg(yaaKey)), QStringList{QStringLiteral("Yaa|0202|1|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT verb, quote(public_id) FROM op_log ORDER BY sequence")),
+              (QStringList{QStringLiteral("create|NULL"), QStringLiteral("create|NULL"),
+                           QStringLiteral("update|''"), QStringLiteral("delete|''")}));
+
+    // After a reload the keys come from the rows, and an update without a key edits
+    // the first listed walk-in's own row.
+    runTask(repo.reload());
+    ASSERT_EQ(names(repo.customers()), QStringList{QStringLiteral(":Esi")});
+    EXPECT_EQ(repo.rowKeyAt(0), esiKey);
+    repo.add(named({}, QStringLiteral("Adwoa")));
+    repo.update(named({}, QStringLiteral("Adwoa B")));
+    flush();
+    EXPECT_EQ(rows(QStringLiteral("SELECT name, deleted FROM customers ORDER BY rowid")),
+              (QStringList{QStringLiteral("Esi|0"), QStringLiteral("Yaa|1"), QStringLiteral("Adwoa B|0")}));
+}
+
+TEST_F(CustomersRepositoryTest, AdoptListsARowOnceWithoutWriting) {
+    auto &repo = load();
+    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-9', 'CUS-9', 'Nana', ''),"
+                       "('u-w1', NULL, 'Walk 1', '0301'), ('u-w2', NULL, 'Walk 2', '0302')"));
+    repo.adopt(named(QStringLiteral("CUS-9"), QStringLiteral("Nana")), QStringLiteral("u-9"));
+    repo.adopt(named(QStringLiteral("CUS-9"), QStringLiteral("Nana")), QStringLiteral("u-9"));
+    repo.adopt(named({}, QStringLiteral("Walk 1"), QStringLiteral("0301")), QStringLiteral("u-w1"));
+    repo.adopt(named({}, QStringLiteral("Walk 2"), QStringLiteral("0302")), QStringLiteral("u-w2"));
+    EXPECT_EQ(names(repo.customers()),
+              (QStringList{QStringLiteral(":Walk 2"), QStringLiteral(":Walk 1"), QStringLiteral("CUS-9:Nana")}));
+    EXPECT_EQ(bumps_, 3);
+    EXPECT_EQ(repo.byPhone(QStringLiteral(" 0301 "))->name, QStringLiteral("Walk 1"));
+    EXPECT_EQ(repo.byId(QStringLiteral("CUS-9"))->name, QStringLiteral("Nana"));
+    EXPECT_EQ(repo.byId(QStringLiteral("CUS-10")), std::nullopt);
+
+    repo.update(named({}, QStringLiteral("Walk 1b"), QStringLiteral("0301")), true, QStringLiteral("u-w1"));
+    repo.update(named(QStringLiteral("CUS-9"), QStringLiteral("Nana Yaw")));
+    flush();
+    EXPECT_EQ(rows(QStringLiteral("SELECT uuid, name FROM customers ORDER BY rowid")),
+              (QStringList{QStringLiteral("u-9|Nana Yaw"), QStringLiteral("u-w1|Walk 1b"),
+                           QStringLiteral("u-w2|Walk 2")}));
+}
+
+TEST_F(CustomersRepositoryTest, PlaceholderRemovalTakesOnlyCleanBlankUnusedRows) {
+    const QString fixture = QStringLiteral(
+        "INSERT INTO customers (uuid, public_id, name, phone, tier, address, outstanding_balance, total_orders, "
+        "last_order_date, deleted, dirty) VALUES "
+        "('blank', NULL, '', '', NULL, NULL, NULL, NULL, NULL, 0, 0),"
+        "('spaces', '  ', '  ', ' ', '', ' ', NULL, NULL, '', 0, 0),"
+        "('dirty', NULL, '', '', NULL, NULL, NULL, NULL, NULL, 0, 1),"
+        "('deleted', NULL, '', '', NULL, NULL, NULL, NULL, NULL, 1, 0),"
+        "('balance', NULL, '', '', NULL, NULL, 0, NULL, NULL, 0, 0),"
+        "('total', NULL, '', '', NULL, NULL, NULL, 0, NULL, 0, 0),"
+        "('tab', NULL, char(9), '', NULL, NULL, NULL, NULL, NULL, 0, 0),"
+        "('guest', NULL, 'Guest', '', NULL, NULL, NULL, NULL, NULL, 0, 0),"
+        "('ordered', NULL, '', '', NULL, NULL, NULL, NULL, NULL, 0, 0);"
+        "INSERT INTO orders (uuid, public_id, customer_uuid, deleted) VALUES ('o1', 'TR-1', 'ordered', 1);");
+    const QStringList kept{QStringLiteral("dirty"), QStringLiteral("deleted"), QStringLiteral("balance"),
+                           QStringLiteral("total"),  QStringLiteral("tab"),     QStringLiteral("guest"),
+                           QStringLiteral("ordered")};
+    const QStringList all = QStringList{QStringLiteral("blank"), QStringLiteral("spaces")} + kept;
+    const QString uuids = QStringLiteral("SELECT uuid FROM customers ORDER BY rowid");
+
+    struct Case {
+        const char *name;
+        QString queued; // an op_log row, or none
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"nothing queued", {}, kept},
+        {"a pending customers operation", QStringLiteral("('OP-1', 'customers', 'update', 'pending')"), all},
+        {"a failed orders operation", QStringLiteral("('OP-1', 'orders', 'create', 'failed')"), all},
+        {"an operation of another domain", QStringLiteral("('OP-1', 'staff', 'create', 'pending')"), kept},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        sql(fixture);
+        if (!c.queued.isEmpty()) sql(QStringLiteral("INSERT INTO op_log (op_id, domain, verb, state) VALUES ") + c.queued);
+        load();
+        EXPECT_EQ(rows(uuids), c.left);
+        EXPECT_EQ(bumps_, 0);
+        // reload repairs as load does
+        sql(QStringLiteral("DELETE FROM op_log; INSERT INTO customers (uuid, name, phone) VALUES ('later', '', '')"));
+        runTask(repo_->reload());
+        EXPECT_EQ(rows(uuids), kept);
+        EXPECT_EQ(repo_->customers().size(), kept.size() - 1); // the deleted row is not listed
+        EXPECT_EQ(bumps_, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+const QString kLocal = QStringLiteral("CUS-LOC00001");
+
+Customer serverCustomer() { return named(QStringLiteral("SRV-42"), QStringLiteral("Abena Server"), QStringLiteral("0551")); }
+
+QString customerJson(const QString &id, const QString &name = QStringLiteral("Abena")) {
+    return QStringLiteral(R"({"id":"%1","name":"%2","phone":"0550","tier":null,"address":null,)"
+                          R"("outstandingBalance":null,"totalOrders":null,"lastOrderDate":null})")
+        .arg(id, name);
+}
+QString orderJson(const QString &customerId) {
+    return QStringLiteral(R"({"id":"TR-1","customer":{"id":"%1","name":"Abena"},"status":"Pending"})").arg(customerId);
+}
+// An op_log row for the fixtures: (op id, domain, public id, verb, payload).
+QString opRow(const QString &opId, const QString &domain, const QString &publicId, const QString &verb,
+              const QString &payload) {
+    return QStringLiteral("INSERT INTO op_log (op_id, domain, public_id, verb, payload_json) VALUES "
+                          "('%1', '%2', '%3', '%4', '%5');")
+        .arg(opId, domain, publicId, verb, payload);
+}
+QString opText(const QString &opId, const QString &domain, const QString &publicId, const QString &verb,
+               const QString &payload) {
+    return QStringList{opId, domain, verb, publicId, payload}.join(QLatin1Char('|'));
+}
+
+TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations) {
+    const QString localRow =
+        QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-local', 'CUS-LOC00001', "
+                       "'Abena', '0550');");
+    const QString customers = QStringLiteral(
+        "SELECT CASE WHEN uuid LIKE 'u-%' THEN uuid ELSE 'new' END, public_id, name, phone, deleted, dirty "
+        "FROM customers ORDER BY rowid");
+    const QString ops = QStringLiteral("SELECT op_id, domain, verb, public_id, payload_json FROM op_log ORDER BY sequence");
+    const QString srv = QStringLiteral("SRV-42");
+    const QString customersDomain = QStringLiteral("customers");
+    const QString ordersDomain = QStringLiteral("orders");
+    const QString create = QStringLiteral("create");
+    const QString update = QStringLiteral("update");
+    const QString del = QStringLiteral("delete");
+
+    struct Case {
+        const char *name;
+        QString setup;
+        QString localId;
+        bool staffBound;
+        QStringList customers, ops, orders, listed;
+        int bumps;
+    };
+    const Case cases[] = {
+        {"local row and its operations take the server identifier",
+         localRow + QStringLiteral("INSERT INTO orders (uuid, public_id, customer_uuid) VALUES ('o1', 'TR-1', 'u-local');") +
+             opRow(QStringLiteral("OP-C"), customersDomain, kLocal, create, customerJson(kLocal)) +
+             opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)) +
+             opRow(QStringLiteral("OP-X"), ordersDomain, QStringLiteral("TR-2"), create, orderJson(QStringLiteral("CUS-OTHER"))),
+         kLocal, false,
+         {QStringLiteral("u-local|SRV-42|Abena|0550|0|1")},
+         {opText(QStringLiteral("OP-C"), customersDomain, srv, create, customerJson(srv)),
+          opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
+          opText(QStringLiteral("OP-X"), ordersDomain, QStringLiteral("TR-2"), create, orderJson(QStringLiteral("CUS-OTHER")))},
+         {QStringLiteral("TR-1|u-local")}, {QStringLiteral("SRV-42:Abena")}, 2},
+        {"server customer already stored: orders move to its row",
+         localRow +
+             QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-server', 'SRV-42', 'Old', '0551');"
+                            "INSERT INTO orders (uuid, public_id, customer_uuid, deleted) VALUES ('o1', 'TR-1', 'u-local', 0),"
+                            "('o2', 'TR-2', 'u-local', 1), ('o3', 'TR-3', 'u-server', 0);"),
+         kLocal, false,
+         {QStringLiteral("u-server|SRV-42|Abena Server|0551|0|0")},
+         {},
+         {QStringLiteral("TR-1|u-server"), QStringLiteral("TR-2|u-server"), QStringLiteral("TR-3|u-server")},
+         {QStringLiteral("SRV-42:Abena Server")}, 2},
+        {"staff session drops the queued create, re-keys the rest",
+         QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone, deleted, dirty) VALUES "
+                        "('u-local', 'CUS-LOC00001', 'Abena', '0550', 1, 1);") +
+             opRow(QStringLiteral("OP-C"), customersDomain, kLocal, create, customerJson(kLocal)) +
+             opRow(QStringLiteral("OP-U"), customersDomain, kLocal, update, customerJson(kLocal, QStringLiteral("Abena U"))) +
+             opRow(QStringLiteral("OP-D"), customersDomain, kLocal, del, QStringLiteral(R"({"id":"CUS-LOC00001"})")),
+         kLocal, true,
+         {QStringLiteral("u-local|SRV-42|Abena U|0550|1|1")},
+         {opText(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Abena U"))),
+          opText(QStringLiteral("OP-D"), customersDomain, srv, del, QStringLiteral(R"({"id":"SRV-42"})"))},
+         {}, {}, 2},
+        {"same identifier: operations untouched, row updated in place",
+         QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-one', 'SRV-42', 'Old', '0551');") +
+             opRow(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Queued"))),
+         srv, true,
+         {QStringLiteral("u-one|SRV-42|Queued|0550|0|1")},
+         {opText(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Queued")))},
+         {}, {QStringLiteral("SRV-42:Queued")}, 2},
+        {"another queued order still names the customer: local data kept",
+         localRow + opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)) +
+             opRow(QStringLiteral("OP-O"), ordersDomain, QStringLiteral("TR-1"), update, orderJson(kLocal)),
+         kLocal, false,
+         {QStringLiteral("u-local|SRV-42|Abena|0550|0|1")},
+         {opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
+          opText(QStringLiteral("OP-O"), ordersDomain, QStringLiteral("TR-1"), update, orderJson(srv))},
+         {}, {QStringLiteral("SRV-42:Abena")}, 2},
+        {"only the replayed order names it: the server's data, clean",
+         localRow + opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)),
+         kLocal, false,
+         {QStringLiteral("u-local|SRV-42|Abena Server|0551|0|0")},
+         {opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv))},
+         {}, {QStringLiteral("SRV-42:Abena Server")}, 2},
+        {"neither row stored: the server's customer is inserted",
+         {}, kLocal, false, {QStringLiteral("new|SRV-42|Abena Server|0551|0|0")}, {}, {},
+         {QStringLiteral("SRV-42:Abena Server")}, 2},
+        {"empty local identifier: nothing happens",
+         localRow, QString(), false, {QStringLiteral("u-local|CUS-LOC00001|Abena|0550|0|0")}, {}, {},
+         {QStringLiteral("CUS-LOC00001:Abena")}, 0},
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (!c.setup.isEmpty()) sql(c.setup);
+        auto &repo = load();
+        runTask(repo.adoptOrderCustomer(c.localId, serverCustomer(), QStringLiteral("OP-R"), c.staffBound));
+        EXPECT_EQ(rows(customers), c.customers);
+        EXPECT_EQ(rows(ops), c.ops);
+        EXPECT_EQ(rows(QStringLiteral("SELECT public_id, customer_uuid FROM orders ORDER BY rowid")), c.orders);
+        EXPECT_EQ(names(repo.customers()), c.listed);
+        EXPECT_EQ(bumps_, c.bumps);
+    }
+}
+
+TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRollsBackOnABadPayload) {
+    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name) VALUES ('u-local', 'CUS-LOC00001', 'Abena');") +
+        opRow(QStringLiteral("OP-C"), QStringLiteral("customers"), kLocal, QStringLiteral("create"), customerJson(kLocal)) +
+        opRow(QStringLiteral("OP-B"), QStringLiteral("orders"), QStringLiteral("TR-9"), QStringLiteral("create"),
+              QStringLiteral("[1, 2]")));
+    auto &repo = load();
+    EXPECT_THROW(runTask(repo.adoptOrderCustomer(kLocal, serverCustomer(), QStringLiteral("OP-R"), false)), TypeError);
+    EXPECT_EQ(rows(QStringLiteral("SELECT public_id FROM customers")), QStringList{kLocal});
+    EXPECT_EQ(rows(QStringLiteral("SELECT public_id, payload_json FROM op_log WHERE op_id = 'OP-C'")),
+              QStringList{kLocal + QLatin1Char('|') + customerJson(kLocal)});
+    EXPECT_EQ(names(repo.customers()), QStringList{QStringLiteral("CUS-LOC00001:Abena")});
+    EXPECT_EQ(bumps_, 0);
+    // The queue keeps the failure for the next flush.
+    EXPECT_THROW(flush(), TypeError);
+}
+
+} // namespace

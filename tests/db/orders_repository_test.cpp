@@ -1,0 +1,419 @@
+#include "db_test_support.h"
+
+#include "core/clock.h"
+#include "core/db/db_write_queue.h"
+#include "core/errors.h"
+#include "features/orders/data/drift_orders_repository.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+const QString kSeed = QStringLiteral("TR-SEED0001");
+const QString kNew = QStringLiteral("TR-NEW00001");
+const QDateTime kT0(QDate(2025, 3, 14), QTime(9, 0), Qt::LocalTime);
+const QDateTime kT1(QDate(2025, 3, 15), QTime(18, 30), Qt::LocalTime);
+QString secs(const QDateTime &t) { return QString::number(t.toSecsSinceEpoch()); }
+
+Customer ama() {
+    Customer c;
+    c.id = QStringLiteral("CUS-AMA00001");
+    c.name = QStringLiteral("Ama");
+    c.phone = QStringLiteral("0244000001");
+    c.tier = QStringLiteral("Gold");
+    return c;
+}
+
+Customer kofi() {
+    Customer c;
+    c.id = QStringLiteral("CUS-KOFI0001");
+    c.name = QStringLiteral("Kofi");
+    c.phone = QStringLiteral("0244000002");
+    return c;
+}
+
+OrderItem item(const QString &name, ServiceType service, QList<ServiceType> extras, double price,
+               OrderItemIcon icon) {
+    OrderItem i;
+    i.name = name;
+    i.service = service;
+    i.extraServices = std::move(extras);
+    i.price = price;
+    i.quantityLabel = QStringLiteral("2 pcs");
+    i.icon = icon;
+    return i;
+}
+
+Order sampleOrder(const QString &id, const Customer &customer) {
+    Order o;
+    o.id = id;
+    o.customer = customer;
+    o.date = QStringLiteral("Mar 2025, 14:05pm");
+    o.status = OrderStatus::Washing;
+    o.amount = 115;
+    o.progress = 45;
+    o.items = {item(QStringLiteral("Shirt"), ServiceType::washAndFold, {}, 15, OrderItemIcon::checkroom),
+               item(QStringLiteral("Duvet"), ServiceType::dryClean, {ServiceType::ironing}, 100,
+                    OrderItemIcon::dryCleaning)};
+    o.pickupDate = QStringLiteral("2025-03-20");
+    o.notes = QStringLiteral("starch");
+    o.createdBy = QStringLiteral("ST-1");
+    return o;
+}
+
+QString op(const QString &domain, const QString &verb, const QString &publicId, const Json &payload) {
+    return QStringList{domain, verb, publicId, QString::fromStdString(payload.dump())}.join(QLatin1Char('|'));
+}
+
+const QString kOrderRows = QStringLiteral(
+    "SELECT o.public_id, c.public_id, o.date_str, o.status, o.amount, o.amount_paid, o.created_by, o.progress, "
+    "o.pickup_date, o.pickup_time_slot, o.notes, o.branch_id, o.description, o.deleted, o.dirty, o.updated_at "
+    "FROM orders o LEFT JOIN customers c ON c.uuid = o.customer_uuid ORDER BY o.rowid");
+const QString kItemRows = QStringLiteral(
+    "SELECT o.public_id, i.name, i.service, i.price, i.quantity_label, i.icon_code_point, i.image_urls_json, "
+    "i.deleted, i.dirty, i.updated_at FROM order_items i JOIN orders o ON o.uuid = i.order_uuid ORDER BY i.rowid");
+const QString kCustomerRows =
+    QStringLiteral("SELECT public_id, name, phone, deleted, dirty FROM customers ORDER BY rowid");
+const QString kOps = QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence");
+
+class OrdersRepositoryTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        open();
+        queue_ = std::make_unique<DbWriteQueue>(*db_);
+    }
+    void TearDown() override {
+        repo_.reset();
+        queue_.reset();
+        DbTest::TearDown();
+    }
+    DriftOrdersRepository &load(bool ownerSession = true) {
+        DriftOrdersRepository::Callbacks callbacks;
+        callbacks.onChanged = [this] { ++bumps_; };
+        callbacks.canEnqueueCustomer = [ownerSession] { return ownerSession; };
+        repo_ = runTask(DriftOrdersRepository::load(*db_, *queue_, std::move(callbacks)));
+        repo_->setOnLocalOrderChange([this](const QString &id) { localChanges_ << id; });
+        repo_->setOnCustomerCreated(
+            [this](const Customer &c, const QString &uuid) { created_ << c.name + QLatin1Char('|') + uuid; });
+        return *repo_;
+    }
+    void resetCounts() {
+        bumps_ = 0;
+        localChanges_.clear();
+        created_.clear();
+    }
+    void flush() { runTask(repo_->flush()); }
+    QStringList rows(const QString &sql) { return RawDb(dbPath(QStringLiteral("test_db"))).rows(sql); }
+    void sql(const QString &text) {
+        auto run = [text](DbConnection &c) { c.execScript(text); };
+        runTask(db_->transaction(run));
+    }
+    QList<Order> storedOrders() {
+        DbWriteQueue queue(*db_);
+        auto fresh = runTask(DriftOrdersRepository::load(*db_, queue));
+        return fresh->orders();
+    }
+
+    std::unique_ptr<DbWriteQueue> queue_;
+    std::unique_ptr<DriftOrdersRepository> repo_;
+    int bumps_ = 0;
+    QStringList localChanges_;
+    QStringList created_;
+};
+
+TEST_F(OrdersRepositoryTest, EachOperationWritesItsRowsAndOperations) {
+    const Order seed = sampleOrder(kSeed, ama());
+    const Order fresh = sampleOrder(kNew, kofi());
+    Order edited = seed;
+    edited.status = OrderStatus::Ready;
+    edited.progress = 90;
+    edited.items = {item(QStringLiteral("Gown"), ServiceType::specialCare, {}, 80, OrderItemIcon::spa)};
+    edited.notes.reset();
+
+    const QString seedRow = QStringLiteral("TR-SEED0001|CUS-AMA00001|Mar 2025, 14:05pm|Washing|115.0|%1|ST-1|45.0|"
+                                           "2025-03-20|<null>|starch|BR-MAIN|<null>|0|%2|%3");
+    const QString newRow = QStringLiteral("TR-NEW00001|CUS-KOFI0001|Mar 2025, 14:05pm|Washing|115.0|0.0|ST-1|45.0|"
+                                          "2025-03-20|<null>|starch|BR-MAIN|<null>|0|0|") + secs(kT1);
+    const QString editedRow = QStringLiteral("TR-SEED0001|CUS-AMA00001|Mar 2025, 14:05pm|Ready|115.0|0.0|ST-1|90.0|"
+                                             "2025-03-20|<null>|<null>|BR-MAIN|<null>|0|%1|") + secs(kT1);
+    auto items = [](const QString &id, const QDateTime &at) {
+        return QStringList{id + QStringLiteral("|Shirt|washAndFold|15.0|2 pcs|61854|[]|0|0|") + secs(at),
+                           id + QStringLiteral("|Duvet|dryClean,ironing|100.0|2 pcs|59992|[]|0|0|") + secs(at)};
+    };
+    const QString gown = QStringLiteral("TR-SEED0001|Gown|specialCare|80.0|2 pcs|60236|[]|0|0|") + secs(kT1);
+    const QString amaRow = QStringLiteral("CUS-AMA00001|Ama|0244000001|0|0");
+    const QString kofiRow = QStringLiteral("CUS-KOFI0001|Kofi|0244000002|0|0");
+    Json payment = Json::object();
+    payment["id"] = kSeed.toStdString();
+    payment["amount"] = 20.0;
+    Json deletion = Json::object();
+    deletion["id"] = kSeed.toStdString();
+
+    struct Case {
+        const char *name;
+        bool ownerSession;
+        std::function<void(DriftOrdersRepository &)> act;
+        QStringList orders, items, customers, ops, localChanges;
+        int bumps;
+        int customersCreated;
+    };
+    const Case cases[] = {
+        {"addFirst",
+         true,
+         [&](DriftOrdersRepository &r) { r.addFirst(fresh); },
+         {seedRow.arg(QStringLiteral("0.0"), QStringLiteral("0"), secs(kT0)), newRow},
+         items(kSeed, kT0) + items(kNew, kT1),
+         {amaRow, kofiRow},
+         {op(QStringLiteral("customers"), QStringLiteral("create"), kofi().id, kofi().toJson()),
+          op(QStringLiteral("orders"), QStringLiteral("create"), kNew, fresh.toJson())},
+         {kNew},
+         1,
+         1},
+        {"addFirst of server data",
+         true,
+         [&](DriftOrdersRepository &r) { r.addFirst(fresh, false); },
+         {seedRow.arg(QStringLiteral("0.0"), QStringLiteral("0"), secs(kT0)), newRow},
+         items(kSeed, kT0) + items(kNew, kT1),
+         {amaRow, kofiRow},
+         {},
+         {},
+         1,
+         1},
+        {"addFirst in a staff session",
+         false,
+         [&](DriftOrdersRepository &r) { r.addFirst(fresh); },
+         {seedRow.arg(QStringLiteral("0.0"), QStringLiteral("0"), secs(kT0)), newRow},
+         items(kSeed, kT0) + items(kNew, kT1),
+         {amaRow, kofiRow},
+         {op(QStringLiteral("orders"), QStringLiteral("create"), kNew, fresh.toJson())},
+         {kNew},
+         1,
+         1},
+        {"update",
+         true,
+         [&](DriftOrdersRepository &r) { r.update(edited); },
+         {editedRow.arg(QStringLiteral("1"))},
+         {gown},
+         {amaRow},
+         {op(QStringLiteral("orders"), QStringLiteral("update"), kSeed, edited.toJson())},
+         {kSeed},
+         1,
+         0},
+        {"update from the server",
+         true,
+         [&](DriftOrdersRepository &r) { r.update(edited, false); },
+         {editedRow.arg(QStringLiteral("0"))},
+         {gown},
+         {amaRow},
+         {},
+         {},
+         1,
+         0},
+        {"update of an unlisted order",
+         true,
+         [&](DriftOrdersRepository &r) { r.update(fresh); },
+         {seedRow.arg(QStringLiteral("0.0"), QStringLiteral("0"), secs(kT0))},
+         items(kSeed, kT0),
+         {amaRow},
+         {},
+         {},
+         0,
+         0},
+        {"recordPayment",
+         true,
+         [&](DriftOrdersRepository &r) {
+             r.recordPayment(kSeed, 0);
+             r.recordPayment(kSeed, -5);
+             r.recordPayment(kNew, 20);
+             r.recordPayment(kSeed, 20);
+             r.recordPayment(kSeed, 20);
+         },
+         {seedRow.arg(QStringLiteral("40.0"), QStringLiteral("1"), secs(kT1))},
+         items(kSeed, kT0),
+         {amaRow},
+         {op(QStringLiteral("orders"), QStringLiteral("payment"), kSeed, payment),
+          op(QStringLiteral("orders"), QStringLiteral("payment"), kSeed, payment)},
+         {kSeed, kSeed},
+         2,
+         0},
+        {"delete",
+         true,
+         [&](DriftOrdersRepository &r) { r.deleteOrder(kSeed); },
+         {},
+         {},
+         {amaRow},
+         {op(QStringLiteral("orders"), QStringLiteral("delete"), kSeed, deletion)},
+         {kSeed},
+         1,
+         0},
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        queue_.reset();
+        closeDb();
+        resetFolders();
+        open();
+        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        {
+            ScopedFixedClock clock(kT0);
+            load(c.ownerSession).addFirst(seed, false);
+            flush();
+        }
+        resetCounts();
+        ScopedFixedClock clock(kT1);
+        c.act(*repo_);
+        const QList<Order> inMemory = repo_->orders();
+        flush();
+
+        EXPECT_EQ(rows(kOrderRows), c.orders);
+        EXPECT_EQ(rows(kItemRows), c.items);
+        EXPECT_EQ(rows(kCustomerRows), c.customers);
+        EXPECT_EQ(rows(kOps), c.ops);
+        EXPECT_EQ(localChanges_, c.localChanges);
+        EXPECT_EQ(bumps_, c.bumps);
+        EXPECT_EQ(created_.size(), c.customersCreated);
+
+        // What was written reads back as what the list showed (stored order is oldest first).
+        QList<Order> expected = inMemory;
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(storedOrders(), expected);
+        repo_.reset();
+    }
+}
+
+TEST_F(OrdersRepositoryTest, NewOrderIsListedFirstAtOnceAndReloadRestoresStoredOrder) {
+    auto &repo = load();
+    const QList<Order> *list = &repo.orders();
+    for (const QString &id : {QStringLiteral("TR-A"), QStringLiteral("TR-B"), QStringLiteral("TR-C")})
+        repo.addFirst(sampleOrder(id, kofi()));
+    // Listed before any write has run.
+    ASSERT_EQ(repo.orders().size(), 3);
+    EXPECT_EQ(repo.orders().front().id, QStringLiteral("TR-C"));
+    EXPECT_EQ(repo.byId(QStringLiteral("TR-B"))->id, QStringLiteral("TR-B"));
+    EXPECT_EQ(repo.byId(QStringLiteral("TR-X")), std::nullopt);
+
+    resetCounts();
+    runTask(repo.reload());
+    EXPECT_EQ(bumps_, 1);
+    EXPECT_EQ(&repo.orders(), list);
+    QStringList ids;
+    for (const Order &o : repo.orders()) ids << o.id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("TR-A"), QStringLiteral("TR-B"), QStringLiteral("TR-C")}));
+    // Only the first order created the customer's row.
+    EXPECT_EQ(rows(QStringLiteral("SELECT verb FROM op_log WHERE domain = 'customers'")),
+              QStringList{QStringLiteral("create")});
+}
+
+TEST_F(OrdersRepositoryTest, CustomersWithoutIdentifierShareARowByTrimmedPhone) {
+    auto &repo = load();
+    Customer yaw;
+    yaw.name = QStringLiteral("Yaw");
+    yaw.phone = QStringLiteral(" 0201112222 ");
+    Customer yawAgain = yaw;
+    yawAgain.name = QStringLiteral("Yaw Mensah");
+    yawAgain.phone = QStringLiteral("0201112222");
+    repo.addFirst(sampleOrder(QStringLiteral("TR-1"), yaw));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-2"), yawAgain));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-3"), Customer::guest()));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-4"), Customer::guest()));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-5"), Customer{})); // no identity: no row at all
+    flush();
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT public_id, name, phone FROM customers ORDER BY rowid")),
+              (QStringList{QStringLiteral("<null>|Yaw| 0201112222 "), QStringLiteral("<null>|Guest|")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT o.public_id, c.name FROM orders o LEFT JOIN customers c "
+                                  "ON c.uuid = o.customer_uuid ORDER BY o.rowid")),
+              (QStringList{QStringLiteral("TR-1|Yaw"), QStringLiteral("TR-2|Yaw"), QStringLiteral("TR-3|Guest"),
+                           QStringLiteral("TR-4|Guest"), QStringLiteral("TR-5|<null>")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT verb, public_id FROM op_log WHERE domain = 'customers'")),
+              (QStringList{QStringLiteral("create|<null>"), QStringLiteral("create|<null>")}));
+    EXPECT_EQ(created_.size(), 2);
+
+    // The reload shows the shared row's customer; no row gives the placeholder.
+    const QList<Order> stored = storedOrders();
+    ASSERT_EQ(stored.size(), 5);
+    EXPECT_EQ(stored[1].customer, yaw);
+    EXPECT_EQ(stored[4].customer, Customer::guest());
+}
+
+TEST_F(OrdersRepositoryTest, UpdateWithoutCustomerDetailsKeepsCustomerAndCreator) {
+    auto &repo = load();
+    repo.addFirst(sampleOrder(kSeed, ama()));
+    Order edit = sampleOrder(kSeed, Customer{});
+    edit.createdBy.reset();
+    edit.status = OrderStatus::Drying;
+    repo.update(edit);
+    EXPECT_EQ(repo.orders().front().customer, ama());
+    flush();
+    EXPECT_EQ(rows(QStringLiteral("SELECT c.public_id, o.created_by, o.status FROM orders o "
+                                  "JOIN customers c ON c.uuid = o.customer_uuid")),
+              QStringList{QStringLiteral("CUS-AMA00001|ST-1|Drying")});
+    EXPECT_EQ(storedOrders().front().customer, ama());
+}
+
+TEST_F(OrdersRepositoryTest, SoftDeletedCustomerStillShowsOnItsOrders) {
+    load().addFirst(sampleOrder(kSeed, ama()));
+    flush();
+    sql(QStringLiteral("UPDATE customers SET deleted = 1"));
+    resetCounts();
+    runTask(repo_->reload());
+    EXPECT_EQ(repo_->orders().front().customer, ama());
+    EXPECT_EQ(bumps_, 1);
+}
+
+TEST_F(OrdersRepositoryTest, DuplicateIdentifierFailsAtFlushAndLeavesTheKeysIntact) {
+    auto &repo = load();
+    repo.addFirst(sampleOrder(kSeed, ama()));
+    flush();
+    repo.addFirst(sampleOrder(kSeed, kofi()));
+    EXPECT_EQ(repo.orders().size(), 2);
+    EXPECT_THROW(flush(), AppError);
+    EXPECT_EQ(rows(QStringLiteral("SELECT public_id FROM orders")), QStringList{kSeed});
+    EXPECT_EQ(rows(QStringLiteral("SELECT public_id FROM customers")), QStringList{ama().id});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM op_log")), QStringList{QStringLiteral("2")});
+
+    // The failed write learned no row key: later writes still reach the stored row.
+    repo.update(sampleOrder(kSeed, kofi()));
+    repo.recordPayment(kSeed, 10);
+    flush();
+    EXPECT_EQ(rows(QStringLiteral("SELECT o.amount_paid, c.public_id FROM orders o "
+                                  "JOIN customers c ON c.uuid = o.customer_uuid")),
+              QStringList{QStringLiteral("10.0|CUS-KOFI0001")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT verb FROM op_log ORDER BY sequence")),
+              (QStringList{QStringLiteral("create"), QStringLiteral("create"), QStringLiteral("create"),
+                           QStringLiteral("update"), QStringLiteral("payment")}));
+}
+
+TEST_F(OrdersRepositoryTest, DeletingTwiceLogsOnce) {
+    auto &repo = load();
+    repo.addFirst(sampleOrder(kSeed, ama()), false);
+    repo.deleteOrder(kSeed);
+    repo.deleteOrder(kSeed);
+    flush();
+    EXPECT_EQ(rows(QStringLiteral("SELECT verb FROM op_log")), QStringList{QStringLiteral("delete")});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM orders")).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM order_items")).isEmpty());
+}
+
+TEST_F(OrdersRepositoryTest, StoredRowsWithoutCustomerOrStatusNameMapToDefaults) {
+    load();
+    sql(QStringLiteral("INSERT INTO orders (uuid, public_id, customer_uuid, status) VALUES "
+                       "('o1', 'TR-OLD1', NULL, 'pending'), ('o2', 'TR-OLD2', 'missing-row', 'Ready')"));
+    runTask(repo_->reload());
+    ASSERT_EQ(repo_->orders().size(), 2);
+    EXPECT_EQ(repo_->orders()[0].customer, Customer::guest());
+    EXPECT_EQ(repo_->orders()[0].status, OrderStatus::Pending);
+    EXPECT_EQ(repo_->orders()[1].customer, Customer::guest());
+    EXPECT_EQ(repo_->orders()[1].status, OrderStatus::Ready);
+}
+
+} // namespace
