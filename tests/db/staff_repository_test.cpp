@@ -207,6 +207,16 @@ TEST_F(StaffRepositoryTest, APinIsNeverLeftBehindByAFailedWrite) {
     EXPECT_TRUE(ops().isEmpty());
 }
 
+TEST_F(StaffRepositoryTest, TheRealPinStoreKeepsThePinForTheSyncEngine) {
+    auto repo = runTask(DriftStaffRepository::load(*db_, *queue_));
+    repo->add(member(QStringLiteral("ST-9"), QStringLiteral("Yaw")), {.tempPin = QStringLiteral("9090")});
+    runTask(repo->flush());
+    const QString opId = raw().one(QStringLiteral("SELECT op_id FROM op_log"));
+    ASSERT_FALSE(opId.isEmpty());
+    EXPECT_EQ(runTask(AuthTokenStore().readPendingPin(opId)), QStringLiteral("9090"));
+    runTask(AuthTokenStore().deletePendingPin(opId));
+}
+
 TEST_F(StaffRepositoryTest, ClockInAndOutWriteTheShiftAndItsOperations) {
     repo_->add(member(QStringLiteral("ST-1"), QStringLiteral("Kofi")), {.enqueueSync = false});
     runTask(repo_->flush());
