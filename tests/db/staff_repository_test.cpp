@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "features/staff/data/drift_staff_repository.h"
 
+#include <QCoro/QCoroTimer>
 #include <QHash>
 
 #include <functional>
@@ -20,9 +21,11 @@ public:
     QHash<QString, QString> entries;
     int writes = 0;
     bool failWrites = false;
+    bool slowWrites = false;
 
     QCoro::Task<void> writePendingPin(QString operationId, QString pin) override {
         ++writes;
+        if (slowWrites) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         if (failWrites) throw FileSystemError(QStringLiteral("Secure storage is unavailable."), QStringLiteral("pins"));
         entries.insert(operationId, pin);
         co_return;
@@ -205,6 +208,17 @@ TEST_F(StaffRepositoryTest, APinIsNeverLeftBehindByAFailedWrite) {
     EXPECT_TRUE(pins_->entries.isEmpty()) << "removed when its transaction failed";
     EXPECT_EQ(staffRows(), QStringList{QStringLiteral("ST-1|Kofi|0|0")});
     EXPECT_TRUE(ops().isEmpty());
+}
+
+TEST_F(StaffRepositoryTest, AMemberWriteWaitsForItsPinBeforeCommitting) {
+    pins_->slowWrites = true;
+    repo_->add(member(QStringLiteral("ST-1"), QStringLiteral("Kofi")), {.tempPin = QStringLiteral("5555")});
+    repo_->update(member(QStringLiteral("ST-1"), QStringLiteral("Kofi M")));
+    runTask(repo_->flush());
+    EXPECT_EQ(staffRows(), QStringList{QStringLiteral("ST-1|Kofi M|0|1")});
+    const QStringList opIds = raw().rows(QStringLiteral("SELECT op_id FROM op_log ORDER BY sequence"));
+    ASSERT_EQ(opIds.size(), 2);
+    EXPECT_EQ(pins_->entries, (QHash<QString, QString>{{opIds[0], QStringLiteral("5555")}}));
 }
 
 TEST_F(StaffRepositoryTest, TheRealPinStoreKeepsThePinForTheSyncEngine) {

@@ -62,6 +62,7 @@ public:
                                            std::optional<QString> acknowledgedOperation = std::nullopt);
     QCoro::Task<void> flush();
 
+private:
     // Row keys of the known members, touched only by work on the database worker.
     struct Keys {
         QHash<QString, QString> rowKeyById; // identified members only
@@ -74,7 +75,6 @@ public:
         QList<AttendanceLog> attendance;
     };
 
-private:
     DriftStaffRepository(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged,
                          std::shared_ptr<PendingPinStore> pins, std::shared_ptr<Keys> keys, Snapshot snapshot);
     static Snapshot readAll(DbConnection &c, Keys &keys);
