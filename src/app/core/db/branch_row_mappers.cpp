@@ -1,0 +1,37 @@
+#include "core/db/branch_row_mappers.h"
+
+namespace corvela {
+
+Branch BranchRowMapper::toModel(const BranchRow &row) {
+    Branch b;
+    b.id = row.publicId.value_or(QString());
+    b.name = row.name;
+    b.address = row.address;
+    b.phone = row.phone;
+    b.manager = row.manager;
+    b.status = branchStatusFromName(row.status);
+    b.operatingHours = row.operatingHours;
+    b.joinedDate = row.joinedDate;
+    b.capacity = row.capacity;
+    b.openOrders = row.openOrders;
+    b.staffCount = row.staffCount;
+    b.revenueToday = row.revenueToday;
+    b.utilization = row.utilization;
+    return b;
+}
+
+ShopProfile ShopProfileRowMapper::toModel(const ShopProfileRow &row) {
+    ShopProfile p;
+    p.ownerName = row.ownerName;
+    p.email = row.email;
+    p.phone = row.phone;
+    p.shopName = row.shopName;
+    p.location = row.location;
+    p.businessType = row.businessType;
+    p.registrationNumber = row.registrationNumber;
+    p.operatingHours = row.operatingHours;
+    p.taxRate = row.taxRate;
+    return p;
+}
+
+} // namespace corvela

@@ -1,0 +1,86 @@
+#include "features/settings/data/drift_shop_profile_repository.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock.h"
+#include "core/db/app_database.h"
+#include "core/db/branch_row_mappers.h"
+#include "core/db/db_write_queue.h"
+#include "core/errors.h"
+
+namespace corvela {
+
+namespace {
+constexpr qint64 kProfileRowId = 1;
+
+QCoro::Task<void> awaitWrite(QCoro::Task<void> write) {
+    // A failure is kept by the write queue for the next flush.
+    try {
+        co_await write;
+    } catch (...) {
+    }
+}
+} // namespace
+
+DriftShopProfileRepository::DriftShopProfileRepository(AppDatabase &database, DbWriteQueue &queue,
+                                                       ChangeCallback onChanged, std::optional<ShopProfile> shop)
+    : database_(&database), queue_(queue), onChanged_(std::move(onChanged)), shop_(std::move(shop)) {}
+
+QCoro::Task<std::optional<ShopProfile>> DriftShopProfileRepository::readShop(QPointer<AppDatabase> database) {
+    if (!database) throw StateError(QStringLiteral("The database is closed."));
+    auto read = [](DbConnection &c) -> std::optional<ShopProfile> {
+        const auto rows = c.selectRows<ShopProfileRow>(
+            QStringLiteral("SELECT * FROM \"shop_profile_table\" WHERE \"id\" = ?"), {kProfileRowId});
+        if (rows.empty()) return std::nullopt;
+        return ShopProfileRowMapper::toModel(rows.front());
+    };
+    auto task = database->read(std::move(read));
+    co_return co_await task;
+}
+
+QCoro::Task<std::unique_ptr<DriftShopProfileRepository>>
+DriftShopProfileRepository::load(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged) {
+    auto shop = co_await readShop(QPointer<AppDatabase>(&database));
+    co_return std::unique_ptr<DriftShopProfileRepository>(
+        new DriftShopProfileRepository(database, queue, std::move(onChanged), std::move(shop)));
+}
+
+QCoro::Task<void> DriftShopProfileRepository::reload() {
+    std::weak_ptr<char> alive = life_;
+    auto shop = co_await readShop(database_);
+    if (alive.expired()) co_return;
+    shop_ = std::move(shop);
+    changed();
+}
+
+void DriftShopProfileRepository::save(ShopProfile profile, bool enqueueSync) {
+    shop_ = profile;
+    ShopProfileTableCompanion row;
+    row.id = kProfileRowId;
+    row.ownerName = profile.ownerName;
+    row.email = profile.email;
+    row.phone = profile.phone;
+    row.shopName = profile.shopName;
+    row.location = profile.location;
+    row.businessType = profile.businessType;
+    row.registrationNumber = profile.registrationNumber;
+    row.operatingHours = profile.operatingHours;
+    row.taxRate = profile.taxRate;
+    row.dirty = enqueueSync;
+    row.updatedAt = Clock::now();
+    const Json payload = profile.toJson();
+    auto write = [row, payload, enqueueSync](DbConnection &c) {
+        static const ShopProfileTableTable table;
+        c.upsert(table, row);
+        if (enqueueSync) logOp(c, QStringLiteral("shop"), payload, std::nullopt, QStringLiteral("update"));
+    };
+    fireAndForget(awaitWrite(queue_.run(std::move(write))), QStringLiteral("Saving the shop profile"));
+    changed();
+}
+
+QCoro::Task<void> DriftShopProfileRepository::flush() { return queue_.flush(); }
+
+void DriftShopProfileRepository::changed() const {
+    if (onChanged_) onChanged_();
+}
+
+} // namespace corvela

@@ -1,0 +1,526 @@
+#include "features/staff/data/drift_staff_repository.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock.h"
+#include "core/db/app_database.h"
+#include "core/db/db_queries.h"
+#include "core/db/db_write_queue.h"
+#include "core/db/staff_row_mappers.h"
+#include "core/errors.h"
+#include "core/formatters/formatters.h"
+#include "core/json/iso_date_time.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+namespace corvela {
+
+Q_LOGGING_CATEGORY(lcStaffRepo, "corvela.db.staff")
+
+namespace {
+
+const QString kStaffDomain = QStringLiteral("staff");
+const QString kAttendanceDomain = QStringLiteral("attendance");
+constexpr int kMaxReasonLength = 500;
+// How long a queued member write waits for its PIN to reach secure storage.
+constexpr std::chrono::seconds kPinWait{30};
+
+const StaffMembersTable &staffTable() {
+    static const StaffMembersTable t;
+    return t;
+}
+const AttendanceLogsTable &attendanceTable() {
+    static const AttendanceLogsTable t;
+    return t;
+}
+const OpLogTable &opLogTable() {
+    static const OpLogTable t;
+    return t;
+}
+
+StaffMembersCompanion companionOf(const StaffMember &m, const QString &uuid, const QDateTime &now) {
+    StaffMembersCompanion row;
+    row.uuid = uuid;
+    row.publicId = m.id.isEmpty() ? std::optional<QString>() : std::optional<QString>(m.id);
+    row.name = m.name;
+    row.role = staffRoleName(m.role);
+    row.status = staffStatusName(m.status);
+    row.email = m.email;
+    row.phone = m.phone;
+    row.workLocation = m.workLocation;
+    row.branchPublicId = m.branchPublicId;
+    row.joinedDate = m.joinedDate;
+    row.shiftNote = m.shiftNote;
+    row.performanceRating = m.performanceRating;
+    row.shiftReliability = qint64(m.shiftReliability);
+    row.reliabilityLabel = m.reliabilityLabel;
+    row.reliabilityNote = m.reliabilityNote;
+    row.metric1Label = m.metric1Label;
+    row.metric1Value = m.metric1Value;
+    row.metric2Label = m.metric2Label;
+    row.metric2Value = m.metric2Value;
+    row.deactivated = m.deactivated;
+    row.updatedAt = now;
+    return row;
+}
+
+bool isOpen(const AttendanceLog &log) { return log.clockInAt && !log.clockOutAt; }
+
+std::optional<AttendanceLogRow> findRowById(DbConnection &c, const QString &id) {
+    for (AttendanceLogRow &row : queries::allAttendance(c))
+        if (AttendanceLogRowMapper::toModel(row).id == id) return std::move(row);
+    return std::nullopt;
+}
+
+AttendanceLogRow requireRowById(DbConnection &c, const QString &id) {
+    auto row = findRowById(c, id);
+    if (!row) throw ArgumentError(QStringLiteral("Shift not found."));
+    return std::move(*row);
+}
+
+std::vector<OpLogEntry> allOps(DbConnection &c) {
+    return c.selectRows<OpLogEntry>(QStringLiteral("SELECT * FROM \"op_log\" ORDER BY \"sequence\""));
+}
+
+Json parseObject(const QString &text) {
+    Json parsed = Json::parse(text.toStdString(), nullptr, false);
+    return parsed.is_object() ? parsed : Json::object();
+}
+
+std::optional<QString> textAt(const Json &object, const char *key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    return json::anyToText(*it);
+}
+
+// Whether the row's session JSON names no identifier of its own.
+bool lacksOwnId(const AttendanceLogRow &row) {
+    const Json session = parseObject(row.sessionJson);
+    const auto id = textAt(session, "id");
+    return !id || *id == row.uuid;
+}
+
+// Hands a PIN written on the GUI thread to the transaction waiting for it.
+struct PinHandoff {
+    std::promise<void> promise;
+    std::shared_future<void> future = promise.get_future().share();
+};
+
+QCoro::Task<void> finishPersist(QCoro::Task<void> written, std::shared_ptr<PendingPinStore> pins,
+                                std::shared_ptr<PinHandoff> handoff, QString opId, std::optional<QString> pin) {
+    if (pin) {
+        try {
+            auto write = pins->writePendingPin(opId, *pin);
+            co_await write;
+            handoff->promise.set_value();
+        } catch (...) {
+            handoff->promise.set_exception(std::current_exception());
+        }
+    }
+    bool failed = false;
+    try {
+        co_await written;
+    } catch (...) {
+        // The write queue keeps the failure for the next flush.
+        failed = true;
+    }
+    // A PIN whose operation was never committed would stay in secure storage for ever.
+    if (failed && pin) {
+        try {
+            auto removal = pins->deletePendingPin(opId);
+            co_await removal;
+        } catch (const std::exception &e) {
+            qCWarning(lcStaffRepo) << "Could not remove an orphaned staff PIN:" << e.what();
+        }
+    }
+}
+
+} // namespace
+
+void DriftStaffRepository::Keys::enter(const QString &id, const QString &rowKey) {
+    if (!id.isEmpty()) rowKeyById.insert(id, rowKey);
+    idByRowKey.insert(rowKey, id);
+}
+
+DriftStaffRepository::DriftStaffRepository(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged,
+                                           std::shared_ptr<PendingPinStore> pins, std::shared_ptr<Keys> keys,
+                                           Snapshot snapshot)
+    : database_(&database), queue_(queue), onChanged_(std::move(onChanged)), pins_(std::move(pins)),
+      keys_(std::move(keys)), members_(std::move(snapshot.members)), memberKeys_(std::move(snapshot.memberKeys)),
+      attendance_(std::move(snapshot.attendance)) {}
+
+DriftStaffRepository::Snapshot DriftStaffRepository::readAll(DbConnection &c, Keys &keys) {
+    Snapshot out;
+    Keys fresh;
+    for (const StaffMemberRow &row : queries::allStaff(c)) {
+        fresh.enter(row.publicId.value_or(QString()), row.uuid);
+        QList<AttendanceLog> records;
+        for (const AttendanceLogRow &log : queries::logsForStaff(c, row.uuid))
+            records.push_back(AttendanceLogRowMapper::toModel(log, row.publicId));
+        out.members.push_back(StaffMemberRowMapper::toModel(row, std::move(records)));
+        out.memberKeys.push_back(row.uuid);
+    }
+    for (const AttendanceLogRow &row : queries::allAttendance(c)) {
+        std::optional<QString> staffId;
+        if (row.staffUuid) {
+            const auto it = fresh.idByRowKey.constFind(*row.staffUuid);
+            if (it != fresh.idByRowKey.constEnd()) staffId = it.value();
+        }
+        out.attendance.push_back(AttendanceLogRowMapper::toModel(row, staffId));
+    }
+    const auto clockInKey = [](const AttendanceLog &log) { return log.clockInAt ? log.clockInAt->toMSecsSinceEpoch() : 0; };
+    std::stable_sort(out.attendance.begin(), out.attendance.end(),
+                     [&](const AttendanceLog &a, const AttendanceLog &b) { return clockInKey(a) > clockInKey(b); });
+    keys = std::move(fresh);
+    return out;
+}
+
+QCoro::Task<std::unique_ptr<DriftStaffRepository>> DriftStaffRepository::load(AppDatabase &database,
+                                                                              DbWriteQueue &queue,
+                                                                              ChangeCallback onChanged,
+                                                                              std::shared_ptr<PendingPinStore> pins) {
+    auto keys = std::make_shared<Keys>();
+    auto read = [keys](DbConnection &c) { return readAll(c, *keys); };
+    auto task = database.read(std::move(read));
+    Snapshot snapshot = co_await task;
+    co_return std::unique_ptr<DriftStaffRepository>(new DriftStaffRepository(
+        database, queue, std::move(onChanged), std::move(pins), keys, std::move(snapshot)));
+}
+
+QCoro::Task<void> DriftStaffRepository::reload() {
+    if (!database_) throw StateError(QStringLiteral("The database is closed."));
+    std::weak_ptr<char> alive = life_;
+    auto read = [keys = keys_](DbConnection &c) { return readAll(c, *keys); };
+    auto task = database_->read(std::move(read));
+    Snapshot snapshot = co_await task;
+    if (alive.expired()) co_return;
+    apply(std::move(snapshot));
+    changed();
+}
+
+QCoro::Task<void> DriftStaffRepository::reloadQueued() {
+    std::weak_ptr<char> alive = life_;
+    auto snapshot = std::make_shared<std::optional<Snapshot>>();
+    auto read = [keys = keys_, snapshot](DbConnection &c) { *snapshot = readAll(c, *keys); };
+    auto task = queue_.run(std::move(read));
+    co_await task;
+    if (alive.expired()) co_return;
+    apply(std::move(**snapshot));
+    changed();
+}
+
+void DriftStaffRepository::apply(Snapshot snapshot) {
+    members_ = std::move(snapshot.members);
+    memberKeys_ = std::move(snapshot.memberKeys);
+    attendance_ = std::move(snapshot.attendance);
+}
+
+std::optional<StaffMember> DriftStaffRepository::byId(const QString &id) const {
+    for (const StaffMember &m : members_)
+        if (m.id == id) return m;
+    return std::nullopt;
+}
+
+qsizetype DriftStaffRepository::indexOf(const QString &id, const std::optional<QString> &rowKey) const {
+    if (rowKey) return rowKey->isEmpty() ? -1 : memberKeys_.indexOf(*rowKey);
+    for (qsizetype i = 0; i < members_.size(); ++i)
+        if (members_[i].id == id) return i;
+    return -1;
+}
+
+void DriftStaffRepository::add(StaffMember member, StaffWriteOptions options) {
+    const QString key = rowUuid();
+    members_.push_back(member);
+    memberKeys_.push_back(key);
+    persistMember(member, QStringLiteral("create"), options, key);
+    changed();
+}
+
+void DriftStaffRepository::update(StaffMember member, StaffWriteOptions options) {
+    const qsizetype i = indexOf(member.id, options.rowKey);
+    if (i < 0) return;
+    members_[i] = member;
+    persistMember(member, QStringLiteral("update"), options, memberKeys_[i]);
+    changed();
+}
+
+void DriftStaffRepository::persistMember(const StaffMember &member, const QString &verb,
+                                         const StaffWriteOptions &options, const QString &knownKey) {
+    const bool enqueueSync = options.enqueueSync;
+    const bool creating = verb == QLatin1String("create");
+    std::optional<QString> pin;
+    if (enqueueSync && options.tempPin && !options.tempPin->isEmpty()) pin = options.tempPin;
+    auto handoff = pin ? std::make_shared<PinHandoff>() : nullptr;
+    const QString opId = newEntityId(QStringLiteral("OP"));
+    const StaffMembersCompanion row = companionOf(member, knownKey, Clock::now());
+    const Json payload = member.toJson();
+
+    auto write = [keys = keys_, row, payload, knownKey, creating, enqueueSync, handoff, opId, verb,
+                  id = member.id](DbConnection &c) {
+        QString key = knownKey;
+        if (!creating && key.isEmpty() && !id.isEmpty()) key = keys->rowKeyById.value(id);
+        if (creating || key.isEmpty()) {
+            if (key.isEmpty()) key = rowUuid();
+            keys->enter(id, key);
+            StaffMembersCompanion inserted = row;
+            inserted.uuid = key;
+            c.insert(staffTable(), inserted);
+        } else {
+            StaffMembersCompanion changed = row.copyWith(enqueueSync);
+            changed.uuid = key;
+            c.update(staffTable(), changed, QStringLiteral("\"uuid\" = ?"), {key});
+        }
+        if (handoff) {
+            if (handoff->future.wait_for(kPinWait) != std::future_status::ready)
+                throw StateError(QStringLiteral("Storing the staff PIN took too long."));
+            handoff->future.get();
+        }
+        if (enqueueSync) logOp(c, kStaffDomain, payload, id, verb, opId);
+    };
+    auto written = queue_.run(std::move(write));
+    fireAndForget(finishPersist(std::move(written), pins_, handoff, opId, pin), QStringLiteral("Saving a staff member"));
+}
+
+void DriftStaffRepository::remove(const QString &id, const std::optional<QString> &rowKey) {
+    QList<QString> knownKeys;
+    if (rowKey) {
+        const qsizetype i = indexOf(id, rowKey);
+        if (i >= 0) {
+            members_.removeAt(i);
+            memberKeys_.removeAt(i);
+        }
+        if (!rowKey->isEmpty()) knownKeys.push_back(*rowKey);
+    } else {
+        for (qsizetype i = members_.size() - 1; i >= 0; --i) {
+            if (members_[i].id != id) continue;
+            if (id.isEmpty()) knownKeys.push_front(memberKeys_[i]);
+            members_.removeAt(i);
+            memberKeys_.removeAt(i);
+        }
+    }
+    const QDateTime now = Clock::now();
+    auto write = [keys = keys_, knownKeys, id, now](DbConnection &c) {
+        QList<QString> targets = knownKeys;
+        if (targets.isEmpty() && !id.isEmpty() && keys->rowKeyById.contains(id))
+            targets.push_back(keys->rowKeyById.value(id));
+        for (const QString &key : targets) {
+            StaffMembersCompanion row;
+            row.deleted = true;
+            row.dirty = true;
+            row.updatedAt = now;
+            c.update(staffTable(), row, QStringLiteral("\"uuid\" = ?"), {key});
+            Json payload = Json::object();
+            payload["id"] = json::str(id);
+            logOp(c, kStaffDomain, payload, id, QStringLiteral("delete"));
+        }
+    };
+    auto written = queue_.run(std::move(write));
+    fireAndForget(finishPersist(std::move(written), pins_, nullptr, QString(), std::nullopt),
+                  QStringLiteral("Deleting a staff member"));
+    changed();
+}
+
+void DriftStaffRepository::writeAttendance(DbConnection &c, const Keys &keys, const AttendanceLog &record,
+                                           const std::optional<AttendanceLogRow> &existing,
+                                           const std::optional<QString> &staffRowKey, const QDateTime &now) {
+    std::optional<QString> staffUuid = staffRowKey;
+    const QString staffId = record.staffId.value_or(QString());
+    if (!staffUuid && !staffId.isEmpty() && keys.rowKeyById.contains(staffId))
+        staffUuid = keys.rowKeyById.value(staffId);
+    if (!staffUuid && existing) staffUuid = existing->staffUuid;
+    if (!staffUuid && !staffId.isEmpty()) {
+        const auto found = c.scalar(QStringLiteral("SELECT \"uuid\" FROM \"staff_members\" WHERE \"public_id\" = ?"),
+                                    {staffId});
+        if (found && std::holds_alternative<QString>(*found)) staffUuid = std::get<QString>(*found);
+    }
+    AttendanceLogsCompanion row;
+    row.uuid = existing ? existing->uuid : rowUuid();
+    row.staffUuid = staffUuid;
+    row.sessionJson = QString::fromStdString(record.toJson().dump());
+    row.dateLabel = record.dateLabel;
+    row.shiftType = record.shiftType;
+    row.status = attendanceStatusName(record.status);
+    row.checkIn = record.checkIn;
+    row.checkOut = record.checkOut;
+    row.totalHours = record.totalHours;
+    row.overtime = record.overtime;
+    row.updatedAt = now;
+    c.upsert(attendanceTable(), row);
+}
+
+QCoro::Task<AttendanceLog> DriftStaffRepository::clockIn(QString staffId, AttendanceSettings settings, QDateTime at) {
+    std::weak_ptr<char> alive = life_;
+    std::optional<StaffMember> member;
+    QString memberKey;
+    const qsizetype i = indexOf(staffId, std::nullopt);
+    if (i >= 0) {
+        member = members_[i];
+        memberKey = memberKeys_[i];
+    }
+    const QDateTime now = Clock::now();
+    auto result = std::make_shared<std::optional<AttendanceLog>>();
+    auto check = [keys = keys_, member, memberKey, staffId, settings, at, now, result](DbConnection &c) {
+        if (!member || member->deactivated) throw ArgumentError(QStringLiteral("Choose an active staff member."));
+        for (const AttendanceLogRow &row : queries::logsForStaff(c, memberKey))
+            if (isOpen(AttendanceLogRowMapper::toModel(row, staffId)))
+                throw ArgumentError(QStringLiteral("This staff member already has an active shift."));
+        const AttendanceLog opened =
+            AttendanceLog::start(at, newEntityId(QStringLiteral("AT")), settings, staffId, member->name);
+        writeAttendance(c, *keys, opened, std::nullopt, memberKey, now);
+        logOp(c, kAttendanceDomain, opened.toJson(), opened.id, QStringLiteral("clockIn"));
+        *result = opened;
+    };
+    auto written = queue_.run(std::move(check));
+    co_await written;
+    if (!alive.expired()) {
+        auto reloaded = reloadQueued();
+        co_await reloaded;
+    }
+    co_return std::move(**result);
+}
+
+QCoro::Task<AttendanceLog> DriftStaffRepository::clockOut(QString id, QDateTime at, std::optional<QString> reason) {
+    std::weak_ptr<char> alive = life_;
+    const QDateTime now = Clock::now();
+    auto result = std::make_shared<std::optional<AttendanceLog>>();
+    auto check = [keys = keys_, id, at, reason, now, result](DbConnection &c) {
+        const AttendanceLogRow row = requireRowById(c, id);
+        const AttendanceLog record = AttendanceLogRowMapper::toModel(row);
+        if (!record.clockInAt || record.clockOutAt)
+            throw ArgumentError(QStringLiteral("This shift is already completed."));
+        const AttendanceLog closed = record.finish(at, reason);
+        writeAttendance(c, *keys, closed, row, std::nullopt, now);
+        logOp(c, kAttendanceDomain, closed.toJson(), id, QStringLiteral("clockOut"));
+        *result = closed;
+    };
+    auto written = queue_.run(std::move(check));
+    co_await written;
+    if (!alive.expired()) {
+        auto reloaded = reloadQueued();
+        co_await reloaded;
+    }
+    co_return std::move(**result);
+}
+
+QCoro::Task<void> DriftStaffRepository::addClockOutReason(QString id, QString reason) {
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > kMaxReasonLength)
+        throw ArgumentError(QStringLiteral("Enter a reason of 1 to 500 characters."));
+    std::weak_ptr<char> alive = life_;
+    const QDateTime now = Clock::now();
+    auto check = [keys = keys_, id, trimmed, now](DbConnection &c) {
+        const AttendanceLogRow row = requireRowById(c, id);
+        std::optional<QString> staffId;
+        if (row.staffUuid && keys->idByRowKey.contains(*row.staffUuid)) staffId = keys->idByRowKey.value(*row.staffUuid);
+        AttendanceLog record = AttendanceLogRowMapper::toModel(row, staffId);
+        if (isOpen(record)) throw ArgumentError(QStringLiteral("Clock out before adding a reason."));
+
+        std::vector<OpLogEntry> kept;
+        for (OpLogEntry &op : allOps(c)) {
+            if (op.domain != kAttendanceDomain || op.verb == QLatin1String("clockIn")) continue;
+            bool matches = op.publicId == id;
+            if (!op.publicId) {
+                const Json p = parseObject(op.payloadJson);
+                matches = textAt(p, "staffId") == record.staffId &&
+                          textAt(p, "dateLabel") == std::optional<QString>(record.dateLabel) &&
+                          textAt(p, "checkIn") == std::optional<QString>(record.checkIn) &&
+                          textAt(p, "checkOut") == record.checkOut;
+            }
+            if (matches) kept.push_back(std::move(op));
+        }
+        if (kept.empty()) throw ArgumentError(QStringLiteral("This shift has already synced."));
+
+        record.earlyClockOutReason = trimmed;
+        writeAttendance(c, *keys, record, row, std::nullopt, now);
+        for (const OpLogEntry &op : kept) {
+            Json payload = parseObject(op.payloadJson);
+            payload["earlyClockOutReason"] = json::str(trimmed);
+            OpLogCompanion change;
+            change.payloadJson = QString::fromStdString(payload.dump());
+            change.state = QStringLiteral("pending");
+            c.update(opLogTable(), change, QStringLiteral("\"sequence\" = ?"), {op.sequence});
+        }
+    };
+    auto written = queue_.run(std::move(check));
+    co_await written;
+    if (!alive.expired()) {
+        auto reloaded = reloadQueued();
+        co_await reloaded;
+    }
+}
+
+QCoro::Task<void> DriftStaffRepository::saveAttendanceRemote(QList<AttendanceLog> logs,
+                                                             std::optional<QString> acknowledgedOperation) {
+    std::weak_ptr<char> alive = life_;
+    const QDateTime now = Clock::now();
+    auto store = [keys = keys_, logs, acknowledgedOperation, now](DbConnection &c) {
+        std::vector<OpLogEntry> queued;
+        for (OpLogEntry &op : allOps(c))
+            if (op.domain == kAttendanceDomain && op.opId != acknowledgedOperation) queued.push_back(std::move(op));
+
+        for (AttendanceLog server : logs) {
+            std::optional<AttendanceLogRow> match = findRowById(c, server.id);
+            if (!match) {
+                // A local record that never got an identifier of its own: the same
+                // member's shift with the same times.
+                const QString serverStaffId = server.staffId.value_or(QString());
+                std::optional<QString> staffKey;
+                if (!serverStaffId.isEmpty() && keys->rowKeyById.contains(serverStaffId))
+                    staffKey = keys->rowKeyById.value(serverStaffId);
+                for (AttendanceLogRow &row : queries::allAttendance(c)) {
+                    if (!lacksOwnId(row) || row.staffUuid != staffKey) continue;
+                    if (row.dateLabel == server.dateLabel && row.checkIn == server.checkIn &&
+                        row.checkOut == server.checkOut && row.totalHours == server.totalHours) {
+                        match = std::move(row);
+                        break;
+                    }
+                }
+            }
+            if (match) {
+                const AttendanceLog local = AttendanceLogRowMapper::toModel(*match);
+                const bool protectedRow = std::any_of(queued.begin(), queued.end(), [&](const OpLogEntry &op) {
+                    return !op.publicId || *op.publicId == server.id;
+                });
+                if (protectedRow) {
+                    if (!server.clockInAt) continue;
+                    if (!local.clockOutAt || server.clockOutAt) continue;
+                    // The local clock-out is newer than the server's copy: keep it, and
+                    // take the server's zone, expected end and reason rule.
+                    Json merged = server.toJson();
+                    const Json localJson = local.toJson();
+                    for (auto it = localJson.begin(); it != localJson.end(); ++it) merged[it.key()] = it.value();
+                    merged["expectedEndAt"] =
+                        server.expectedEndAt ? json::str(formatIsoUtc(*server.expectedEndAt)) : Json(nullptr);
+                    merged["reasonRequired"] = server.reasonRequired;
+                    merged["timeZone"] = json::str(server.timeZone);
+                    merged["checkIn"] = json::str(server.checkIn);
+                    AttendanceSettings zone;
+                    zone.timeZone = server.timeZone;
+                    merged["checkOut"] = json::str(zone.formatTime(*local.clockOutAt));
+                    merged["earlyClockOut"] = server.expectedEndAt && *local.clockOutAt < *server.expectedEndAt;
+                    server = AttendanceLog::fromJson(merged);
+                }
+                // A finished local shift is never replaced by an open server copy.
+                if (local.clockOutAt && !server.clockOutAt) continue;
+            }
+            writeAttendance(c, *keys, server, match, std::nullopt, now);
+        }
+    };
+    auto written = queue_.run(std::move(store));
+    co_await written;
+    if (!alive.expired()) {
+        auto reloaded = reloadQueued();
+        co_await reloaded;
+    }
+}
+
+QCoro::Task<void> DriftStaffRepository::flush() { return queue_.flush(); }
+
+void DriftStaffRepository::changed() const {
+    if (onChanged_) onChanged_();
+}
+
+} // namespace corvela
