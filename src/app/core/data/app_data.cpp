@@ -26,6 +26,18 @@ void AppData::setStaffSessionFacts(std::optional<QString> user, std::optional<QS
     state().staffRoleName = std::move(roleName);
 }
 
+QCoro::Task<void> AppData::bindAccount(QString tenant, QString, std::optional<QString> adminUser) {
+    state().cacheOwner = std::move(tenant);
+    state().cacheUser = std::move(adminUser);
+    co_return;
+}
+
+QCoro::Task<void> AppData::setStaffSession(Json session) {
+    if (!state().cacheUser) co_return;
+    state().staffRoleName = json::readOptString(session, "role");
+    co_return;
+}
+
 QCoro::Task<void> AppData::init() {
     state().initialized = true;
     co_return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/json_read.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -22,6 +24,13 @@ public:
     static void setCacheOwner(std::optional<QString> tenant);
 
     static void setStaffSessionFacts(std::optional<QString> user, std::optional<QString> roleName);
+
+    // Binds the facade to a shop's database, or to an "ADMIN" user's within the shop.
+    // Stand-in until the account databases land: records the owner and user only.
+    static QCoro::Task<void> bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser);
+    // Stores the staff session facts of the bound staff user (the server's session object).
+    // Stand-in until the account databases land: records the role name only.
+    static QCoro::Task<void> setStaffSession(Json session);
 
     // Opens the current database and loads the repositories.
     static QCoro::Task<void> init();
