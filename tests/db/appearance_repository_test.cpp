@@ -25,47 +25,28 @@ QString text(const ShopAppearance &a) { return QString::fromStdString(a.toJson()
 const QString kHoney3 = QStringLiteral(
     R"({"presetId":"honey","primaryColor":"#3F413B","secondaryColor":"#242924","highlightColor":"#EAC96C","revision":3})");
 
-class AppearanceRepositoryTest : public DbTest {
+class AppearanceRepositoryTest : public RepositoryTest<AppearanceRepository> {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        RepositoryTest::SetUp();
         repo_ = makeRepo();
-        raw_ = std::make_unique<RawDb>(dbPath(QStringLiteral("test_db")));
-    }
-    void TearDown() override {
-        raw_.reset();
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
     }
     std::unique_ptr<AppearanceRepository> makeRepo() {
         return std::make_unique<AppearanceRepository>(*db_, *queue_, [this] { ++changes_; });
     }
-    void sql(const QString &statement) {
-        auto run = [statement](DbConnection &c) { c.execScript(statement); };
-        runTask(db_->transaction(run));
-    }
-    QString stored() { return raw_->one(QStringLiteral("SELECT value FROM sync_state WHERE key = 'shop_appearance_v1'")); }
+    QString stored() { return one(QStringLiteral("SELECT value FROM sync_state WHERE key = 'shop_appearance_v1'")); }
     QStringList ops() {
-        return raw_->rows(QStringLiteral("SELECT domain, verb, public_id, payload_json, state, attempts FROM op_log "
+        return rows(QStringLiteral("SELECT domain, verb, public_id, payload_json, state, attempts FROM op_log "
                                          "ORDER BY sequence"));
     }
-    QStringList opIds() { return raw_->rows(QStringLiteral("SELECT op_id FROM op_log ORDER BY sequence")); }
     QString payloadOf(const QString &opId) {
-        return raw_->one(QStringLiteral("SELECT payload_json FROM op_log WHERE op_id = '%1'").arg(opId));
+        return one(QStringLiteral("SELECT payload_json FROM op_log WHERE op_id = '%1'").arg(opId));
     }
     // Saves a local edit and returns the identifier of the operation it queued.
     QString localEdit(const ShopAppearance &a) {
         runTask(repo_->save(a));
         return opIds().back();
     }
-
-    std::unique_ptr<DbWriteQueue> queue_;
-    std::unique_ptr<AppearanceRepository> repo_;
-    std::unique_ptr<RawDb> raw_;
-    int changes_ = 0;
 };
 
 TEST_F(AppearanceRepositoryTest, SavesLeaveTheirRowsAndReadBack) {

@@ -37,44 +37,25 @@ const QString kDayText = QStringLiteral(
 const QString kNightText = QStringLiteral(
     R"({"shiftStart":"22:00","shiftEnd":"06:00","timeZone":"Africa/Lagos","requireEarlyReason":false,"revision":9})");
 
-class AttendanceSettingsRepositoryTest : public DbTest {
+class AttendanceSettingsRepositoryTest : public RepositoryTest<AttendanceSettingsRepository> {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        RepositoryTest::SetUp();
         repo_ = makeRepo();
-        raw_ = std::make_unique<RawDb>(dbPath(QStringLiteral("test_db")));
-    }
-    void TearDown() override {
-        raw_.reset();
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
     }
     std::unique_ptr<AttendanceSettingsRepository> makeRepo() {
         return std::make_unique<AttendanceSettingsRepository>(*db_, *queue_, [this] { ++changes_; });
     }
-    void sql(const QString &text) {
-        auto run = [text](DbConnection &c) { c.execScript(text); };
-        runTask(db_->transaction(run));
-    }
-    QString stored() { return raw_->one(QStringLiteral("SELECT value FROM sync_state WHERE key = 'attendance_settings_v1'")); }
+    QString stored() { return one(QStringLiteral("SELECT value FROM sync_state WHERE key = 'attendance_settings_v1'")); }
     QStringList ops() {
-        return raw_->rows(QStringLiteral("SELECT domain, verb, public_id, payload_json, state, attempts FROM op_log "
+        return rows(QStringLiteral("SELECT domain, verb, public_id, payload_json, state, attempts FROM op_log "
                                          "ORDER BY sequence"));
     }
-    QStringList opIds() { return raw_->rows(QStringLiteral("SELECT op_id FROM op_log ORDER BY sequence")); }
     void queueLocalOp(const QString &opId, const QString &state) {
         sql(QStringLiteral("INSERT INTO op_log (op_id, domain, public_id, verb, payload_json, state) VALUES "
                            "('%1', 'attendanceSettings', 'attendance_settings_v1', 'update', '{}', '%2')")
                 .arg(opId, state));
     }
-
-    std::unique_ptr<DbWriteQueue> queue_;
-    std::unique_ptr<AttendanceSettingsRepository> repo_;
-    std::unique_ptr<RawDb> raw_;
-    int changes_ = 0;
 };
 
 TEST_F(AttendanceSettingsRepositoryTest, SavesLeaveTheirRowsAndReadBack) {

@@ -24,35 +24,18 @@ Branch branch(const QString &id, const QString &name) {
 
 QString payloadOf(const Branch &b) { return QString::fromStdString(b.toJson().dump()); }
 
-class BranchesRepositoryTest : public DbTest {
+class BranchesRepositoryTest : public RepositoryTest<DriftBranchesRepository> {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        changes_ = 0;
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        RepositoryTest::SetUp();
         repo_ = runTask(DriftBranchesRepository::load(*db_, *queue_, [this] { ++changes_; }));
     }
-    void TearDown() override {
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
-    }
-    void restart() {
-        TearDown();
-        SetUp();
-    }
-    QStringList rows() {
-        return RawDb(dbPath(QStringLiteral("test_db")))
-            .rows(QStringLiteral("SELECT public_id, name, status, utilization, deleted, dirty FROM branches ORDER BY rowid"));
+    QStringList branchRows() {
+        return rows(QStringLiteral("SELECT public_id, name, status, utilization, deleted, dirty FROM branches ORDER BY rowid"));
     }
     QStringList ops() {
-        return RawDb(dbPath(QStringLiteral("test_db")))
-            .rows(QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence"));
+        return rows(QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence"));
     }
-    std::unique_ptr<DbWriteQueue> queue_;
-    std::unique_ptr<DriftBranchesRepository> repo_;
-    int changes_ = 0;
 };
 
 TEST_F(BranchesRepositoryTest, EachOperationLeavesItsRowsAndOperations) {
@@ -116,7 +99,7 @@ TEST_F(BranchesRepositoryTest, EachOperationLeavesItsRowsAndOperations) {
         c.act(*repo_);
         EXPECT_EQ(repo_->branches(), c.memory) << "in memory at once";
         runTask(repo_->flush());
-        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(branchRows(), c.rows);
         EXPECT_EQ(ops(), c.ops);
         EXPECT_EQ(changes_, c.changes);
         runTask(repo_->reload());
@@ -136,7 +119,7 @@ TEST_F(BranchesRepositoryTest, BranchesWithoutAnIdAreAddressedByTheirOwnRowKeys)
     repo_->update(branch(QString(), QStringLiteral("Second, renamed")), true, secondKey);
     repo_->remove(QString(), true, firstKey);
     runTask(repo_->flush());
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("<null>|First|pending|55|1|1"),
+    EXPECT_EQ(branchRows(), (QStringList{QStringLiteral("<null>|First|pending|55|1|1"),
                                    QStringLiteral("<null>|Second, renamed|pending|55|0|1")}));
 
     runTask(repo_->reload());

@@ -55,18 +55,8 @@ const QString kCustomerRows = QStringLiteral(
     "dirty, updated_at FROM customers ORDER BY rowid");
 const QString kOps = QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence");
 
-class CustomersRepositoryTest : public DbTest {
+class CustomersRepositoryTest : public RepositoryTest<DriftCustomersRepository> {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
-    }
-    void TearDown() override {
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
-    }
     DriftCustomersRepository &load(bool ownerSession = true) {
         DriftCustomersRepository::Callbacks callbacks;
         callbacks.onChanged = [this] { ++bumps_; };
@@ -75,11 +65,6 @@ protected:
         return *repo_;
     }
     void flush() { runTask(queue_->flush()); }
-    QStringList rows(const QString &sql) { return RawDb(dbPath(QStringLiteral("test_db"))).rows(sql); }
-    void sql(const QString &text) {
-        auto run = [text](DbConnection &c) { c.execScript(text); };
-        runTask(db_->transaction(run));
-    }
     QStringList storedNames() {
         DbWriteQueue queue(*db_);
         auto fresh = runTask(DriftCustomersRepository::load(*db_, queue));
@@ -95,8 +80,6 @@ protected:
         bumps_ = 0;
     }
 
-    std::unique_ptr<DbWriteQueue> queue_;
-    std::unique_ptr<DriftCustomersRepository> repo_;
     int bumps_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/app_database.h"
+#include "core/db/db_write_queue.h"
 
 #include "run_task.h"
 #include "test_env.h"
@@ -32,6 +33,7 @@ private:
     struct sqlite3 *db_ = nullptr;
 };
 
+inline const QString kTestDbName = QStringLiteral("test_db");
 inline QString dbPath(const QString &name) { return AppDatabase::filePathFor(name); }
 
 // A database opened on a fresh Documents folder; closed on tear-down.
@@ -43,6 +45,41 @@ protected:
     void closeDb();
 
     std::unique_ptr<AppDatabase> db_;
+};
+
+// Every repository test: a fresh database, the shared write queue, the repository under
+// test, and checks of the stored rows through a separate connection.
+template <typename Repo>
+class RepositoryTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        changes_ = 0;
+        open();
+        queue_ = std::make_unique<DbWriteQueue>(*db_);
+    }
+    void TearDown() override {
+        repo_.reset();
+        queue_.reset();
+        DbTest::TearDown();
+    }
+    // A fresh database for the next case of a table.
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+    // Runs SQL on the database worker in one transaction (fixtures and injected faults).
+    void sql(const QString &script) {
+        auto run = [script](DbConnection &c) { c.execScript(script); };
+        runTask(db_->transaction(run));
+    }
+    QStringList rows(const QString &query) { return RawDb(dbPath(kTestDbName)).rows(query); }
+    QString one(const QString &query) { return RawDb(dbPath(kTestDbName)).one(query); }
+    QStringList opIds() { return rows(QStringLiteral("SELECT op_id FROM op_log ORDER BY sequence")); }
+
+    std::unique_ptr<DbWriteQueue> queue_;
+    std::unique_ptr<Repo> repo_;
+    int changes_ = 0;
 };
 
 } // namespace corvela::test

@@ -43,27 +43,14 @@ QStringList summary(const std::vector<ShopNotice> &inbox) {
     return out;
 }
 
-class NotificationRepositoryTest : public DbTest {
+class NotificationRepositoryTest : public RepositoryTest<NotificationRepository> {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        RepositoryTest::SetUp();
         repo_ = std::make_unique<NotificationRepository>(*db_, *queue_);
-        raw_ = std::make_unique<RawDb>(dbPath(QStringLiteral("test_db")));
-    }
-    void TearDown() override {
-        raw_.reset();
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
-    }
-    void sql(const QString &statement) {
-        auto run = [statement](DbConnection &c) { c.execScript(statement); };
-        runTask(db_->transaction(run));
     }
     QString stored(const QString &user = kUser) {
-        return raw_->one(QStringLiteral("SELECT value FROM sync_state WHERE key = 'notification_inbox_v2:%1'").arg(user));
+        return one(QStringLiteral("SELECT value FROM sync_state WHERE key = 'notification_inbox_v2:%1'").arg(user));
     }
     static QString asText(const std::vector<ShopNotice> &inbox) {
         Json list = Json::array();
@@ -71,18 +58,14 @@ protected:
         return QString::fromStdString(list.dump());
     }
     QStringList opRows() {
-        return raw_->rows(QStringLiteral("SELECT domain, verb, public_id, state, attempts FROM op_log ORDER BY sequence"));
+        return rows(QStringLiteral("SELECT domain, verb, public_id, state, attempts FROM op_log ORDER BY sequence"));
     }
     std::vector<Json> payloads() {
         std::vector<Json> out;
-        for (const QString &p : raw_->rows(QStringLiteral("SELECT payload_json FROM op_log ORDER BY sequence")))
+        for (const QString &p : rows(QStringLiteral("SELECT payload_json FROM op_log ORDER BY sequence")))
             out.push_back(Json::parse(p.toStdString()));
         return out;
     }
-
-    std::unique_ptr<DbWriteQueue> queue_;
-    std::unique_ptr<NotificationRepository> repo_;
-    std::unique_ptr<RawDb> raw_;
 };
 
 TEST_F(NotificationRepositoryTest, MarkingReadQueuesRunsOfAtMost200Ids) {

@@ -83,18 +83,8 @@ const QString kCustomerRows =
     QStringLiteral("SELECT public_id, name, phone, deleted, dirty FROM customers ORDER BY rowid");
 const QString kOps = QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence");
 
-class OrdersRepositoryTest : public DbTest {
+class OrdersRepositoryTest : public RepositoryTest<DriftOrdersRepository> {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
-    }
-    void TearDown() override {
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
-    }
     DriftOrdersRepository &load(bool ownerSession = true) {
         DriftOrdersRepository::Callbacks callbacks;
         callbacks.onChanged = [this] { ++bumps_; };
@@ -111,19 +101,12 @@ protected:
         created_.clear();
     }
     void flush() { runTask(repo_->flush()); }
-    QStringList rows(const QString &sql) { return RawDb(dbPath(QStringLiteral("test_db"))).rows(sql); }
-    void sql(const QString &text) {
-        auto run = [text](DbConnection &c) { c.execScript(text); };
-        runTask(db_->transaction(run));
-    }
     QList<Order> storedOrders() {
         DbWriteQueue queue(*db_);
         auto fresh = runTask(DriftOrdersRepository::load(*db_, queue));
         return fresh->orders();
     }
 
-    std::unique_ptr<DbWriteQueue> queue_;
-    std::unique_ptr<DriftOrdersRepository> repo_;
     int bumps_ = 0;
     QStringList localChanges_;
     QStringList created_;

@@ -28,28 +28,12 @@ ShopProfile profile(const QString &shopName, double taxRate = 0.15) {
 
 QString payloadOf(const ShopProfile &p) { return QString::fromStdString(p.toJson().dump()); }
 
-class ShopProfileRepositoryTest : public DbTest {
+class ShopProfileRepositoryTest : public RepositoryTest<DriftShopProfileRepository> {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        changes_ = 0;
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        RepositoryTest::SetUp();
         repo_ = runTask(DriftShopProfileRepository::load(*db_, *queue_, [this] { ++changes_; }));
     }
-    void TearDown() override {
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
-    }
-    // A fresh database for the next case of a table.
-    void restart() {
-        TearDown();
-        SetUp();
-    }
-    std::unique_ptr<DbWriteQueue> queue_;
-    std::unique_ptr<DriftShopProfileRepository> repo_;
-    int changes_ = 0;
 };
 
 TEST_F(ShopProfileRepositoryTest, SavesWriteOneRowAndTheirOperations) {

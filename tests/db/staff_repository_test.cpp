@@ -65,31 +65,18 @@ QString messageOf(const std::function<void()> &run) {
     }
 }
 
-class StaffRepositoryTest : public DbTest {
+class StaffRepositoryTest : public RepositoryTest<DriftStaffRepository> {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        changes_ = 0;
-        open();
-        queue_ = std::make_unique<DbWriteQueue>(*db_);
+        RepositoryTest::SetUp();
         pins_ = std::make_shared<FakePins>();
         repo_ = runTask(DriftStaffRepository::load(*db_, *queue_, [this] { ++changes_; }, pins_));
     }
-    void TearDown() override {
-        repo_.reset();
-        queue_.reset();
-        DbTest::TearDown();
-    }
-    void restart() {
-        TearDown();
-        SetUp();
-    }
-    RawDb raw() { return RawDb(dbPath(QStringLiteral("test_db"))); }
     QStringList staffRows() {
-        return raw().rows(QStringLiteral("SELECT public_id, name, deleted, dirty FROM staff_members ORDER BY rowid"));
+        return rows(QStringLiteral("SELECT public_id, name, deleted, dirty FROM staff_members ORDER BY rowid"));
     }
     QStringList ops() {
-        return raw().rows(QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence"));
+        return rows(QStringLiteral("SELECT domain, verb, public_id, payload_json FROM op_log ORDER BY sequence"));
     }
     // A member who is clocked in at 08:00 under an 08:00-17:00 shift.
     AttendanceLog clockedIn(bool requireReason = false) {
@@ -97,10 +84,7 @@ protected:
         return runTask(repo_->clockIn(QStringLiteral("ST-1"), shiftSettings(requireReason), utc(8)));
     }
 
-    std::unique_ptr<DbWriteQueue> queue_;
     std::shared_ptr<FakePins> pins_;
-    std::unique_ptr<DriftStaffRepository> repo_;
-    int changes_ = 0;
 };
 
 TEST_F(StaffRepositoryTest, MemberWritesLeaveTheirRowsOperationsAndPins) {
@@ -161,7 +145,7 @@ TEST_F(StaffRepositoryTest, MemberWritesLeaveTheirRowsOperationsAndPins) {
         EXPECT_EQ(ops(), c.ops);
         EXPECT_EQ(changes_, c.changes);
         if (c.pinStored) {
-            const QString opId = raw().one(QStringLiteral("SELECT op_id FROM op_log"));
+            const QString opId = one(QStringLiteral("SELECT op_id FROM op_log"));
             EXPECT_EQ(pins_->entries, (QHash<QString, QString>{{opId, pin}})) << "under the operation's identifier";
         } else {
             EXPECT_TRUE(pins_->entries.isEmpty());
@@ -216,7 +200,7 @@ TEST_F(StaffRepositoryTest, AMemberWriteWaitsForItsPinBeforeCommitting) {
     repo_->update(member(QStringLiteral("ST-1"), QStringLiteral("Kofi M")));
     runTask(repo_->flush());
     EXPECT_EQ(staffRows(), QStringList{QStringLiteral("ST-1|Kofi M|0|1")});
-    const QStringList opIds = raw().rows(QStringLiteral("SELECT op_id FROM op_log ORDER BY sequence"));
+    const QStringList opIds = rows(QStringLiteral("SELECT op_id FROM op_log ORDER BY sequence"));
     ASSERT_EQ(opIds.size(), 2);
     EXPECT_EQ(pins_->entries, (QHash<QString, QString>{{opIds[0], QStringLiteral("5555")}}));
 }
@@ -225,7 +209,7 @@ TEST_F(StaffRepositoryTest, TheRealPinStoreKeepsThePinForTheSyncEngine) {
     auto repo = runTask(DriftStaffRepository::load(*db_, *queue_));
     repo->add(member(QStringLiteral("ST-9"), QStringLiteral("Yaw")), {.tempPin = QStringLiteral("9090")});
     runTask(repo->flush());
-    const QString opId = raw().one(QStringLiteral("SELECT op_id FROM op_log"));
+    const QString opId = one(QStringLiteral("SELECT op_id FROM op_log"));
     ASSERT_FALSE(opId.isEmpty());
     EXPECT_EQ(runTask(AuthTokenStore().readPendingPin(opId)), QStringLiteral("9090"));
     runTask(AuthTokenStore().deletePendingPin(opId));
@@ -243,8 +227,8 @@ TEST_F(StaffRepositoryTest, ClockInAndOutWriteTheShiftAndItsOperations) {
     EXPECT_EQ(opened.staffName, QStringLiteral("Kofi"));
     EXPECT_EQ(repo_->attendance(), QList<AttendanceLog>{opened});
     EXPECT_EQ(repo_->members()[0].attendance, QList<AttendanceLog>{opened});
-    const QString staffUuid = raw().one(QStringLiteral("SELECT uuid FROM staff_members"));
-    EXPECT_EQ(raw().rows(QStringLiteral("SELECT staff_uuid, status, check_in, check_out, deleted, dirty FROM attendance_logs")),
+    const QString staffUuid = one(QStringLiteral("SELECT uuid FROM staff_members"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT staff_uuid, status, check_in, check_out, deleted, dirty FROM attendance_logs")),
               QStringList{staffUuid + QStringLiteral("|active|8:00 AM|<null>|0|0")});
     EXPECT_EQ(ops(), QStringList{QStringLiteral("attendance|clockIn|") + opened.id + QLatin1Char('|') + json(opened.toJson())});
 
@@ -253,7 +237,7 @@ TEST_F(StaffRepositoryTest, ClockInAndOutWriteTheShiftAndItsOperations) {
     EXPECT_EQ(closed.clockOutAt, utc(17, 30));
     EXPECT_EQ(closed.status, AttendanceStatus::completed);
     EXPECT_EQ(repo_->attendance(), QList<AttendanceLog>{closed});
-    EXPECT_EQ(raw().rows(QStringLiteral("SELECT status, check_out, total_hours FROM attendance_logs")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT status, check_out, total_hours FROM attendance_logs")),
               QStringList{QStringLiteral("completed|5:30 PM|") + closed.totalHours});
     EXPECT_EQ(ops().last(), QStringLiteral("attendance|clockOut|") + opened.id + QLatin1Char('|') + json(closed.toJson()));
 }
@@ -319,7 +303,7 @@ TEST_F(StaffRepositoryTest, RefusedClockOperationsReachOnlyTheirCaller) {
         repo_->add(esi, {.enqueueSync = false});
         const AttendanceLog shift = clockedIn(true);
         if (c.stage != open) runTask(repo_->clockOut(shift.id, utc(17), std::nullopt));
-        if (c.stage == synced) raw().exec(QStringLiteral("DELETE FROM op_log"));
+        if (c.stage == synced) sql(QStringLiteral("DELETE FROM op_log"));
         const auto membersBefore = repo_->members();
         const auto attendanceBefore = repo_->attendance();
         const QStringList opsBefore = ops();
@@ -337,18 +321,18 @@ TEST_F(StaffRepositoryTest, RefusedClockOperationsReachOnlyTheirCaller) {
 TEST_F(StaffRepositoryTest, ALateReasonRewritesTheShiftAndItsQueuedClockOut) {
     const AttendanceLog shift = clockedIn();
     runTask(repo_->clockOut(shift.id, utc(12), std::nullopt));
-    raw().exec(QStringLiteral("UPDATE op_log SET state = 'failed', attempts = 3, last_error = 'Bad' WHERE verb = 'clockOut'"));
+    sql(QStringLiteral("UPDATE op_log SET state = 'failed', attempts = 3, last_error = 'Bad' WHERE verb = 'clockOut'"));
     changes_ = 0;
 
     const QString reason = QString(500, QLatin1Char('r'));
     runTask(repo_->addClockOutReason(shift.id, QStringLiteral("  ") + reason + QStringLiteral("\n")));
     EXPECT_EQ(changes_, 1);
     EXPECT_EQ(repo_->attendance()[0].earlyClockOutReason, reason);
-    const QString payload = raw().one(QStringLiteral("SELECT payload_json FROM op_log WHERE verb = 'clockOut'"));
+    const QString payload = one(QStringLiteral("SELECT payload_json FROM op_log WHERE verb = 'clockOut'"));
     EXPECT_EQ(QString::fromStdString(Json::parse(payload.toStdString())["earlyClockOutReason"].get<std::string>()), reason);
-    EXPECT_EQ(raw().one(QStringLiteral("SELECT state, attempts, last_error FROM op_log WHERE verb = 'clockOut'")),
+    EXPECT_EQ(one(QStringLiteral("SELECT state, attempts, last_error FROM op_log WHERE verb = 'clockOut'")),
               QStringLiteral("pending|3|Bad"));
-    EXPECT_TRUE(raw().one(QStringLiteral("SELECT payload_json FROM op_log WHERE verb = 'clockIn'")).indexOf(
+    EXPECT_TRUE(one(QStringLiteral("SELECT payload_json FROM op_log WHERE verb = 'clockIn'")).indexOf(
                     QStringLiteral("earlyClockOutReason")) < 0)
         << "the clock-in operation is left alone";
 }
@@ -377,19 +361,19 @@ TEST_F(StaffRepositoryTest, ServerAttendanceNeverTakesAwayALocalClockOut) {
     EXPECT_TRUE(merged.earlyClockOut);
 
     // Without queued operations an open server copy is ignored for a finished shift.
-    raw().exec(QStringLiteral("DELETE FROM op_log"));
+    sql(QStringLiteral("DELETE FROM op_log"));
     serverOpen.timeZone = QStringLiteral("Europe/London");
     runTask(repo_->saveAttendanceRemote({serverOpen}));
     EXPECT_EQ(repo_->attendance(), QList<AttendanceLog>{merged});
     EXPECT_TRUE(ops().isEmpty()) << "server data queues nothing";
-    EXPECT_EQ(raw().rows(QStringLiteral("SELECT dirty FROM attendance_logs")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT dirty FROM attendance_logs")), QStringList{QStringLiteral("0")});
 }
 
 TEST_F(StaffRepositoryTest, ServerAttendanceFindsLocalShiftsWithoutAnIdOfTheirOwn) {
     repo_->add(member(QStringLiteral("ST-1"), QStringLiteral("Kofi")), {.enqueueSync = false});
     runTask(repo_->flush());
-    const QString staffUuid = raw().one(QStringLiteral("SELECT uuid FROM staff_members"));
-    raw().exec(QStringLiteral("INSERT INTO attendance_logs (uuid, staff_uuid, session_json, date_label, check_in, "
+    const QString staffUuid = one(QStringLiteral("SELECT uuid FROM staff_members"));
+    sql(QStringLiteral("INSERT INTO attendance_logs (uuid, staff_uuid, session_json, date_label, check_in, "
                               "check_out, total_hours, status) VALUES ('local-row', '%1', '{}', 'Mon', '8:00 AM', "
                               "'5:00 PM', '9.0 hrs', 'completed')")
                    .arg(staffUuid));
@@ -412,10 +396,10 @@ TEST_F(StaffRepositoryTest, ServerAttendanceFindsLocalShiftsWithoutAnIdOfTheirOw
     undated.dateLabel = QStringLiteral("Sun");
 
     runTask(repo_->saveAttendanceRemote({undated, server, later}));
-    EXPECT_EQ(raw().rows(QStringLiteral("SELECT uuid FROM attendance_logs WHERE session_json LIKE '%AT-SRV%'")),
+    EXPECT_EQ(rows(QStringLiteral("SELECT uuid FROM attendance_logs WHERE session_json LIKE '%AT-SRV%'")),
               QStringList{QStringLiteral("local-row")})
         << "overwritten, not added";
-    EXPECT_EQ(raw().one(QStringLiteral("SELECT count(*) FROM attendance_logs")), QStringLiteral("3"));
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM attendance_logs")), QStringLiteral("3"));
     QStringList order;
     for (const AttendanceLog &log : repo_->attendance()) order << log.id;
     EXPECT_EQ(order, (QStringList{QStringLiteral("AT-NEW"), QStringLiteral("AT-SRV"), QStringLiteral("AT-UNDATED")}))

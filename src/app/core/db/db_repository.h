@@ -9,6 +9,12 @@
 
 namespace corvela {
 
+// Empty text as NULL, as identifier columns store it.
+inline std::optional<QString> nullIfEmpty(const QString &text) {
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
 // Base of the repositories over the database: the helpers their queued writes share.
 class DbRepository {
 protected:

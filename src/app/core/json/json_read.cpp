@@ -145,4 +145,17 @@ QString anyToText(const Json &value) {
     }
 }
 
+Json parseText(const QString &text, const QString &what) {
+    const QByteArray bytes = text.toUtf8();
+    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (parsed.is_discarded()) throw FormatError(what + QStringLiteral(" is not valid JSON."));
+    return parsed;
+}
+
+Json parseObjectText(const QString &text, const QString &what) {
+    Json parsed = parseText(text, what);
+    requireObject(parsed, what.toStdString());
+    return parsed;
+}
+
 } // namespace corvela::json

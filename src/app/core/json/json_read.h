@@ -58,6 +58,11 @@ bool toBool(const Json &value, std::string_view key = {});
 // "true"/"false", null as empty. For server fields documented as "turned into text".
 QString anyToText(const Json &value);
 
+// JSON text: FormatError "<what> is not valid JSON." when it does not parse.
+Json parseText(const QString &text, const QString &what);
+// The same, and the value must be an object (TypeError otherwise).
+Json parseObjectText(const QString &text, const QString &what);
+
 // Writing helpers.
 inline Json str(const QString &text) { return Json(text.toStdString()); }
 inline Json optStr(const std::optional<QString> &text) {

@@ -14,15 +14,10 @@ namespace {
 
 const QString kDomain = QStringLiteral("branches");
 
-std::optional<QString> nonEmpty(const QString &text) {
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
 BranchesCompanion companionOf(const Branch &b, const QString &uuid) {
     BranchesCompanion row;
     row.uuid = uuid;
-    row.publicId = nonEmpty(b.id);
+    row.publicId = nullIfEmpty(b.id);
     row.name = b.name;
     row.address = b.address;
     row.phone = b.phone;
@@ -132,7 +127,7 @@ void DriftBranchesRepository::add(Branch branch, bool enqueueSync) {
         BranchesCompanion keyed = row.copyWith(enqueueSync, ColumnValue<bool>(false));
         keyed.uuid = key;
         c.upsert(table(), keyed);
-        if (enqueueSync) logOp(c, kDomain, payload, nonEmpty(id), QStringLiteral("create"));
+        if (enqueueSync) logOp(c, kDomain, payload, nullIfEmpty(id), QStringLiteral("create"));
     };
     queueWrite(std::move(write), QStringLiteral("Adding a branch"));
     changed();

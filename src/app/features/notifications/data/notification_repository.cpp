@@ -24,8 +24,7 @@ const QString kDomain = QStringLiteral("notifications");
 std::vector<ShopNotice> decodeInbox(const std::optional<QString> &text) {
     std::vector<ShopNotice> notices;
     if (!text) return notices;
-    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
-    if (parsed.is_discarded()) throw FormatError(QStringLiteral("The saved notifications are not valid JSON."));
+    const Json parsed = json::parseText(*text, QStringLiteral("The saved inbox"));
     if (!parsed.is_array()) throw TypeError(QStringLiteral("The saved notifications are not a list."));
     for (const Json &element : parsed)
         if (element.is_object()) notices.push_back(ShopNotice::fromJson(element));
@@ -70,9 +69,7 @@ QSet<QString> queuedReadMarks(DbConnection &db, const QString &userId) {
     QSet<QString> ids;
     for (const auto &op : queries::pendingOps(db)) {
         if (op.domain != kDomain || op.publicId != userId) continue;
-        const Json payload = Json::parse(op.payloadJson.toStdString(), nullptr, false);
-        if (payload.is_discarded()) throw FormatError(QStringLiteral("A queued read mark is not valid JSON."));
-        json::requireObject(payload, "queued read mark");
+        const Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("A queued read mark"));
         const Json *list = json::find(payload, "ids");
         if (!list || !list->is_array()) throw TypeError(QStringLiteral("A queued read mark has no list of ids."));
         for (const Json &id : *list) ids.insert(json::toString(id, "ids"));

@@ -20,11 +20,6 @@ const QString kCustomers = QStringLiteral("customers");
 const QString kOrders = QStringLiteral("orders");
 const QString kByUuid = QStringLiteral("\"uuid\" = ?");
 
-std::optional<QString> nullIfEmpty(const QString &text) {
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
 // The seven data columns, written from the model.
 CustomersCompanion dataColumns(const Customer &customer) {
     CustomersCompanion row;
@@ -36,13 +31,6 @@ CustomersCompanion dataColumns(const Customer &customer) {
     row.totalOrders = customer.totalOrders ? std::optional<qint64>(*customer.totalOrders) : std::nullopt;
     row.lastOrderDate = customer.lastOrderDate;
     return row;
-}
-
-Json decodeObject(const QString &text) {
-    Json parsed = Json::parse(text.toStdString(), nullptr, false);
-    if (parsed.is_discarded()) throw FormatError(QStringLiteral("An operation payload is not JSON: %1").arg(text));
-    if (!parsed.is_object()) throw TypeError(QStringLiteral("An operation payload is not a JSON object: %1").arg(text));
-    return parsed;
 }
 
 // The row of a customer with an identifier: the known key, else a lookup that also
@@ -307,7 +295,7 @@ QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         std::optional<Customer> fromOps;
         bool orderStillNamesIt = false;
         for (const OpLogEntry &op : ops) {
-            Json payload = decodeObject(op.payloadJson);
+            Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
             const QString publicId = op.publicId.value_or(QString());
             if (op.domain == kCustomers && op.publicId && (publicId == localId || publicId == serverId)) {
                 if (staffBound && publicId == localId && op.verb == QLatin1String("create")) {

@@ -24,11 +24,6 @@ const QString kOrders = QStringLiteral("orders");
 const QString kCustomers = QStringLiteral("customers");
 const QString kByUuid = QStringLiteral("\"uuid\" = ?");
 
-std::optional<QString> nullIfEmpty(const QString &text) {
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
 // The columns an insert and an update share.
 OrdersCompanion orderColumns(const Order &order, const std::optional<QString> &customerUuid, const QDateTime &now) {
     OrdersCompanion row;

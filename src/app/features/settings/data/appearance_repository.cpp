@@ -19,9 +19,7 @@ QString jsonText(const ShopAppearance &appearance) { return QString::fromStdStri
 ShopAppearance decodeAppearance(const std::optional<QString> &text) {
     if (!text) return ShopAppearance::defaultAppearance();
     try {
-        const Json parsed = Json::parse(text->toStdString(), nullptr, false);
-        if (parsed.is_discarded()) throw FormatError(QStringLiteral("The stored shop colors are not valid JSON."));
-        return ShopAppearance::fromJson(json::requireObject(parsed, "shop colors"));
+        return ShopAppearance::fromJson(json::parseObjectText(*text, QStringLiteral("The stored shop colors")));
     } catch (const FormatError &) {
     } catch (const TypeError &) {
     } catch (const ArgumentError &) {
@@ -35,10 +33,7 @@ void rebasePendingEdits(DbConnection &db, std::int64_t revision, const QString &
     static const OpLogTable opLog;
     for (const auto &op : queries::pendingOps(db)) {
         if (op.domain != kDomain || op.opId == acknowledged || op.state != QLatin1String("pending")) continue;
-        Json payload = Json::parse(op.payloadJson.toStdString(), nullptr, false);
-        if (payload.is_discarded())
-            throw FormatError(QStringLiteral("A queued color change is not valid JSON."));
-        json::requireObject(payload, "queued color change");
+        Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("A queued color change"));
         const std::optional<std::int64_t> payloadRevision = json::readOptInt(payload, "revision");
         if (payloadRevision != revision - 1) continue;
         payload["revision"] = revision;

@@ -13,9 +13,7 @@ namespace {
 const QString kDomain = QStringLiteral("attendanceSettings");
 
 AttendanceSettings decodeSettings(const QString &text) {
-    const Json parsed = Json::parse(text.toStdString(), nullptr, false);
-    if (parsed.is_discarded()) throw FormatError(QStringLiteral("The stored attendance settings are not valid JSON."));
-    return AttendanceSettings::fromJson(json::requireObject(parsed, "attendance settings"));
+    return AttendanceSettings::fromJson(json::parseObjectText(text, QStringLiteral("The stored attendance settings")));
 }
 
 } // namespace
