@@ -1,5 +1,7 @@
 #include "core/db/branch_row_mappers.h"
 
+#include "core/db/db_repository.h"
+
 namespace corvela {
 
 Branch BranchRowMapper::toModel(const BranchRow &row) {
@@ -33,5 +35,26 @@ ShopProfile ShopProfileRowMapper::toModel(const ShopProfileRow &row) {
     p.taxRate = row.taxRate;
     return p;
 }
+
+BranchesCompanion BranchRowMapper::toCompanion(const Branch &b, const QString &uuid, const QDateTime &now) {
+    BranchesCompanion row;
+    row.uuid = uuid;
+    row.publicId = nullIfEmpty(b.id);
+    row.name = b.name;
+    row.address = b.address;
+    row.phone = b.phone;
+    row.manager = b.manager;
+    row.status = branchStatusName(b.status);
+    row.operatingHours = b.operatingHours;
+    row.joinedDate = b.joinedDate;
+    row.capacity = qint64(b.capacity);
+    row.openOrders = qint64(b.openOrders);
+    row.staffCount = qint64(b.staffCount);
+    row.revenueToday = b.revenueToday;
+    row.utilization = b.utilization ? std::optional<qint64>(qint64(*b.utilization)) : std::nullopt;
+    row.updatedAt = now;
+    return row;
+}
+
 
 } // namespace corvela

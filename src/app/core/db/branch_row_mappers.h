@@ -8,6 +8,7 @@ namespace corvela {
 
 struct BranchRowMapper {
     static Branch toModel(const BranchRow &row);
+    static BranchesCompanion toCompanion(const Branch &branch, const QString &uuid, const QDateTime &now);
 };
 
 struct ShopProfileRowMapper {

@@ -1,5 +1,7 @@
 #include "core/db/customer_row_mappers.h"
 
+#include "core/db/db_repository.h"
+
 namespace corvela {
 
 Customer CustomerRowMapper::toModel(const CustomerRow &row) {
@@ -14,5 +16,18 @@ Customer CustomerRowMapper::toModel(const CustomerRow &row) {
     customer.lastOrderDate = row.lastOrderDate;
     return customer;
 }
+
+CustomersCompanion CustomerRowMapper::dataColumns(const Customer &customer) {
+    CustomersCompanion row;
+    row.name = customer.name;
+    row.phone = customer.phone;
+    row.tier = customer.tier;
+    row.address = customer.address;
+    row.outstandingBalance = customer.outstandingBalance;
+    row.totalOrders = customer.totalOrders ? std::optional<qint64>(*customer.totalOrders) : std::nullopt;
+    row.lastOrderDate = customer.lastOrderDate;
+    return row;
+}
+
 
 } // namespace corvela

@@ -1,5 +1,7 @@
 #include "core/db/order_row_mappers.h"
 
+#include "core/db/db_repository.h"
+
 #include "features/orders/models/order_item_icon.h"
 #include "features/orders/models/order_status.h"
 #include "features/orders/models/service_type.h"
@@ -36,5 +38,22 @@ OrderItem OrderItemRowMapper::toModel(const OrderItemRow &row) {
     item.icon = orderItemIcon(row.iconCodePoint);
     return item;
 }
+
+OrdersCompanion OrderRowMapper::dataColumns(const Order &order, const std::optional<QString> &customerUuid, const QDateTime &now) {
+    OrdersCompanion row;
+    row.customerUuid = customerUuid;
+    row.dateStr = order.date;
+    row.status = orderStatusName(order.status);
+    row.amount = order.amount;
+    row.amountPaid = order.amountPaid;
+    row.progress = order.progress;
+    row.pickupDate = order.pickupDate;
+    row.pickupTimeSlot = order.pickupTimeSlot;
+    row.notes = order.notes;
+    row.branchId = order.branchId;
+    row.updatedAt = now;
+    return row;
+}
+
 
 } // namespace corvela

@@ -14,6 +14,10 @@ namespace corvela {
 struct OrderRowMapper {
     // The caller resolves the order's customer and items by their row keys.
     static Order toModel(const OrderRow &row, Customer customer, QList<OrderItem> items);
+    // The columns an insert and an update share; the row key, public_id and the
+    // creator are the caller's.
+    static OrdersCompanion dataColumns(const Order &order, const std::optional<QString> &customerUuid,
+                                       const QDateTime &now);
 };
 
 struct OrderItemRowMapper {

@@ -1,5 +1,13 @@
 #include "core/db/prefs_migration.h"
 
+#include "core/db/staff_row_mappers.h"
+
+#include "core/db/branch_row_mappers.h"
+
+#include "core/db/order_row_mappers.h"
+
+#include "core/db/customer_row_mappers.h"
+
 #include "core/clock.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
@@ -38,11 +46,6 @@ struct LegacyData {
     std::vector<Json> outbox;
 };
 
-std::optional<QString> publicIdOf(const QString &id) {
-    if (id.isEmpty()) return std::nullopt;
-    return id;
-}
-
 QString customerKey(const Customer &customer) {
     if (!customer.id.isEmpty()) return QStringLiteral("id:") + customer.id;
     return QStringLiteral("phone:") + customer.phone.trimmed();
@@ -50,16 +53,9 @@ QString customerKey(const Customer &customer) {
 
 QString insertCustomer(DbConnection &db, const Customer &customer, const QDateTime &now) {
     static const CustomersTable table;
-    CustomersCompanion row;
+    CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
     row.uuid = RowHelpers::rowUuid();
-    row.publicId = publicIdOf(customer.id);
-    row.name = customer.name;
-    row.phone = customer.phone;
-    row.tier = customer.tier;
-    row.address = customer.address;
-    row.outstandingBalance = customer.outstandingBalance;
-    row.totalOrders = customer.totalOrders ? std::optional<qint64>(*customer.totalOrders) : std::nullopt;
-    row.lastOrderDate = customer.lastOrderDate;
+    row.publicId = nullIfEmpty(customer.id);
     row.updatedAt = now;
     db.insert(table, row);
     return *row.uuid.value();
@@ -105,21 +101,10 @@ void importOrders(DbConnection &db, const std::vector<Json> &elements, QHash<QSt
             if (customerUuid) customerUuids.insert(key, *customerUuid);
         }
 
-        OrdersCompanion row;
-        row.branchId = order.branchId;
+        // What the customer already paid is part of the record: it is kept with the rest.
+        OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, now);
         row.uuid = orderUuid;
-        row.publicId = publicIdOf(order.id);
-        row.customerUuid = customerUuid;
-        row.dateStr = order.date;
-        row.status = orderStatusName(order.status);
-        row.amount = order.amount;
-        // What the customer already paid is part of the record: keep it.
-        row.amountPaid = order.amountPaid;
-        row.progress = order.progress;
-        row.pickupDate = order.pickupDate;
-        row.pickupTimeSlot = order.pickupTimeSlot;
-        row.notes = order.notes;
-        row.updatedAt = now;
+        row.publicId = nullIfEmpty(order.id);
         db.insert(orders, row);
 
         for (const OrderItem &item : order.items) {
@@ -142,22 +127,7 @@ void importBranches(DbConnection &db, const std::vector<Json> &elements, const Q
     static const BranchesTable table;
     for (const Json &element : elements) {
         const Branch branch = Branch::fromJson(element);
-        BranchesCompanion row;
-        row.uuid = RowHelpers::rowUuid();
-        row.publicId = publicIdOf(branch.id);
-        row.name = branch.name;
-        row.address = branch.address;
-        row.phone = branch.phone;
-        row.manager = branch.manager;
-        row.status = branchStatusName(branch.status);
-        row.operatingHours = branch.operatingHours;
-        row.joinedDate = branch.joinedDate;
-        row.capacity = qint64(branch.capacity);
-        row.openOrders = qint64(branch.openOrders);
-        row.staffCount = qint64(branch.staffCount);
-        row.revenueToday = branch.revenueToday;
-        row.utilization = branch.utilization ? std::optional<qint64>(*branch.utilization) : std::nullopt;
-        row.updatedAt = now;
+        const BranchesCompanion row = BranchRowMapper::toCompanion(branch, RowHelpers::rowUuid(), now);
         db.insert(table, row);
     }
 }
@@ -166,27 +136,9 @@ void importStaff(DbConnection &db, const std::vector<Json> &elements, const QDat
     static const StaffMembersTable table;
     for (const Json &element : elements) {
         const StaffMember member = StaffMember::fromJson(element);
-        StaffMembersCompanion row;
-        row.uuid = RowHelpers::rowUuid();
-        row.publicId = publicIdOf(member.id);
-        row.name = member.name;
-        row.role = staffRoleName(member.role);
-        row.status = staffStatusName(member.status);
-        row.email = member.email;
-        row.phone = member.phone;
-        row.workLocation = member.workLocation;
-        row.joinedDate = member.joinedDate;
-        row.shiftNote = member.shiftNote;
-        row.performanceRating = member.performanceRating;
-        row.shiftReliability = qint64(member.shiftReliability);
-        row.reliabilityLabel = member.reliabilityLabel;
-        row.reliabilityNote = member.reliabilityNote;
-        row.metric1Label = member.metric1Label;
-        row.metric1Value = member.metric1Value;
-        row.metric2Label = member.metric2Label;
-        row.metric2Value = member.metric2Value;
-        row.deactivated = member.deactivated;
-        row.updatedAt = now;
+        StaffMembersCompanion row = StaffMemberRowMapper::toCompanion(member, RowHelpers::rowUuid(), now);
+        // Imported members keep the default branch, as older versions had none.
+        row.branchPublicId = ColumnValue<QString>::absent();
         db.insert(table, row);
         for (const AttendanceLog &log : member.attendance) insertLog(db, log, *row.uuid.value(), now);
     }

@@ -1,5 +1,7 @@
 #include "core/db/staff_row_mappers.h"
 
+#include "core/db/db_repository.h"
+
 #include "core/errors.h"
 
 namespace corvela {
@@ -49,5 +51,32 @@ AttendanceLog AttendanceLogRowMapper::toModel(const AttendanceLogRow &row, const
     map["overtime"] = json::str(row.overtime);
     return AttendanceLog::fromJson(map);
 }
+
+StaffMembersCompanion StaffMemberRowMapper::toCompanion(const StaffMember &m, const QString &uuid, const QDateTime &now) {
+    StaffMembersCompanion row;
+    row.uuid = uuid;
+    row.publicId = nullIfEmpty(m.id);
+    row.name = m.name;
+    row.role = staffRoleName(m.role);
+    row.status = staffStatusName(m.status);
+    row.email = m.email;
+    row.phone = m.phone;
+    row.workLocation = m.workLocation;
+    row.branchPublicId = m.branchPublicId;
+    row.joinedDate = m.joinedDate;
+    row.shiftNote = m.shiftNote;
+    row.performanceRating = m.performanceRating;
+    row.shiftReliability = qint64(m.shiftReliability);
+    row.reliabilityLabel = m.reliabilityLabel;
+    row.reliabilityNote = m.reliabilityNote;
+    row.metric1Label = m.metric1Label;
+    row.metric1Value = m.metric1Value;
+    row.metric2Label = m.metric2Label;
+    row.metric2Value = m.metric2Value;
+    row.deactivated = m.deactivated;
+    row.updatedAt = now;
+    return row;
+}
+
 
 } // namespace corvela

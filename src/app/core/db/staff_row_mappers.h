@@ -14,6 +14,7 @@ namespace corvela {
 struct StaffMemberRowMapper {
     // The caller resolves the member's shift records.
     static StaffMember toModel(const StaffMemberRow &row, QList<AttendanceLog> attendance);
+    static StaffMembersCompanion toCompanion(const StaffMember &member, const QString &uuid, const QDateTime &now);
 };
 
 struct AttendanceLogRowMapper {

@@ -14,26 +14,6 @@ namespace {
 
 const QString kDomain = QStringLiteral("branches");
 
-BranchesCompanion companionOf(const Branch &b, const QString &uuid) {
-    BranchesCompanion row;
-    row.uuid = uuid;
-    row.publicId = nullIfEmpty(b.id);
-    row.name = b.name;
-    row.address = b.address;
-    row.phone = b.phone;
-    row.manager = b.manager;
-    row.status = branchStatusName(b.status);
-    row.operatingHours = b.operatingHours;
-    row.joinedDate = b.joinedDate;
-    row.capacity = qint64(b.capacity);
-    row.openOrders = qint64(b.openOrders);
-    row.staffCount = qint64(b.staffCount);
-    row.revenueToday = b.revenueToday;
-    row.utilization = b.utilization ? std::optional<qint64>(qint64(*b.utilization)) : std::nullopt;
-    row.updatedAt = Clock::now();
-    return row;
-}
-
 QCoro::Task<void> awaitWrite(QCoro::Task<void> write) {
     // A failure is kept by the write queue for the next flush.
     try {
@@ -113,7 +93,7 @@ void DriftBranchesRepository::add(Branch branch, bool enqueueSync) {
     const QString drawnKey = rowUuid();
     branches_.push_back(branch);
     rowKeys_.push_back(branch.id.isEmpty() ? drawnKey : QString());
-    const BranchesCompanion row = companionOf(branch, drawnKey);
+    const BranchesCompanion row = BranchRowMapper::toCompanion(branch, drawnKey, Clock::now());
     const Json payload = branch.toJson();
     auto write = [keys = keys_, row, payload, drawnKey, id = branch.id, enqueueSync](DbConnection &c) {
         QString key = drawnKey;
@@ -138,7 +118,7 @@ void DriftBranchesRepository::update(Branch branch, bool enqueueSync, const std:
     if (i < 0) return;
     branches_[i] = branch;
     const QString knownKey = rowKeys_[i];
-    const BranchesCompanion row = companionOf(branch, knownKey).copyWith(enqueueSync);
+    const BranchesCompanion row = BranchRowMapper::toCompanion(branch, knownKey, Clock::now()).copyWith(enqueueSync);
     const Json payload = branch.toJson();
     auto write = [keys = keys_, row, payload, knownKey, id = branch.id, enqueueSync](DbConnection &c) {
         const QString key = !knownKey.isEmpty() ? knownKey : (id.isEmpty() ? QString() : keys->value(id));

@@ -20,19 +20,6 @@ const QString kCustomers = QStringLiteral("customers");
 const QString kOrders = QStringLiteral("orders");
 const QString kByUuid = QStringLiteral("\"uuid\" = ?");
 
-// The seven data columns, written from the model.
-CustomersCompanion dataColumns(const Customer &customer) {
-    CustomersCompanion row;
-    row.name = customer.name;
-    row.phone = customer.phone;
-    row.tier = customer.tier;
-    row.address = customer.address;
-    row.outstandingBalance = customer.outstandingBalance;
-    row.totalOrders = customer.totalOrders ? std::optional<qint64>(*customer.totalOrders) : std::nullopt;
-    row.lastOrderDate = customer.lastOrderDate;
-    return row;
-}
-
 // The row of a customer with an identifier: the known key, else a lookup that also
 // finds soft-deleted rows.
 std::optional<QString> rowOf(DbConnection &db, const QHash<QString, QString> &uuidByPublicId, const QString &id) {
@@ -161,7 +148,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     queueWrite(
         [keys = keys_, customer, log, newKey, now](DbConnection &db) {
             static const CustomersTable table;
-            CustomersCompanion row = dataColumns(customer);
+            CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
             row.updatedAt = now;
             if (!customer.id.isEmpty()) {
                 if (auto stored = queries::customerByPublicId(db, customer.id)) {
@@ -195,7 +182,7 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
             const std::optional<QString> uuid =
                 customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
-            CustomersCompanion row = dataColumns(customer);
+            CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
             row.dirty = log;
             row.updatedAt = now;
             static const CustomersTable table;
@@ -341,7 +328,7 @@ QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
             chosen.id = serverId;
         }
 
-        CustomersCompanion row = dataColumns(chosen);
+        CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
         row.uuid = target;
         row.publicId = serverId;
         row.deleted = (localRow && localRow->deleted) || (serverRow && serverRow->deleted);

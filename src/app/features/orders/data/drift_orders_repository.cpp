@@ -24,23 +24,6 @@ const QString kOrders = QStringLiteral("orders");
 const QString kCustomers = QStringLiteral("customers");
 const QString kByUuid = QStringLiteral("\"uuid\" = ?");
 
-// The columns an insert and an update share.
-OrdersCompanion orderColumns(const Order &order, const std::optional<QString> &customerUuid, const QDateTime &now) {
-    OrdersCompanion row;
-    row.customerUuid = customerUuid;
-    row.dateStr = order.date;
-    row.status = orderStatusName(order.status);
-    row.amount = order.amount;
-    row.amountPaid = order.amountPaid;
-    row.progress = order.progress;
-    row.pickupDate = order.pickupDate;
-    row.pickupTimeSlot = order.pickupTimeSlot;
-    row.notes = order.notes;
-    row.branchId = order.branchId;
-    row.updatedAt = now;
-    return row;
-}
-
 } // namespace
 
 // One queued write: its time, the row keys it learns (kept only once every statement
@@ -74,17 +57,10 @@ struct DriftOrdersRepository::Write : DbRepository {
                 return row->uuid;
             }
         }
-        CustomersCompanion row;
+        CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
         const QString uuid = rowUuid();
         row.uuid = uuid;
         row.publicId = nullIfEmpty(customer.id);
-        row.name = customer.name;
-        row.phone = customer.phone;
-        row.tier = customer.tier;
-        row.address = customer.address;
-        row.outstandingBalance = customer.outstandingBalance;
-        row.totalOrders = customer.totalOrders ? std::optional<qint64>(*customer.totalOrders) : std::nullopt;
-        row.lastOrderDate = customer.lastOrderDate;
         row.updatedAt = now;
         static const CustomersTable table;
         db.insert(table, row);
@@ -241,7 +217,7 @@ void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
         [order, enqueueSync, customerOps](DbConnection &db, Write &w) {
             const QString uuid = rowUuid();
             const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps);
-            OrdersCompanion row = orderColumns(order, customerUuid, w.now);
+            OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, w.now);
             row.uuid = uuid;
             row.publicId = nullIfEmpty(order.id);
             row.createdBy = order.createdBy;
@@ -268,7 +244,7 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
             const auto uuid = w.orderRowUuid(db, order.id);
             if (!uuid) return;
             const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps);
-            OrdersCompanion row = orderColumns(order, customerUuid, w.now);
+            OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, w.now);
             // A stored creator is never cleared by an edit.
             if (order.createdBy) row.createdBy = order.createdBy;
             row.dirty = enqueueSync;

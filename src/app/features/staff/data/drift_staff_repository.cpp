@@ -41,32 +41,6 @@ const OpLogTable &opLogTable() {
     return t;
 }
 
-StaffMembersCompanion companionOf(const StaffMember &m, const QString &uuid, const QDateTime &now) {
-    StaffMembersCompanion row;
-    row.uuid = uuid;
-    row.publicId = m.id.isEmpty() ? std::optional<QString>() : std::optional<QString>(m.id);
-    row.name = m.name;
-    row.role = staffRoleName(m.role);
-    row.status = staffStatusName(m.status);
-    row.email = m.email;
-    row.phone = m.phone;
-    row.workLocation = m.workLocation;
-    row.branchPublicId = m.branchPublicId;
-    row.joinedDate = m.joinedDate;
-    row.shiftNote = m.shiftNote;
-    row.performanceRating = m.performanceRating;
-    row.shiftReliability = qint64(m.shiftReliability);
-    row.reliabilityLabel = m.reliabilityLabel;
-    row.reliabilityNote = m.reliabilityNote;
-    row.metric1Label = m.metric1Label;
-    row.metric1Value = m.metric1Value;
-    row.metric2Label = m.metric2Label;
-    row.metric2Value = m.metric2Value;
-    row.deactivated = m.deactivated;
-    row.updatedAt = now;
-    return row;
-}
-
 bool isOpen(const AttendanceLog &log) { return log.clockInAt && !log.clockOutAt; }
 
 std::optional<AttendanceLogRow> findRowById(DbConnection &c, const QString &id) {
@@ -255,7 +229,7 @@ void DriftStaffRepository::persistMember(const StaffMember &member, const QStrin
     if (enqueueSync && options.tempPin && !options.tempPin->isEmpty()) pin = options.tempPin;
     auto handoff = pin ? std::make_shared<PinHandoff>() : nullptr;
     const QString opId = newEntityId(QStringLiteral("OP"));
-    const StaffMembersCompanion row = companionOf(member, knownKey, Clock::now());
+    const StaffMembersCompanion row = StaffMemberRowMapper::toCompanion(member, knownKey, Clock::now());
     const Json payload = member.toJson();
 
     auto write = [keys = keys_, row, payload, knownKey, creating, enqueueSync, handoff, opId, verb,
