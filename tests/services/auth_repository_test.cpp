@@ -341,3 +341,13 @@ TEST_F(AuthTest, SignOutStopsAtAFailedFlush) {
     EXPECT_TRUE(storedToken());
     EXPECT_TRUE(storedCredential());
 }
+
+TEST_F(AuthTest, TheDefaultBindingGoesToTheApplicationData) {
+    runTask(AppData::init());
+    const FakeUser staff = server.addStaffUser(tenant, QStringLiteral("0209000111"), QStringLiteral("4321"));
+    AuthRepository real(client(), AuthTokenStore());
+    EXPECT_EQ(runTask(real.login(staff.phone, QStringLiteral("4321"))), LoginResult::ok());
+    EXPECT_EQ(AppData::cacheOwner(), tenant);
+    EXPECT_EQ(AppData::cacheUser(), json::anyToText(staff.id));
+    EXPECT_EQ(server.requestsTo(QStringLiteral("GET"), kSession).size(), 1);
+}

@@ -132,3 +132,19 @@ TEST(AuthStateInstance, IsOneForTheProcess) {
     EXPECT_EQ(&authState(), &authState());
     EXPECT_FALSE(authState().offline());
 }
+
+TEST(QtExpiryTimer, FiresOnceAndNotAfterCancel) {
+    QtExpiryTimer timer;
+    int fired = 0;
+    timer.start(std::chrono::milliseconds(0), [&] { ++fired; });
+    EXPECT_TRUE(timer.isActive());
+    ASSERT_TRUE(waitUntil([&] { return fired == 1; }));
+    EXPECT_FALSE(timer.isActive());
+
+    timer.start(std::chrono::milliseconds(0), [&] { ++fired; });
+    timer.cancel();
+    bool passed = false;
+    QTimer::singleShot(20, [&] { passed = true; });
+    ASSERT_TRUE(waitUntil([&] { return passed; }));
+    EXPECT_EQ(fired, 1);
+}
