@@ -10,7 +10,6 @@
 
 #include <sodium.h>
 
-#include <exception>
 
 namespace corvela {
 
