@@ -10,7 +10,6 @@
 
 #include <sodium.h>
 
-
 namespace corvela {
 
 const QString AuthRepository::kLoginFailed = QStringLiteral("Login failed. Try again.");
