@@ -4,6 +4,7 @@
 #include "core/config/app_config.h"
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
+#include "features/auth/data/auth_state.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
 
@@ -18,7 +19,7 @@ StartupSteps defaultStartupSteps() {
     StartupSteps steps;
     steps.initPreferences = [] { return LocalStore::init(); };
     steps.initAppData = [] { return AppData::init(); };
-    steps.initAuthState = [] { return noStep(); };
+    steps.initAuthState = [] { return authState().init(); };
     steps.startSync = [] {};
     steps.startNotifications = [] { return noStep(); };
     steps.makeRoot = [] { return std::make_unique<AppRoot>(); };

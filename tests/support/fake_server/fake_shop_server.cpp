@@ -160,6 +160,19 @@ QString FakeShopServer::tokenFor(const QString &tenant, const FakeUser &user, st
     return mintToken(claims);
 }
 
+FakeUser FakeShopServer::addStaffUser(const QString &tenant, const QString &phone, const QString &pin,
+                                      const QString &staffRole) {
+    FakeUser staff;
+    staff.id = shortId(QStringLiteral("USR")).toStdString();
+    staff.phone = phone;
+    staff.password = pin;
+    staff.role = QStringLiteral("ADMIN");
+    staff.staffRole = staffRole;
+    staff.staffId = shortId(QStringLiteral("ST"));
+    if (FakeShop *found = shop(tenant)) found->users << staff;
+    return staff;
+}
+
 std::optional<QPair<QString, FakeUser>> FakeShopServer::authenticate(const RecordedRequest &request) const {
     const std::optional<QByteArray> header = request.header("Authorization");
     if (!header || !header->startsWith("Bearer ")) return std::nullopt;
@@ -368,7 +381,7 @@ FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
     const auto json = [](int status, const Json &body) { return Answer{status, jsonBytes(body), {}}; };
     const Json body = request.json();
     Json fields = Json::object();
-    for (const char *required : {"phoneNumber", "password", "ownerName", "shopName"})
+    for (const char *required : {"phoneNumber", "password", "ownerName", "companyName"})
         if (text(body, required).isEmpty()) fields[required] = "This field is required";
     if (!fields.empty()) {
         Json error = message(QStringLiteral("Validation failed"));
@@ -392,14 +405,7 @@ FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
             const QString pin = text(member, "tempPin");
             const QString memberPhone = text(member, "phone");
             if (pin.isEmpty() || memberPhone.isEmpty()) continue;
-            FakeUser staff;
-            staff.id = shortId(QStringLiteral("USR")).toStdString();
-            staff.phone = memberPhone;
-            staff.password = pin;
-            staff.role = QStringLiteral("ADMIN");
-            staff.staffRole = text(member, "role");
-            staff.staffId = shortId(QStringLiteral("ST"));
-            created.users << staff;
+            addStaffUser(tenant, memberPhone, pin, text(member, "role"));
         }
     }
     Json answer = message(QStringLiteral("Shop registered."));

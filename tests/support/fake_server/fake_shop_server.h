@@ -108,6 +108,9 @@ public:
     // Registers a shop with its owner and returns the tenant.
     QString addShop(const QString &ownerPhone, const QString &password);
     FakeShop *shop(const QString &tenant);
+    // Adds a staff user with a database of its own ("ADMIN") who signs in with a PIN.
+    FakeUser addStaffUser(const QString &tenant, const QString &phone, const QString &pin,
+                          const QString &staffRole = QStringLiteral("manager"));
     // A token signed by this server, with the given claims (null ones left out).
     QString mintToken(const Json &claims) const;
     // A usable token for a user of a shop, valid for `ttl`.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace corvela {
+
+// The sync engine. Until its drain lands it never runs, so pausing it is a plain call
+// of the step; callers already go through withPaused so that nothing changes for them
+// when it does.
+class OpLogSync {
+public:
+    static void start();
+    static void stop();
+    // Stops the engine, runs the step, and restarts the engine when it was running,
+    // also when the step throws.
+    static QCoro::Task<void> withPaused(std::function<QCoro::Task<void>()> step);
+};
+
+} // namespace corvela

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/data/expiry_timer.h"
+
+#include <QCoro/QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+
+#include <memory>
+
+namespace corvela {
+
+// The process-wide sign-in state that both interfaces watch: whether somebody is signed
+// in, whether the session was opened offline, and the timer that ends an online session
+// when its token expires.
+class AuthState : public QObject {
+    Q_OBJECT
+public:
+    explicit AuthState(QObject *parent = nullptr);
+    AuthState(AuthRepository repository, std::unique_ptr<ExpiryTimer> timer, QObject *parent = nullptr);
+    ~AuthState() override;
+
+    AuthRepository &repository() { return repository_; }
+
+    bool isLoggedIn() const { return isLoggedIn_; }
+    bool offline() const { return offline_; }
+
+    // Start-up: restores the session, schedules the expiry, notifies. A failing bind
+    // reaches the caller.
+    QCoro::Task<void> init();
+    void setLoggedIn(bool value, bool offline = false);
+    // Cancels the timer and stops listening for the end of the session.
+    void dispose();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> scheduleExpiry();
+    void invalidate();
+
+    AuthRepository repository_;
+    std::unique_ptr<ExpiryTimer> timer_;
+    QMetaObject::Connection invalidated_;
+    bool isLoggedIn_ = false;
+    bool offline_ = false;
+    // Drops an expiry lookup that a later schedule or sign-out overtook.
+    quint64 expiryGeneration_ = 0;
+};
+
+// The one sign-in state of the process, created at first use and never replaced.
+AuthState &authState();
+
+} // namespace corvela
