@@ -23,6 +23,10 @@
 
 #include <exception>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace corvela {
 
 Q_LOGGING_CATEGORY(lcAppData, "corvela.appdata")
@@ -232,6 +236,10 @@ QCoro::Task<void> AppData::init() {
     co_await load;
 
     if (isDefault) {
+        // Once the clean-up has completed it changes nothing, and a second full read of
+        // a large shop would only double the start-up.
+        auto marker = db.stateValue(state_keys::kDemoCleanup);
+        const bool cleanedBefore = co_await marker == QStringLiteral("1");
         try {
             auto cleanup = s.demoCleanup ? s.demoCleanup(db) : removeUnchangedDemoData(db);
             co_await cleanup;
@@ -239,9 +247,15 @@ QCoro::Task<void> AppData::init() {
             qCWarning(lcAppData).noquote() << "The removal of unchanged demo data failed:"
                                            << errorText(std::current_exception());
         }
-        auto reload = reloadCaches(true);
-        co_await reload;
+        if (!cleanedBefore) {
+            auto reload = reloadCaches(true);
+            co_await reload;
+        }
     }
+#if defined(__GLIBC__)
+    // The rows read while loading are gone; hand their pages back to the system.
+    malloc_trim(0);
+#endif
 }
 
 QCoro::Task<void> AppData::loadRepositories() {
