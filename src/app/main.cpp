@@ -4,15 +4,34 @@
 #include "core/config/app_config.h"
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
+#include "core/errors.h"
 #include "features/auth/data/auth_state.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
 
+#include <QLoggingCategory>
+
+#include <exception>
+
 namespace corvela {
+
+Q_LOGGING_CATEGORY(lcStartup, "corvela.startup")
 
 namespace {
 // Stand-ins for the steps whose subsystems have not landed yet.
 QCoro::Task<void> noStep() { co_return; }
+
+QString failureText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error stopped the start-up.");
+    }
+}
 } // namespace
 
 StartupSteps defaultStartupSteps() {
@@ -42,7 +61,18 @@ QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurat
         surface.show(std::make_unique<ConfigurationErrorApp>(*configurationError));
         co_return;
     }
-    co_await mainStart(surface, std::move(steps));
+    std::exception_ptr failure;
+    try {
+        auto start = mainStart(surface, std::move(steps));
+        co_await start;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // Without this the window would stay empty, on every start, with no word why.
+    const QString text = failureText(failure);
+    qCCritical(lcStartup).noquote() << "Start-up failed:" << text;
+    surface.show(std::make_unique<ConfigurationErrorApp>(ConfigurationErrorApp::kStartupFailedTitle, text));
 }
 
 QCoro::Task<void> appMain(AppSurface &surface) {

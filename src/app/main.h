@@ -28,7 +28,8 @@ StartupSteps defaultStartupSteps();
 QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps);
 
 // The entry: binds the toolkit's resources, checks the build settings, and shows either
-// the setup-error screen or runs the start-up sequence.
+// the setup-error screen or runs the start-up sequence; when that fails, a screen with
+// the failure's message takes the root's place.
 QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurationError,
                           StartupSteps steps);
 QCoro::Task<void> appMain(AppSurface &surface);

@@ -2,7 +2,9 @@
 #include "core/config/app_config.h"
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
+#include "core/db/app_database.h"
 #include "main.h"
+#include "core/errors.h"
 #include "ui/configuration_error_app.h"
 
 #include "run_task.h"
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+
+#include <functional>
+#include <vector>
 
 using namespace corvela;
 using corvela::test::runTask;
@@ -24,7 +29,7 @@ public:
 };
 
 QCoro::Task<void> record(QStringList *log, QString step) {
-    log->append(step);
+    if (log) log->append(step);
     co_return;
 }
 
@@ -68,17 +73,52 @@ TEST(Entry, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(surface.roots.size(), 1u);
 }
 
-TEST(Entry, AFailingStepEndsStartUpThere) {
-    RecordingSurface surface;
-    QStringList log;
-    StartupSteps steps = recordingSteps(&log);
-    steps.initAppData = []() -> QCoro::Task<void> {
-        throw std::runtime_error("disk full");
-        co_return;
+QStringList labelTexts(QWidget *screen) {
+    QStringList texts;
+    for (auto *l : screen->findChildren<QLabel *>()) texts << l->text();
+    return texts;
+}
+
+// A failing step ends the start-up there, and its message is shown instead of an empty
+// window (whatever the kind of error).
+TEST(Entry, AFailingStepEndsStartUpThereAndShowsItsMessage) {
+    struct Case {
+        const char *step;
+        std::function<void(StartupSteps &)> breakIt;
+        QStringList ran;
+        QString message;
     };
-    EXPECT_THROW(runTask(appMain(surface, std::nullopt, steps)), std::runtime_error);
-    EXPECT_EQ(log, QStringList{QStringLiteral("preferences")});
-    EXPECT_TRUE(surface.roots.empty());
+    const std::vector<Case> cases{
+        {"database",
+         [](StartupSteps &s) {
+             s.initAppData = []() -> QCoro::Task<void> {
+                 throw std::runtime_error("disk full");
+                 co_return;
+             };
+         },
+         {QStringLiteral("preferences")}, QStringLiteral("disk full")},
+        {"sign-in",
+         [](StartupSteps &s) {
+             s.initAuthState = []() -> QCoro::Task<void> {
+                 throw StateError(QStringLiteral("The token store is locked."));
+                 co_return;
+             };
+         },
+         {QStringLiteral("preferences"), QStringLiteral("database")}, QStringLiteral("The token store is locked.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        RecordingSurface surface;
+        QStringList log;
+        StartupSteps steps = recordingSteps(&log);
+        c.breakIt(steps);
+        runTask(appMain(surface, std::nullopt, steps));
+        EXPECT_EQ(log, c.ran);
+        ASSERT_EQ(surface.roots.size(), 1u);
+        auto *screen = qobject_cast<ConfigurationErrorApp *>(surface.roots[0].get());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(labelTexts(screen), (QStringList{ConfigurationErrorApp::kStartupFailedTitle, c.message}));
+    }
 }
 
 TEST(Entry, DefaultStepsOpenPreferencesBeforeTheDatabase) {
@@ -91,6 +131,42 @@ TEST(Entry, DefaultStepsOpenPreferencesBeforeTheDatabase) {
     EXPECT_TRUE(AppData::isInitialized());
     ASSERT_EQ(surface.roots.size(), 1u);
     EXPECT_NE(qobject_cast<AppRoot *>(surface.roots[0].get()), nullptr);
+    LocalStore::resetForTesting();
+    AppData::resetForTesting();
+}
+
+// The real preferences and database steps, with stand-ins for the later ones that note
+// what they find when their turn comes.
+TEST(Entry, DefaultStepsKeepTheirOrderWithTheRealFacade) {
+    test::resetFolders();
+    LocalStore::resetForTesting();
+    AppData::resetForTesting();
+    QStringList seen;
+    bool notificationsStarted = false;
+    StartupSteps steps = defaultStartupSteps();
+    steps.initAppData = [&seen, real = steps.initAppData] {
+        seen << (LocalStore::isReady() ? QStringLiteral("preferences ready") : QStringLiteral("no preferences"));
+        return real();
+    };
+    steps.initAuthState = [&seen] {
+        const bool open = AppData::hasDatabase() && AppData::initialised() && !AppData::db().isClosed();
+        return record(&seen, open ? QStringLiteral("database open") : QStringLiteral("no database"));
+    };
+    steps.startNotifications = [&notificationsStarted] {
+        notificationsStarted = true;
+        return record(nullptr, {});
+    };
+    steps.makeRoot = [&seen, &notificationsStarted, real = steps.makeRoot] {
+        seen << (notificationsStarted ? QStringLiteral("notifications started") : QStringLiteral("no notifications"));
+        return real();
+    };
+    RecordingSurface surface;
+    runTask(appMain(surface, std::nullopt, steps));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("preferences ready"), QStringLiteral("database open"),
+                                 QStringLiteral("notifications started")}));
+    ASSERT_EQ(surface.roots.size(), 1u);
+    EXPECT_NE(qobject_cast<AppRoot *>(surface.roots[0].get()), nullptr);
+    EXPECT_EQ(AppData::databaseName(), QStringLiteral("pelmo"));
     LocalStore::resetForTesting();
     AppData::resetForTesting();
 }

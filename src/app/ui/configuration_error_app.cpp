@@ -7,13 +7,17 @@
 namespace corvela {
 
 const QString ConfigurationErrorApp::kTitle = QStringLiteral("App setup required");
+const QString ConfigurationErrorApp::kStartupFailedTitle = QStringLiteral("Corvela could not start");
 
 ConfigurationErrorApp::ConfigurationErrorApp(const QString &message, QWidget *parent)
+    : ConfigurationErrorApp(kTitle, message, parent) {}
+
+ConfigurationErrorApp::ConfigurationErrorApp(const QString &titleText, const QString &message, QWidget *parent)
     : QWidget(parent), message_(message) {
     setObjectName(QStringLiteral("configurationErrorApp"));
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    auto *title = new QLabel(kTitle, this);
+    auto *title = new QLabel(titleText, this);
     title->setObjectName(QStringLiteral("title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(24);

@@ -1,50 +1,623 @@
 #include "core/data/app_data.h"
 
+#include "core/data/app_data_notifier.h"
+#include "core/data/local_store.h"
+#include "core/db/app_database.h"
+#include "core/db/db_queries.h"
+#include "core/db/db_write_queue.h"
+#include "core/db/demo_cleanup.h"
+#include "core/db/prefs_migration.h"
+#include "core/db/state_keys.h"
+#include "core/errors.h"
+#include "features/branch/data/drift_branches_repository.h"
+#include "features/notifications/data/notification_repository.h"
+#include "features/orders/data/drift_customers_repository.h"
+#include "features/orders/data/drift_orders_repository.h"
+#include "features/settings/data/appearance_repository.h"
+#include "features/settings/data/drift_shop_profile_repository.h"
+#include "features/staff/data/attendance_settings_repository.h"
+#include "features/staff/data/drift_staff_repository.h"
+
+#include <QCryptographicHash>
+#include <QLoggingCategory>
+
+#include <exception>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace corvela {
 
+Q_LOGGING_CATEGORY(lcAppData, "corvela.appdata")
+
 namespace {
+
+const QString kShopDomain = QStringLiteral("shop");
+const QString kOrdersDomain = QStringLiteral("orders");
+const QString kAttendanceDomain = QStringLiteral("attendance");
+
 struct State {
+    std::unique_ptr<AppDatabase> db;
+    quint64 databaseSerial = 0;
+    std::unique_ptr<DbWriteQueue> queue;
+    std::unique_ptr<AppearanceRepository> appearance;
+    std::unique_ptr<AttendanceSettingsRepository> attendanceSettings;
+    std::unique_ptr<NotificationRepository> notifications;
+    std::unique_ptr<DriftOrdersRepository> orders;
+    std::unique_ptr<DriftCustomersRepository> customers;
+    std::unique_ptr<DriftBranchesRepository> branches;
+    std::unique_ptr<DriftStaffRepository> staff;
+    std::unique_ptr<DriftShopProfileRepository> shop;
+
+    int revision = 0;
+    int localOrderRevision = 0;
+    std::optional<QString> lastChangedOrderId;
+    QString databaseName = AppData::kDefaultDatabase;
+    bool initialised = false;
     std::optional<QString> cacheOwner;
     std::optional<QString> cacheUser;
+    std::optional<QString> staffMemberId;
+    std::optional<QString> staffBranchId;
     std::optional<QString> staffRoleName;
-    bool initialized = false;
+
+    AppData::DatabaseFactory factory;
+    AppData::LegacyImport legacyImport;
+    AppData::DemoCleanup demoCleanup;
 };
+
 State &state() {
     static State s;
     return s;
 }
+
+template <typename T> T &need(const std::unique_ptr<T> &p) {
+    if (!p) throw StateError(QStringLiteral("The local data is not loaded yet."));
+    return *p;
+}
+
+QString errorText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+Json decodePayload(const QString &text) {
+    Json payload = Json::parse(text.toStdString(), nullptr, false);
+    return payload.is_discarded() ? Json() : payload;
+}
+
+QString textOrEmpty(const Json &object, const char *key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QString sqlText(const SqlValue &value) {
+    const QString *text = std::get_if<QString>(&value);
+    return text ? *text : QString();
+}
+
 } // namespace
 
-const std::optional<QString> &AppData::cacheOwner() { return state().cacheOwner; }
-void AppData::setCacheOwner(std::optional<QString> tenant) { state().cacheOwner = std::move(tenant); }
+const QString AppData::kDefaultDatabase = QStringLiteral("pelmo");
 
+// --- State ----------------------------------------------------------------------
+
+AppData::Generation AppData::generation() {
+    const State &s = state();
+    return {s.databaseSerial, s.cacheOwner, s.cacheUser, s.revision, s.localOrderRevision};
+}
+
+bool AppData::isCurrent(const Generation &started) {
+    const State &s = state();
+    return started.databaseSerial == s.databaseSerial && started.cacheOwner == s.cacheOwner &&
+           started.cacheUser == s.cacheUser;
+}
+
+AppDatabase &AppData::db() { return need(state().db); }
+bool AppData::hasDatabase() { return state().db != nullptr; }
+LocalStore &AppData::store() { return LocalStore::instance(); }
+
+void AppData::setOpenDatabase(DatabaseFactory factory) { state().factory = std::move(factory); }
+
+const AppData::DatabaseFactory &AppData::openDatabase() {
+    static const DatabaseFactory byName = [](const QString &name) { return std::make_unique<AppDatabase>(name); };
+    const State &s = state();
+    return s.factory ? s.factory : byName;
+}
+
+AppearanceRepository &AppData::appearance() { return need(state().appearance); }
+AttendanceSettingsRepository &AppData::attendanceSettings() { return need(state().attendanceSettings); }
+NotificationRepository &AppData::notifications() { return need(state().notifications); }
+DriftOrdersRepository &AppData::orders() { return need(state().orders); }
+DriftCustomersRepository &AppData::customers() { return need(state().customers); }
+DriftBranchesRepository &AppData::branches() { return need(state().branches); }
+DriftStaffRepository &AppData::staff() { return need(state().staff); }
+DriftShopProfileRepository &AppData::shop() { return need(state().shop); }
+
+int AppData::revision() { return state().revision; }
+int AppData::localOrderRevision() { return state().localOrderRevision; }
+
+AppDataNotifier *AppData::notifier() {
+    static AppDataNotifier notifier;
+    return &notifier;
+}
+
+const std::optional<QString> &AppData::lastChangedOrderId() { return state().lastChangedOrderId; }
+const QString &AppData::databaseName() { return state().databaseName; }
+bool AppData::initialised() { return state().initialised; }
+const std::optional<QString> &AppData::cacheOwner() { return state().cacheOwner; }
 const std::optional<QString> &AppData::cacheUser() { return state().cacheUser; }
+const std::optional<QString> &AppData::staffMemberId() { return state().staffMemberId; }
+const std::optional<QString> &AppData::staffBranchId() { return state().staffBranchId; }
 const std::optional<QString> &AppData::staffRoleName() { return state().staffRoleName; }
+
+QString AppData::databaseNameFor(const QString &tenant, const std::optional<QString> &adminUser) {
+    const QString key = adminUser ? tenant + QStringLiteral(":user:") + *adminUser : tenant;
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("pelmo_shop_") + QString::fromLatin1(digest.toHex());
+}
+
+int AppData::bump() {
+    State &s = state();
+    const int before = s.revision++;
+    emit notifier()->revisionChanged(s.revision);
+    return before;
+}
+
+// --- Opening and loading -----------------------------------------------------------
+
+void AppData::dropRepositories() {
+    State &s = state();
+    // Repositories hold the queue and the database: they go first.
+    s.shop.reset();
+    s.staff.reset();
+    s.branches.reset();
+    s.customers.reset();
+    s.orders.reset();
+    s.notifications.reset();
+    s.attendanceSettings.reset();
+    s.appearance.reset();
+    s.queue.reset();
+}
+
+QCoro::Task<void> AppData::closeDatabase() {
+    State &s = state();
+    if (!s.db) co_return;
+    auto closing = s.db->close();
+    co_await closing;
+}
+
+QCoro::Task<void> AppData::init() {
+    State &s = state();
+    if (s.initialised) co_return;
+    s.initialised = true;
+    const QString name = s.databaseName;
+    std::unique_ptr<AppDatabase> opened = openDatabase()(name);
+    dropRepositories();
+    s.db = std::move(opened);
+    ++s.databaseSerial;
+    AppDatabase &db = *s.db;
+    const bool isDefault = name == kDefaultDatabase;
+
+    if (isDefault) {
+        // A broken legacy list must not keep the application from starting, on every
+        // start: the import is left undone (its marker unset) and tried again next time.
+        try {
+            auto import = s.legacyImport ? s.legacyImport(db, store()) : PrefsMigration::run(db, store());
+            co_await import;
+        } catch (...) {
+            qCWarning(lcAppData).noquote() << "The import of preference-stored data failed:"
+                                           << errorText(std::current_exception());
+        }
+    } else {
+        auto mark = db.setStateValue(state_keys::kPrefsMigrated, QStringLiteral("1"));
+        co_await mark;
+    }
+
+    auto owner = db.stateValue(state_keys::kShopCacheOwner);
+    s.cacheOwner = co_await owner;
+    auto user = db.stateValue(state_keys::kStaffCacheUser);
+    s.cacheUser = co_await user;
+    auto member = db.stateValue(state_keys::kStaffMember);
+    s.staffMemberId = co_await member;
+    auto branch = db.stateValue(state_keys::kStaffBranch);
+    s.staffBranchId = co_await branch;
+    auto role = db.stateValue(state_keys::kStaffRole);
+    s.staffRoleName = co_await role;
+
+    auto load = loadRepositories();
+    co_await load;
+
+    if (isDefault) {
+        // Once the clean-up has completed it changes nothing, and a second full read of
+        // a large shop would only double the start-up.
+        auto marker = db.stateValue(state_keys::kDemoCleanup);
+        const bool cleanedBefore = co_await marker == QStringLiteral("1");
+        try {
+            auto cleanup = s.demoCleanup ? s.demoCleanup(db) : removeUnchangedDemoData(db);
+            co_await cleanup;
+        } catch (...) {
+            qCWarning(lcAppData).noquote() << "The removal of unchanged demo data failed:"
+                                           << errorText(std::current_exception());
+        }
+        if (!cleanedBefore) {
+            auto reload = reloadCaches(true);
+            co_await reload;
+        }
+    }
+#if defined(__GLIBC__)
+    // The rows read while loading are gone; hand their pages back to the system.
+    malloc_trim(0);
+#endif
+}
+
+QCoro::Task<void> AppData::loadRepositories() {
+    State &s = state();
+    AppDatabase &db = *s.db;
+    s.queue = std::make_unique<DbWriteQueue>(db);
+    DbWriteQueue &queue = *s.queue;
+    const std::function<void()> onChanged = [] { AppData::bump(); };
+    const std::function<bool()> canEnqueueCustomer = [] { return AppData::isOwner(); };
+
+    s.appearance = std::make_unique<AppearanceRepository>(db, queue, onChanged);
+    auto appearance = s.appearance->load();
+    co_await appearance;
+
+    s.attendanceSettings = std::make_unique<AttendanceSettingsRepository>(db, queue, onChanged);
+    auto settings = s.attendanceSettings->load();
+    co_await settings;
+
+    s.notifications = std::make_unique<NotificationRepository>(db, queue);
+
+    DriftOrdersRepository::Callbacks orderCallbacks;
+    orderCallbacks.onChanged = onChanged;
+    orderCallbacks.canEnqueueCustomer = canEnqueueCustomer;
+    auto orders = DriftOrdersRepository::load(db, queue, orderCallbacks);
+    s.orders = co_await orders;
+
+    DriftCustomersRepository::Callbacks customerCallbacks;
+    customerCallbacks.canEnqueueCustomer = canEnqueueCustomer;
+    customerCallbacks.onChanged = onChanged;
+    auto customers = DriftCustomersRepository::load(db, queue, customerCallbacks);
+    s.customers = co_await customers;
+
+    auto branches = DriftBranchesRepository::load(db, queue, onChanged);
+    s.branches = co_await branches;
+
+    auto staff = DriftStaffRepository::load(db, queue, onChanged);
+    s.staff = co_await staff;
+
+    auto shop = DriftShopProfileRepository::load(db, queue, onChanged);
+    s.shop = co_await shop;
+    bump(); // the profile's load is a change like its reloads
+
+    s.orders->setOnLocalOrderChange([](const QString &orderId) {
+        State &st = state();
+        st.lastChangedOrderId = orderId;
+        ++st.localOrderRevision;
+        emit notifier()->localOrderRevisionChanged(st.localOrderRevision);
+    });
+    s.orders->setOnCustomerCreated([](const Customer &customer, const QString &rowUuid) {
+        if (State &st = state(); st.customers) st.customers->adopt(customer, rowUuid);
+    });
+}
+
+// --- Flushing and reloading ------------------------------------------------------
+
+QCoro::Task<void> AppData::flush() {
+    State &s = state();
+    if (!s.queue) co_return;
+    std::exception_ptr failure;
+    try {
+        // One queue serves them all: the first flush waits for every write and takes
+        // the kept failure; the rest find nothing left.
+        auto orders = need(s.orders).flush();
+        co_await orders;
+        auto customers = need(s.queue).flush();
+        co_await customers;
+        auto branches = need(s.branches).flush();
+        co_await branches;
+        auto staff = need(s.staff).flush();
+        co_await staff;
+        auto shop = need(s.shop).flush();
+        co_await shop;
+        auto notifications = need(s.queue).flush();
+        co_await notifications;
+        auto settings = need(s.attendanceSettings).flush();
+        co_await settings;
+        auto appearance = need(s.appearance).flush();
+        co_await appearance;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    // Show again exactly what the database holds; the write's own failure is what the
+    // caller needs to hear about, not the reload's.
+    try {
+        auto caches = reloadCaches(false);
+        co_await caches;
+        auto settings = need(state().attendanceSettings).load();
+        co_await settings;
+        auto appearance = need(state().appearance).load();
+        co_await appearance;
+    } catch (...) {
+        qCWarning(lcAppData).noquote() << "Reloading after a failed write failed:"
+                                       << errorText(std::current_exception());
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppData::reloadCaches(bool repairPlaceholders) {
+    State &s = state();
+    auto orders = need(s.orders).reload();
+    co_await orders;
+    auto customers = need(s.customers).reload(repairPlaceholders);
+    co_await customers;
+    auto branches = need(s.branches).reload();
+    co_await branches;
+    auto staff = need(s.staff).reload();
+    co_await staff;
+    auto shop = need(s.shop).reload();
+    co_await shop;
+}
+
+// --- Guards and sums over the operation log ----------------------------------------
+
+QCoro::Task<bool> AppData::canApplyRemote(QString domain, QString publicId) {
+    auto flushed = flush();
+    co_await flushed;
+    auto find = [domain, publicId](DbConnection &c) {
+        if (domain == kShopDomain) {
+            const SqlParams params{domain};
+            return c.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? LIMIT 1"), params)
+                .has_value();
+        }
+        const SqlParams params{domain, publicId};
+        return c
+            .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? AND \"public_id\" = ? LIMIT 1"),
+                    params)
+            .has_value();
+    };
+    auto read = db().read(std::move(find));
+    const bool queued = co_await read;
+    co_return !queued;
+}
+
+QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QString> except) {
+    auto sum = [orderId, except](DbConnection &c) {
+        double total = 0;
+        const SqlParams params{kOrdersDomain, QStringLiteral("payment"), orderId};
+        c.query(QStringLiteral("SELECT \"op_id\", \"payload_json\" FROM \"op_log\""
+                               " WHERE \"domain\" = ? AND \"verb\" = ? AND \"public_id\" = ?"),
+                params, [&](PreparedStatement &row) {
+                    if (except && sqlText(row.value(0)) == *except) return;
+                    const Json payload = decodePayload(sqlText(row.value(1)));
+                    if (!payload.is_object()) return;
+                    auto amount = payload.find("amount");
+                    if (amount != payload.end() && amount->is_number()) total += amount->get<double>();
+                });
+        return total;
+    };
+    auto read = db().read(std::move(sum));
+    co_return co_await read;
+}
+
+// --- Work across repositories ------------------------------------------------------
+
+QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId) {
+    const bool staffBound = cacheUser().has_value();
+    auto adopt = customers().adoptOrderCustomer(localId, serverCustomer, opId, staffBound);
+    co_await adopt;
+    auto reload = orders().reload();
+    co_await reload;
+}
+
+void AppData::recordNewOrder(Order order) {
+    orders().addFirst(order);
+    const Customer &customer = order.customer;
+    if (customer.id.isEmpty()) return; // a walk-in order
+    const QString month = order.date.section(QLatin1Char(','), 0, 0).trimmed();
+    // A staff session keeps the customer local; the server learns of it through the order.
+    const bool enqueue = isOwner();
+    if (const std::optional<Customer> known = customers().byId(customer.id)) {
+        Customer updated = *known;
+        updated.totalOrders = known->totalOrders.value_or(0) + 1;
+        updated.lastOrderDate = month.isEmpty() ? known->lastOrderDate : std::optional<QString>(month);
+        customers().update(updated, enqueue);
+    } else {
+        Customer added = customer;
+        added.totalOrders = 1;
+        if (!month.isEmpty()) added.lastOrderDate = month;
+        customers().add(added, enqueue);
+    }
+}
+
+QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
+    auto flushed = flush();
+    co_await flushed;
+    auto findMember = [staffPublicId](DbConnection &c) -> std::optional<QString> {
+        const SqlParams params{staffPublicId};
+        const auto uuid = c.scalar(
+            QStringLiteral("SELECT \"uuid\" FROM \"staff_members\" WHERE \"public_id\" = ? AND \"deleted\" = 0 LIMIT 1"),
+            params);
+        if (!uuid) return std::nullopt;
+        return sqlText(*uuid);
+    };
+    auto lookup = db().read(std::move(findMember));
+    const std::optional<QString> memberUuid = co_await lookup;
+    if (!memberUuid) throw ArgumentError(QStringLiteral("Staff member not found"));
+
+    auto assign = [staffPublicId, memberUuid = *memberUuid](DbConnection &c) {
+        static const OpLogTable opLog;
+        int count = 0;
+        for (const OpLogEntry &op : queries::pendingOps(c)) {
+            if (op.domain != kAttendanceDomain) continue;
+            Json payload = decodePayload(op.payloadJson);
+            if (!payload.is_object()) continue;
+            auto staffId = payload.find("staffId");
+            const bool unassigned = staffId == payload.end() || staffId->is_null() ||
+                                    (staffId->is_string() && staffId->get<std::string>().empty());
+            if (!unassigned) continue;
+            payload["staffId"] = json::str(staffPublicId);
+            OpLogCompanion change;
+            change.payloadJson = QString::fromStdString(payload.dump());
+            change.state = QStringLiteral("pending");
+            const SqlParams byOp{op.opId};
+            c.update(opLog, change, QStringLiteral("\"op_id\" = ?"), byOp);
+            const SqlParams logs{memberUuid, textOrEmpty(payload, "dateLabel"), textOrEmpty(payload, "checkIn")};
+            c.execChanges(QStringLiteral("UPDATE \"attendance_logs\" SET \"staff_uuid\" = ? WHERE \"staff_uuid\" IS NULL"
+                                         " AND \"date_label\" = ? AND \"check_in\" = ?"),
+                          logs);
+            ++count;
+        }
+        return count;
+    };
+    auto write = db().transaction(std::move(assign));
+    const int count = co_await write;
+    auto reload = staff().reload();
+    co_await reload;
+    co_return count;
+}
+
+// --- Accounts --------------------------------------------------------------------
+
+QCoro::Task<void> AppData::bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser) {
+    State &s = state();
+    if (s.cacheOwner == tenant && s.cacheUser == adminUser) co_return;
+    auto flushed = flush();
+    co_await flushed;
+
+    // The first sign-in takes over a profile entered before it, but only the signed-in
+    // shop's own (same phone).
+    std::optional<ShopProfile> carried;
+    if (s.databaseName == kDefaultDatabase && !s.cacheOwner && !loginPhone.trimmed().isEmpty() && s.shop &&
+        s.shop->shop() && s.shop->shop()->phone.trimmed() == loginPhone.trimmed())
+        carried = *s.shop->shop();
+
+    const QString previous = s.databaseName;
+    auto closing = closeDatabase();
+    co_await closing;
+
+    std::exception_ptr failure;
+    try {
+        s.databaseName = databaseNameFor(tenant, adminUser);
+        s.initialised = false;
+        auto opening = init();
+        co_await opening;
+        auto owner = s.db->setStateValue(state_keys::kShopCacheOwner, tenant);
+        co_await owner;
+        if (adminUser) {
+            auto user = s.db->setStateValue(state_keys::kStaffCacheUser, *adminUser);
+            co_await user;
+        }
+        if (carried && !need(s.shop).shop()) {
+            s.shop->save(*carried, false);
+            auto stored = s.shop->flush();
+            co_await stored;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto closingNew = closeDatabase();
+        co_await closingNew;
+        s.databaseName = previous;
+        s.initialised = false;
+        auto reopening = init(); // its own failure replaces the first
+        co_await reopening;
+        std::rethrow_exception(failure);
+    }
+    s.cacheOwner = tenant;
+    s.cacheUser = adminUser;
+    bump();
+}
+
+QCoro::Task<void> AppData::setStaffSession(Json session) {
+    State &s = state();
+    if (!s.cacheUser || !session.is_object()) co_return;
+    const Json *id = json::find(session, "id");
+    if (!id || json::anyToText(*id) != *s.cacheUser) co_return;
+    const QString branch = json::requireString(session, "branchId");
+    const QString role = json::requireString(session, "role");
+    s.staffBranchId = branch;
+    s.staffRoleName = role;
+    if (auto staffId = session.find("staffId"); staffId != session.end() && staffId->is_string())
+        s.staffMemberId = QString::fromStdString(staffId->get<std::string>());
+    AppDatabase &database = db();
+    if (s.staffMemberId) {
+        auto member = database.setStateValue(state_keys::kStaffMember, *s.staffMemberId);
+        co_await member;
+    }
+    auto storedBranch = database.setStateValue(state_keys::kStaffBranch, branch);
+    co_await storedBranch;
+    auto storedRole = database.setStateValue(state_keys::kStaffRole, role);
+    co_await storedRole;
+    bump();
+}
+
+QCoro::Task<void> AppData::resetAll() {
+    auto prefs = store().clearAll();
+    co_await prefs;
+    auto wipe = [](DbConnection &c) {
+        static const char *const tables[] = {"op_log",   "order_items",     "orders",        "customers",
+                                             "branches", "attendance_logs", "staff_members", "shop_profile_table"};
+        // With a WHERE clause every deleted row is seen by the change hooks.
+        for (const char *table : tables)
+            c.execChanges(QStringLiteral("DELETE FROM \"%1\" WHERE 1").arg(QLatin1String(table)));
+        const SqlParams keys{state_keys::kAttendanceSettings, state_keys::kShopAppearance};
+        c.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" IN (?, ?)"), keys);
+        queries::setStateValue(c, state_keys::kPrefsMigrated, QStringLiteral("1"));
+    };
+    auto write = db().transaction(std::move(wipe));
+    co_await write;
+    auto caches = reloadCaches(true);
+    co_await caches;
+    auto settings = attendanceSettings().load();
+    co_await settings;
+    auto appearance = AppData::appearance().load();
+    co_await appearance;
+    bump();
+}
+
+// --- Test seams ----------------------------------------------------------------------
+
+void AppData::setCacheOwner(std::optional<QString> tenant) { state().cacheOwner = std::move(tenant); }
 
 void AppData::setStaffSessionFacts(std::optional<QString> user, std::optional<QString> roleName) {
     state().cacheUser = std::move(user);
     state().staffRoleName = std::move(roleName);
 }
 
-QCoro::Task<void> AppData::bindAccount(QString tenant, QString, std::optional<QString> adminUser) {
-    state().cacheOwner = std::move(tenant);
-    state().cacheUser = std::move(adminUser);
-    co_return;
+void AppData::setStartupChores(LegacyImport import, DemoCleanup cleanup) {
+    state().legacyImport = std::move(import);
+    state().demoCleanup = std::move(cleanup);
 }
 
-QCoro::Task<void> AppData::setStaffSession(Json session) {
-    if (!state().cacheUser) co_return;
-    state().staffRoleName = json::readOptString(session, "role");
-    co_return;
+void AppData::resetForTesting() {
+    dropRepositories();
+    State &s = state();
+    s.db.reset(); // closes on the worker
+    const quint64 serial = s.databaseSerial;
+    s = State{};
+    s.databaseSerial = serial; // serials are never reused within a process
 }
 
-QCoro::Task<void> AppData::init() {
-    state().initialized = true;
-    co_return;
-}
+// --- The live lists --------------------------------------------------------------------
 
-bool AppData::isInitialized() { return state().initialized; }
-
-void AppData::resetForTesting() { state() = State{}; }
+namespace appdata {
+const std::optional<ShopProfile> &currentShop() { return AppData::shop().shop(); }
+QList<Order> &orders() { return AppData::orders().orders(); }
+const QList<Customer> &customers() { return AppData::customers().customers(); }
+const QList<Branch> &branches() { return AppData::branches().branches(); }
+const QList<StaffMember> &staffMembers() { return AppData::staff().members(); }
+const QList<AttendanceLog> &shiftHistory() { return AppData::staff().attendance(); }
+} // namespace appdata
 
 } // namespace corvela

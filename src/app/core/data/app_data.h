@@ -1,41 +1,137 @@
 #pragma once
 
 #include "core/json/json_read.h"
+#include "features/branch/models/branch.h"
+#include "features/branch/models/shop_profile.h"
+#include "features/orders/models/customer.h"
+#include "features/orders/models/order.h"
+#include "features/staff/models/attendance_log.h"
+#include "features/staff/models/staff_member.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvela {
 
-// The process-wide application-data facade. For now it holds only the bound staff
-// session facts that the permission rules read; the database and the repositories
-// join it later.
+class AppDatabase;
+class AppDataNotifier;
+class AppearanceRepository;
+class AttendanceSettingsRepository;
+class DriftBranchesRepository;
+class DriftCustomersRepository;
+class DriftOrdersRepository;
+class DriftShopProfileRepository;
+class DriftStaffRepository;
+class LocalStore;
+class NotificationRepository;
+
+// The process-wide facade over the local data: the open account database, its
+// repositories, the change counters and the work that spans several repositories.
+// Static members only; exactly one database is open at a time. Nothing but the session
+// facts may be read before init().
 class AppData {
 public:
-    // The bound staff ("ADMIN") user, or nothing in the shop owner's session.
-    static const std::optional<QString> &cacheUser();
-    // That user's role name as stored.
-    static const std::optional<QString> &staffRoleName();
+    using DatabaseFactory = std::function<std::unique_ptr<AppDatabase>(const QString &name)>;
+    // The start-up chores that run on the default database only.
+    using LegacyImport = std::function<QCoro::Task<bool>(AppDatabase &, LocalStore &)>;
+    using DemoCleanup = std::function<QCoro::Task<void>(AppDatabase &)>;
 
-    // The shop (tenant) that the open database belongs to, or nothing on the default one.
+    static const QString kDefaultDatabase; // "pelmo"
+
+    // What long-running work compares after each await: a different serial, owner or
+    // user means the database it started on has gone.
+    struct Generation {
+        quint64 databaseSerial = 0;
+        std::optional<QString> cacheOwner;
+        std::optional<QString> cacheUser;
+        int revision = 0;
+        int localOrderRevision = 0;
+    };
+    static Generation generation();
+    // Same database and account as when `started` was taken (the counters may differ).
+    static bool isCurrent(const Generation &started);
+
+    static AppDatabase &db();
+    static bool hasDatabase();
+    static LocalStore &store();
+    // The factory init() opens databases with; an empty one restores the default.
+    static void setOpenDatabase(DatabaseFactory factory);
+    static const DatabaseFactory &openDatabase();
+
+    static AppearanceRepository &appearance();
+    static AttendanceSettingsRepository &attendanceSettings();
+    static NotificationRepository &notifications();
+    static DriftOrdersRepository &orders();
+    static DriftCustomersRepository &customers();
+    static DriftBranchesRepository &branches();
+    static DriftStaffRepository &staff();
+    static DriftShopProfileRepository &shop();
+
+    static int revision();
+    static int localOrderRevision();
+    static AppDataNotifier *notifier();
+    // The order of the latest raise of localOrderRevision.
+    static const std::optional<QString> &lastChangedOrderId();
+
+    static const QString &databaseName();
+    static bool initialised();
+    // The shop (tenant) the open database belongs to; nothing on the default one.
     static const std::optional<QString> &cacheOwner();
-    static void setCacheOwner(std::optional<QString> tenant);
+    // The bound "ADMIN" user, or nothing in the shop owner's session.
+    static const std::optional<QString> &cacheUser();
+    static const std::optional<QString> &staffMemberId();
+    static const std::optional<QString> &staffBranchId();
+    static const std::optional<QString> &staffRoleName();
+    static bool isOwner() { return !cacheUser(); }
 
-    static void setStaffSessionFacts(std::optional<QString> user, std::optional<QString> roleName);
+    // "pelmo_shop_" + the lower-case hex SHA-256 of the account key.
+    static QString databaseNameFor(const QString &tenant, const std::optional<QString> &adminUser);
 
-    // Binds the facade to a shop's database, or to an "ADMIN" user's within the shop.
-    // Stand-in until the account databases land: records the owner and user only.
-    static QCoro::Task<void> bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser);
-    // Stores the staff session facts of the bound staff user (the server's session object).
-    // Stand-in until the account databases land: records the role name only.
-    static QCoro::Task<void> setStaffSession(Json session);
-
-    // Opens the current database and loads the repositories.
     static QCoro::Task<void> init();
-    static bool isInitialized();
+    // Waits for every queued write; after a failed one, reloads the caches and rethrows.
+    static QCoro::Task<void> flush();
+    static QCoro::Task<void> reloadCaches(bool repairPlaceholders = true);
+    // Whether server data for that record may be written now (no queued operation touches it).
+    static QCoro::Task<bool> canApplyRemote(QString domain, QString publicId);
+    static QCoro::Task<double> pendingPayments(QString orderId, std::optional<QString> except = std::nullopt);
+    static QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId);
+    // Returns at once; every write is queued.
+    static void recordNewOrder(Order order);
+    // Gives queued attendance without a staff member to that member; returns how many.
+    static QCoro::Task<int> assignUnidentifiedAttendance(QString staffPublicId);
+
+    static QCoro::Task<void> bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser);
+    static QCoro::Task<void> setStaffSession(Json session);
+    static QCoro::Task<void> resetAll();
+
+    // Test seams.
+    static void setCacheOwner(std::optional<QString> tenant);
+    static void setStaffSessionFacts(std::optional<QString> user, std::optional<QString> roleName);
+    static void setStartupChores(LegacyImport import, DemoCleanup cleanup);
+    static bool isInitialized() { return initialised(); }
+    // Drops the database and every fact, as a restart of the process would.
     static void resetForTesting();
+
+private:
+    static QCoro::Task<void> loadRepositories();
+    static int bump();
+    static void dropRepositories();
+    static QCoro::Task<void> closeDatabase();
 };
+
+// The live lists, as screens read them.
+namespace appdata {
+const std::optional<ShopProfile> &currentShop();
+QList<Order> &orders();
+const QList<Customer> &customers();
+const QList<Branch> &branches();
+const QList<StaffMember> &staffMembers();
+const QList<AttendanceLog> &shiftHistory();
+} // namespace appdata
 
 } // namespace corvela

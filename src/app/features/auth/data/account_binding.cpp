@@ -4,10 +4,6 @@
 
 namespace corvela {
 
-namespace {
-QCoro::Task<void> nothingQueued() { co_return; }
-} // namespace
-
 AccountBinding AccountBinding::appData() {
     AccountBinding binding;
     binding.bindAccount = [](QString tenant, QString loginPhone, std::optional<QString> adminUser) {
@@ -16,10 +12,12 @@ AccountBinding AccountBinding::appData() {
     binding.setStaffSession = [](Json session) { return AppData::setStaffSession(std::move(session)); };
     binding.cacheOwner = [] { return AppData::cacheOwner(); };
     binding.cacheUser = [] { return AppData::cacheUser(); };
-    // The facade keeps no queued writes and no shop profile yet; these two follow it
-    // when its repositories land.
-    binding.flush = [] { return nothingQueued(); };
-    binding.shopPhone = []() -> std::optional<QString> { return std::nullopt; };
+    binding.flush = [] { return AppData::flush(); };
+    binding.shopPhone = []() -> std::optional<QString> {
+        const auto &shop = appdata::currentShop();
+        if (!shop || shop->phone.trimmed().isEmpty()) return std::nullopt;
+        return shop->phone;
+    };
     return binding;
 }
 
