@@ -400,3 +400,33 @@ TEST_F(OrdersRepositoryTest, StoredRowsWithoutCustomerOrStatusNameMapToDefaults)
 }
 
 } // namespace
+
+namespace {
+
+// Item rows of two orders written in turns, one soft-deleted line, one line of a deleted
+// order and one of no order: each order keeps its live lines in row order.
+TEST_F(OrdersRepositoryTest, InterleavedItemRowsLoadIntoTheirOrdersInRowOrder) {
+    load();
+    sql(QStringLiteral(
+        "INSERT INTO orders (uuid, public_id, status, deleted) VALUES ('o1', 'TR-A', 'Pending', 0), "
+        "('o2', 'TR-B', 'Pending', 0), ('o3', 'TR-C', 'Pending', 1);"
+        "INSERT INTO order_items (uuid, order_uuid, name, service, price, deleted) VALUES "
+        "('i1', 'o1', 'A1', 'dryClean,ironing', 1, 0), ('i2', 'o1', 'A2', 'dryClean,ironing', 2, 0), "
+        "('i3', 'o2', 'B1', 'washAndFold', 3, 0), ('i4', 'o1', 'A3', 'ironing', 4, 0), "
+        "('i5', 'o3', 'C1', 'ironing', 5, 0), ('i6', 'nowhere', 'X', 'ironing', 6, 0), "
+        "('i7', 'o2', 'B2', 'dryClean,ironing', 7, 1), ('i8', 'o2', 'B3', 'dryClean,ironing', 8, 0)"));
+    runTask(repo_->reload());
+    ASSERT_EQ(repo_->orders().size(), 2);
+    const auto lines = [](const Order &o) {
+        QStringList out;
+        for (const OrderItem &i : o.items) out << i.name + QLatin1Char('=') + i.serviceCode();
+        return out;
+    };
+    EXPECT_EQ(lines(repo_->orders()[0]),
+              (QStringList{QStringLiteral("A1=dryClean,ironing"), QStringLiteral("A2=dryClean,ironing"),
+                           QStringLiteral("A3=ironing")}));
+    EXPECT_EQ(lines(repo_->orders()[1]),
+              (QStringList{QStringLiteral("B1=washAndFold"), QStringLiteral("B3=dryClean,ironing")}));
+}
+
+} // namespace

@@ -232,6 +232,12 @@ QCoro::Task<void> AppData::init() {
     auto role = db.stateValue(state_keys::kStaffRole);
     s.staffRoleName = co_await role;
 
+#if defined(__GLIBC__)
+    // Big blocks (the order list above all) get mappings of their own, which a free
+    // hands straight back. glibc would raise this threshold after the first such free
+    // and keep the next loads' big blocks in the heap, where they stay resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     auto load = loadRepositories();
     co_await load;
 

@@ -88,6 +88,17 @@ public:
         });
     }
 
+    // A select of some of a table's columns, the other fields left at their defaults:
+    // bulk reads skip what their callers never look at.
+    template <typename Row, typename F>
+    void forEachSelectedRow(const QString &sql, const SqlParams &params, F &&onRow) {
+        std::vector<int> columnOfField;
+        query(sql, params, [&](PreparedStatement &st) {
+            if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
+            onRow(records::readSelectedFields<Row>(columnOfField, [&](int c) { return st.value(c); }));
+        });
+    }
+
     // Checked writes of change records (the records' integrity checks run first).
     template <typename T> qint64 insert(const T &table, const typename T::Companion &record) {
         check(table, record, true);

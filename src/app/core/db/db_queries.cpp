@@ -40,8 +40,32 @@ qint64 opCount(DbConnection &db) {
     return count;
 }
 
-std::vector<OrderRow> allOrders(DbConnection &db) {
-    return db.selectRows<OrderRow>(QStringLiteral("SELECT * FROM \"orders\" WHERE \"deleted\" = 0"));
+namespace {
+const QString kLiveOrders = QStringLiteral("SELECT * FROM \"orders\" WHERE \"deleted\" = 0");
+const QString kLiveItems =
+    QStringLiteral("SELECT * FROM \"order_items\" WHERE \"deleted\" = 0 ORDER BY rowid ASC");
+} // namespace
+
+std::vector<OrderRow> allOrders(DbConnection &db) { return db.selectRows<OrderRow>(kLiveOrders); }
+
+qint64 liveOrderCount(DbConnection &db) {
+    const auto v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"orders\" WHERE \"deleted\" = 0"));
+    return v ? std::get<qint64>(*v) : 0;
+}
+
+void forEachOrder(DbConnection &db, const std::function<void(OrderRow &&)> &onRow) {
+    static const QString sql = QStringLiteral(
+        "SELECT \"branch_id\", \"uuid\", \"public_id\", \"customer_uuid\", \"date_str\", \"status\", "
+        "\"amount\", \"amount_paid\", \"created_by\", \"progress\", \"pickup_date\", \"pickup_time_slot\", "
+        "\"notes\" FROM \"orders\" WHERE \"deleted\" = 0");
+    db.forEachSelectedRow<OrderRow>(sql, {}, onRow);
+}
+
+void forEachLiveItem(DbConnection &db, const std::function<void(OrderItemRow &&)> &onRow) {
+    static const QString sql = QStringLiteral(
+        "SELECT \"order_uuid\", \"name\", \"service\", \"price\", \"quantity_label\", \"icon_code_point\" "
+        "FROM \"order_items\" WHERE \"deleted\" = 0 ORDER BY rowid ASC");
+    db.forEachSelectedRow<OrderItemRow>(sql, {}, onRow);
 }
 
 std::optional<OrderRow> orderByPublicId(DbConnection &db, const QString &publicId) {
@@ -51,7 +75,7 @@ std::optional<OrderRow> orderByPublicId(DbConnection &db, const QString &publicI
 QHash<QString, std::vector<OrderItemRow>> liveItemsByOrder(DbConnection &db) {
     QHash<QString, std::vector<OrderItemRow>> out;
     db.forEachRow<OrderItemRow>(
-        QStringLiteral("SELECT * FROM \"order_items\" WHERE \"deleted\" = 0 ORDER BY rowid ASC"), {},
+        kLiveItems, {},
         [&](OrderItemRow &&row) {
             const QString key = row.orderUuid;
             out[key].push_back(std::move(row));

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,11 @@ int deleteOp(DbConnection &db, const QString &opId);
 qint64 opCount(DbConnection &db);
 
 std::vector<OrderRow> allOrders(DbConnection &db);
+// The rows of allOrders and liveItemsByOrder, one at a time and without keeping them,
+// holding only the columns the order models are built from (and the row keys).
+qint64 liveOrderCount(DbConnection &db);
+void forEachOrder(DbConnection &db, const std::function<void(OrderRow &&)> &onRow);
+void forEachLiveItem(DbConnection &db, const std::function<void(OrderItemRow &&)> &onRow);
 std::optional<OrderRow> orderByPublicId(DbConnection &db, const QString &publicId);
 QHash<QString, std::vector<OrderItemRow>> liveItemsByOrder(DbConnection &db);
 std::vector<OrderItemRow> itemsForOrder(DbConnection &db, const QString &orderUuid);

@@ -31,8 +31,20 @@ OrderItem OrderItemRowMapper::toModel(const OrderItemRow &row) {
     item.name = row.name.value_or(QString());
     // The column holds every service of the line ("dryClean,ironing") or, in rows
     // imported from the old preference data, the main service alone.
-    item.service = serviceFromName(row.service);
-    item.extraServices = extraServicesFromCode(row.service);
+    // Loading reads the same few codes hundreds of thousands of times: parse each run
+    // of one code once and share its list of extras.
+    thread_local std::optional<QString> lastCode;
+    thread_local ServiceType lastService = ServiceType::washAndFold;
+    thread_local QList<ServiceType> lastExtras;
+    thread_local bool parsed = false;
+    if (!parsed || row.service != lastCode) {
+        lastService = serviceFromName(row.service);
+        lastExtras = extraServicesFromCode(row.service);
+        lastCode = row.service;
+        parsed = true;
+    }
+    item.service = lastService;
+    item.extraServices = lastExtras;
     item.price = row.price;
     item.quantityLabel = row.quantityLabel.value_or(QString());
     item.icon = orderItemIcon(row.iconCodePoint);

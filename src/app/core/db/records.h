@@ -77,6 +77,21 @@ Row readRow(const std::vector<int> &columnOfField, Getter &&get) {
     return row;
 }
 
+// As readRow, for a select of some of the columns: the fields it lacks keep their
+// defaults instead of failing as nulls.
+template <typename Row, typename Getter>
+Row readSelectedFields(const std::vector<int> &columnOfField, Getter &&get) {
+    Row row;
+    const TableDef &def = Row::tableDef();
+    size_t i = 0;
+    row.forEachField([&](auto &field) {
+        const int col = columnOfField[i];
+        if (col >= 0) readValue(get(col), def.columns[i], field);
+        ++i;
+    });
+    return row;
+}
+
 Json fieldJson(const QString &v);
 Json fieldJson(qint64 v);
 Json fieldJson(double v);

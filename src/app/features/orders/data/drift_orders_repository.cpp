@@ -113,16 +113,21 @@ QCoro::Task<std::unique_ptr<DriftOrdersRepository>> DriftOrdersRepository::load(
 }
 
 QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
+    // Rows go straight into models as they are stepped: 100k orders with their items
+    // must not sit twice in memory, once as row records and once as models.
     auto fill = [keys = keys_](DbConnection &db) {
-        const std::vector<OrderRow> rows = queries::allOrders(db);
         const QHash<QString, CustomerRow> customerRows = queries::customersByUuid(db);
-        const QHash<QString, std::vector<OrderItemRow>> itemRows = queries::liveItemsByOrder(db);
         keys->rowUuidByOrderId.clear();
         keys->customerRowUuidByKey.clear();
         QHash<QString, Customer> customers;
+        customers.reserve(customerRows.size());
         QList<Order> out;
-        out.reserve(qsizetype(rows.size()));
-        for (const OrderRow &row : rows) {
+        QHash<QString, qsizetype> indexByUuid;
+        const qint64 count = queries::liveOrderCount(db);
+        out.reserve(qsizetype(count));
+        indexByUuid.reserve(qsizetype(count));
+        keys->rowUuidByOrderId.reserve(qsizetype(count));
+        queries::forEachOrder(db, [&](OrderRow &&row) {
             keys->rowUuidByOrderId.insert(row.publicId.value_or(QString()), row.uuid);
             Customer customer = Customer::guest();
             const auto stored = row.customerUuid ? customerRows.constFind(*row.customerUuid) : customerRows.cend();
@@ -134,13 +139,31 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
                 }
                 customer = *known;
             }
-            QList<OrderItem> items;
-            if (auto group = itemRows.constFind(row.uuid); group != itemRows.cend()) {
-                items.reserve(qsizetype(group->size()));
-                for (const OrderItemRow &item : *group) items.append(OrderItemRowMapper::toModel(item));
+            indexByUuid.insert(row.uuid, out.size());
+            out.append(OrderRowMapper::toModel(row, std::move(customer), {}));
+        });
+
+        // Items come in rowid order, mostly one order's lines after another: gather each
+        // run and hand it over in a list of its exact size.
+        QList<OrderItem> run;
+        qsizetype runOrder = -1;
+        auto flush = [&] {
+            if (runOrder < 0 || run.isEmpty()) return;
+            QList<OrderItem> &items = out[runOrder].items;
+            if (items.isEmpty()) items.reserve(run.size());
+            for (OrderItem &item : run) items.append(std::move(item));
+            run.clear();
+        };
+        QString runUuid;
+        queries::forEachLiveItem(db, [&](OrderItemRow &&row) {
+            if (row.orderUuid != runUuid || runOrder < 0) {
+                flush();
+                runUuid = row.orderUuid;
+                runOrder = indexByUuid.value(runUuid, -1);
             }
-            out.append(OrderRowMapper::toModel(row, std::move(customer), std::move(items)));
-        }
+            if (runOrder >= 0) run.append(OrderItemRowMapper::toModel(row));
+        });
+        flush();
         return out;
     };
     auto read = database_.read(std::move(fill));
