@@ -38,4 +38,7 @@ public:
     virtual void resyncOutputStreams() = 0;
 };
 
+// The engine the Windows entry starts; defined by the engine adapter linked in.
+EngineApi &hostEngineApi();
+
 } // namespace corvela
