@@ -282,10 +282,12 @@ TEST_F(ReceiptLayoutTest, A4BreaksALongOrderOntoASecondPage) {
         // The page was full: the block that moved did not fit below the one before.
         EXPECT_GT(layout.lines[i - 1].rect.bottom() + 2 * layout.lines[i].rect.height(), 841.8898 - 56 - 25);
     }
-    // An item's name and price never part.
-    for (qsizetype i = 0; i + 1 < layout.lines.size(); ++i)
-        if (layout.lines[i].text.startsWith(QStringLiteral("Trousers")))
-            EXPECT_EQ(layout.lines[i].page, layout.lines[i + 1].page);
+    // An item's name, price and services line never part.
+    for (qsizetype i = 0; i + 2 < layout.lines.size(); ++i) {
+        if (!layout.lines[i].text.startsWith(QStringLiteral("Trousers"))) continue;
+        EXPECT_EQ(layout.lines[i].page, layout.lines[i + 1].page);
+        EXPECT_EQ(layout.lines[i].page, layout.lines[i + 2].page) << layout.lines[i].text.toStdString();
+    }
 }
 
 TEST_F(ReceiptLayoutTest, LongNamesWrapInsideTheColumn) {

@@ -45,6 +45,7 @@ struct Block {
     ReceiptTextStyle style = ReceiptTextStyle::base;
     bool centred = false;
     double height = 0; // for space
+    bool keepWithPrevious = false; // an item's services line stays with its name
 };
 
 Block textBlock(QString text, ReceiptTextStyle style, bool centred) {
@@ -75,7 +76,9 @@ QList<Block> blocksOf(const ReceiptData &data) {
         blocks << rowBlock(item.name, formatAmount(item.price));
         QString services = QStringLiteral("  ") + item.servicesLabel();
         if (!item.quantityLabel.isEmpty()) services += QStringLiteral(" \u00B7 ") + item.quantityLabel;
-        blocks << textBlock(services, ReceiptTextStyle::small, false) << spaceBlock(2);
+        Block servicesLine = textBlock(services, ReceiptTextStyle::small, false);
+        servicesLine.keepWithPrevious = true;
+        blocks << servicesLine << spaceBlock(2);
     }
     blocks << ruleBlock();
 
@@ -238,13 +241,30 @@ ReceiptLayout ReceiptLayout::build(const ReceiptData &data, ReceiptPaper paper, 
     const Measure m(paper, device);
     double y = margins.top();
     int page = 0;
+    // Where the block placed last begins, so that it can follow the next one over.
+    double previousTop = y;
+    qsizetype previousLines = 0;
+    qsizetype previousRules = 0;
     for (const Block &block : blocksOf(data)) {
         const Piece piece = measure(block, m, width);
         // A4 flows onto a new page; a block never splits.
         if (!paper.isRoll() && y + piece.height > bottom && y > margins.top()) {
             ++page;
-            y = margins.top();
+            const bool carry = block.keepWithPrevious && previousTop > margins.top();
+            const double shift = carry ? margins.top() - previousTop : 0;
+            for (qsizetype i = carry ? previousLines : layout.lines.size(); i < layout.lines.size(); ++i) {
+                layout.lines[i].rect.translate(0, shift);
+                layout.lines[i].page = page;
+            }
+            for (qsizetype i = carry ? previousRules : layout.rules.size(); i < layout.rules.size(); ++i) {
+                layout.rules[i].band.translate(0, shift);
+                layout.rules[i].page = page;
+            }
+            y = carry ? y + shift : margins.top();
         }
+        previousTop = y;
+        previousLines = layout.lines.size();
+        previousRules = layout.rules.size();
         for (ReceiptTextBox line : piece.lines) {
             line.rect.translate(margins.left(), y);
             line.page = page;

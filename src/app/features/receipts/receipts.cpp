@@ -6,6 +6,7 @@
 #include "features/receipts/receipt_printing.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QPageSize>
 #include <QPdfWriter>
 
@@ -16,7 +17,9 @@ const QString Receipts::kAutoPrintKey = QStringLiteral("receipt_auto_print");
 namespace {
 
 QPageLayout pageLayoutOf(QSizeF size, double margin) {
-    const QPageSize pageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    // Qt keeps sizes given in points as whole points; millimetres keep the fraction.
+    constexpr double kPtToMm = 25.4 / 72;
+    const QPageSize pageSize(size * kPtToMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
 }
 
@@ -25,13 +28,34 @@ void render(const ReceiptData &data, ReceiptPaper paper, QPagedPaintDevice &devi
     ReceiptLayout::build(data, paper, device).paint(device);
 }
 
+// Qt's writer has no author entry; the document's XMP metadata carries it.
+QByteArray xmpMetadata(const ReceiptData &data) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString created = now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate);
+    const QString xmp =
+        QStringLiteral("<?xpacket begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                       "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                       "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+                       "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+                       "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+                       "<xmp:CreateDate>%3</xmp:CreateDate>\n"
+                       "<xmp:CreatorTool>%4</xmp:CreatorTool>\n"
+                       "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>")
+            .arg(Receipts::jobName(data.order).toHtmlEscaped(), data.shopName.toHtmlEscaped(), created,
+                 ReceiptData::kDefaultShopName);
+    return xmp.toUtf8();
+}
+
 QByteArray pdfBytes(const ReceiptData &data, ReceiptPaper paper) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(Receipts::jobName(data.order));
-        writer.setCreator(data.shopName);
+        writer.setCreator(ReceiptData::kDefaultShopName);
+        writer.setDocumentXmpMetadata(xmpMetadata(data));
         const ReceiptLayout layout = ReceiptLayout::build(data, paper, writer);
         writer.setPageLayout(pageLayoutOf(layout.pageSize, 0));
         layout.paint(writer);
