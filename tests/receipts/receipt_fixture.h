@@ -3,9 +3,7 @@
 // Orders, a loaded default database with a shop profile and branches, and the
 // poppler tools that read rendered receipts back.
 
-#include "core/data/app_data.h"
-#include "core/data/local_store.h"
-#include "core/db/app_database.h"
+#include "facade_fixture.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/receipts/receipt_data.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
@@ -23,23 +21,8 @@
 
 namespace corvela::test {
 
-class ReceiptTest : public ::testing::Test {
+class ReceiptTest : public FacadeTest {
 protected:
-    void SetUp() override {
-        resetFolders();
-        LocalStore::resetForTesting();
-        AppData::resetForTesting();
-        runTask(LocalStore::init());
-    }
-    void TearDown() override {
-        if (AppData::hasDatabase() && !AppData::db().isClosed()) {
-            runTask(AppData::flush());
-            runTask(AppData::db().close());
-        }
-        AppData::resetForTesting();
-        LocalStore::resetForTesting();
-    }
-
     // Opens the default database with this profile (none: no profile) and branches.
     static void loadShop(std::optional<ShopProfile> profile, const QList<Branch> &branches = {}) {
         runTask(AppData::init());
