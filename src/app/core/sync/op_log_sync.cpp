@@ -1,5 +1,7 @@
 #include "core/sync/op_log_sync.h"
 
+#include "core/sync/op_log_sync_notifier.h"
+
 namespace corvela {
 
 void OpLogSync::start() {}
@@ -9,6 +11,24 @@ void OpLogSync::stop() {}
 QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> step) {
     // The step object lives in this frame until its task has finished.
     co_await step();
+}
+
+void OpLogSync::requestDrain() {}
+
+QCoro::Task<void> OpLogSync::drainAll() { co_return; }
+
+bool OpLogSync::isSyncing() { return false; }
+
+const std::optional<QString> &OpLogSync::lastError() {
+    static const std::optional<QString> none;
+    return none;
+}
+
+int OpLogSync::completedRevision() { return 0; }
+
+OpLogSyncNotifier *OpLogSync::notifier() {
+    static OpLogSyncNotifier notifier;
+    return &notifier;
 }
 
 } // namespace corvela

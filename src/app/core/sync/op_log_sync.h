@@ -2,9 +2,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 namespace corvela {
+
+class OpLogSyncNotifier;
 
 // The sync engine. Until its drain lands it never runs, so pausing it is a plain call
 // of the step; callers already go through withPaused so that nothing changes for them
@@ -16,6 +21,14 @@ public:
     // Stops the engine, runs the step, and restarts the engine when it was running,
     // also when the step throws.
     static QCoro::Task<void> withPaused(std::function<QCoro::Task<void>()> step);
+
+    static void requestDrain();
+    // Runs a drain now, or joins the running one; completes when it has ended.
+    static QCoro::Task<void> drainAll();
+    static bool isSyncing();
+    static const std::optional<QString> &lastError();
+    static int completedRevision();
+    static OpLogSyncNotifier *notifier();
 };
 
 } // namespace corvela

@@ -1,0 +1,325 @@
+#include "features/analytics/data/analytics_controller.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/clock.h"
+#include "core/data/app_data.h"
+#include "core/data/app_data_notifier.h"
+#include "core/db/app_database.h"
+#include "core/network/api_error.h"
+#include "core/network/connectivity_gate.h"
+#include "core/sync/op_log_sync.h"
+#include "core/sync/op_log_sync_notifier.h"
+#include "features/orders/data/drift_orders_repository.h"
+
+#include <QCoro/QCoroSignal>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace corvela {
+
+const QString AnalyticsController::kOfflineMessage = QStringLiteral("Offline \u2014 showing saved data");
+const QString AnalyticsController::kFailedMessage = QStringLiteral("Could not update dashboard. Tap retry.");
+
+namespace {
+
+const QString kOrdersDomain = QStringLiteral("orders");
+const std::string kLocalOrdersKey = "_localOrders";
+
+QHash<QString, Order> copyLocalOrders() {
+    QHash<QString, Order> copy;
+    const QList<Order> &orders = appdata::orders();
+    copy.reserve(orders.size());
+    for (const Order &order : orders) copy.insert(order.id, order);
+    return copy;
+}
+
+Json ordersJson(const QHash<QString, Order> &orders) {
+    Json out = Json::object();
+    for (auto it = orders.cbegin(); it != orders.cend(); ++it) out[it.key().toStdString()] = it.value().toJson();
+    return out;
+}
+
+} // namespace
+
+// One running refresh, which later callers join.
+class AnalyticsController::Run : public QObject {
+    Q_OBJECT
+public:
+    explicit Run(Scope scope) : scope(std::move(scope)) {}
+    Scope scope;
+    bool done = false;
+    void finish() {
+        done = true;
+        emit finished();
+    }
+signals:
+    void finished();
+};
+
+AnalyticsController::AnalyticsController(AnalyticsPeriod period, Options options, QObject *parent)
+    : QObject(parent), period_(period), options_(std::move(options)), remote_(options_.client) {
+    if (!options_.drain) options_.drain = [] { return OpLogSync::drainAll(); };
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(options_.debounce);
+    connect(&debounce_, &QTimer::timeout, this, [this] { fireAndForget(refresh(), QStringLiteral("analytics refresh")); });
+    connections_ << connect(AppData::notifier(), &AppDataNotifier::localOrderRevisionChanged, this,
+                            [this] { orderChanged(); });
+}
+
+AnalyticsController::~AnalyticsController() { dispose(); }
+
+QString AnalyticsController::cacheKey(AnalyticsPeriod period, const QDate &today) {
+    QString key = QStringLiteral("analytics_v1_") + analyticsPeriodName(period);
+    if (period == AnalyticsPeriod::thisMonth)
+        key += QStringLiteral("_%1_%2").arg(today.year()).arg(today.month());
+    return key;
+}
+
+void AnalyticsController::start() {
+    if (disposed_ || started_) return;
+    started_ = true;
+    const auto changed = [this] { dataChanged(); };
+    connections_ << connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, changed);
+    connections_ << connect(OpLogSync::notifier(), &OpLogSyncNotifier::completedRevisionChanged, this, changed);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connections_ << connect(app, &QGuiApplication::applicationStateChanged, this,
+                                [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
+    gate_ = new ConnectivityGate(this);
+    connections_ << gate_->watchOnline(this, [this](bool online) {
+        if (online) dataChanged();
+    });
+    fireAndForget(refresh(), QStringLiteral("analytics refresh"));
+}
+
+void AnalyticsController::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    ++generation_;
+    debounce_.stop();
+    for (const QMetaObject::Connection &c : std::as_const(connections_)) disconnect(c);
+    connections_.clear();
+    delete gate_;
+    gate_ = nullptr;
+}
+
+void AnalyticsController::didChangeAppLifecycleState(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) dataChanged();
+}
+
+void AnalyticsController::dataChanged() {
+    if (disposed_) return;
+    emit changed();
+    debounce_.start(); // a pending one starts over
+}
+
+bool AnalyticsController::scopeIsCurrent() const {
+    return scope_ && AppData::hasDatabase() && scope_->databaseSerial == AppData::generation().databaseSerial &&
+           scope_->shop == AppData::cacheOwner();
+}
+
+void AnalyticsController::orderChanged() {
+    if (disposed_) return;
+    const std::optional<QString> &id = AppData::lastChangedOrderId();
+    if (!id || !scopeIsCurrent()) return;
+    changed_.insert(*id);
+    emit changed();
+}
+
+QCoro::Task<void> AnalyticsController::refresh() {
+    if (disposed_) co_return;
+    if (running_ && !running_->done && scopeIsCurrent() && running_->scope == *scope_) {
+        repeatRequested_ = true;
+        const std::shared_ptr<Run> joined = running_;
+        co_await qCoro(joined.get(), &Run::finished);
+        co_return;
+    }
+    const quint64 g = ++generation_;
+    QPointer<AnalyticsController> self(this);
+    auto proper = refreshProper(g);
+    // The scope is set by the refresh's first, synchronous steps.
+    const std::shared_ptr<Run> run = std::make_shared<Run>(scope_.value_or(Scope{}));
+    running_ = run;
+    co_await proper;
+    run->finish();
+    if (!self || generation_ != g) co_return;
+    running_.reset();
+    if (repeatRequested_ && !disposed_) {
+        repeatRequested_ = false;
+        fireAndForget(refresh(), QStringLiteral("analytics refresh"));
+    }
+}
+
+QCoro::Task<void> AnalyticsController::selectPeriod(AnalyticsPeriod period) {
+    if (period == period_) co_return;
+    period_ = period;
+    base_.reset();
+    ++generation_; // the running refresh becomes stale
+    running_.reset();
+    repeatRequested_ = false;
+    co_await refresh();
+}
+
+void AnalyticsController::readCache(const std::optional<QString> &entry) {
+    if (base_ || !entry) return;
+    // An unreadable entry is ignored; what was read before the failure stays.
+    try {
+        const Json stored = json::parseObjectText(*entry, QStringLiteral("The analytics cache"));
+        base_ = DashboardSnapshot::fromJson(stored);
+        QHash<QString, Order> baseline;
+        if (stored.contains(kLocalOrdersKey)) {
+            const Json &orders = stored.at(kLocalOrdersKey);
+            if (!orders.is_object()) return;
+            for (auto it = orders.begin(); it != orders.end(); ++it)
+                baseline.insert(QString::fromStdString(it.key()), Order::fromJson(it.value()));
+        } else {
+            for (const Order &order : base_->recentOrders) baseline.insert(order.id, order);
+        }
+        baseline_ = std::move(baseline);
+    } catch (const std::exception &) {
+    }
+}
+
+void AnalyticsController::takePending(const std::vector<OpLogEntry> &ops) {
+    pendingCount_ = int(ops.size());
+    pending_.clear();
+    for (const OpLogEntry &op : ops) {
+        if (op.domain != kOrdersDomain || !op.publicId) continue;
+        pending_.insert(*op.publicId);
+        changed_.insert(*op.publicId);
+    }
+}
+
+void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candidate) {
+    baseline_ = std::move(candidate);
+    changed_.clear();
+    base_ = DashboardSnapshot::fromJson(answer);
+    DriftOrdersRepository &orders = AppData::orders();
+    for (const Order &server : base_->recentOrders) {
+        baseline_.insert(server.id, server);
+        const std::optional<Order> local = orders.byId(server.id);
+        if (!local) orders.addFirst(server, false);
+        else if (local->toJson() != server.toJson()) orders.update(server, false);
+    }
+}
+
+QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
+    if (!AppData::hasDatabase()) co_return;
+    QPointer<AnalyticsController> self(this);
+    QPointer<AppDatabase> db(&AppData::db());
+    const quint64 serial = AppData::generation().databaseSerial;
+    const std::optional<QString> shop = AppData::cacheOwner();
+    const AnalyticsPeriod period = period_;
+    const QString key = cacheKey(period, Clock::now().date());
+    const auto current = [&] {
+        return self && !disposed_ && generation_ == g && db && AppData::hasDatabase() && &AppData::db() == db.data() &&
+               AppData::generation().databaseSerial == serial && AppData::cacheOwner() == shop && period_ == period;
+    };
+
+    const Scope scope{serial, shop, key};
+    if (!scope_ || !(*scope_ == scope)) {
+        base_.reset();
+        baseline_ = copyLocalOrders();
+        changed_.clear();
+    }
+    scope_ = scope;
+    loading_ = true;
+    error_.reset();
+    emit changed();
+
+    try {
+        do {
+            auto reading = db->stateValue(key);
+            const std::optional<QString> entry = co_await reading;
+            if (!current()) break;
+            readCache(entry);
+
+            auto queued = db->pendingOps();
+            const std::vector<OpLogEntry> ops = co_await queued;
+            if (!current()) break;
+            takePending(ops);
+            emit changed();
+            // A new order still waiting to be sent is not in the server's figures.
+            for (const OpLogEntry &op : ops)
+                if (op.domain == kOrdersDomain && op.verb == QLatin1String("create") && op.publicId)
+                    baseline_.remove(*op.publicId);
+
+            auto draining = options_.drain();
+            co_await draining;
+            if (!current()) break;
+
+            auto readBefore = db->pendingOps();
+            const std::vector<OpLogEntry> before = co_await readBefore;
+            if (!current()) break;
+
+            const int noted = AppData::localOrderRevision();
+            QHash<QString, Order> candidate = copyLocalOrders();
+            auto fetching = remote_.fetch(period);
+            Json answer = co_await fetching;
+            if (!current()) break;
+
+            auto readAfter = db->pendingOps();
+            const std::vector<OpLogEntry> after = co_await readAfter;
+            if (!current()) break;
+            pendingCount_ = int(after.size());
+
+            // Something local the server has not seen yet: keep the cached figures.
+            if (!before.empty() || !after.empty() || AppData::localOrderRevision() != noted) break;
+
+            accept(answer, std::move(candidate));
+            auto flushing = AppData::orders().flush();
+            co_await flushing;
+            if (!current()) break;
+
+            answer[kLocalOrdersKey] = ordersJson(baseline_);
+            auto writing = db->setStateValue(key, QString::fromStdString(answer.dump()));
+            co_await writing;
+            if (!current()) break;
+            base_ = DashboardSnapshot::fromJson(answer);
+            pending_.clear();
+        } while (false);
+    } catch (const ApiError &e) {
+        if (current()) error_ = e.code() == 401 ? e.message() : e.code() == -1 ? kOfflineMessage : kFailedMessage;
+    } catch (const std::exception &) {
+        if (current()) error_ = kFailedMessage;
+    }
+    if (!current()) co_return;
+    loading_ = false;
+    emit changed();
+}
+
+std::optional<DashboardSnapshot> AnalyticsController::snapshot() const {
+    if (!scopeIsCurrent()) return std::nullopt;
+    QSet<QString> overlay = changed_;
+    overlay.unite(pending_);
+    if (overlay.isEmpty() || !base_) return base_;
+    return base_->withLocalOrders(baseline_, copyLocalOrders(), overlay, period_);
+}
+
+QList<Order> AnalyticsController::recentOrders() const {
+    const std::optional<DashboardSnapshot> figures = snapshot();
+    const QList<Order> &local = appdata::orders();
+    if (!figures) return local;
+    QSet<QString> overlay = changed_;
+    overlay.unite(pending_);
+    QSet<QString> serverIds;
+    for (const Order &order : figures->recentOrders) serverIds.insert(order.id);
+    QList<Order> out;
+    for (const Order &order : local)
+        if (overlay.contains(order.id) && !serverIds.contains(order.id)) out << order;
+    for (const Order &order : figures->recentOrders) {
+        if (!overlay.contains(order.id)) {
+            out << order;
+        } else {
+            for (const Order &mine : local)
+                if (mine.id == order.id) {
+                    out << mine;
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
+} // namespace corvela
+
+#include "analytics_controller.moc"
