@@ -8,6 +8,7 @@
 #include "desktop/controls/toast.h"
 
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -86,6 +87,24 @@ TEST_F(DialogTest, DestructiveConfirmButtonIsRed) {
         EXPECT_FALSE(runTask(std::move(task)));
         ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
     }
+}
+
+// Windows and overlays made after the window is shown still draw in the theme's font.
+TEST_F(DialogTest, LateWidgetsUseTheThemeFont) {
+    ToastTimings::setScale(0.01);
+    showToast(window_.get(), QStringLiteral("Saved."));
+    QWidget *toast = waitForToast(window_.get());
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(QFontInfo(findByName(toast, QStringLiteral("infoBarMessage"))->font()).family(), QStringLiteral("Manrope"));
+    auto task = ask();
+    ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
+    auto *cancel = findByName<QPushButton>(openDialog(), QStringLiteral("confirmCancel"));
+    EXPECT_EQ(QFontInfo(cancel->font()).family(), QStringLiteral("Manrope"));
+    EXPECT_EQ(QFontInfo(findByName(openDialog(), QStringLiteral("dialogMessage"))->font()).family(),
+              QStringLiteral("Manrope"));
+    pressKeyOnFocus(Qt::Key_Escape);
+    EXPECT_FALSE(runTask(std::move(task)));
+    ToastTimings::setScale(1.0);
 }
 
 TEST_F(DialogTest, TabStaysInsideTheDialog) {

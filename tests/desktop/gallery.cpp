@@ -86,30 +86,28 @@ QWidget *formPanel(QWidget *parent) {
     amount->setObjectName(QStringLiteral("galleryAmount"));
     amount->setValue(48);
     amount->setPlaceholderText(QStringLiteral("0.00"));
-    grid->addWidget(new Field(QStringLiteral("Amount received (GH\u20B5)"), amount,
-                              QStringLiteral("Balance after this: ") + formatAmount(0)),
+    grid->addWidget(new Field(QStringLiteral("Amount (GH\u20B5)"), amount, QStringLiteral("Balance after: ") + formatAmount(0)),
                     0, 0);
     auto *suggest = new AutoSuggestBox;
     suggest->setObjectName(QStringLiteral("gallerySuggest"));
     suggest->setPlaceholderText(QStringLiteral("Search customers"));
     suggest->setSuggestions({QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Asante")});
-    grid->addWidget(new Field(QStringLiteral("Customer"), suggest), 0, 1);
+    grid->addWidget(new Field(QStringLiteral("Customer"), suggest), 0, 1, Qt::AlignTop);
     auto *password = new PasswordBox;
     password->setObjectName(QStringLiteral("galleryPassword"));
     password->setText(QStringLiteral("secret"));
-    grid->addWidget(new Field(QStringLiteral("Password"), password), 1, 0);
+    grid->addWidget(new Field(QStringLiteral("Password"), password), 0, 2, Qt::AlignTop);
     auto *date = new DatePicker(QDate(2026, 12, 14));
     date->setObjectName(QStringLiteral("galleryDate"));
-    grid->addWidget(new Field(QStringLiteral("Pickup date"), date), 1, 1);
+    grid->addWidget(new Field(QStringLiteral("Pickup date"), date), 1, 0);
     auto *method = new PillToggleGroup({QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Mobile money")}, 2);
     method->setObjectName(QStringLiteral("galleryMethod"));
-    grid->addWidget(new Field(QStringLiteral("Method"), method), 2, 0);
-    auto *toggle = new ToggleSwitch(QStringLiteral("Print receipts automatically"));
-    toggle->setObjectName(QStringLiteral("galleryToggle"));
-    toggle->setChecked(true);
-    grid->addWidget(toggle, 2, 1, Qt::AlignBottom);
+    grid->addWidget(new Field(QStringLiteral("Method"), method), 1, 1, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
+    auto *toggle = new ToggleSwitch(QStringLiteral("Print receipt"));
+    toggle->setObjectName(QStringLiteral("galleryToggle"));
+    toggle->setChecked(true);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("galleryCancel"));
     auto *save = new QPushButton(QStringLiteral("Record payment"));
@@ -118,13 +116,14 @@ QWidget *formPanel(QWidget *parent) {
     save->setIcon(glyphIcon(glyphs::kPayments, Qt::white, 16, 4));
     auto *busy = new BusyButton(QStringLiteral("Saving"));
     busy->setObjectName(QStringLiteral("galleryBusy"));
-    busy->setMinimumWidth(120);
+    busy->setMinimumWidth(96);
     busy->setBusy(true);
+    buttons->addWidget(toggle);
+    buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     buttons->addWidget(busy);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(buttons, 2, 0, 1, 3);
     return new Panel(QStringLiteral("Record payment"), content, new Pill(QStringLiteral("Unpaid"), kCritical), parent);
 }
 
@@ -143,8 +142,6 @@ QWidget *detailPane(QWidget *parent) {
     row->addWidget(new StatusBadge(OrderStatus::Ready));
     QList<QWidget *> children{customer,
                               new SectionLabel(QStringLiteral("Order")),
-                              new FieldRow(QStringLiteral("Status"), QStringLiteral("Ready")),
-                              new FieldRow(QStringLiteral("Phone"), QStringLiteral("024 555 0192")),
                               new FieldRow(QStringLiteral("Note"), QString()),
                               new SectionLabel(QStringLiteral("Payment")),
                               new FieldRow(QStringLiteral("Total"), formatAmount(78)),
@@ -158,7 +155,12 @@ QWidget *detailPane(QWidget *parent) {
     children << new SectionLabel(QStringLiteral("Statuses")) << statuses;
     auto *info = new InfoBar(InfoBarSeverity::Info, QStringLiteral("Note"), QStringLiteral("Queued until online."));
     info->setClosable(false);
-    children << info;
+    children << info << new SectionLabel(QStringLiteral("Orders by status"))
+             << new LabeledBars({{QStringLiteral("Pending"), 4, QColor(0xB4, 0x53, 0x09)},
+                                 {QStringLiteral("Washing"), 7, QColor(0x92, 0x53, 0x37)},
+                                 {QStringLiteral("Ready"), 3, QColor(0x36, 0x5A, 0x3A)},
+                                 {QStringLiteral("Delivered"), 11, QColor(0x71, 0x6F, 0x65)}})
+             << new SectionLabel(QStringLiteral("Loading")) << new SkeletonList(2, false, {}, true);
     return new DetailPane(QStringLiteral("ORD-1A2B3C4D"), QStringLiteral("Placed 09:12 by Kofi"), [] {}, {print, pay},
                           children, parent);
 }
@@ -183,7 +185,7 @@ std::unique_ptr<QWidget> buildGallery(const ShopAppearance &appearance) {
     bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(16);
     auto *main = new QVBoxLayout;
-    main->setSpacing(16);
+    main->setSpacing(12);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(16);
     tiles->addWidget(new StatTile(QStringLiteral("Revenue"), formatCedi(12480), QStringLiteral("Delivered this month"),
@@ -197,24 +199,13 @@ std::unique_ptr<QWidget> buildGallery(const ShopAppearance &appearance) {
     std::vector<MonthlyRevenue> months{{QStringLiteral("JUL"), 3200, false}, {QStringLiteral("AUG"), 4100, false},
                                        {QStringLiteral("SEP"), 2900, false}, {QStringLiteral("OCT"), 5200, false},
                                        {QStringLiteral("NOV"), 6100, false}, {QStringLiteral("DEC"), 4800, true}};
-    auto *trend = new RevenueTrend(months, 180, window.get());
+    auto *trend = new RevenueTrend(months, 110, window.get());
     charts->addWidget(new Panel(QStringLiteral("Revenue trend"), trend), 3);
-    auto *bars = new LabeledBars({{QStringLiteral("Pending"), 4, QColor(0xB4, 0x53, 0x09)},
-                                  {QStringLiteral("Washing"), 7, QColor(0x92, 0x53, 0x37)},
-                                  {QStringLiteral("Ready"), 3, QColor(0x36, 0x5A, 0x3A)},
-                                  {QStringLiteral("Delivered"), 11, QColor(0x71, 0x6F, 0x65)}});
-    charts->addWidget(new Panel(QStringLiteral("Orders by status"), bars), 2);
-    main->addLayout(charts);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(16);
-    bottom->addWidget(new Panel(QStringLiteral("Loading"), new SkeletonList(2, false, {}, true)), 1);
     auto *add = new QPushButton(QStringLiteral("New order"));
     add->setIcon(glyphIcon(glyphs::kAdd, Qt::white, 16, 4));
-    bottom->addWidget(new Panel(QStringLiteral("Empty"),
-                                new EmptyState(glyphs::kInbox, QStringLiteral("No orders yet"),
-                                               QStringLiteral("New orders show here."), add)),
-                      1);
-    main->addLayout(bottom);
+    charts->addWidget(new Panel(QStringLiteral("Customers"), new EmptyState(glyphs::kPeople, QStringLiteral("No customers"), {}, add)),
+                      2);
+    main->addLayout(charts);
     main->addStretch(1);
     bodyRow->addLayout(main, 1);
     bodyRow->addWidget(detailPane(nullptr));
@@ -224,7 +215,7 @@ std::unique_ptr<QWidget> buildGallery(const ShopAppearance &appearance) {
     auto *exportList = new QAction(QStringLiteral("Export"), window.get());
     auto *page = new DesktopPage(QStringLiteral("Good morning"), QStringLiteral("Monday 14 December \u00b7 12 open orders"),
                                  {newOrder, refresh, exportList}, body, new Pill(QStringLiteral("Owner"), brand.primary),
-                                 window.get(), QMargins(36, 0, 24, 20));
+                                 window.get(), QMargins(36, 0, 24, 12));
     page->setObjectName(QStringLiteral("galleryPage"));
     root->addWidget(page, 1);
     return window;

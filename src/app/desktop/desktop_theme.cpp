@@ -4,6 +4,7 @@
 #include "desktop/desktop_colors.h"
 #include "ui/fonts.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -129,7 +130,8 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
              .arg(surface, text3)
       << QStringLiteral("QLineEdit[invalid=\"true\"] { border-bottom: 2px solid %1; padding-bottom: 6px; }")
              .arg(hex(kCritical))
-      << QStringLiteral("QComboBox::drop-down, QDateEdit::drop-down { border: none; width: 28px; }")
+      << QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }")
+      << QStringLiteral("QDateEdit::drop-down { border: none; width: 0px; }")
       << QStringLiteral("QComboBox::down-arrow, QDateEdit::down-arrow { image: none; width: 0px; }")
       << QStringLiteral("QComboBox QAbstractItemView { background-color: #FFFFFF; border: 1px solid %1;"
                         " selection-background-color: %2; selection-color: %3; outline: none; padding: 4px; }")
@@ -248,6 +250,10 @@ void DesktopTheme::applyTo(QWidget *root) const {
     root->setProperty(kThemeProperty, QVariant::fromValue(std::make_shared<const DesktopTheme>(*this)));
     root->setPalette(palette);
     root->setFont(font);
+    // Under a style sheet, widgets added later (toasts, dialogs, menus, tooltips) start
+    // from the application font rather than their parent's; the desktop interface is the
+    // only one shown, so the application font is the theme's.
+    QApplication::setFont(font);
     root->setStyleSheet(styleSheet);
 }
 

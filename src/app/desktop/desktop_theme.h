@@ -72,7 +72,8 @@ struct DesktopTheme {
     QString styleSheet;
 
     const Brand &brand() const { return extension.brand; }
-    // Makes this theme the one in force on root and everything below it.
+    // Makes this theme the one in force on root and everything below it (its font also
+    // becomes the application font).
     void applyTo(QWidget *root) const;
 };
 

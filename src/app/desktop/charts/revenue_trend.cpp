@@ -5,6 +5,7 @@
 #include "desktop/desktop_theme.h"
 
 #include <QLabel>
+#include <QtCharts/QChart>
 #include <QStackedLayout>
 
 namespace corvela::desk {
@@ -32,6 +33,9 @@ void RevenueTrend::setMonths(std::vector<MonthlyRevenue> months) {
         stack_->setCurrentWidget(empty_);
         return;
     }
+    // The first picture is drawn at once; later changes of data are animated.
+    QChart *c = view_->chart();
+    c->setAnimationOptions(c->series().isEmpty() ? QChart::NoAnimation : QChart::SeriesAnimations);
     view_->setData(months_, desktopThemeAt(this)->brand());
     stack_->setCurrentWidget(view_);
 }

@@ -20,6 +20,7 @@ namespace corvela::desk {
 namespace {
 
 constexpr double kSmallDot = 3, kCurrentDot = 4.5, kRing = 2;
+constexpr int kLeftMargin = 64, kBottomMargin = 26;
 
 QScatterSeries *dots(double radius, const Brand &brand) {
     auto *s = new QScatterSeries;
@@ -36,7 +37,8 @@ QCategoryAxis *axis(const QFont &font) {
     auto *a = new QCategoryAxis;
     a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     a->setLabelsFont(font);
-    a->setLabelsColor(kTextSecondary);
+    a->setLabelsVisible(false); // drawn by the view
+    a->setTitleVisible(false);
     a->setLineVisible(false);
     a->setGridLinePen(QPen(kLine, 1));
     a->setShadesVisible(false);
@@ -57,8 +59,7 @@ TrendChartView::TrendChartView(QWidget *parent) : QChartView(new QChart, parent)
     c->setPlotAreaBackgroundVisible(false);
     c->setBackgroundRoundness(0);
     c->layout()->setContentsMargins(0, 0, 0, 0);
-    c->setMargins(QMargins(0, 8, 12, 0));
-    c->setAnimationOptions(QChart::SeriesAnimations);
+    c->setMargins(QMargins(kLeftMargin, 8, 12, kBottomMargin));
     c->setAnimationDuration(150);
     c->setAnimationEasingCurve(QEasingCurve::Linear);
 
@@ -110,6 +111,8 @@ void TrendChartView::setData(const std::vector<MonthlyRevenue> &months, const Br
     const QFont labelFont = desktopFont(11, 500);
     const TrendScale scale = revenueTrendScale(months);
     const QStringList left = revenueTrendLeftLabels(scale);
+    ticks_ = scale.ticks;
+    leftLabels_ = left;
     QCategoryAxis *y = axis(labelFont);
     y->setStartValue(-scale.top * 1e-9);
     for (int i = 0; i < scale.ticks.size(); ++i) y->append(left[i], scale.ticks[i]);
@@ -127,6 +130,28 @@ void TrendChartView::setData(const std::vector<MonthlyRevenue> &months, const Br
         s->attachAxis(x);
         s->attachAxis(y);
     }
+}
+
+void TrendChartView::drawForeground(QPainter *painter, const QRectF &rect) {
+    QChartView::drawForeground(painter, rect);
+    if (months_.empty()) return;
+    QChart *c = chart();
+    const QRectF plot = c->plotArea();
+    painter->save();
+    painter->setFont(desktopFont(11, 500));
+    painter->setPen(kTextSecondary);
+    const qreal lineH = painter->fontMetrics().height();
+    for (int i = 0; i < ticks_.size(); ++i) {
+        const qreal y = c->mapToPosition(QPointF(0, ticks_[i])).y();
+        painter->drawText(QRectF(plot.left() - kLeftMargin, y - lineH / 2, kLeftMargin - 8, lineH),
+                          Qt::AlignRight | Qt::AlignVCenter, leftLabels_[i]);
+    }
+    for (int i = 0; i < int(months_.size()); ++i) {
+        const qreal x = c->mapToPosition(QPointF(i, 0)).x();
+        painter->drawText(QRectF(x - 40, plot.bottom() + 4, 80, kBottomMargin - 4), Qt::AlignHCenter | Qt::AlignTop,
+                          months_[size_t(i)].label);
+    }
+    painter->restore();
 }
 
 int TrendChartView::showTipNear(const QPoint &pos) {

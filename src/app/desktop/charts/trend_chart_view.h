@@ -4,6 +4,8 @@
 
 #include <QtCharts/QChartView>
 
+#include <QStringList>
+
 #include <vector>
 
 class QLabel;
@@ -26,11 +28,16 @@ public:
     QLabel *tooltip() const { return tip_; }
 
 protected:
+    // The side titles are drawn here, in fixed margins (64 px left, 26 px below), so
+    // that no label is cut short when the chart is narrow.
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
     std::vector<MonthlyRevenue> months_;
+    QList<double> ticks_;
+    QStringList leftLabels_;
     QLabel *tip_;
 };
 

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvela::desk {
@@ -24,7 +25,6 @@ ContentDialog::ContentDialog(QWidget *context, const QString &title, const QStri
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("contentDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title);
     setFont(desktopTextStyles().body.font());
@@ -110,7 +110,9 @@ QCoro::Task<int> ContentDialog::run() {
 void ContentDialog::done(int result) {
     finish(result);
     QDialog::done(result);
-    deleteLater(); // done() alone hides it without deleting it
+    // Deleted from the event loop: deleteLater would wait for the loop level it was
+    // called from, which a dialog answered inside a nested loop may never see again.
+    QTimer::singleShot(0, qApp, [self = QPointer<ContentDialog>(this)] { delete self.data(); });
 }
 
 void ContentDialog::finish(int result) {

@@ -24,6 +24,8 @@ Field::Field(const QString &label, QWidget *input, const QString &help, QWidget 
         helpLabel->setWordWrap(true);
         layout->addWidget(helpLabel);
     }
+    // A form never squeezes a field below its height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 } // namespace corvela::desk
