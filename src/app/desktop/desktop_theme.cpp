@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "desktop/desktop_colors.h"
+#include "ui/appearance_cache.h"
 #include "ui/fonts.h"
 
 #include <QApplication>
@@ -269,17 +270,7 @@ DesktopTheme desktopTheme(const ShopAppearance &appearance) {
 }
 
 std::shared_ptr<const DesktopTheme> cachedDesktopTheme(const std::shared_ptr<const ShopAppearance> &appearance) {
-    struct Entry {
-        std::shared_ptr<const ShopAppearance> appearance;
-        std::shared_ptr<const DesktopTheme> theme;
-    };
-    // Never destroyed: palettes and fonts must not outlive the application object.
-    static auto *entry = new Entry;
-    if (entry->theme && entry->appearance == appearance) return entry->theme;
-    entry->theme = std::make_shared<const DesktopTheme>(
-        desktopTheme(appearance ? *appearance : ShopAppearance::defaultAppearance()));
-    entry->appearance = appearance;
-    return entry->theme;
+    return cachedForAppearance<DesktopTheme>(appearance, desktopTheme);
 }
 
 std::shared_ptr<const DesktopTheme> desktopThemeAt(const QWidget *place) {
