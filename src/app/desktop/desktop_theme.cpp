@@ -29,15 +29,6 @@ QString rgba(const QColor &c, double alpha) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(int(alpha * 255 + 0.5));
 }
 
-void registerFallback() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    registerBundledFonts();
-    // Manrope has no cedi sign; the packaged DejaVu Sans draws it instead of an empty box.
-    QFont::insertSubstitution(kTextFontFamily, QStringLiteral("DejaVu Sans"));
-}
-
 QPalette paletteFor(const Brand &b, const AccentSwatch &accent) {
     QPalette p;
     p.setColor(QPalette::Window, b.surface);
@@ -231,7 +222,7 @@ QColor AccentSwatch::shade(const QString &name) const {
 }
 
 QFont desktopFont(int pixelSize, int weight, double letterSpacing) {
-    registerFallback();
+    registerBundledFonts();
     QFont f(kTextFontFamily);
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
