@@ -1,6 +1,7 @@
 #include "ui/fonts.h"
 
 #include <QDir>
+#include <QFont>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 
@@ -12,6 +13,8 @@ void registerBundledFonts() {
     static bool done = false;
     if (done) return;
     done = true;
+    // Manrope has no cedi sign; the packaged DejaVu Sans draws it instead of an empty box.
+    QFont::insertSubstitution(kTextFontFamily, QStringLiteral("DejaVu Sans"));
     const QDir dir(QStringLiteral(":/fonts"));
     for (const QString &name : dir.entryList(QDir::Files)) {
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) < 0)

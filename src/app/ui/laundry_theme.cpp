@@ -1,5 +1,6 @@
 #include "ui/laundry_theme.h"
 
+#include "ui/appearance_cache.h"
 #include "ui/fonts.h"
 #include "ui/main_app_colors.h"
 
@@ -214,18 +215,7 @@ LaundryTheme laundryTheme(const ShopAppearance &appearance) {
 }
 
 std::shared_ptr<const LaundryTheme> cachedLaundryTheme(const std::shared_ptr<const ShopAppearance> &appearance) {
-    struct Entry {
-        std::shared_ptr<const ShopAppearance> appearance;
-        std::shared_ptr<const LaundryTheme> theme;
-    };
-    // Never destroyed: fonts and palettes must not outlive the application object.
-    static auto *entry = new Entry;
-    if (entry->theme && entry->appearance == appearance) return entry->theme;
-    auto theme = std::make_shared<const LaundryTheme>(
-        laundryTheme(appearance ? *appearance : ShopAppearance::defaultAppearance()));
-    entry->appearance = appearance;
-    entry->theme = theme;
-    return theme;
+    return cachedForAppearance<LaundryTheme>(appearance, laundryTheme);
 }
 
 } // namespace corvela

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace corvela::desk {
+
+struct BarItem {
+    QString label;
+    double value = 0;
+    QColor color;
+};
+
+// Rows of label, proportional bar on a rounded track, and value with even-width digits.
+class LabeledBars : public QWidget {
+    Q_OBJECT
+public:
+    LabeledBars(std::vector<BarItem> items, std::function<QString(double)> format = {}, QWidget *parent = nullptr);
+    // The value texts in order, as shown.
+    QStringList valueTexts() const;
+    // The fraction of its track each bar fills, in order.
+    std::vector<double> fractions() const;
+
+private:
+    std::vector<BarItem> items_;
+    std::function<QString(double)> format_;
+};
+
+} // namespace corvela::desk

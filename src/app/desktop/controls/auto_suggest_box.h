@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QStringList>
+
+#include <optional>
+
+class QCompleter;
+class QStringListModel;
+
+namespace corvela::desk {
+
+// A text box that suggests matching entries as the user types. Only picking a
+// suggestion (click, or arrows and Enter) commits one; typing alone commits nothing,
+// and editing after a pick withdraws it.
+class AutoSuggestBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit AutoSuggestBox(QWidget *parent = nullptr);
+    void setSuggestions(const QStringList &items);
+    const std::optional<QString> &chosen() const { return chosen_; }
+    QCompleter *completer() const;
+
+signals:
+    void suggestionChosen(const QString &text);
+    void choiceCleared();
+
+private:
+    QStringListModel *model_;
+    std::optional<QString> chosen_;
+    bool picking_ = false;
+};
+
+} // namespace corvela::desk

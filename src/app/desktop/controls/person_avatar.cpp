@@ -1,0 +1,39 @@
+#include "desktop/controls/person_avatar.h"
+
+#include "desktop/desktop_theme.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace corvela::desk {
+
+QString PersonAvatar::initials(const QString &name) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QStringList parts = name.trimmed().split(space, Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return QStringLiteral("?");
+    QString out = parts.first().left(1).toUpper();
+    if (parts.size() >= 2) out += parts.last().left(1).toUpper();
+    return out;
+}
+
+PersonAvatar::PersonAvatar(const QString &name, int size, QWidget *parent)
+    : QWidget(parent), initials_(initials(name)) {
+    setFixedSize(size, size);
+    setFont(desktopFont(std::max(1, int(size * 0.36 + 0.5)), 600));
+    setAccessibleName(name);
+}
+
+void PersonAvatar::paintEvent(QPaintEvent *) {
+    const auto theme = desktopThemeAt(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = theme->accent.normal;
+    fill.setAlphaF(0.15f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(rect()));
+    p.setPen(theme->accent.darker);
+    p.drawText(rect(), Qt::AlignCenter, initials_);
+}
+
+} // namespace corvela::desk

@@ -1,0 +1,53 @@
+#pragma once
+
+// Helpers for widget tests: find controls by object name (child windows included), drive
+// them with real mouse and key events, answer the open dialog, wait for a toast and
+// grab a window with its dialogs and menus to PNG.
+
+#include <QApplication>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QDialog;
+
+namespace corvela::test {
+
+// Every widget of root's window and of the windows that belong to it (dialogs, menus).
+QList<QWidget *> widgetsOf(QWidget *root);
+
+template <typename T = QWidget>
+T *findByName(QWidget *root, const QString &name) {
+    for (QWidget *w : widgetsOf(root))
+        if (w->objectName() == name)
+            if (auto *t = qobject_cast<T *>(w)) return t;
+    return nullptr;
+}
+
+// Left click in the middle of w (or at pos), with press and release events.
+void click(QWidget *w, QPoint pos = {});
+void typeText(QWidget *w, const QString &text);
+void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Sends the key to whatever widget has the keyboard focus (the active window's).
+void pressKeyOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Spins the event loop until cond holds or the time-out passes.
+bool waitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// The visible modal dialog, if any.
+QDialog *openDialog();
+// Clicks the open dialog's button with this text; false when there is none.
+bool answerDialog(const QString &buttonText);
+
+// Waits for a visible toast over root's window and returns it.
+QWidget *waitForToast(QWidget *root, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// The window with its visible dialogs and menus painted over it where they lie.
+QImage grabWithPopups(QWidget *window);
+// Saves grabWithPopups to path (folders made as needed); true on success.
+bool saveGrab(QWidget *window, const QString &path);
+
+} // namespace corvela::test
