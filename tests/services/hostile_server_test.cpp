@@ -109,6 +109,18 @@ TEST_F(HostileServerTest, EveryFaultEndsInAnOrdinaryOutcome) {
              s.sendRawNext(kGet, kOrders, raw(R"({"data": {"content": []}})", 60));
          },
          listOrders, "ApiError(-1)"},
+        {"a compressed answer is read whole, though it is longer than what it holds",
+         [](FakeShopServer &s, FakeShop &, HttpOptions &) {
+             // {"data": {"content": []}} in gzip: 43 bytes on the wire for 25 of JSON.
+             const QByteArray gzip(
+                 "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xab\x56\x4a\x49\x2c\x49\x54\xb2\x52\xa8\x56\x4a"
+                 "\xce\xcf\x2b\x49\xcd\x2b\x01\xb2\xa3\x63\x6b\x6b\x01\x0a\x66\x9d\x33\x19\x00\x00\x00",
+                 43);
+             s.sendRawNext(kGet, kOrders,
+                           "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                           "Content-Length: 43\r\nConnection: close\r\n\r\n" + gzip);
+         },
+         listOrders, "ok"},
         {"a body cut off in the middle of a value",
          [](FakeShopServer &s, FakeShop &, HttpOptions &) {
              s.sendRawNext(kGet, kOrders, raw(R"({"data": {"cont)", 60));

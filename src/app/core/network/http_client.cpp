@@ -194,6 +194,10 @@ bool brokeMidAnswer(QNetworkReply::NetworkError error) {
 }
 
 bool shorterThanDeclared(const QNetworkReply *reply, const QByteArray &body) {
+    // A compressed answer declares its length on the wire, not that of the body Qt
+    // decompressed; a cut there shows as a broken connection instead.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return false;
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
     bool ok = false;
     const qint64 length = declared.toLongLong(&ok);
