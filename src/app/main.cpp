@@ -5,6 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
 #include "core/errors.h"
+#include "core/network/api_client.h"
 #include "features/auth/data/auth_state.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
@@ -37,7 +38,10 @@ QString failureText(const std::exception_ptr &error) {
 StartupSteps defaultStartupSteps() {
     StartupSteps steps;
     steps.initPreferences = [] { return LocalStore::init(); };
-    steps.initAppData = [] { return AppData::init(); };
+    steps.initAppData = [] {
+        ApiClient::setBoundShop([] { return AppData::cacheOwner(); });
+        return AppData::init();
+    };
     steps.initAuthState = [] { return authState().init(); };
     steps.startSync = [] {};
     steps.startNotifications = [] { return noStep(); };

@@ -347,4 +347,17 @@ TEST_F(ApiClientTest, SignUpThenSignInMintsAReadableToken) {
     EXPECT_EQ(json::anyToText(session["data"]["id"]), *AuthTokenStore::tokenUser(token));
 }
 
+TEST_F(ApiClientTest, APasswordWithBlanksAroundItSignsInAsItSignedUp) {
+    ApiClient api = client();
+    RequestOptions signUp;
+    signUp.body = Json{{"password", "  pw 5678  "}, {"companyName", "Esi Wash"}, {"phoneNumber", "0240000078"},
+                       {"ownerName", "Esi"}};
+    runTask(api.requestJson(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/sign-up"), signUp));
+    RequestOptions logIn;
+    logIn.body = Json{{"username", "0240000078"}, {"password", "  pw 5678  "}};
+    EXPECT_TRUE(runTask(api.requestJson(QStringLiteral("POST"), kLogIn, logIn))["token"].is_string());
+    logIn.body = Json{{"username", "0240000078"}, {"password", "pw 5678"}};
+    EXPECT_EQ(apiErrorOf(api.requestJson(QStringLiteral("POST"), kLogIn, logIn)).code(), 401);
+}
+
 } // namespace

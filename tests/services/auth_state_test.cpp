@@ -69,9 +69,38 @@ TEST_F(AuthStateTest, InitRestoresTheSessionAndTheTimerEndsItAtTheExpiry) {
     ASSERT_TRUE(timer->isActive());
     EXPECT_EQ(timer->left, std::chrono::milliseconds(now.msecsTo(expiry)));
 
+    // A coarse timer may fire a little early: the wall clock decides, and it waits on.
+    Clock::setForTesting([at = expiry.addMSecs(-500)] { return at; });
+    timer->fire();
+    EXPECT_TRUE(state->isLoggedIn());
+    EXPECT_EQ(timer->left, std::chrono::milliseconds(500));
+
+    Clock::setForTesting([expiry] { return expiry; });
     timer->fire();
     EXPECT_FALSE(state->isLoggedIn());
     EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(AuthStateTest, WakingPastTheExpiryEndsTheSessionWithoutWaitingForTheTimer) {
+    const QDateTime expiry = now.addSecs(3600);
+    runTask(AuthTokenStore().writeTokens(tokenExpiringAt(expiry, owner)));
+    runTask(state->init());
+    ASSERT_TRUE(state->isLoggedIn());
+
+    // Still before the expiry: becoming active changes nothing.
+    state->checkExpiry();
+    EXPECT_TRUE(state->isLoggedIn());
+
+    // The computer slept past the expiry; the monotonic timer has not fired.
+    Clock::setForTesting([at = expiry.addSecs(600)] { return at; });
+    state->checkExpiry();
+    EXPECT_FALSE(state->isLoggedIn());
+    EXPECT_FALSE(timer->isActive());
+
+    // An offline session has no expiry to check.
+    state->setLoggedIn(true, true);
+    state->checkExpiry();
+    EXPECT_TRUE(state->isLoggedIn());
 }
 
 TEST_F(AuthStateTest, InitWithAnExpiredTokenStaysSignedOut) {

@@ -1,3 +1,4 @@
+#include "core/errors.h"
 #include "core/network/auth_token_store.h"
 #include "core/network/secure_storage.h"
 #include "run_task.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -57,6 +59,12 @@ protected:
         runTask(tokens.writeTokens(QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJ0ZW5hbnQiOiJ0In0.c2lnbmF0dXJl")));
         runTask(tokens.writeOfflineCredential(QStringLiteral("{\"phone\":\"0240000001\",\"password\":\"Sup3r-Secret!\"}")));
         runTask(tokens.writePendingPin(QStringLiteral("OP-7"), QStringLiteral("482193")));
+    }
+
+    // The set-aside copies of the data file.
+    QStringList asideCopies() const {
+        const QFileInfo data(storage.filePath());
+        return QDir(data.absolutePath()).entryList({data.fileName() + QStringLiteral(".corrupt*")}, QDir::Files);
     }
 
     SecureStorage storage;
@@ -120,8 +128,57 @@ TEST_F(SecureStorageTest, DamagedFilesReadAsEmptyAndAreLogged) {
         // The store works again after the next write; the damaged file is kept aside.
         runTask(tokens.writeTokens(QStringLiteral("a.b.c")));
         EXPECT_EQ(runTask(tokens.readAccessToken()), QStringLiteral("a.b.c"));
-        EXPECT_TRUE(QFile::exists(storage.filePath() + QStringLiteral(".corrupt")));
+        EXPECT_EQ(asideCopies().size(), 1);
     }
+}
+
+TEST_F(SecureStorageTest, EverySetAsideCopyIsKept) {
+    for (int round = 0; round < 3; ++round) {
+        writeSecrets();
+        QByteArray bytes = readAll(storage.filePath());
+        bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x40);
+        overwrite(storage.filePath(), bytes);
+        LogCapture log;
+        EXPECT_FALSE(runTask(tokens.readAccessToken()));
+    }
+    writeSecrets();
+    EXPECT_EQ(asideCopies().size(), 3) << "a later damage never replaces an earlier copy";
+}
+
+// A store that cannot be read now (a locked or unreachable file) is not a damaged one:
+// the failure reaches the caller and nothing is set aside or replaced.
+TEST_F(SecureStorageTest, AFailureToReadPassesToTheCallerAndLosesNothing) {
+    for (const bool keyFile : {true, false}) {
+        SCOPED_TRACE(keyFile ? "the key file" : "the data file");
+        resetFolders();
+        writeSecrets();
+        const QString path = keyFile ? storage.keyFilePath() : storage.filePath();
+        const QString away = path + QStringLiteral(".away");
+        ASSERT_TRUE(QFile::rename(path, away));
+        ASSERT_TRUE(QDir().mkdir(path)) << "a directory in its place cannot be opened as a file";
+
+        EXPECT_THROW(runTask(tokens.readAccessToken()), FileSystemError);
+        EXPECT_THROW(runTask(tokens.readPendingPin(QStringLiteral("OP-7"))), FileSystemError);
+        EXPECT_THROW(runTask(tokens.writePendingPin(QStringLiteral("OP-8"), QStringLiteral("111111"))),
+                     FileSystemError);
+
+        ASSERT_TRUE(QDir().rmdir(path));
+        ASSERT_TRUE(QFile::rename(away, path));
+        EXPECT_TRUE(runTask(tokens.readAccessToken()));
+        EXPECT_TRUE(runTask(tokens.readOfflineCredential()));
+        EXPECT_EQ(runTask(tokens.readPendingPin(QStringLiteral("OP-7"))), QStringLiteral("482193"));
+        EXPECT_TRUE(asideCopies().isEmpty());
+    }
+}
+
+TEST_F(SecureStorageTest, AKeyFileOpenToOthersIsRestrictedOnOpen) {
+    writeSecrets();
+    ASSERT_TRUE(QFile::setPermissions(storage.keyFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    EXPECT_EQ(runTask(tokens.readPendingPin(QStringLiteral("OP-7"))), QStringLiteral("482193"));
+    const QFileDevice::Permissions permissions = QFileInfo(storage.keyFilePath()).permissions();
+    EXPECT_EQ(permissions & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <limits>
+
 namespace corvela::test::routes {
 
 bool Call::is(const char *method, std::initializer_list<const char *> path) const {
@@ -83,6 +85,14 @@ Json page(const Json &records, const Call &call, int fallbackSize) {
     const qsizetype pageNumber = pageOf(call.request);
     const qsizetype size = sizeOf(call.request, fallbackSize);
     const auto total = qsizetype(records.size());
+    if (call.shop.shapes.endlessPages) {
+        const std::string id = "ENDLESS-" + std::to_string(pageNumber);
+        Json data = Json::object();
+        data["content"] = Json::array({Json{{"id", id}, {"publicId", id}, {"title", id}, {"message", id}}});
+        data["last"] = false;
+        data["totalPages"] = std::numeric_limits<int>::max();
+        return data;
+    }
     Json content = Json::array();
     for (qsizetype i = pageNumber * size; i < total && i < (pageNumber + 1) * size; ++i)
         content.push_back(records[size_t(i)]);

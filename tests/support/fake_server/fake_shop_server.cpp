@@ -2,6 +2,8 @@
 
 #include "fake_routes.h"
 
+#include "core/json/json_parse.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -76,8 +78,9 @@ std::optional<QString> RecordedRequest::queryValue(const QString &name) const {
 }
 
 Json RecordedRequest::json() const {
-    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    return parsed.is_discarded() ? Json(nullptr) : parsed;
+    // Bounded like the client's own reader, so a hostile body cannot take the server down.
+    std::optional<Json> parsed = json::parseBounded(body);
+    return parsed ? std::move(*parsed) : Json(nullptr);
 }
 
 FakeShopServer::FakeShopServer(QObject *parent) : QAbstractHttpServer(parent) {
@@ -184,7 +187,7 @@ std::optional<QPair<QString, FakeUser>> FakeShopServer::authenticate(const Recor
     const auto decoded = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding);
     if (!decoded) return std::nullopt;
     const QByteArray &payload = *decoded;
-    const Json claims = Json::parse(payload.constBegin(), payload.constEnd(), nullptr, false);
+    const Json claims = json::parseBounded(payload).value_or(Json(nullptr));
     if (!claims.is_object()) return std::nullopt;
     const auto exp = claims.find("exp");
     if (exp == claims.end() || !exp->is_number() ||
@@ -266,6 +269,20 @@ void FakeShopServer::redirectNext(const QString &method, const QString &path, co
     addFault(std::move(fault));
 }
 
+void FakeShopServer::sendRawNext(const QString &method, const QString &path, QByteArray raw, int times) {
+    Fault fault{method, path, Action::raw, times};
+    fault.body = std::move(raw);
+    addFault(std::move(fault));
+}
+
+void FakeShopServer::trickleNext(const QString &method, const QString &path, QByteArray raw,
+                                 std::chrono::milliseconds interval, int times) {
+    Fault fault{method, path, Action::raw, times};
+    fault.body = std::move(raw);
+    fault.delay = interval;
+    addFault(std::move(fault));
+}
+
 void FakeShopServer::clearFaults() { faults_.clear(); }
 
 std::optional<FakeShopServer::Fault> FakeShopServer::takeFault(const RecordedRequest &request) {
@@ -292,6 +309,10 @@ bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     requests_ << recorded;
 
     Pending pending{recorded, std::make_unique<QHttpServerResponder>(makeResponder(request, socket)), socket};
+    if (recorded.body.size() > qsizetype(json::kMaxTextBytes)) {
+        write(pending, Answer{413, jsonBytes(message(QStringLiteral("Request body too large"))), {}});
+        return true;
+    }
     const std::optional<Fault> fault = takeFault(recorded);
     if (!fault) {
         process(std::move(pending));
@@ -312,6 +333,7 @@ bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
         pending.responder.reset();
         socket->abort();
         break;
+    case Action::raw: writeRaw(pending, fault->body, fault->delay); break;
     case Action::delay: {
         auto shared = std::make_shared<Pending>(std::move(pending));
         QTimer::singleShot(fault->delay, this, [this, shared] { process(std::move(*shared)); });
@@ -345,6 +367,28 @@ void FakeShopServer::write(Pending &pending, const Answer &answer) {
     if (!typed && !answer.body.isEmpty()) r.writeHeader("Content-Type", "application/json");
     r.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
     r.writeBody(answer.body);
+}
+
+void FakeShopServer::writeRaw(Pending &pending, const QByteArray &raw, std::chrono::milliseconds interval) {
+    pending.responder.reset();
+    const QPointer<QTcpSocket> socket = pending.socket;
+    if (!socket) return;
+    if (interval.count() <= 0) {
+        socket->write(raw);
+        socket->disconnectFromHost();
+        return;
+    }
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, raw] {
+        if (*sent >= raw.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(raw.mid((*sent)++, 1));
+    });
+    timer->start(interval);
 }
 
 FakeShopServer::Answer FakeShopServer::answer(const RecordedRequest &request) {
@@ -394,7 +438,8 @@ FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
             if (user.phone == phone)
                 return json(403, message(QStringLiteral("An account with this phone number already exists.")));
 
-    const QString tenant = addShop(phone, text(body, "password"));
+    // The password as sent: blanks around it are part of it, as at sign-in.
+    const QString tenant = addShop(phone, QString::fromStdString(body["password"].get<std::string>()));
     FakeShop &created = shops_[tenant];
     Json profile = Json::object();
     for (const char *key : {"ownerName", "email", "phoneNumber", "shopName", "location", "businessType"})

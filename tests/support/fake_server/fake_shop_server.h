@@ -62,6 +62,8 @@ struct AnswerShapes {
     bool numericIds = false;   // customers, staff and branches carry a numeric "id" beside "publicId"
     bool noTotalPages = false; // list pages leave out "totalPages"
     bool noLast = false;       // list pages leave out "last"
+    // A hostile server: every list page says more follow and holds one record of its own.
+    bool endlessPages = false;
 
     static AnswerShapes alternative() { return {true, true, true, true, true, false}; }
 };
@@ -140,6 +142,13 @@ public:
     void delayNext(const QString &method, const QString &path, std::chrono::milliseconds delay, int times = 1);
     void redirectNext(const QString &method, const QString &path, const QUrl &location, int status = 302,
                       int times = 1);
+    // Writes these bytes onto the connection in place of an answer (status line, headers and
+    // body as given), then closes it: cut-off, oversized or malformed answers.
+    void sendRawNext(const QString &method, const QString &path, QByteArray raw, int times = 1);
+    // The same bytes one at a time, one every `interval`, then closes: a server that
+    // never quite stops answering.
+    void trickleNext(const QString &method, const QString &path, QByteArray raw, std::chrono::milliseconds interval,
+                     int times = 1);
     void clearFaults();
 
 protected:
@@ -149,7 +158,7 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    enum class Action { hold, respond, close, dropAnswer, delay, redirect };
+    enum class Action { hold, respond, close, dropAnswer, delay, redirect, raw };
     struct Fault {
         QString method;
         QString path;
@@ -176,6 +185,7 @@ private:
     void addFault(Fault fault);
     void process(Pending pending);
     void write(Pending &pending, const Answer &answer);
+    void writeRaw(Pending &pending, const QByteArray &raw, std::chrono::milliseconds interval);
     Answer answer(const RecordedRequest &request);
     Answer route(const RecordedRequest &request);
     Answer signUp(const RecordedRequest &request);

@@ -1,5 +1,7 @@
 #include "core/json/json_read.h"
 
+#include "core/json/json_parse.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -146,10 +148,9 @@ QString anyToText(const Json &value) {
 }
 
 Json parseText(const QString &text, const QString &what) {
-    const QByteArray bytes = text.toUtf8();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded()) throw FormatError(what + QStringLiteral(" is not valid JSON."));
-    return parsed;
+    std::optional<Json> parsed = parseBounded(text.toUtf8());
+    if (!parsed) throw FormatError(what + QStringLiteral(" is not valid JSON."));
+    return std::move(*parsed);
 }
 
 Json parseObjectText(const QString &text, const QString &what) {

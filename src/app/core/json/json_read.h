@@ -58,7 +58,8 @@ bool toBool(const Json &value, std::string_view key = {});
 // "true"/"false", null as empty. For server fields documented as "turned into text".
 QString anyToText(const Json &value);
 
-// JSON text: FormatError "<what> is not valid JSON." when it does not parse.
+// JSON text: FormatError "<what> is not valid JSON." when it does not parse, or is too
+// deep or too large for parseBounded.
 Json parseText(const QString &text, const QString &what);
 // The same, and the value must be an object (TypeError otherwise).
 Json parseObjectText(const QString &text, const QString &what);

@@ -1,7 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/config/app_config.h"
-#include "core/data/app_data.h"
+#include "core/json/json_parse.h"
 
 #include <QUrl>
 
@@ -19,13 +19,19 @@ namespace {
 
 const QString kAuthPrefix = QStringLiteral("/api/v1/auth/");
 
+ApiClient::BoundShop &boundShop() {
+    static ApiClient::BoundShop provider;
+    return provider;
+}
+
 Json decodeBody(const QByteArray &body) {
     if (body.isEmpty()) return Json(nullptr);
-    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    // Text that is not JSON comes back as text; invalid UTF-8 is replaced so the value
-    // can always be written out again.
-    if (parsed.is_discarded()) return Json(QString::fromUtf8(body).toStdString());
-    return parsed;
+    std::optional<Json> parsed = json::parseBounded(body);
+    // Text that is not JSON (or too deep to read safely) comes back as text, which a
+    // service then refuses as a format error; invalid UTF-8 is replaced so the value can
+    // always be written out again.
+    if (!parsed) return Json(QString::fromUtf8(body).toStdString());
+    return std::move(*parsed);
 }
 
 QString queryText(const Json &value) {
@@ -50,7 +56,7 @@ QCoro::Task<HttpResponse> sendWithToken(std::shared_ptr<ApiClient::Impl> impl, H
 
 // Whether the answer still belongs to the shop and user that are bound now.
 QCoro::Task<bool> sameShop(std::shared_ptr<ApiClient::Impl> impl, RequestTags tags) {
-    const std::optional<QString> &owner = AppData::cacheOwner();
+    const std::optional<QString> owner = boundShop() ? boundShop()() : std::nullopt;
     if (tags.tenant && owner && *tags.tenant != *owner) co_return false;
     const std::optional<QString> token = co_await impl->tokens.readAccessToken();
     if (tags.tenant && tags.tenant != AuthTokenStore::tokenTenant(token)) co_return false;
@@ -108,6 +114,8 @@ HttpOptions ApiClient::defaultOptions() {
 }
 
 ApiClient::ApiClient() : ApiClient(defaultOptions()) {}
+
+void ApiClient::setBoundShop(BoundShop provider) { boundShop() = std::move(provider); }
 
 ApiClient::ApiClient(HttpOptions options, AuthTokenStore tokens)
     : impl_(std::make_shared<Impl>(Impl{HttpClient(std::move(options)), std::move(tokens)})) {}

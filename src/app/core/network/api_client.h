@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,12 @@ public:
     void cancelAll();
 
     static ApiError mapError(const HttpFailure &failure);
+
+    // The shop bound locally (none when no shop is), which the shop check compares with
+    // the tenant a request was sent for. Installed where the application starts; without
+    // one no shop counts as bound.
+    using BoundShop = std::function<std::optional<QString>()>;
+    static void setBoundShop(BoundShop boundShop);
 
     struct Impl;
 

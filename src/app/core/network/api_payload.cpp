@@ -35,6 +35,17 @@ bool endOfPages(const Json &data, std::int64_t pagesFetched) {
     return isLastPage(data) || pagesFetched >= totalPages(data).value_or(1);
 }
 
+void PageGuard::beforePage(std::int64_t page) const {
+    if (page >= kMaxPages)
+        throw FormatError(QStringLiteral("The server's list did not end within %1 pages.").arg(kMaxPages));
+}
+
+bool PageGuard::repeats(const Json &content) {
+    if (previous_ && *previous_ == content) return true;
+    previous_ = content;
+    return false;
+}
+
 RequestOptions writeOptions(std::optional<Json> body, std::optional<QString> idempotencyKey) {
     RequestOptions options;
     options.body = std::move(body);

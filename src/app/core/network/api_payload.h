@@ -29,6 +29,22 @@ std::optional<std::int64_t> totalPages(const Json &data);
 // reached "totalPages" (taken as 1 when absent).
 bool endOfPages(const Json &data, std::int64_t pagesFetched);
 
+// Keeps a page loop finite whatever the server says of its last page: a loop stops with a
+// FormatError before it asks for more than kMaxPages pages, and ends without the page
+// when a page repeats the one before it (a server that ignores the page number).
+class PageGuard {
+public:
+    static constexpr std::int64_t kMaxPages = 500;
+
+    // Call before asking for the page numbered `page` (from 0).
+    void beforePage(std::int64_t page) const;
+    // Whether this page's content equals the previous page's; remembers it otherwise.
+    bool repeats(const Json &content);
+
+private:
+    std::optional<Json> previous_;
+};
+
 // The options of a write: its body (none for a delete) and its idempotency key.
 RequestOptions writeOptions(std::optional<Json> body, std::optional<QString> idempotencyKey);
 RequestOptions queryOptions(Json query);

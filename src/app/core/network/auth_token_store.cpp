@@ -1,6 +1,7 @@
 #include "core/network/auth_token_store.h"
 
 #include "core/clock.h"
+#include "core/json/json_parse.h"
 #include "core/json/json_read.h"
 
 #include <QByteArray>
@@ -39,8 +40,8 @@ std::optional<Json> claims(const std::optional<QString> &token, bool exactlyThre
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(*decoded);
     if (utf8.hasError()) return std::nullopt;
-    Json parsed = Json::parse(text.toStdString(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    std::optional<Json> parsed = json::parseBounded(text.toUtf8());
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     return parsed;
 }
 

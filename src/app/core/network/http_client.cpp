@@ -3,6 +3,7 @@
 #include "core/logger/app_logger.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QCoro/QCoroNetworkReply>
 #include <QHash>
 #include <QLoggingCategory>
@@ -15,6 +16,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace corvela {
 
 Q_LOGGING_CATEGORY(lcHttp, "corvela.http")
@@ -25,7 +28,9 @@ HttpFailure::HttpFailure(Kind kind, QString message, std::optional<HttpResponse>
 
 struct HttpClient::Shared {
     HttpOptions options;
+    // The system's trust; loopback addresses also trust the extra certificate.
     QSslConfiguration ssl;
+    QSslConfiguration loopbackSsl;
     QList<QPointer<QNetworkReply>> running;
 };
 
@@ -98,9 +103,10 @@ void logResponse(const HttpOptions &o, const HttpResponse &r) {
     loggerOf(o).d(lines.join(QLatin1Char('\n')));
 }
 
-void logFailure(const HttpOptions &o, const QUrl &url, const HttpFailure &f) {
+void logFailure(const HttpOptions &o, const QUrl &url, const HttpFailure &f, const QString &platformText) {
     QStringList lines{QStringLiteral("*** Request failed ***"), QStringLiteral("uri: ") + url.toString(),
                       f.message()};
+    if (!platformText.isEmpty()) lines << platformText;
     if (f.response()) lines << responseLines(*f.response());
     loggerOf(o).d(lines.join(QLatin1Char('\n')));
 }
@@ -120,6 +126,14 @@ QUrl resolve(const QUrl &base, const HttpRequest &request) {
     return url;
 }
 
+// The extra certificate of test and demo builds vouches for this machine only, so a
+// stray one can never stand in for the shop's real server.
+const QSslConfiguration &sslFor(const HttpClient::Shared &shared, const QUrl &url) {
+    const QString host = url.host().toLower();
+    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
+    return loopback ? shared.loopbackSsl : shared.ssl;
+}
+
 bool sameOrigin(const QUrl &a, const QUrl &b) {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(443) == b.port(443);
@@ -130,6 +144,13 @@ bool isRedirect(int status) {
 }
 
 enum class Phase { connecting, receiving, connectTimedOut, receiveTimedOut };
+
+// What ended a request early, noted before the reply is aborted.
+struct Watch {
+    Phase phase = Phase::connecting;
+    bool pastDeadline = false;
+    bool tooLarge = false;
+};
 
 HttpFailure::Kind kindOf(QNetworkReply::NetworkError error) {
     switch (error) {
@@ -150,6 +171,39 @@ HttpFailure::Kind kindOf(QNetworkReply::NetworkError error) {
     }
 }
 
+// Our own texts: Qt's hold the whole address, query and search text included, and these
+// may reach the user.
+QString failureText(HttpFailure::Kind kind) {
+    switch (kind) {
+    case HttpFailure::Kind::connectTimeout: return QStringLiteral("The connection timed out.");
+    case HttpFailure::Kind::receiveTimeout: return QStringLiteral("The server did not answer in time.");
+    case HttpFailure::Kind::connectionError: return QStringLiteral("The connection to the server failed.");
+    case HttpFailure::Kind::badCertificate: return QStringLiteral("The server's certificate was not accepted.");
+    case HttpFailure::Kind::cancelled: return QStringLiteral("The request was cancelled.");
+    case HttpFailure::Kind::badResponse:
+    case HttpFailure::Kind::unknown: break;
+    }
+    return QStringLiteral("The request failed.");
+}
+
+// The connection broke while the answer was on its way: the part received is no answer.
+bool brokeMidAnswer(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::SslHandshakeFailedError) return false;
+    return (code > 0 && code < 100) || (code > 100 && code < 200) || error == QNetworkReply::ProtocolFailure;
+}
+
+bool shorterThanDeclared(const QNetworkReply *reply, const QByteArray &body) {
+    // A compressed answer declares its length on the wire, not that of the body Qt
+    // decompressed; a cut there shows as a broken connection instead.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return false;
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    bool ok = false;
+    const qint64 length = declared.toLongLong(&ok);
+    return declared.isValid() && ok && qint64(body.size()) < length;
+}
+
 QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRequest request) {
     const HttpOptions &o = shared->options;
     QUrl url = resolve(o.baseUrl, request);
@@ -162,10 +216,12 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
     headers << request.headers;
     bool credentialsAllowed = true;
     QList<QUrl> redirects;
+    QElapsedTimer elapsed;
+    elapsed.start();
 
     for (;;) {
         QNetworkRequest nr(url);
-        nr.setSslConfiguration(shared->ssl);
+        nr.setSslConfiguration(sslFor(*shared, url));
         nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         for (const auto &[name, value] : headers) {
             if (!credentialsAllowed && name.compare("Authorization", Qt::CaseInsensitive) == 0) continue;
@@ -175,17 +231,17 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
         QNetworkReply *reply = body ? manager.sendCustomRequest(nr, method, *body) : manager.sendCustomRequest(nr, method);
         shared->running.append(reply);
 
-        auto phase = std::make_shared<Phase>(Phase::connecting);
+        auto watch = std::make_shared<Watch>();
         auto *timer = new QTimer(reply);
         timer->setSingleShot(true);
         const auto receiveTimeout = o.receiveTimeout;
-        QObject::connect(timer, &QTimer::timeout, reply, [reply, phase] {
-            *phase = *phase == Phase::connecting ? Phase::connectTimedOut : Phase::receiveTimedOut;
+        QObject::connect(timer, &QTimer::timeout, reply, [reply, watch] {
+            watch->phase = watch->phase == Phase::connecting ? Phase::connectTimedOut : Phase::receiveTimedOut;
             reply->abort();
         });
-        const auto receiving = [timer, phase, receiveTimeout] {
-            if (*phase != Phase::connecting && *phase != Phase::receiving) return;
-            *phase = Phase::receiving;
+        const auto receiving = [timer, watch, receiveTimeout] {
+            if (watch->phase != Phase::connecting && watch->phase != Phase::receiving) return;
+            watch->phase = Phase::receiving;
             timer->start(receiveTimeout);
         };
         QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
@@ -193,8 +249,27 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
         QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
         timer->start(o.connectTimeout);
 
+        // The receive time-out restarts with every chunk; the deadline does not.
+        auto *deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, [reply, watch] {
+            watch->pastDeadline = true;
+            reply->abort();
+        });
+        deadline->start(std::max<std::chrono::milliseconds>(
+            o.totalTimeout - std::chrono::milliseconds(elapsed.elapsed()), std::chrono::milliseconds(0)));
+
+        const qint64 maxBytes = o.maxAnswerBytes;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [reply, watch, maxBytes](qint64 received, qint64 total) {
+                             if (watch->tooLarge || (received <= maxBytes && total <= maxBytes)) return;
+                             watch->tooLarge = true;
+                             reply->abort();
+                         });
+
         if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
         timer->stop();
+        deadline->stop();
         shared->running.removeAll(reply);
         reply->deleteLater();
 
@@ -204,31 +279,34 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
         response.redirects = redirects;
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool answered = statusAttr.isValid() && statusAttr.toInt() > 0;
-        if (answered) {
+        if (answered && !watch->tooLarge) {
             response.status = statusAttr.toInt();
             response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
             response.headers = reply->rawHeaderPairs();
             response.body = reply->readAll();
         }
 
+        const QNetworkReply::NetworkError error = reply->error();
         const auto fail = [&](HttpFailure::Kind kind, QString message, bool withAnswer) -> HttpFailure {
             HttpFailure failure(kind, std::move(message),
                                 withAnswer ? std::optional<HttpResponse>(response) : std::nullopt, request.tags);
-            logFailure(o, firstUrl, failure);
+            logFailure(o, firstUrl, failure, error == QNetworkReply::NoError ? QString() : reply->errorString());
             return failure;
         };
+        const auto failWithout = [&](HttpFailure::Kind kind) { return fail(kind, failureText(kind), false); };
 
-        if (*phase == Phase::connectTimedOut)
-            throw fail(HttpFailure::Kind::connectTimeout, QStringLiteral("The connection timed out."), false);
-        if (*phase == Phase::receiveTimedOut)
-            throw fail(HttpFailure::Kind::receiveTimeout, QStringLiteral("The server did not answer in time."), false);
+        if (watch->phase == Phase::connectTimedOut) throw failWithout(HttpFailure::Kind::connectTimeout);
+        if (watch->phase == Phase::receiveTimedOut || watch->pastDeadline)
+            throw failWithout(HttpFailure::Kind::receiveTimeout);
+        if (watch->tooLarge)
+            throw fail(HttpFailure::Kind::connectionError, QStringLiteral("The server's answer was too large."), false);
 
-        const QNetworkReply::NetworkError error = reply->error();
         if (!answered || error == QNetworkReply::OperationCanceledError ||
-            error == QNetworkReply::SslHandshakeFailedError) {
-            const QString text = error == QNetworkReply::NoError ? QString() : reply->errorString();
-            throw fail(kindOf(error), text, false);
-        }
+            error == QNetworkReply::SslHandshakeFailedError)
+            throw failWithout(kindOf(error));
+        // A body cut off by a closed connection would otherwise pass as the whole answer.
+        if (brokeMidAnswer(error) || shorterThanDeclared(reply, response.body))
+            throw failWithout(HttpFailure::Kind::connectionError);
 
         if (isRedirect(response.status) && redirects.size() < o.maxRedirects) {
             const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
@@ -252,11 +330,10 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
             logResponse(o, response);
             co_return response;
         }
-        QString text = error == QNetworkReply::NoError ? QString() : reply->errorString();
-        if (text.isEmpty())
-            text = QStringLiteral("The server answered with status ") + QString::number(response.status) +
-                   QLatin1Char('.');
-        throw fail(HttpFailure::Kind::badResponse, text, true);
+        throw fail(HttpFailure::Kind::badResponse,
+                   QStringLiteral("The server answered with status ") + QString::number(response.status) +
+                       QLatin1Char('.'),
+                   true);
     }
 }
 
@@ -266,13 +343,14 @@ HttpClient::HttpClient(HttpOptions options) : shared_(std::make_shared<Shared>()
     shared_->options = std::move(options);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    shared_->ssl = ssl;
     const QString &extra = shared_->options.extraCaCertPath;
     if (!extra.isEmpty()) {
         const QList<QSslCertificate> certificates = QSslCertificate::fromPath(extra, QSsl::Pem);
-        if (certificates.isEmpty()) qCWarning(lcHttp) << "no CA certificate could be read from" << extra;
+        if (certificates.isEmpty()) qCWarning(lcHttp) << "no certificate could be read from" << extra;
         ssl.addCaCertificates(certificates);
     }
-    shared_->ssl = ssl;
+    shared_->loopbackSsl = ssl;
 }
 
 const HttpOptions &HttpClient::options() const { return shared_->options; }

@@ -72,6 +72,10 @@ struct HttpOptions {
     std::chrono::milliseconds connectTimeout{30000};
     // Longest silence while waiting for the answer.
     std::chrono::milliseconds receiveTimeout{30000};
+    // Longest time for a whole request, redirects included, however the answer trickles in.
+    std::chrono::milliseconds totalTimeout{120000};
+    // Longest answer body taken into memory; a longer one is a transport failure.
+    qint64 maxAnswerBytes = 32 * 1024 * 1024;
     HeaderList defaultHeaders{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
     int maxRedirects = 5;
     // Where the log hook writes; the application logger when null.

@@ -1,9 +1,11 @@
 #include "core/network/secure_storage.h"
 
 #include "core/errors.h"
+#include "core/json/json_parse.h"
 #include "core/json/json_read.h"
 #include "core/network/key_protection.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,10 +49,30 @@ void writeOwnerOnly(const QString &path, const QByteArray &bytes) {
         throw FileSystemError(QStringLiteral("Cannot write secure storage: ") + file.errorString(), path);
 }
 
+// Keeps what could not be read under a name of its own; an earlier copy is never replaced.
 void setAside(const QString &path) {
-    const QString aside = path + QStringLiteral(".corrupt");
-    QFile::remove(aside);
-    QFile::rename(path, aside);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside))
+        throw FileSystemError(QStringLiteral("Cannot set the damaged secure storage aside."), path);
+    qCWarning(lcSecure) << "kept the unreadable secure storage file as" << aside;
+}
+
+// On Linux the key file's permissions are the store's only protection.
+void restrictToOwner(const QString &path) {
+#ifndef _WIN32
+    constexpr auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(QFile::permissions(path) & others)) return;
+    if (QFile::setPermissions(path, kOwnerOnly))
+        qCWarning(lcSecure) << "secure storage key file was open to other users; restricted it to its owner";
+    else
+        qCCritical(lcSecure) << "secure storage key file is open to other users and cannot be restricted";
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 class Store {
@@ -59,7 +81,8 @@ public:
         : dataPath_(folder + QStringLiteral("/secure_storage.bin")),
           keyPath_(folder + QStringLiteral("/secure_storage.key")) {}
 
-    // The stored entries; an unreadable store gives none and is logged.
+    // The stored entries. A store whose content is proven damaged (no usable key, or it
+    // fails its integrity check) gives none and is logged; a failure to read throws.
     Json load() {
         ensureSodium();
         entries_ = Json::object();
@@ -71,12 +94,11 @@ public:
             return entries_;
         }
         QFile file(dataPath_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCCritical(lcSecure) << "secure storage unreadable, reading as empty:" << file.errorString();
-            damaged_ = true;
-            return entries_;
-        }
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileSystemError(QStringLiteral("Cannot read secure storage: ") + file.errorString(), dataPath_);
         const QByteArray sealed = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileSystemError(QStringLiteral("Cannot read secure storage: ") + file.errorString(), dataPath_);
         const qsizetype header = kMagic.size() + qsizetype(crypto_secretbox_NONCEBYTES);
         if (sealed.size() < header + qsizetype(crypto_secretbox_MACBYTES) || !sealed.startsWith(kMagic)) {
             damaged_ = true;
@@ -94,13 +116,13 @@ public:
             qCCritical(lcSecure) << "secure storage failed its integrity check; reading as empty";
             return entries_;
         }
-        Json parsed = Json::parse(plain.bytes.constBegin(), plain.bytes.constEnd(), nullptr, false);
-        if (parsed.is_discarded() || !parsed.is_object()) {
+        std::optional<Json> parsed = json::parseBounded(plain.bytes);
+        if (!parsed || !parsed->is_object()) {
             damaged_ = true;
             qCCritical(lcSecure) << "secure storage holds no valid entries; reading as empty";
             return entries_;
         }
-        entries_ = std::move(parsed);
+        entries_ = std::move(*parsed);
         return entries_;
     }
 
@@ -131,10 +153,19 @@ public:
     const QString &keyPath() const { return keyPath_; }
 
 private:
+    // True with the key read; false when the key file is missing or holds no usable key
+    // (its content is proven bad). A key file that exists but cannot be read is a store
+    // failure for the caller, never a reason to start over.
     bool readKey() {
+        if (!QFileInfo::exists(keyPath_)) return false;
+        restrictToOwner(keyPath_);
         QFile file(keyPath_);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        const std::optional<QByteArray> key = key_protection::unprotect(file.readAll());
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileSystemError(QStringLiteral("Cannot read the secure storage key: ") + file.errorString(), keyPath_);
+        const QByteArray stored = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileSystemError(QStringLiteral("Cannot read the secure storage key: ") + file.errorString(), keyPath_);
+        const std::optional<QByteArray> key = key_protection::unprotect(stored);
         if (!key || key->size() != qsizetype(crypto_secretbox_KEYBYTES)) return false;
         key_.bytes = *key;
         return true;

@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "core/network/auth_token_store.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace corvela {
@@ -15,6 +17,10 @@ AuthState::AuthState(AuthRepository repository, std::unique_ptr<ExpiryTimer> tim
     : QObject(parent), repository_(std::move(repository)), timer_(std::move(timer)) {
     invalidated_ = connect(&AuthTokenStore::sessionInvalidated(), &SessionCounter::changed, this,
                            [this] { invalidate(); });
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        activated_ = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (s == Qt::ApplicationActive) checkExpiry();
+        });
 }
 
 AuthState::~AuthState() { dispose(); }
@@ -40,11 +46,14 @@ void AuthState::setLoggedIn(bool value, bool offline) {
 void AuthState::dispose() {
     ++expiryGeneration_;
     if (timer_) timer_->cancel();
+    expiry_.reset();
     disconnect(invalidated_);
+    disconnect(activated_);
 }
 
 QCoro::Task<void> AuthState::scheduleExpiry() {
     timer_->cancel();
+    expiry_.reset();
     const quint64 generation = ++expiryGeneration_;
     // Offline sessions never expire by timer.
     if (!isLoggedIn_ || offline_) co_return;
@@ -53,12 +62,26 @@ QCoro::Task<void> AuthState::scheduleExpiry() {
     const std::optional<QDateTime> expiry = co_await repository_.sessionExpiry();
     if (!self || generation != expiryGeneration_ || !isLoggedIn_ || offline_) co_return;
 
-    const QDateTime now = Clock::now();
-    if (expiry && *expiry > now) {
-        timer_->start(std::chrono::milliseconds(now.msecsTo(*expiry)), [this] { invalidate(); });
+    if (expiry && *expiry > Clock::now()) {
+        expiry_ = expiry;
+        armExpiry();
         co_return;
     }
     setLoggedIn(false);
+}
+
+void AuthState::armExpiry() {
+    timer_->start(std::chrono::milliseconds(Clock::now().msecsTo(*expiry_)), [this] { checkExpiry(); });
+}
+
+void AuthState::checkExpiry() {
+    if (!expiry_ || !isLoggedIn_ || offline_) return;
+    if (*expiry_ <= Clock::now()) {
+        setLoggedIn(false);
+        return;
+    }
+    // Early (a coarse timer may fire a little before its time) or woken after a clock change.
+    armExpiry();
 }
 
 void AuthState::invalidate() { setLoggedIn(false); }

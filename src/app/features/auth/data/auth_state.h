@@ -4,10 +4,12 @@
 #include "features/auth/data/expiry_timer.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace corvela {
 
@@ -32,6 +34,10 @@ public:
     void setLoggedIn(bool value, bool offline = false);
     // Cancels the timer and stops listening for the end of the session.
     void dispose();
+    // Ends an online session whose token has expired by the wall clock. The timer runs on
+    // a monotonic clock that stands still while the computer sleeps, so this runs when the
+    // timer fires and whenever the application becomes active.
+    void checkExpiry();
 
 signals:
     void changed();
@@ -39,10 +45,14 @@ signals:
 private:
     QCoro::Task<void> scheduleExpiry();
     void invalidate();
+    void armExpiry();
 
     AuthRepository repository_;
     std::unique_ptr<ExpiryTimer> timer_;
     QMetaObject::Connection invalidated_;
+    QMetaObject::Connection activated_;
+    // The expiry of the online session's token, while the timer waits for it.
+    std::optional<QDateTime> expiry_;
     bool isLoggedIn_ = false;
     bool offline_ = false;
     // Drops an expiry lookup that a later schedule or sign-out overtook.

@@ -23,7 +23,9 @@ bool lastBranchPage(const Json &data, const Json &content, std::int64_t pagesFet
 QCoro::Task<QList<Branch>> listBranches(ApiClient api) {
     if (!co_await api.hasOnlineSession()) throw ApiError(401, RemoteBranchesService::kSignInMessage);
     QList<Branch> branches;
+    api::PageGuard guard;
     for (std::int64_t page = 0;; ++page) {
+        guard.beforePage(page);
         Json query = Json::object();
         query["page"] = page;
         query["size"] = RemoteBranchesService::kPageSize;
@@ -31,6 +33,7 @@ QCoro::Task<QList<Branch>> listBranches(ApiClient api) {
         const Json answer = co_await api.requestJson(QStringLiteral("GET"), kBranches, std::move(options));
         const Json &data = api::dataObject(answer);
         const Json &content = api::pageContent(data);
+        if (guard.repeats(content)) break;
         for (const Json &entry : content)
             if (entry.is_object()) branches << RemoteBranchesService::fromBackend(entry);
         if (lastBranchPage(data, content, page + 1)) break;

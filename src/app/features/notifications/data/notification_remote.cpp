@@ -10,14 +10,18 @@ const QString kNotifications = QStringLiteral("/api/v1/notifications");
 
 QCoro::Task<QList<ShopNotice>> fetchAll(ApiClient api) {
     QList<ShopNotice> notices;
+    api::PageGuard guard;
     for (std::int64_t page = 0;; ++page) {
+        guard.beforePage(page);
         Json query = Json::object();
         query["page"] = page;
         query["size"] = NotificationRemote::kPageSize;
         RequestOptions options = api::queryOptions(std::move(query));
         const Json answer = co_await api.requestJson(QStringLiteral("GET"), kNotifications, std::move(options));
         const Json &data = api::dataObject(answer);
-        for (const Json &entry : api::pageContent(data))
+        const Json &content = api::pageContent(data);
+        if (guard.repeats(content)) break;
+        for (const Json &entry : content)
             if (entry.is_object()) notices << ShopNotice::fromJson(entry);
         if (api::isLastPage(data)) break;
         const Json *total = json::find(data, "totalPages");

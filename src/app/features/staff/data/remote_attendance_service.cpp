@@ -34,7 +34,9 @@ QCoro::Task<AttendanceLog> postClockOut(ApiClient api, QString id, Json body, st
 
 QCoro::Task<QList<AttendanceLog>> historyPages(ApiClient api, std::optional<QString> staffId) {
     QList<AttendanceLog> records;
+    api::PageGuard guard;
     for (std::int64_t page = 0;; ++page) {
+        guard.beforePage(page);
         Json query = Json::object();
         query["page"] = page;
         query["size"] = RemoteAttendanceService::kPageSize;
@@ -43,7 +45,9 @@ QCoro::Task<QList<AttendanceLog>> historyPages(ApiClient api, std::optional<QStr
         const Json answer =
             co_await api.requestJson(QStringLiteral("GET"), kAttendance + QStringLiteral("/history"), std::move(options));
         const Json &data = api::dataObject(answer);
-        for (const Json &entry : api::pageContent(data))
+        const Json &content = api::pageContent(data);
+        if (guard.repeats(content)) break;
+        for (const Json &entry : content)
             if (entry.is_object()) records << AttendanceLog::fromJson(entry);
         if (api::endOfPages(data, page + 1)) break;
     }

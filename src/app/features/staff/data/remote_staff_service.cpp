@@ -26,13 +26,16 @@ QCoro::Task<QList<StaffMember>> listFirstPage(ApiClient api) {
 
 QCoro::Task<QList<StaffMember>> listAllPages(ApiClient api) {
     QList<StaffMember> members;
+    api::PageGuard guard;
     for (std::int64_t page = 0;; ++page) {
+        guard.beforePage(page);
         Json query = Json::object();
         query["page"] = page;
         query["size"] = RemoteStaffService::kPageSize;
         RequestOptions options = api::queryOptions(std::move(query));
         const Json answer = co_await api.requestJson(QStringLiteral("GET"), kStaff, std::move(options));
         const Json &data = api::dataObject(answer);
+        if (guard.repeats(api::pageContent(data))) break;
         appendMembers(members, data);
         if (api::endOfPages(data, page + 1)) break;
     }
