@@ -6,6 +6,7 @@
 #include "core/db/branch_row_mappers.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/keyed_list.h"
 #include "core/errors.h"
 
 namespace corvela {
@@ -183,18 +184,8 @@ void DriftBranchesRepository::remove(const QString &id, bool enqueueSync, const 
 }
 
 void DriftBranchesRepository::listRemove(const QString &id, const std::optional<QString> &rowKey) {
-    if (rowKey) {
-        if (const qsizetype i = indexOf(id, rowKey); i >= 0) {
-            branches_.removeAt(i);
-            rowKeys_.removeAt(i);
-        }
-        return;
-    }
-    for (qsizetype i = branches_.size() - 1; i >= 0; --i) {
-        if (branches_[i].id != id) continue;
-        branches_.removeAt(i);
-        rowKeys_.removeAt(i);
-    }
+    if (rowKey) removeListedAt(branches_, rowKeys_, indexOf(id, rowKey));
+    else removeListed(branches_, rowKeys_, id);
 }
 
 QCoro::Task<void> DriftBranchesRepository::flush() { return queue_.flush(); }

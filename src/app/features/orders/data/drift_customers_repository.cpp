@@ -6,6 +6,7 @@
 #include "core/db/customer_row_mappers.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/keyed_list.h"
 #include "core/errors.h"
 
 #include <QDateTime>
@@ -263,18 +264,8 @@ void DriftCustomersRepository::listUpdate(const Customer &customer, const QStrin
 }
 
 void DriftCustomersRepository::listDelete(const QString &id, const QString &rowKey) {
-    if (id.isEmpty()) {
-        const qsizetype index = rowKey.isEmpty() ? -1 : indexOfWalkIn(rowKey);
-        if (index < 0) return;
-        customers_.removeAt(index);
-        rowKeys_.removeAt(index);
-        return;
-    }
-    for (qsizetype i = customers_.size() - 1; i >= 0; --i) {
-        if (customers_[i].id != id) continue;
-        customers_.removeAt(i);
-        rowKeys_.removeAt(i);
-    }
+    if (id.isEmpty()) removeListedAt(customers_, rowKeys_, rowKey.isEmpty() ? -1 : indexOfWalkIn(rowKey));
+    else removeListed(customers_, rowKeys_, id);
 }
 
 void DriftCustomersRepository::listAdopt(const Customer &customer, const QString &rowUuid) {

@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/keyed_list.h"
 #include "core/db/staff_row_mappers.h"
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
@@ -257,18 +258,8 @@ void DriftStaffRepository::listUpdate(const StaffMember &member, const QString &
 }
 
 void DriftStaffRepository::listRemove(const QString &id, const std::optional<QString> &rowKey) {
-    if (rowKey) {
-        if (const qsizetype i = indexOf(id, rowKey); i >= 0) {
-            members_.removeAt(i);
-            memberKeys_.removeAt(i);
-        }
-        return;
-    }
-    for (qsizetype i = members_.size() - 1; i >= 0; --i) {
-        if (members_[i].id != id) continue;
-        members_.removeAt(i);
-        memberKeys_.removeAt(i);
-    }
+    if (rowKey) removeListedAt(members_, memberKeys_, indexOf(id, rowKey));
+    else removeListed(members_, memberKeys_, id);
 }
 
 std::optional<StaffMember> DriftStaffRepository::byId(const QString &id) const {
