@@ -24,7 +24,7 @@ using namespace corvela;
 
 namespace {
 
-struct Writer : DbRepository {
+struct Writer {
     static DbWriteQueue::Action order(int i) {
         return [i](DbConnection &c) {
             const QString id = QStringLiteral("TR-%1").arg(i, 8, 10, QLatin1Char('0'));

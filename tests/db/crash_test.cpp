@@ -15,7 +15,7 @@ namespace {
 
 const QString kCrashDb = QStringLiteral("crash_db");
 
-struct Writer : DbRepository {
+struct Writer {
     // One order with three items and its operation, as one queued write.
     static DbWriteQueue::Action order(int i) {
         return [i](DbConnection &c) {

@@ -429,4 +429,28 @@ TEST_F(OrdersRepositoryTest, InterleavedItemRowsLoadIntoTheirOrdersInRowOrder) {
               (QStringList{QStringLiteral("B1=washAndFold"), QStringLiteral("B3=dryClean,ironing")}));
 }
 
+// The stored total is added up by the database: a failed payment (a full disk) does
+// not reach it through the next one, and the list shows what was stored.
+TEST_F(OrdersRepositoryTest, APaymentAddsToTheStoredTotalNotToTheListedOne) {
+    load().addFirst(sampleOrder(kSeed, ama()));
+    flush();
+    sql(QStringLiteral("CREATE TRIGGER full_disk BEFORE UPDATE OF amount_paid ON orders"
+                       " WHEN NEW.amount_paid - OLD.amount_paid = 5 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    repo_->recordPayment(kSeed, 5);
+    repo_->recordPayment(kSeed, 7);
+    EXPECT_ANY_THROW(flush());
+    EXPECT_EQ(one(QStringLiteral("SELECT amount_paid FROM orders")), QStringLiteral("7.0"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT payload_json FROM op_log WHERE verb = 'payment'")),
+              QStringList{QStringLiteral("{\"id\":\"TR-SEED0001\",\"amount\":7.0}")});
+    EXPECT_EQ(repo_->byId(kSeed)->amountPaid, 7);
+
+    // Rows changed behind the list's back: the next payment still adds to what is stored.
+    sql(QStringLiteral("DROP TRIGGER full_disk; UPDATE orders SET amount_paid = 50"));
+    repo_->recordPayment(kSeed, 10);
+    EXPECT_EQ(repo_->byId(kSeed)->amountPaid, 17);
+    flush();
+    EXPECT_EQ(one(QStringLiteral("SELECT amount_paid FROM orders")), QStringLiteral("60.0"));
+    EXPECT_EQ(repo_->byId(kSeed)->amountPaid, 60);
+}
+
 } // namespace

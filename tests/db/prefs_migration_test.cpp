@@ -228,24 +228,36 @@ TEST_F(PrefsMigrationTest, NothingToImportStillSetsTheMarker) {
     EXPECT_EQ(counts(), QStringLiteral("0,0,0,0,0,0,0,0"));
 }
 
-TEST_F(PrefsMigrationTest, AFailureRollsEverythingBack) {
+// One unreadable entry must not cancel the whole import on every start: it is skipped,
+// kept as it was, and everything else arrives.
+TEST_F(PrefsMigrationTest, AnUnreadableEntryIsSkippedKeptAndTheRestImported) {
     struct Case {
         const char *name;
         const char *key;
         const char *value;
         bool profileExists;
+        const char *kept;
+        const char *table;
+        const char *storedCount;
     };
     const Case cases[] = {
-        {"duplicate customer id", "customers", R"([{"id": "CUS-1", "name": "A"}, {"id": "CUS-1", "name": "B"}])", false},
-        {"text where a number belongs", "orders", R"([{"id": "TR-9", "amount": "a lot"}])", false},
-        {"duplicate staff id", "staff", R"([{"id": "ST-1"}, {"id": "ST-1"}])", false},
-        {"shop profile already stored", "shop_profile", R"({"shopName": "Fresh"})", true},
+        {"duplicate customer id", "customers", R"([{"id": "CUS-1", "name": "A"}, {"id": "CUS-1", "name": "B"}])", false,
+         R"({"customers":[{"id":"CUS-1","name":"B"}]})", "customers", "1"},
+        {"a customer whose name is a number", "customers", R"([{"id": "CUS-1", "name": 7}, {"id": "CUS-2", "name": "B"}])",
+         false, R"({"customers":[{"id":"CUS-1","name":7}]})", "customers", "1"},
+        {"text where a number belongs", "orders",
+         R"([{"id": "TR-9", "amount": "a lot", "customer": {"id": "CUS-9", "name": "Esi"}}, {"id": "TR-8"}])", false,
+         R"({"orders":[{"id":"TR-9","amount":"a lot","customer":{"id":"CUS-9","name":"Esi"}}]})", "orders", "1"},
+        {"duplicate staff id", "staff", R"([{"id": "ST-1"}, {"id": "ST-1"}])", false, R"({"staff":[{"id":"ST-1"}]})",
+         "staff_members", "1"},
+        {"shop profile already stored", "shop_profile", R"({"shopName": "Fresh"})", true,
+         R"({"shop_profile":[{"shopName":"Fresh"}]})", "shop_profile_table", "1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         open(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
         runTask(LocalStore::instance().clearAll());
-        put("sync_outbox_orders", "[]");
+        put("sync_outbox_orders", R"([{"id": "TR-1"}])");
         put("branches", kBranches);
         put(c.key, c.value);
         if (c.profileExists) {
@@ -254,12 +266,18 @@ TEST_F(PrefsMigrationTest, AFailureRollsEverythingBack) {
             };
             runTask(db_->transaction(insert));
         }
-        EXPECT_ANY_THROW(run());
+        EXPECT_TRUE(run());
         RawDb raw(db_->filePath());
-        EXPECT_EQ(raw.one(QStringLiteral("SELECT count(*) FROM branches")), QStringLiteral("0"));
-        EXPECT_EQ(raw.one(QStringLiteral("SELECT count(*) FROM sync_state WHERE key = 'prefs_migrated_v1'")),
-                  QStringLiteral("0"));
+        EXPECT_EQ(raw.one(QStringLiteral("SELECT count(*) FROM branches")), QStringLiteral("1"));
+        EXPECT_EQ(raw.one(QStringLiteral("SELECT count(*) FROM op_log")), QStringLiteral("1"));
+        EXPECT_EQ(raw.one(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(c.table))),
+                  QLatin1String(c.storedCount));
+        EXPECT_EQ(marker(), QStringLiteral("1"));
+        EXPECT_EQ(runTask(db_->stateValue(state_keys::kPrefsSkipped)).value_or(QString()), QLatin1String(c.kept));
     }
+    // The customer of a skipped order was rolled back with it.
+    RawDb orders(dbPath(QStringLiteral("text_where_a_number_belongs")));
+    EXPECT_EQ(orders.one(QStringLiteral("SELECT count(*) FROM customers")), QStringLiteral("0"));
 }
 
 } // namespace

@@ -22,10 +22,13 @@ public:
     int writes = 0;
     bool failWrites = false;
     bool slowWrites = false;
+    // While set, a write waits until it is cleared.
+    bool hold = false;
 
     QCoro::Task<void> writePendingPin(QString operationId, QString pin) override {
         ++writes;
         if (slowWrites) co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        while (hold) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (failWrites) throw FileSystemError(QStringLiteral("Secure storage is unavailable."), QStringLiteral("pins"));
         entries.insert(operationId, pin);
         co_return;
@@ -203,6 +206,25 @@ TEST_F(StaffRepositoryTest, AMemberWriteWaitsForItsPinBeforeCommitting) {
     const QStringList opIds = rows(QStringLiteral("SELECT op_id FROM op_log ORDER BY sequence"));
     ASSERT_EQ(opIds.size(), 2);
     EXPECT_EQ(pins_->entries, (QHash<QString, QString>{{opIds[0], QStringLiteral("5555")}}));
+}
+
+// Secure storage is slow: reads go on meanwhile, and the member's write still commits
+// before the writes queued after it.
+TEST_F(StaffRepositoryTest, APendingPinHoldsNoTransactionOpen) {
+    pins_->hold = true;
+    repo_->add(member(QStringLiteral("ST-1"), QStringLiteral("Kofi")), {.tempPin = QStringLiteral("5555")});
+    repo_->update(member(QStringLiteral("ST-1"), QStringLiteral("Kofi M")));
+    EXPECT_EQ(runTask(db_->stateValue(QStringLiteral("nothing")), std::chrono::seconds(5)), std::nullopt);
+    EXPECT_TRUE(staffRows().isEmpty());
+    auto reload = repo_->reload();
+    pins_->hold = false;
+    runTask(std::move(reload));
+    runTask(repo_->flush());
+    EXPECT_EQ(staffRows(), QStringList{QStringLiteral("ST-1|Kofi M|0|1")});
+    ASSERT_EQ(repo_->members().size(), 1);
+    EXPECT_EQ(repo_->members()[0].name, QStringLiteral("Kofi M"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT verb FROM op_log ORDER BY sequence")),
+              (QStringList{QStringLiteral("create"), QStringLiteral("update")}));
 }
 
 TEST_F(StaffRepositoryTest, TheRealPinStoreKeepsThePinForTheSyncEngine) {

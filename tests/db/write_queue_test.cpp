@@ -20,12 +20,6 @@ using namespace corvela::test;
 
 namespace {
 
-// The repositories' helpers, opened up for the tests.
-struct Repo : DbRepository {
-    using DbRepository::logOp;
-    using DbRepository::rowUuid;
-};
-
 // Records the order in which actions ran on the worker.
 struct RunLog {
     std::mutex mutex;
@@ -39,10 +33,10 @@ struct RunLog {
 DbWriteQueue::Action writeOrder(const QString &publicId, std::function<void()> after = {}) {
     return [publicId, after](DbConnection &c) {
         OrdersCompanion order;
-        order.uuid = Repo::rowUuid();
+        order.uuid = rowUuid();
         order.publicId = publicId;
         c.insert(OrdersTable(), order);
-        Repo::logOp(c, QStringLiteral("orders"), Json{{"id", publicId.toStdString()}}, publicId,
+        logOp(c, QStringLiteral("orders"), Json{{"id", publicId.toStdString()}}, publicId,
                     QStringLiteral("create"));
         if (after) after();
     };
@@ -180,9 +174,9 @@ TEST_F(WriteQueueTest, WritesQueuedDuringARunningTransactionRunAfterIt) {
 TEST_F(WriteQueueTest, LogOpWritesOneOperationRow) {
     auto write = [](DbConnection &c) {
         const Json payload = {{"id", "TR-ABCD1234"}, {"amount", 12.5}, {"name", "Akua \u20B5"}};
-        const qint64 a = Repo::logOp(c, QStringLiteral("orders"), payload, QStringLiteral("TR-ABCD1234"),
+        const qint64 a = logOp(c, QStringLiteral("orders"), payload, QStringLiteral("TR-ABCD1234"),
                                      QStringLiteral("create"));
-        const qint64 b = Repo::logOp(c, QStringLiteral("shop"), Json::object(), std::nullopt, QStringLiteral("update"),
+        const qint64 b = logOp(c, QStringLiteral("shop"), Json::object(), std::nullopt, QStringLiteral("update"),
                                      QStringLiteral("OP-GIVEN01"));
         return std::vector<qint64>{a, b};
     };
@@ -209,14 +203,14 @@ TEST_F(WriteQueueTest, LogOpWritesOneOperationRow) {
 
 TEST_F(WriteQueueTest, RowUuidIsACanonicalLowerCaseVersion4Uuid) {
     const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    const QString a = Repo::rowUuid(), b = Repo::rowUuid();
+    const QString a = rowUuid(), b = rowUuid();
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, b);
 }
 
 TEST_F(WriteQueueTest, RefusedChangeRecordWritesNothingAndReachesTheFlush) {
     auto bad = [](DbConnection &c) {
-        Repo::logOp(c, QStringLiteral("orders"), Json::object(), QStringLiteral("TR-X"), QStringLiteral("create"));
+        logOp(c, QStringLiteral("orders"), Json::object(), QStringLiteral("TR-X"), QStringLiteral("create"));
         OrdersCompanion order; // no uuid
         order.publicId = QStringLiteral("TR-X");
         c.insert(OrdersTable(), order);

@@ -86,7 +86,8 @@ TEST(AttendanceSettings, ValidateRules) {
 
 TEST(AttendanceSettings, UnknownZoneFailsWithTheLookupErrorEverywhere) {
     const QDateTime at = utc("2025-03-03T10:00:00Z");
-    for (const char *zone : {"Mars/Olympus", "", "africa/accra", "Africa/Accra "}) {
+    for (const char *zone : {"Mars/Olympus", "", "africa/accra", "Africa/Accra ", "UTC+05:30", "UTC-08:00",
+                             "../Africa/Accra"}) {
         AttendanceSettings s = shift("08:00", "17:00", zone);
         SCOPED_TRACE(zone);
         EXPECT_THROW(s.location(), TimeZoneNotFoundError);
@@ -180,6 +181,31 @@ TEST(AttendanceSettings, ExpectedEndWithoutHoursOrWithBadHours) {
     EXPECT_EQ(AttendanceSettings{.shiftStart = QStringLiteral("08:00")}.expectedEnd(at), std::nullopt);
     EXPECT_THROW(shift("08:00", "08:00").expectedEnd(at), ArgumentError);
     EXPECT_THROW(shift("8:00", "17:00").expectedEnd(at), ArgumentError);
+}
+
+// Links and the "Etc/" zones are zone-database names too; settings from the server
+// carry them.
+TEST(AttendanceSettings, EveryZoneDatabaseNameIsAccepted) {
+    const QDateTime at = utc("2025-03-03T10:00:00Z");
+    struct Case {
+        const char *zone;
+        const char *time;
+    };
+    const Case cases[] = {
+        {"Asia/Calcutta", "3:30 PM"}, {"Europe/Kiev", "12:00 PM"},    {"US/Eastern", "5:00 AM"},
+        {"Etc/UTC", "10:00 AM"},      {"GMT", "10:00 AM"},            {"UTC", "10:00 AM"},
+        {"Etc/GMT+5", "5:00 AM"},     {"America/Buenos_Aires", "7:00 AM"}, {"Africa/Accra", "10:00 AM"},
+    };
+    for (const Case &c : cases) {
+        const AttendanceSettings s = shift("08:00", "17:00", c.zone);
+        EXPECT_NO_THROW(s.validate()) << c.zone;
+        EXPECT_EQ(s.formatTime(at), QString::fromLatin1(c.time)) << c.zone;
+    }
+    const QStringList zones = AttendanceSettings::zones();
+    EXPECT_TRUE(zones.contains(QStringLiteral("Asia/Calcutta")));
+    EXPECT_TRUE(zones.contains(QStringLiteral("America/Buenos_Aires")));
+    EXPECT_FALSE(zones.contains(QStringLiteral("Etc/GMT+5")));
+    EXPECT_FALSE(zones.contains(QStringLiteral("GMT")));
 }
 
 TEST(AttendanceSettings, ZoneList) {

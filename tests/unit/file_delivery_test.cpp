@@ -53,6 +53,41 @@ TEST(FileDeliveryNames, UniqueCandidates) {
     }
 }
 
+TEST(FileDeliveryNames, ADeliveredNameIsOneSafeFileName) {
+    struct Case {
+        const char *given;
+        const char *safe;
+    };
+    const Case cases[] = {
+        {"report.csv", "report.csv"},
+        {".env", ".env"},
+        {"../escaped.txt", "._escaped.txt"},
+        {"..\\..\\escaped.txt", "._._escaped.txt"},
+        {"2025/0001.pdf", "2025_0001.pdf"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"C:evil.pdf", "C_evil.pdf"},
+        {"a\tb\nc.csv", "a_b_c.csv"},
+        {"what?<>|*\".pdf", "what______.pdf"},
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"COM1.pdf", "_COM1.pdf"},
+        {"COMPANY.pdf", "COMPANY.pdf"},
+        {"report. ", "report"},
+        {"..", "file"},
+        {"", "file"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(safeFileName(QString::fromUtf8(c.given)), QString::fromUtf8(c.safe)) << c.given;
+}
+
+TEST_F(FileDeliveryTest, ANameWithAPathStaysInDownloads) {
+    EXPECT_EQ(runTask(deliverFile("x", QStringLiteral("../escaped.txt"))),
+              QStringLiteral("Saved to ") + downloads(QStringLiteral("._escaped.txt")));
+    EXPECT_EQ(runTask(deliverFile("y", QStringLiteral("2025/0001.pdf"))),
+              QStringLiteral("Saved to ") + downloads(QStringLiteral("2025_0001.pdf")));
+    EXPECT_EQ(read(downloads(QStringLiteral("2025_0001.pdf"))), QByteArray("y"));
+    EXPECT_FALSE(QFileInfo::exists(test::downloadsDir() + QStringLiteral("/../escaped.txt")));
+}
+
 TEST_F(FileDeliveryTest, WritesOpensTheFolderAndNeverOverwrites) {
     const QString first = runTask(deliverFile("one", QStringLiteral("report.csv")));
     EXPECT_EQ(first, QStringLiteral("Saved to ") + downloads(QStringLiteral("report.csv")));

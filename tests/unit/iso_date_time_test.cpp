@@ -1,4 +1,6 @@
 #include "core/json/iso_date_time.h"
+#include "features/notifications/models/shop_notice.h"
+#include "features/staff/models/attendance_log.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,39 @@ TEST(IsoDateTime, WritesUtcWithMilliseconds) {
     EXPECT_EQ(formatIsoUtc(local(2025, 3, 4, 9, 5)), QStringLiteral("2025-03-04T03:35:00.000Z"));
     const QDateTime t = local(2025, 3, 4, 9, 5, 7).addMSecs(9);
     EXPECT_EQ(parseIsoDateTime(formatIsoUtc(t)), t);
+}
+
+// The server's instants come back as the same text: the microseconds past the
+// millisecond travel beside the QDateTime.
+TEST(IsoDateTime, ServerInstantsKeepTheirMicroseconds) {
+    const char *instants[] = {"2025-03-04T09:05:00.123456Z", "2025-03-04T09:05:00.000001Z",
+                              "2025-03-04T09:05:00.120Z", "2025-03-04T09:05:00.000Z"};
+    for (const char *text : instants) {
+        const QString iso = QString::fromLatin1(text);
+        Json log = Json::object();
+        log["id"] = "AT-1";
+        log["clockInAt"] = text;
+        log["clockOutAt"] = text;
+        log["expectedEndAt"] = text;
+        const Json written = AttendanceLog::fromJson(log).toJson();
+        EXPECT_EQ(written["clockInAt"], text);
+        EXPECT_EQ(written["clockOutAt"], text);
+        EXPECT_EQ(written["expectedEndAt"], text);
+
+        Json notice = Json::object();
+        notice["id"] = "N-1";
+        notice["title"] = "t";
+        notice["message"] = "m";
+        notice["createdAt"] = text;
+        notice["readAt"] = text;
+        const Json back = ShopNotice::fromJson(notice).toJson();
+        EXPECT_EQ(back["createdAt"], text);
+        EXPECT_EQ(back["readAt"], text);
+        EXPECT_EQ(formatIsoUtc(*parseIsoDateTime(iso), parseIsoMicros(iso)), iso);
+    }
+    // A seventh digit is beyond what the server writes; it is dropped.
+    EXPECT_EQ(parseIsoMicros(QStringLiteral("2025-03-04T09:05:00.1234567Z")), 456);
+    EXPECT_EQ(parseIsoMicros(QStringLiteral("2025-03-04T09:05:00.12345Z")), 450);
 }
 
 } // namespace

@@ -123,7 +123,30 @@ TEST_F(LocalStoreTest, AFailedWriteReachesTheCaller) {
     }
     runTask(LocalStore::init());
     EXPECT_THROW(runTask(store().setBool(QStringLiteral("a"), true)), FileSystemError);
+    // Nothing looks saved that a restart would not find.
+    EXPECT_FALSE(store().getBool(QStringLiteral("a")));
+    EXPECT_THROW(runTask(store().setText(QStringLiteral("receipt_paper"), QStringLiteral("a4"))), FileSystemError);
+    EXPECT_EQ(store().getText(QStringLiteral("receipt_paper")), std::nullopt);
     QFile::remove(dir);
+}
+
+TEST_F(LocalStoreTest, EachCorruptFileIsKeptUnderItsOwnName) {
+    const QByteArray damaged[] = {"{\"first\": tru", "[\"second\""};
+    for (const QByteArray &text : damaged) {
+        LocalStore::resetForTesting();
+        {
+            QFile f(LocalStore::filePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        runTask(LocalStore::init());
+    }
+    QFile first(LocalStore::filePath() + QStringLiteral(".corrupt"));
+    QFile second(LocalStore::filePath() + QStringLiteral(".corrupt.2"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), damaged[0]);
+    EXPECT_EQ(second.readAll(), damaged[1]);
 }
 
 } // namespace

@@ -34,7 +34,6 @@ Q_LOGGING_CATEGORY(lcAppData, "corvela.appdata")
 namespace {
 
 const QString kShopDomain = QStringLiteral("shop");
-const QString kOrdersDomain = QStringLiteral("orders");
 const QString kAttendanceDomain = QStringLiteral("attendance");
 
 struct State {
@@ -98,10 +97,6 @@ QString textOrEmpty(const Json &object, const char *key) {
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-QString sqlText(const SqlValue &value) {
-    const QString *text = std::get_if<QString>(&value);
-    return text ? *text : QString();
-}
 
 } // namespace
 
@@ -379,17 +374,9 @@ QCoro::Task<void> AppData::reloadCaches(bool repairPlaceholders) {
 QCoro::Task<bool> AppData::canApplyRemote(QString domain, QString publicId) {
     auto flushed = flush();
     co_await flushed;
+    // The shop profile has no identifier of its own: any queued "shop" operation counts.
     auto find = [domain, publicId](DbConnection &c) {
-        if (domain == kShopDomain) {
-            const SqlParams params{domain};
-            return c.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? LIMIT 1"), params)
-                .has_value();
-        }
-        const SqlParams params{domain, publicId};
-        return c
-            .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? AND \"public_id\" = ? LIMIT 1"),
-                    params)
-            .has_value();
+        return queries::hasQueuedOp(c, domain, domain == kShopDomain ? std::nullopt : std::optional<QString>(publicId));
     };
     auto read = db().read(std::move(find));
     const bool queued = co_await read;
@@ -397,20 +384,7 @@ QCoro::Task<bool> AppData::canApplyRemote(QString domain, QString publicId) {
 }
 
 QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QString> except) {
-    auto sum = [orderId, except](DbConnection &c) {
-        double total = 0;
-        const SqlParams params{kOrdersDomain, QStringLiteral("payment"), orderId};
-        c.query(QStringLiteral("SELECT \"op_id\", \"payload_json\" FROM \"op_log\""
-                               " WHERE \"domain\" = ? AND \"verb\" = ? AND \"public_id\" = ?"),
-                params, [&](PreparedStatement &row) {
-                    if (except && sqlText(row.value(0)) == *except) return;
-                    const Json payload = decodePayload(sqlText(row.value(1)));
-                    if (!payload.is_object()) return;
-                    auto amount = payload.find("amount");
-                    if (amount != payload.end() && amount->is_number()) total += amount->get<double>();
-                });
-        return total;
-    };
+    auto sum = [orderId, except](DbConnection &c) { return queries::queuedPaymentTotal(c, orderId, except); };
     auto read = db().read(std::move(sum));
     co_return co_await read;
 }
@@ -448,14 +422,7 @@ void AppData::recordNewOrder(Order order) {
 QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
     auto flushed = flush();
     co_await flushed;
-    auto findMember = [staffPublicId](DbConnection &c) -> std::optional<QString> {
-        const SqlParams params{staffPublicId};
-        const auto uuid = c.scalar(
-            QStringLiteral("SELECT \"uuid\" FROM \"staff_members\" WHERE \"public_id\" = ? AND \"deleted\" = 0 LIMIT 1"),
-            params);
-        if (!uuid) return std::nullopt;
-        return sqlText(*uuid);
-    };
+    auto findMember = [staffPublicId](DbConnection &c) { return queries::liveStaffUuid(c, staffPublicId); };
     auto lookup = db().read(std::move(findMember));
     const std::optional<QString> memberUuid = co_await lookup;
     if (!memberUuid) throw ArgumentError(QStringLiteral("Staff member not found"));
@@ -463,8 +430,7 @@ QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
     auto assign = [staffPublicId, memberUuid = *memberUuid](DbConnection &c) {
         static const OpLogTable opLog;
         int count = 0;
-        for (const OpLogEntry &op : queries::pendingOps(c)) {
-            if (op.domain != kAttendanceDomain) continue;
+        for (const OpLogEntry &op : queries::opsOfDomain(c, kAttendanceDomain)) {
             Json payload = decodePayload(op.payloadJson);
             if (!payload.is_object()) continue;
             auto staffId = payload.find("staffId");
@@ -477,10 +443,7 @@ QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
             change.state = QStringLiteral("pending");
             const SqlParams byOp{op.opId};
             c.update(opLog, change, QStringLiteral("\"op_id\" = ?"), byOp);
-            const SqlParams logs{memberUuid, textOrEmpty(payload, "dateLabel"), textOrEmpty(payload, "checkIn")};
-            c.execChanges(QStringLiteral("UPDATE \"attendance_logs\" SET \"staff_uuid\" = ? WHERE \"staff_uuid\" IS NULL"
-                                         " AND \"date_label\" = ? AND \"check_in\" = ?"),
-                          logs);
+            queries::giveUnassignedShift(c, memberUuid, textOrEmpty(payload, "dateLabel"), textOrEmpty(payload, "checkIn"));
             ++count;
         }
         return count;
@@ -571,16 +534,7 @@ QCoro::Task<void> AppData::setStaffSession(Json session) {
 QCoro::Task<void> AppData::resetAll() {
     auto prefs = store().clearAll();
     co_await prefs;
-    auto wipe = [](DbConnection &c) {
-        static const char *const tables[] = {"op_log",   "order_items",     "orders",        "customers",
-                                             "branches", "attendance_logs", "staff_members", "shop_profile_table"};
-        // With a WHERE clause every deleted row is seen by the change hooks.
-        for (const char *table : tables)
-            c.execChanges(QStringLiteral("DELETE FROM \"%1\" WHERE 1").arg(QLatin1String(table)));
-        const SqlParams keys{state_keys::kAttendanceSettings, state_keys::kShopAppearance};
-        c.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" IN (?, ?)"), keys);
-        queries::setStateValue(c, state_keys::kPrefsMigrated, QStringLiteral("1"));
-    };
+    auto wipe = [](DbConnection &c) { queries::wipeShopData(c); };
     auto write = db().transaction(std::move(wipe));
     co_await write;
     auto caches = reloadCaches(true);

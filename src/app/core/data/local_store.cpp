@@ -24,13 +24,21 @@ public:
         return it == values_.end() ? nullptr : &*it;
     }
 
+    // The setting changes in memory only once the file holds it: after a failed write
+    // nothing looks saved that a restart would lose.
     void set(const QString &key, Json value) {
-        values_[key.toStdString()] = std::move(value);
-        save();
+        Json next = values_;
+        next[key.toStdString()] = std::move(value);
+        save(next);
+        values_ = std::move(next);
     }
 
     void remove(const QString &key) {
-        if (values_.erase(key.toStdString()) > 0) save();
+        if (!values_.contains(key.toStdString())) return;
+        Json next = values_;
+        next.erase(key.toStdString());
+        save(next);
+        values_ = std::move(next);
     }
 
 private:
@@ -46,20 +54,21 @@ private:
         file.close();
         Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
         if (parsed.is_discarded() || !parsed.is_object()) {
-            // Keep the damaged file beside the new one rather than overwrite it.
-            const QString aside = path_ + QStringLiteral(".corrupt");
-            QFile::remove(aside);
-            QFile::rename(path_, aside);
+            // Keep the damaged file beside the new one, and every earlier one too.
+            QString aside = path_ + QStringLiteral(".corrupt");
+            for (int n = 2; QFileInfo::exists(aside); ++n)
+                aside = path_ + QStringLiteral(".corrupt.") + QString::number(n);
+            if (!QFile::rename(path_, aside)) qCWarning(lcPrefs) << "could not move the corrupt preferences aside";
             qCWarning(lcPrefs) << "preferences file is corrupt, starting empty; kept as" << aside;
             return;
         }
         values_ = std::move(parsed);
     }
 
-    void save() const {
+    void save(const Json &values) const {
         QDir().mkpath(QFileInfo(path_).absolutePath());
         QSaveFile file(path_);
-        const std::string text = values_.dump();
+        const std::string text = values.dump();
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
             throw FileSystemError(QStringLiteral("Cannot write preferences: ") + file.errorString(), path_);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
@@ -19,6 +20,9 @@ namespace corvela {
 struct AppDatabase::WorkerSide {
     QString path;
     std::exception_ptr setUpError;
+    // Held while the connection is open: a second copy of the application must not
+    // write the same account's database.
+    std::unique_ptr<QLockFile> lock;
     std::unique_ptr<DbConnection> connection;
     std::exception_ptr openError;
     bool opened = false;
@@ -31,6 +35,7 @@ struct AppDatabase::WorkerSide {
         if (openError) std::rethrow_exception(openError);
         if (!opened) {
             try {
+                takeLock();
                 auto c = std::make_unique<DbConnection>(path);
                 schema::openAndMigrate(*c);
                 lastCount = queries::opCount(*c);
@@ -44,7 +49,28 @@ struct AppDatabase::WorkerSide {
         }
         return *connection;
     }
+
+    void takeLock() {
+        if (lock) return;
+        auto file = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+        // Only a dead owner makes the lock stale, never its age: the application runs for days.
+        file->setStaleLockTime(0);
+        if (!file->tryLock(0)) {
+            if (file->error() == QLockFile::LockFailedError) throw StateError(kInUseMessage);
+            throw FileSystemError(QStringLiteral("The shop's data could not be locked."), path + QStringLiteral(".lock"));
+        }
+        lock = std::move(file);
+    }
+
+    void shut() {
+        connection.reset(); // SQLite's final checkpoint happens here
+        lock.reset();
+        closed = true;
+    }
 };
+
+const QString AppDatabase::kInUseMessage =
+    QStringLiteral("The shop's data is already open in another window of the application. Close it, then start again.");
 
 void AppDatabase::setUpSqliteProcess() {
     static std::once_flag once;
@@ -86,8 +112,7 @@ AppDatabase::~AppDatabase() {
         QMetaObject::invokeMethod(
             workerObject_,
             [side] {
-                side->connection.reset();
-                side->closed = true;
+                side->shut();
                 QThread::currentThread()->quit();
             },
             Qt::QueuedConnection);
@@ -160,8 +185,7 @@ QCoro::Task<void> AppDatabase::close() {
     closeState_ = state;
     QPointer<AppDatabase> self(this);
     auto run = [side, state, self]() {
-        side->connection.reset(); // SQLite's final checkpoint happens here
-        side->closed = true;
+        side->shut();
         QThread::currentThread()->quit();
         QMetaObject::invokeMethod(self.data(), [state] { state->complete(); }, Qt::QueuedConnection);
     };

@@ -31,6 +31,8 @@ class AppDatabase : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSchemaVersion = schema::kSchemaVersion;
+    // Why a database held by another running copy of the application cannot open.
+    static const QString kInUseMessage;
 
     explicit AppDatabase(const QString &name, QObject *parent = nullptr);
     ~AppDatabase() override;

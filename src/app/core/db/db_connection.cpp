@@ -15,6 +15,8 @@
 namespace corvela {
 
 namespace {
+constexpr int kBusyTimeoutMs = 5000;
+
 void preUpdate(void *flag, sqlite3 *, int, const char *, const char *table, sqlite3_int64, sqlite3_int64) {
     if (std::strcmp(table, "op_log") == 0) *static_cast<bool *>(flag) = true;
 }
@@ -79,6 +81,8 @@ DbConnection::DbConnection(const QString &path) : thread_(QThread::currentThread
     } catch (const SQLite::Exception &e) {
         throw DatabaseError(QString::fromUtf8(e.what()), e.getExtendedErrorCode());
     }
+    // A backup tool or a checkpoint holding the lock briefly must not fail a write.
+    sqlite3_busy_timeout(handle(), kBusyTimeoutMs);
     sqlite3_preupdate_hook(handle(), &preUpdate, &opLogChanged_);
     sqlite3_rollback_hook(handle(), &onRollback, &opLogChanged_);
 }

@@ -1,5 +1,8 @@
 #include "core/db/db_queries.h"
 
+#include "core/db/state_keys.h"
+#include "core/json/json_read.h"
+
 namespace corvela::queries {
 
 namespace {
@@ -25,6 +28,50 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key) {
 
 std::vector<OpLogEntry> pendingOps(DbConnection &db) {
     return db.selectRows<OpLogEntry>(QStringLiteral("SELECT * FROM \"op_log\" ORDER BY \"sequence\" ASC"));
+}
+
+std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &localId, const QString &serverId) {
+    // CASE keeps json_extract away from text that is not JSON.
+    return db.selectRows<OpLogEntry>(
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE"
+                       " (\"domain\" = 'customers' AND \"public_id\" IN (?, ?))"
+                       " OR (\"domain\" = 'orders' AND CASE WHEN json_valid(\"payload_json\")"
+                       "   THEN json_extract(\"payload_json\", '$.customer.id') IN (?, ?) ELSE 0 END)"
+                       " OR CASE WHEN json_valid(\"payload_json\") THEN json_type(\"payload_json\") != 'object' ELSE 1 END"
+                       " ORDER BY \"sequence\" ASC"),
+        {localId, serverId, localId, serverId});
+}
+
+bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId) {
+    if (!publicId)
+        return db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? LIMIT 1"), {domain}).has_value();
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? AND \"public_id\" = ? LIMIT 1"),
+                {domain, *publicId})
+        .has_value();
+}
+
+double queuedPaymentTotal(DbConnection &db, const QString &orderId, const std::optional<QString> &except) {
+    double total = 0;
+    const SqlParams params{QStringLiteral("orders"), QStringLiteral("payment"), orderId};
+    db.query(QStringLiteral("SELECT \"op_id\", \"payload_json\" FROM \"op_log\""
+                            " WHERE \"domain\" = ? AND \"verb\" = ? AND \"public_id\" = ?"),
+             params, [&](PreparedStatement &row) {
+                 const SqlValue opId = row.value(0);
+                 if (except && std::holds_alternative<QString>(opId) && std::get<QString>(opId) == *except) return;
+                 const SqlValue text = row.value(1);
+                 if (!std::holds_alternative<QString>(text)) return;
+                 const Json payload = Json::parse(std::get<QString>(text).toStdString(), nullptr, false);
+                 if (!payload.is_object()) return;
+                 auto amount = payload.find("amount");
+                 if (amount != payload.end() && amount->is_number()) total += amount->get<double>();
+             });
+    return total;
+}
+
+std::vector<OpLogEntry> opsOfDomain(DbConnection &db, const QString &domain) {
+    return db.selectRows<OpLogEntry>(
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = ? ORDER BY \"sequence\" ASC"), {domain});
 }
 
 int deleteOp(DbConnection &db, const QString &opId) {
@@ -121,6 +168,38 @@ std::vector<AttendanceLogRow> logsForStaff(DbConnection &db, const QString &staf
 
 std::vector<AttendanceLogRow> allAttendance(DbConnection &db) {
     return db.selectRows<AttendanceLogRow>(QStringLiteral("SELECT * FROM \"attendance_logs\" WHERE \"deleted\" = 0"));
+}
+
+std::optional<QString> liveStaffUuid(DbConnection &db, const QString &publicId) {
+    const auto uuid = db.scalar(
+        QStringLiteral("SELECT \"uuid\" FROM \"staff_members\" WHERE \"public_id\" = ? AND \"deleted\" = 0 LIMIT 1"),
+        {publicId});
+    if (!uuid || !std::holds_alternative<QString>(*uuid)) return std::nullopt;
+    return std::get<QString>(*uuid);
+}
+
+void giveUnassignedShift(DbConnection &db, const QString &staffUuid, const QString &dateLabel, const QString &checkIn) {
+    db.execChanges(QStringLiteral("UPDATE \"attendance_logs\" SET \"staff_uuid\" = ? WHERE \"staff_uuid\" IS NULL"
+                                  " AND \"date_label\" = ? AND \"check_in\" = ?"),
+                   {staffUuid, dateLabel, checkIn});
+}
+
+void wipeShopData(DbConnection &db) {
+    static const char *const tables[] = {"op_log",   "order_items",     "orders",        "customers",
+                                         "branches", "attendance_logs", "staff_members", "shop_profile_table"};
+    // With a WHERE clause every deleted row is seen by the change hooks.
+    for (const char *table : tables)
+        db.execChanges(QStringLiteral("DELETE FROM \"%1\" WHERE 1").arg(QLatin1String(table)));
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" IN (?, ?)"),
+                   {state_keys::kAttendanceSettings, state_keys::kShopAppearance});
+    setStateValue(db, state_keys::kPrefsMigrated, QStringLiteral("1"));
+}
+
+std::optional<AttendanceLogRow> attendanceByUuid(DbConnection &db, const QString &uuid) {
+    auto rows =
+        db.selectRows<AttendanceLogRow>(QStringLiteral("SELECT * FROM \"attendance_logs\" WHERE \"uuid\" = ?"), {uuid});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
 }
 
 } // namespace corvela::queries

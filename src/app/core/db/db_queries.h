@@ -20,6 +20,17 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key);
 
 std::vector<OpLogEntry> pendingOps(DbConnection &db);
 int deleteOp(DbConnection &db, const QString &opId);
+// The queued operations that re-keying a customer touches, in sequence order: the
+// customer's own under either identifier, the orders whose "customer" object names
+// either one, and any whose payload is not a JSON object (re-keying refuses those).
+std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &localId, const QString &serverId);
+// Whether an operation of the domain is queued (pending or failed), for that public
+// identifier when one is given.
+bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId);
+// The sum of the "amount" of the queued payments of an order, leaving out `except`.
+double queuedPaymentTotal(DbConnection &db, const QString &orderId, const std::optional<QString> &except);
+// The operations of one domain, in sequence order.
+std::vector<OpLogEntry> opsOfDomain(DbConnection &db, const QString &domain);
 qint64 opCount(DbConnection &db);
 
 std::vector<OrderRow> allOrders(DbConnection &db);
@@ -38,5 +49,13 @@ std::vector<BranchRow> allBranches(DbConnection &db);
 std::vector<StaffMemberRow> allStaff(DbConnection &db);
 std::vector<AttendanceLogRow> logsForStaff(DbConnection &db, const QString &staffUuid);
 std::vector<AttendanceLogRow> allAttendance(DbConnection &db);
+std::optional<AttendanceLogRow> attendanceByUuid(DbConnection &db, const QString &uuid);
+// The row key of the live member with this identifier.
+std::optional<QString> liveStaffUuid(DbConnection &db, const QString &publicId);
+// Gives the shifts without a member that match the day and check-in to that member.
+void giveUnassignedShift(DbConnection &db, const QString &staffUuid, const QString &dateLabel, const QString &checkIn);
+// Empties every table of the shop's data and the two settings kept in the state table,
+// and marks the preference import done; the rest of the state table stays.
+void wipeShopData(DbConnection &db);
 
 } // namespace corvela::queries

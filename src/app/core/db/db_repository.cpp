@@ -1,14 +1,30 @@
 #include "core/db/db_repository.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/formatters/formatters.h"
 
 #include <QUuid>
 
+#include <exception>
+
 namespace corvela {
 
-qint64 DbRepository::logOp(DbConnection &db, const QString &domain, const Json &payload,
-                           const std::optional<QString> &publicId, const QString &verb,
-                           const std::optional<QString> &opId) {
+namespace {
+QCoro::Task<void> finishWrite(QCoro::Task<void> write, std::weak_ptr<const void> alive,
+                              std::function<void(bool)> after) {
+    std::exception_ptr failure;
+    try {
+        co_await write;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (after && !alive.expired()) after(!failure);
+    if (failure) std::rethrow_exception(failure);
+}
+} // namespace
+
+qint64 logOp(DbConnection &db, const QString &domain, const Json &payload, const std::optional<QString> &publicId,
+             const QString &verb, const std::optional<QString> &opId) {
     OpLogCompanion row;
     row.opId = opId.value_or(newEntityId(QStringLiteral("OP")));
     row.domain = domain;
@@ -19,6 +35,11 @@ qint64 DbRepository::logOp(DbConnection &db, const QString &domain, const Json &
     return db.insert(table, row);
 }
 
-QString DbRepository::rowUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+QString rowUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+
+void queueWrite(DbWriteQueue &queue, DbWriteQueue::Action action, const QString &what, std::weak_ptr<const void> alive,
+                std::function<void(bool)> after) {
+    fireAndForget(finishWrite(queue.run(std::move(action)), std::move(alive), std::move(after)), what);
+}
 
 } // namespace corvela

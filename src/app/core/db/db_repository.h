@@ -1,12 +1,16 @@
 #pragma once
 
 #include "core/db/db_connection.h"
+#include "core/db/db_write_queue.h"
 #include "core/json/json_read.h"
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
+// The helpers that the repositories' queued writes share.
 namespace corvela {
 
 // Empty text as NULL, as identifier columns store it.
@@ -15,16 +19,18 @@ inline std::optional<QString> nullIfEmpty(const QString &text) {
     return text;
 }
 
-// Base of the repositories over the database: the helpers their queued writes share.
-class DbRepository {
-protected:
-    // Appends one operation-log row inside the running transaction and returns its
-    // sequence number. The row takes the defaults for created_at, attempts and state.
-    static qint64 logOp(DbConnection &db, const QString &domain, const Json &payload,
-                        const std::optional<QString> &publicId, const QString &verb,
-                        const std::optional<QString> &opId = std::nullopt);
-    // A new random version-4 UUID, canonical and lower case: a row's local key.
-    static QString rowUuid();
-};
+// Appends one operation-log row inside the running transaction and returns its
+// sequence number. The row takes the defaults for created_at, attempts and state.
+qint64 logOp(DbConnection &db, const QString &domain, const Json &payload, const std::optional<QString> &publicId,
+             const QString &verb, const std::optional<QString> &opId = std::nullopt);
+
+// A new random version-4 UUID, canonical and lower case: a row's local key.
+QString rowUuid();
+
+// Queues a write that nobody awaits. A failure is logged under `what` and kept by the
+// queue for the next flush. `after` runs on the GUI thread once the write has finished
+// (committed or not), but only while `alive` still has an owner.
+void queueWrite(DbWriteQueue &queue, DbWriteQueue::Action action, const QString &what,
+                std::weak_ptr<const void> alive = {}, std::function<void(bool committed)> after = {});
 
 } // namespace corvela

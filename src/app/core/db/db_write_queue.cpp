@@ -3,6 +3,8 @@
 #include "core/db/app_database.h"
 #include "core/errors.h"
 
+#include <optional>
+
 namespace corvela {
 
 namespace {
@@ -17,6 +19,95 @@ bool isArgumentError(const std::exception_ptr &error) {
 }
 } // namespace
 
+struct DbWriteQueue::Tail {
+    QPointer<AppDatabase> database;
+    quint64 queued = 0;
+    quint64 finished = 0;
+    std::exception_ptr kept;
+    struct Waiter {
+        quint64 target;
+        std::coroutine_handle<> handle;
+    };
+    std::vector<Waiter> waiters;
+    // Actions waiting behind one whose first step has not completed yet.
+    struct Held {
+        Action action;
+        std::shared_ptr<detail::CallState<void>> state;
+        std::optional<QCoro::Task<void>> first;
+    };
+    std::deque<Held> held;
+    bool gated = false;
+    std::vector<std::coroutine_handle<>> submitWaiters;
+
+    void onFinished(std::exception_ptr error) {
+        if (error && !isArgumentError(error)) kept = error;
+        ++finished;
+        std::vector<std::coroutine_handle<>> ready;
+        for (auto it = waiters.begin(); it != waiters.end();) {
+            if (it->target <= finished) {
+                ready.push_back(it->handle);
+                it = waiters.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto h : ready) h.resume();
+    }
+
+    std::shared_ptr<detail::CallState<void>> newState(const std::shared_ptr<Tail> &self) {
+        ++queued;
+        auto state = std::make_shared<detail::CallState<void>>();
+        state->onComplete = [self](std::exception_ptr error) { self->onFinished(std::move(error)); };
+        return state;
+    }
+
+    // Sends the action to the worker; its outcome completes `state`.
+    void submit(Action action, const std::shared_ptr<detail::CallState<void>> &state) {
+        if (!database) {
+            state->error = std::make_exception_ptr(StateError(QStringLiteral("The database is closed.")));
+            state->complete();
+            return;
+        }
+        database->submit(std::move(action), true, [state](std::exception_ptr error) {
+            state->error = std::move(error);
+            state->complete();
+        });
+    }
+
+    // Sends the held actions in order up to the next one that must wait.
+    static void release(std::shared_ptr<Tail> self) {
+        self->gated = false;
+        while (!self->held.empty()) {
+            Held next = std::move(self->held.front());
+            self->held.pop_front();
+            if (next.first) {
+                self->gated = true;
+                openGate(self, std::move(*next.first), std::move(next.action), std::move(next.state));
+                return;
+            }
+            self->submit(std::move(next.action), next.state);
+        }
+        for (auto h : std::exchange(self->submitWaiters, {})) h.resume();
+    }
+
+    static QCoro::Task<void> openGate(std::shared_ptr<Tail> self, QCoro::Task<void> first, Action action,
+                                      std::shared_ptr<detail::CallState<void>> state) {
+        std::exception_ptr failure;
+        try {
+            co_await first;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            state->error = failure;
+            state->complete();
+        } else {
+            self->submit(std::move(action), state);
+        }
+        release(self);
+    }
+};
+
 struct DbWriteQueue::FlushAwaiter {
     std::shared_ptr<Tail> tail;
     quint64 target;
@@ -25,35 +116,30 @@ struct DbWriteQueue::FlushAwaiter {
     void await_resume() const noexcept {}
 };
 
-void DbWriteQueue::Tail::onFinished(std::exception_ptr error) {
-    if (error && !isArgumentError(error)) kept = error;
-    ++finished;
-    std::vector<std::coroutine_handle<>> ready;
-    for (auto it = waiters.begin(); it != waiters.end();) {
-        if (it->target <= finished) {
-            ready.push_back(it->handle);
-            it = waiters.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto h : ready) h.resume();
-}
+struct DbWriteQueue::SubmitAwaiter {
+    std::shared_ptr<Tail> tail;
+    bool await_ready() const noexcept { return !tail->gated; }
+    void await_suspend(std::coroutine_handle<> h) { tail->submitWaiters.push_back(h); }
+    void await_resume() const noexcept {}
+};
 
-DbWriteQueue::DbWriteQueue(AppDatabase &database) : database_(&database), tail_(std::make_shared<Tail>()) {}
+DbWriteQueue::DbWriteQueue(AppDatabase &database) : tail_(std::make_shared<Tail>()) { tail_->database = &database; }
 
 QCoro::Task<void> DbWriteQueue::run(Action action) {
-    auto tail = tail_;
-    ++tail->queued;
-    auto onDone = [tail](std::exception_ptr error) { tail->onFinished(std::move(error)); };
-    if (!database_) {
-        auto state = std::make_shared<detail::CallState<void>>();
-        state->onComplete = std::move(onDone);
-        state->error = std::make_exception_ptr(StateError(QStringLiteral("The database is closed.")));
-        state->complete();
-        return AppDatabase::awaitCall<void>(std::move(state));
+    auto state = tail_->newState(tail_);
+    if (tail_->gated) tail_->held.push_back({std::move(action), state, std::nullopt});
+    else tail_->submit(std::move(action), state);
+    return AppDatabase::awaitCall<void>(std::move(state));
+}
+
+QCoro::Task<void> DbWriteQueue::runAfter(QCoro::Task<void> first, Action action) {
+    auto state = tail_->newState(tail_);
+    if (tail_->gated) {
+        tail_->held.push_back({std::move(action), state, std::move(first)});
+    } else {
+        tail_->gated = true;
+        Tail::openGate(tail_, std::move(first), std::move(action), state);
     }
-    auto state = database_->submit(std::move(action), true, std::move(onDone));
     return AppDatabase::awaitCall<void>(std::move(state));
 }
 
@@ -62,6 +148,12 @@ QCoro::Task<void> DbWriteQueue::flush() {
     FlushAwaiter waitForTail{tail, tail->queued};
     co_await waitForTail;
     if (auto kept = std::exchange(tail->kept, nullptr)) std::rethrow_exception(kept);
+}
+
+QCoro::Task<void> DbWriteQueue::submitted() {
+    auto tail = tail_;
+    SubmitAwaiter waitForSubmission{tail};
+    co_await waitForSubmission;
 }
 
 } // namespace corvela

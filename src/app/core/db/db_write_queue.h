@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <coroutine>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,25 +29,23 @@ public:
     // fails with the action's failure after the rollback. A failure other than an
     // ArgumentError is also kept for the next flush (only the latest one).
     QCoro::Task<void> run(Action action);
+    // Like run, but the action reaches the worker only once `first` (work off the
+    // database, already started) has completed; the actions queued after it wait
+    // behind it, so the order holds and the worker never waits. When `first` fails the
+    // action does not run and the failure is the action's.
+    QCoro::Task<void> runAfter(QCoro::Task<void> first, Action action);
     // Completes when every action queued before it has finished; fails once with the
     // kept failure, if there is one.
     QCoro::Task<void> flush();
+    // Completes when every action queued before it has reached the worker, so that a
+    // read sent next sees all of them.
+    QCoro::Task<void> submitted();
 
 private:
-    struct Tail {
-        quint64 queued = 0;
-        quint64 finished = 0;
-        std::exception_ptr kept;
-        struct Waiter {
-            quint64 target;
-            std::coroutine_handle<> handle;
-        };
-        std::vector<Waiter> waiters;
-        void onFinished(std::exception_ptr error);
-    };
+    struct Tail;
     struct FlushAwaiter;
+    struct SubmitAwaiter;
 
-    QPointer<AppDatabase> database_;
     std::shared_ptr<Tail> tail_;
 };
 

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include "core/db/prefs_migration.h"
 
 #include "core/db/staff_row_mappers.h"
@@ -21,19 +23,18 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLoggingCategory>
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace corvela {
 
-namespace {
+Q_LOGGING_CATEGORY(lcPrefsImport, "corvela.db.import")
 
-// The repositories' row keys and operation rows, so imported rows look like theirs.
-struct RowHelpers : DbRepository {
-    using DbRepository::logOp;
-    using DbRepository::rowUuid;
-};
+namespace {
 
 // What the import reads from the preferences, taken on the GUI thread.
 struct LegacyData {
@@ -46,6 +47,45 @@ struct LegacyData {
     std::vector<Json> outbox;
 };
 
+// The legacy entries that could not be imported, by preference key, kept as they were.
+using Skipped = std::map<std::string, std::vector<Json>>;
+
+bool isUnreadable(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError &e) {
+        return (e.code() & 0xff) == SQLITE_CONSTRAINT; // a duplicate, not a broken disk
+    } catch (const AppError &) {
+        return true; // a model reader or a record check refused it
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+// Imports one legacy entry on its own: when it cannot be read or stored, its rows are
+// rolled back, the entry is kept as it was and the import goes on with the next.
+template <typename F> bool importRecord(DbConnection &db, const char *key, const Json &element, Skipped &skipped, F &&body) {
+    db.execScript(QStringLiteral("SAVEPOINT legacy_record"));
+    try {
+        body();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        db.execScript(QStringLiteral("ROLLBACK TO legacy_record; RELEASE legacy_record"));
+        if (!isUnreadable(error)) std::rethrow_exception(error);
+        QString why;
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &e) {
+            why = QString::fromUtf8(e.what());
+        }
+        qCWarning(lcPrefsImport).noquote() << "Skipped a legacy" << key << "entry:" << why;
+        skipped[key].push_back(element);
+        return false;
+    }
+    db.execScript(QStringLiteral("RELEASE legacy_record"));
+    return true;
+}
+
 QString customerKey(const Customer &customer) {
     if (!customer.id.isEmpty()) return QStringLiteral("id:") + customer.id;
     return QStringLiteral("phone:") + customer.phone.trimmed();
@@ -54,7 +94,7 @@ QString customerKey(const Customer &customer) {
 QString insertCustomer(DbConnection &db, const Customer &customer, const QDateTime &now) {
     static const CustomersTable table;
     CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
-    row.uuid = RowHelpers::rowUuid();
+    row.uuid = rowUuid();
     row.publicId = nullIfEmpty(customer.id);
     row.updatedAt = now;
     db.insert(table, row);
@@ -72,7 +112,7 @@ void insertLog(DbConnection &db, const AttendanceLog &log, const std::optional<Q
     AttendanceLogsCompanion row;
     // The whole record, so that clock times, time zone, reason and identifiers survive.
     row.sessionJson = QString::fromStdString(log.toJson().dump());
-    row.uuid = RowHelpers::rowUuid();
+    row.uuid = rowUuid();
     row.staffUuid = staffUuid;
     row.dateLabel = log.dateLabel;
     row.shiftType = log.shiftType;
@@ -86,19 +126,21 @@ void insertLog(DbConnection &db, const AttendanceLog &log, const std::optional<Q
 }
 
 void importOrders(DbConnection &db, const std::vector<Json> &elements, QHash<QString, QString> &customerUuids,
-                  const QDateTime &now) {
+                  const QDateTime &now, Skipped &skipped) {
     static const OrdersTable orders;
     static const OrderItemsTable items;
     for (const Json &element : elements) {
+        std::optional<std::pair<QString, QString>> newCustomer;
+        const bool stored = importRecord(db, "orders", element, skipped, [&] {
         const Order order = Order::fromJson(element);
-        const QString orderUuid = RowHelpers::rowUuid();
+        const QString orderUuid = rowUuid();
         const QString key = customerKey(order.customer);
         std::optional<QString> customerUuid;
         if (auto it = customerUuids.constFind(key); it != customerUuids.cend()) {
             customerUuid = *it;
         } else {
             customerUuid = ensureCustomer(db, order.customer, now);
-            if (customerUuid) customerUuids.insert(key, *customerUuid);
+            if (customerUuid) newCustomer.emplace(key, *customerUuid);
         }
 
         // What the customer already paid is part of the record: it is kept with the rest.
@@ -109,7 +151,7 @@ void importOrders(DbConnection &db, const std::vector<Json> &elements, QHash<QSt
 
         for (const OrderItem &item : order.items) {
             OrderItemsCompanion line;
-            line.uuid = RowHelpers::rowUuid();
+            line.uuid = rowUuid();
             line.orderUuid = orderUuid;
             line.name = item.name;
             line.service = serviceTypeName(item.service);
@@ -120,27 +162,32 @@ void importOrders(DbConnection &db, const std::vector<Json> &elements, QHash<QSt
             line.updatedAt = now;
             db.insert(items, line);
         }
+        });
+        if (stored && newCustomer) customerUuids.insert(newCustomer->first, newCustomer->second);
     }
 }
 
-void importBranches(DbConnection &db, const std::vector<Json> &elements, const QDateTime &now) {
+void importBranches(DbConnection &db, const std::vector<Json> &elements, const QDateTime &now, Skipped &skipped) {
     static const BranchesTable table;
     for (const Json &element : elements) {
-        const Branch branch = Branch::fromJson(element);
-        const BranchesCompanion row = BranchRowMapper::toCompanion(branch, RowHelpers::rowUuid(), now);
-        db.insert(table, row);
+        importRecord(db, "branches", element, skipped, [&] {
+            const Branch branch = Branch::fromJson(element);
+            db.insert(table, BranchRowMapper::toCompanion(branch, rowUuid(), now));
+        });
     }
 }
 
-void importStaff(DbConnection &db, const std::vector<Json> &elements, const QDateTime &now) {
+void importStaff(DbConnection &db, const std::vector<Json> &elements, const QDateTime &now, Skipped &skipped) {
     static const StaffMembersTable table;
     for (const Json &element : elements) {
+        importRecord(db, "staff", element, skipped, [&] {
         const StaffMember member = StaffMember::fromJson(element);
-        StaffMembersCompanion row = StaffMemberRowMapper::toCompanion(member, RowHelpers::rowUuid(), now);
+        StaffMembersCompanion row = StaffMemberRowMapper::toCompanion(member, rowUuid(), now);
         // Imported members keep the default branch, as older versions had none.
         row.branchPublicId = ColumnValue<QString>::absent();
         db.insert(table, row);
         for (const AttendanceLog &log : member.attendance) insertLog(db, log, *row.uuid.value(), now);
+        });
     }
 }
 
@@ -165,23 +212,37 @@ void importOutbox(DbConnection &db, const std::vector<Json> &elements) {
     for (const Json &element : elements) {
         std::optional<QString> publicId;
         if (const auto id = element.find("id"); id != element.end() && !id->is_null()) publicId = json::anyToText(*id);
-        RowHelpers::logOp(db, QStringLiteral("orders"), element, publicId, QStringLiteral("create"));
+        logOp(db, QStringLiteral("orders"), element, publicId, QStringLiteral("create"));
     }
 }
 
 void importAll(DbConnection &db, const LegacyData &data, const QDateTime &now) {
+    Skipped skipped;
     QHash<QString, QString> customerUuids;
     for (const Json &element : data.customers) {
-        const Customer customer = Customer::fromJson(element);
-        if (!customer.hasIdentity()) continue;
-        customerUuids.insert(customerKey(customer), insertCustomer(db, customer, now));
+        std::optional<std::pair<QString, QString>> stored;
+        importRecord(db, "customers", element, skipped, [&] {
+            const Customer customer = Customer::fromJson(element);
+            if (customer.hasIdentity()) stored.emplace(customerKey(customer), insertCustomer(db, customer, now));
+        });
+        if (stored) customerUuids.insert(stored->first, stored->second);
     }
-    importOrders(db, data.orders, customerUuids, now);
-    importBranches(db, data.branches, now);
-    importStaff(db, data.staff, now);
-    for (const Json &element : data.attendance) insertLog(db, AttendanceLog::fromJson(element), std::nullopt, now);
-    if (data.shopProfile) importShopProfile(db, *data.shopProfile, now);
+    importOrders(db, data.orders, customerUuids, now, skipped);
+    importBranches(db, data.branches, now, skipped);
+    importStaff(db, data.staff, now, skipped);
+    for (const Json &element : data.attendance)
+        importRecord(db, "attendance", element, skipped,
+                     [&] { insertLog(db, AttendanceLog::fromJson(element), std::nullopt, now); });
+    if (data.shopProfile)
+        importRecord(db, "shop_profile", *data.shopProfile, skipped,
+                     [&] { importShopProfile(db, *data.shopProfile, now); });
     importOutbox(db, data.outbox);
+    if (!skipped.empty()) {
+        // Nothing is lost: what could not be read waits here, as it was, for a person.
+        Json kept = Json::object();
+        for (const auto &[key, entries] : skipped) kept[key] = Json(entries);
+        queries::setStateValue(db, state_keys::kPrefsSkipped, QString::fromStdString(kept.dump()));
+    }
     queries::setStateValue(db, state_keys::kPrefsMigrated, QStringLiteral("1"));
 }
 

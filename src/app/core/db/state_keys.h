@@ -13,6 +13,8 @@ inline const QString kStaffMember = QStringLiteral("staff_member_v1");
 inline const QString kStaffBranch = QStringLiteral("staff_branch_v1");
 inline const QString kStaffRole = QStringLiteral("staff_role_v1");
 inline const QString kPrefsMigrated = QStringLiteral("prefs_migrated_v1");
+// The legacy preference entries the one-time import could not read, kept as they were.
+inline const QString kPrefsSkipped = QStringLiteral("prefs_import_skipped_v1");
 inline const QString kDemoCleanup = QStringLiteral("demo_cleanup_v1");
 inline const QString kShopAppearance = QStringLiteral("shop_appearance_v1");
 inline const QString kAttendanceSettings = QStringLiteral("attendance_settings_v1");

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -44,6 +45,29 @@ QString targetFolder() {
 
 } // namespace
 
+QString safeFileName(const QString &fileName) {
+    QString name;
+    name.reserve(fileName.size());
+    for (const QChar c : fileName) {
+        const bool unsafe = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c) ||
+                            c.category() == QChar::Other_Format || c.category() == QChar::Other_Control;
+        name += unsafe ? QLatin1Char('_') : c;
+    }
+    while (name.contains(QStringLiteral(".."))) name.replace(QStringLiteral(".."), QStringLiteral("."));
+    // Windows drops trailing blanks and points, which would change the name written.
+    name = name.trimmed();
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
+    if (name.isEmpty() || name == QStringLiteral(".")) return QStringLiteral("file");
+    static const QStringList reserved = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                         QStringLiteral("NUL")};
+    const QString device = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    const bool numbered = device.size() == 4 && (device.startsWith(QStringLiteral("COM")) ||
+                                                 device.startsWith(QStringLiteral("LPT"))) &&
+                          device[3] >= QLatin1Char('0') && device[3] <= QLatin1Char('9');
+    if (reserved.contains(device) || numbered) name.prepend(QLatin1Char('_'));
+    return name;
+}
+
 QString uniqueCandidate(const QString &fileName, int n) {
     if (n <= 1) return fileName;
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -58,6 +82,8 @@ void setFolderOpenerForTesting(std::function<void(const QString &)> opener) {
 }
 
 QCoro::Task<QString> deliverFile(QByteArray bytes, QString fileName) {
+    // Receipt and export names come from server identifiers: never a path.
+    fileName = safeFileName(fileName);
     const QString folder = targetFolder();
     // Create new-only and move on when the name is taken, so that a file made between
     // a check and the write can never be overwritten.

@@ -12,6 +12,11 @@ namespace corvela {
 // that overwrites nothing, opens that folder, and returns "Saved to <path>".
 QCoro::Task<QString> deliverFile(QByteArray bytes, QString fileName);
 
+// One file name that stays inside its folder on every platform: separators, control
+// and reserved characters become "_", no ".." remains, a reserved Windows device name
+// gets a leading "_", and nothing usable left gives "file".
+QString safeFileName(const QString &fileName);
+
 // The n-th candidate name: n = 1 is the name itself, then "stem (n).ext".
 QString uniqueCandidate(const QString &fileName, int n);
 

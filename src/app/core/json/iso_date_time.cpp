@@ -58,8 +58,16 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text) {
     return utc;
 }
 
-QString formatIsoUtc(const QDateTime &instant) {
-    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+int parseIsoMicros(const QString &text) {
+    const QRegularExpressionMatch m = isoPattern().match(text);
+    if (!m.hasMatch() || !m.hasCaptured(7)) return 0;
+    return m.captured(7).mid(3, 3).leftJustified(3, QLatin1Char('0')).toInt();
+}
+
+QString formatIsoUtc(const QDateTime &instant, int micros) {
+    QString text = instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (micros > 0 && micros < 1000) text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    return text + QLatin1Char('Z');
 }
 
 } // namespace corvela

@@ -16,7 +16,12 @@ namespace corvela {
 // gives std::nullopt.
 std::optional<QDateTime> parseIsoDateTime(const QString &text);
 
-// The instant in UTC as "2025-03-04T09:05:00.000Z".
-QString formatIsoUtc(const QDateTime &instant);
+// The microseconds past the millisecond that the text's fraction holds (its 4th to 6th
+// digits, 0 to 999): a QDateTime keeps milliseconds only, so these travel beside it.
+int parseIsoMicros(const QString &text);
+
+// The instant in UTC as "2025-03-04T09:05:00.000Z"; with sub-millisecond microseconds
+// that are not zero, six fraction digits ("2025-03-04T09:05:00.000250Z").
+QString formatIsoUtc(const QDateTime &instant, int micros = 0);
 
 } // namespace corvela

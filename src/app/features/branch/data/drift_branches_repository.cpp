@@ -6,6 +6,7 @@
 #include "core/db/branch_row_mappers.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/keyed_list.h"
 #include "core/errors.h"
 
 namespace corvela {
@@ -13,14 +14,6 @@ namespace corvela {
 namespace {
 
 const QString kDomain = QStringLiteral("branches");
-
-QCoro::Task<void> awaitWrite(QCoro::Task<void> write) {
-    // A failure is kept by the write queue for the next flush.
-    try {
-        co_await write;
-    } catch (...) {
-    }
-}
 
 const BranchesTable &table() {
     static const BranchesTable t;
@@ -63,10 +56,25 @@ DriftBranchesRepository::load(AppDatabase &database, DbWriteQueue &queue, Change
 
 QCoro::Task<void> DriftBranchesRepository::reload() {
     std::weak_ptr<char> alive = life_;
-    Loaded loaded = co_await readAll(database_, keys_);
+    {
+        // A write held behind a PIN must reach the worker before the snapshot read.
+        auto sent = queue_.submitted();
+        co_await sent;
+        if (alive.expired()) co_return;
+    }
+    const quint64 ticket = replay_.begin();
+    Loaded loaded;
+    try {
+        auto read = readAll(database_, keys_);
+        loaded = co_await read;
+    } catch (...) {
+        if (!alive.expired()) replay_.finish(ticket, false);
+        throw;
+    }
     if (alive.expired()) co_return;
     branches_ = std::move(loaded.branches);
     rowKeys_ = std::move(loaded.rowKeys);
+    replay_.finish(ticket);
     changed();
 }
 
@@ -91,8 +99,16 @@ void DriftBranchesRepository::add(Branch branch, bool enqueueSync) {
         return;
     }
     const QString drawnKey = rowUuid();
-    branches_.push_back(branch);
-    rowKeys_.push_back(branch.id.isEmpty() ? drawnKey : QString());
+    replay_.apply([this, branch, drawnKey] {
+        if (!branch.id.isEmpty()) {
+            if (const qsizetype i = indexOf(branch.id, std::nullopt); i >= 0) {
+                branches_[i] = branch;
+                return;
+            }
+        }
+        branches_.push_back(branch);
+        rowKeys_.push_back(branch.id.isEmpty() ? drawnKey : QString());
+    });
     const BranchesCompanion row = BranchRowMapper::toCompanion(branch, drawnKey, Clock::now());
     const Json payload = branch.toJson();
     auto write = [keys = keys_, row, payload, drawnKey, id = branch.id, enqueueSync](DbConnection &c) {
@@ -116,8 +132,13 @@ void DriftBranchesRepository::add(Branch branch, bool enqueueSync) {
 void DriftBranchesRepository::update(Branch branch, bool enqueueSync, const std::optional<QString> &rowKey) {
     const qsizetype i = indexOf(branch.id, rowKey);
     if (i < 0) return;
-    branches_[i] = branch;
     const QString knownKey = rowKeys_[i];
+    replay_.apply([this, branch, knownKey, rowKey] {
+        // A key read back by a reload is found by the identifier instead.
+        qsizetype at = knownKey.isEmpty() ? -1 : rowKeys_.indexOf(knownKey);
+        if (at < 0 && !rowKey) at = indexOf(branch.id, std::nullopt);
+        if (at >= 0) branches_[at] = branch;
+    });
     const BranchesCompanion row = BranchRowMapper::toCompanion(branch, knownKey, Clock::now()).copyWith(enqueueSync);
     const Json payload = branch.toJson();
     auto write = [keys = keys_, row, payload, knownKey, id = branch.id, enqueueSync](DbConnection &c) {
@@ -135,20 +156,12 @@ void DriftBranchesRepository::update(Branch branch, bool enqueueSync, const std:
 void DriftBranchesRepository::remove(const QString &id, bool enqueueSync, const std::optional<QString> &rowKey) {
     QList<QString> knownKeys;
     if (rowKey) {
-        const qsizetype i = indexOf(id, rowKey);
-        if (i >= 0) {
-            branches_.removeAt(i);
-            rowKeys_.removeAt(i);
-        }
         if (!rowKey->isEmpty()) knownKeys.push_back(*rowKey);
-    } else {
-        for (qsizetype i = branches_.size() - 1; i >= 0; --i) {
-            if (branches_[i].id != id) continue;
-            if (id.isEmpty() && !rowKeys_[i].isEmpty()) knownKeys.push_front(rowKeys_[i]);
-            branches_.removeAt(i);
-            rowKeys_.removeAt(i);
-        }
+    } else if (id.isEmpty()) {
+        for (qsizetype i = 0; i < branches_.size(); ++i)
+            if (branches_[i].id.isEmpty() && !rowKeys_[i].isEmpty()) knownKeys.push_back(rowKeys_[i]);
     }
+    replay_.apply([this, id, rowKey] { listRemove(id, rowKey); });
     const QDateTime now = Clock::now();
     auto write = [keys = keys_, knownKeys, id, enqueueSync, now](DbConnection &c) {
         QList<QString> targets = knownKeys;
@@ -170,10 +183,15 @@ void DriftBranchesRepository::remove(const QString &id, bool enqueueSync, const 
     changed();
 }
 
+void DriftBranchesRepository::listRemove(const QString &id, const std::optional<QString> &rowKey) {
+    if (rowKey) removeListedAt(branches_, rowKeys_, indexOf(id, rowKey));
+    else removeListed(branches_, rowKeys_, id);
+}
+
 QCoro::Task<void> DriftBranchesRepository::flush() { return queue_.flush(); }
 
 void DriftBranchesRepository::queueWrite(std::function<void(DbConnection &)> write, const QString &what) {
-    fireAndForget(awaitWrite(queue_.run(std::move(write))), what);
+    corvela::queueWrite(queue_, std::move(write), what);
 }
 
 void DriftBranchesRepository::changed() const {

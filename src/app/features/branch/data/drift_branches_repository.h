@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/reload_replay.h"
 #include "features/branch/models/branch.h"
 
 #include <QCoro/QCoroTask>
@@ -23,7 +24,7 @@ class DbWriteQueue;
 //
 // A branch without an identifier is addressed by its row key (rowKeyAt), since any
 // number of them share the empty identifier.
-class DriftBranchesRepository : public DbRepository {
+class DriftBranchesRepository {
 public:
     using ChangeCallback = std::function<void()>;
 
@@ -60,6 +61,7 @@ private:
     qsizetype indexOf(const QString &id, const std::optional<QString> &rowKey) const;
     void queueWrite(std::function<void(DbConnection &)> write, const QString &what);
     void changed() const;
+    void listRemove(const QString &id, const std::optional<QString> &rowKey);
 
     QPointer<AppDatabase> database_;
     DbWriteQueue &queue_;
@@ -68,6 +70,7 @@ private:
     QList<Branch> branches_;
     QList<QString> rowKeys_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
+    ReloadReplay replay_;
 };
 
 } // namespace corvela

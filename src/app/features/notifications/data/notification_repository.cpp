@@ -116,8 +116,11 @@ QCoro::Task<std::vector<ShopNotice>> NotificationRepository::saveRemote(QString 
             const ShopNotice *kept = stored.find(incoming.id);
             ShopNotice taken = kept && incoming.revision < kept->revision ? *kept : incoming;
             // A read mark still on its way to the server outlives the server's unread copy.
-            if (readMarks.contains(taken.id) && !taken.readAt)
-                taken.readAt = kept && kept->readAt ? kept->readAt : std::optional<QDateTime>(now);
+            if (readMarks.contains(taken.id) && !taken.readAt) {
+                const bool keptRead = kept && kept->readAt;
+                taken.readAt = keptRead ? kept->readAt : std::optional<QDateTime>(now);
+                taken.readAtMicros = keptRead ? kept->readAtMicros : 0;
+            }
             merged.put(std::move(taken));
         }
         std::vector<ShopNotice> inbox = merged.take();

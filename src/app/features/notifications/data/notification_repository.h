@@ -16,7 +16,7 @@ class DbWriteQueue;
 
 // Each user's inbox, newest first, as one JSON list in the state table; read marks
 // become queued operations for the server. Holds no list in memory.
-class NotificationRepository : public DbRepository {
+class NotificationRepository {
 public:
     // At most this many notice ids go into one queued read operation.
     static constexpr int kReadBatchSize = 200;

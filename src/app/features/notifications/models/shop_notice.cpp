@@ -9,13 +9,18 @@ namespace {
 constexpr ShopNoticeKind kAllKinds[] = {ShopNoticeKind::order, ShopNoticeKind::payment, ShopNoticeKind::branch,
                                         ShopNoticeKind::sync, ShopNoticeKind::system};
 
-std::optional<QDateTime> readDate(const Json &map, std::string_view key) {
+std::optional<QDateTime> readDate(const Json &map, std::string_view key, int &micros) {
     const Json *v = json::find(map, key);
     if (!v) return std::nullopt;
-    return parseIsoDateTime(json::anyToText(*v));
+    const QString text = json::anyToText(*v);
+    auto at = parseIsoDateTime(text);
+    if (at) micros = parseIsoMicros(text);
+    return at;
 }
 
-Json writeDate(const std::optional<QDateTime> &at) { return at ? json::str(formatIsoUtc(*at)) : Json(nullptr); }
+Json writeDate(const std::optional<QDateTime> &at, int micros) {
+    return at ? json::str(formatIsoUtc(*at, micros)) : Json(nullptr);
+}
 
 } // namespace
 
@@ -50,8 +55,8 @@ ShopNotice ShopNotice::fromJson(const Json &map) {
     n.title = json::requireString(map, "title");
     n.message = json::requireString(map, "message");
     n.entityId = json::readOptString(map, "entityId");
-    n.createdAt = readDate(map, "createdAt");
-    n.readAt = readDate(map, "readAt");
+    n.createdAt = readDate(map, "createdAt", n.createdAtMicros);
+    n.readAt = readDate(map, "readAt", n.readAtMicros);
     n.revision = json::readInt(map, "revision", 1);
     return n;
 }
@@ -64,8 +69,8 @@ Json ShopNotice::toJson() const {
     j["title"] = json::str(title);
     j["message"] = json::str(message);
     j["entityId"] = json::optStr(entityId);
-    j["createdAt"] = writeDate(createdAt);
-    j["readAt"] = writeDate(readAt);
+    j["createdAt"] = writeDate(createdAt, createdAtMicros);
+    j["readAt"] = writeDate(readAt, readAtMicros);
     j["revision"] = revision;
     return j;
 }

@@ -28,6 +28,9 @@ struct ShopNotice {
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> readAt; // none while unread
     std::int64_t revision = 1;
+    // Microseconds past the millisecond of createdAt and readAt, kept for toJson.
+    int createdAtMicros = 0;
+    int readAtMicros = 0;
 
     // TypeError when id, title or message is missing or not text.
     static ShopNotice fromJson(const Json &map);

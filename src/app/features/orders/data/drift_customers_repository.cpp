@@ -6,6 +6,7 @@
 #include "core/db/customer_row_mappers.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/keyed_list.h"
 #include "core/errors.h"
 
 #include <QDateTime>
@@ -82,10 +83,24 @@ QCoro::Task<void> DriftCustomersRepository::reload(bool repairPlaceholders) {
         co_await clean;
         if (alive.expired()) co_return;
     }
-    auto read = readAll();
-    Listed listed = co_await read;
+    {
+        // A write held behind a PIN must reach the worker before the snapshot read.
+        auto sent = queue_.submitted();
+        co_await sent;
+        if (alive.expired()) co_return;
+    }
+    const quint64 ticket = replay_.begin();
+    Listed listed;
+    try {
+        auto read = readAll();
+        listed = co_await read;
+    } catch (...) {
+        if (!alive.expired()) replay_.finish(ticket, false);
+        throw;
+    }
     if (alive.expired()) co_return;
     replaceList(std::move(listed));
+    replay_.finish(ticket);
     bump();
 }
 
@@ -127,7 +142,7 @@ qsizetype DriftCustomersRepository::indexOfWalkIn(const QString &rowKey) const {
 }
 
 void DriftCustomersRepository::queueWrite(std::function<void(DbConnection &)> write, const QString &what) {
-    fireAndForget(queue_.run(std::move(write)), what);
+    corvela::queueWrite(queue_, std::move(write), what);
 }
 
 void DriftCustomersRepository::bump() {
@@ -142,8 +157,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     }
     // Made now, so that a walk-in is addressed by its row from the start.
     const QString newKey = rowUuid();
-    customers_.prepend(customer);
-    rowKeys_.prepend(customer.id.isEmpty() ? newKey : QString());
+    replay_.apply([this, customer, newKey] { listAdd(customer, newKey); });
     const QDateTime now = Clock::now();
     queueWrite(
         [keys = keys_, customer, log, newKey, now](DbConnection &db) {
@@ -174,8 +188,8 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
     const bool log = decision(enqueueSync);
     const qsizetype index = customer.id.isEmpty() ? indexOfWalkIn(rowKey) : indexOfId(customer.id);
     if (index < 0) return;
-    customers_[index] = customer;
     const QString walkInKey = customer.id.isEmpty() ? rowKeys_[index] : QString();
+    replay_.apply([this, customer, walkInKey] { listUpdate(customer, walkInKey); });
     const QDateTime now = Clock::now();
     queueWrite(
         [keys = keys_, customer, log, walkInKey, now](DbConnection &db) {
@@ -198,20 +212,9 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
     if (id.isEmpty()) {
         // Only the one walk-in meant: the others share the empty identifier.
         const qsizetype index = indexOfWalkIn(rowKey);
-        if (index >= 0) {
-            walkInKey = rowKeys_[index];
-            customers_.removeAt(index);
-            rowKeys_.removeAt(index);
-        } else {
-            walkInKey = rowKey;
-        }
-    } else {
-        for (qsizetype i = customers_.size() - 1; i >= 0; --i) {
-            if (customers_[i].id != id) continue;
-            customers_.removeAt(i);
-            rowKeys_.removeAt(i);
-        }
+        walkInKey = index >= 0 ? rowKeys_[index] : rowKey;
     }
+    replay_.apply([this, id, walkInKey] { listDelete(id, walkInKey); });
     if (!id.isEmpty() || !walkInKey.isEmpty()) {
         const QDateTime now = Clock::now();
         queueWrite(
@@ -235,8 +238,7 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
 
 void DriftCustomersRepository::adopt(Customer customer, const QString &rowUuid) {
     if (customer.id.isEmpty() ? rowKeys_.contains(rowUuid) : indexOfId(customer.id) >= 0) return;
-    customers_.prepend(customer);
-    rowKeys_.prepend(rowUuid);
+    replay_.apply([this, customer, rowUuid] { listAdopt(customer, rowUuid); });
     if (!customer.id.isEmpty()) {
         // The key map lives on the worker; this runs after every write already queued.
         auto remember = [keys = keys_, id = customer.id, rowUuid](DbConnection &) {
@@ -245,6 +247,31 @@ void DriftCustomersRepository::adopt(Customer customer, const QString &rowUuid) 
         database_.submit(std::move(remember), false);
     }
     bump();
+}
+
+void DriftCustomersRepository::listAdd(const Customer &customer, const QString &newKey) {
+    if (!customer.id.isEmpty() && indexOfId(customer.id) >= 0) {
+        listUpdate(customer, QString());
+        return;
+    }
+    customers_.prepend(customer);
+    rowKeys_.prepend(customer.id.isEmpty() ? newKey : QString());
+}
+
+void DriftCustomersRepository::listUpdate(const Customer &customer, const QString &rowKey) {
+    const qsizetype index = customer.id.isEmpty() ? indexOfWalkIn(rowKey) : indexOfId(customer.id);
+    if (index >= 0) customers_[index] = customer;
+}
+
+void DriftCustomersRepository::listDelete(const QString &id, const QString &rowKey) {
+    if (id.isEmpty()) removeListedAt(customers_, rowKeys_, rowKey.isEmpty() ? -1 : indexOfWalkIn(rowKey));
+    else removeListed(customers_, rowKeys_, id);
+}
+
+void DriftCustomersRepository::listAdopt(const Customer &customer, const QString &rowUuid) {
+    if (customer.id.isEmpty() ? rowKeys_.contains(rowUuid) : indexOfId(customer.id) >= 0) return;
+    customers_.prepend(customer);
+    rowKeys_.prepend(rowUuid);
 }
 
 std::optional<Customer> DriftCustomersRepository::byId(const QString &id) const {
@@ -273,7 +300,7 @@ QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         static const OrdersTable orders;
         const QString bySequence = QStringLiteral("\"sequence\" = ?");
 
-        const std::vector<OpLogEntry> ops = queries::pendingOps(db);
+        const std::vector<OpLogEntry> ops = queries::opsNamingCustomer(db, localId, serverId);
         const std::optional<CustomerRow> localRow = queries::customerByPublicId(db, localId);
         const std::optional<CustomerRow> serverRow =
             rename ? queries::customerByPublicId(db, serverId) : localRow;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/reload_replay.h"
 #include "features/orders/models/customer.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,7 @@ class DbWriteQueue;
 // The shop's customers in memory, mirrored into the customers table through the
 // shared write queue. Customers with an identifier are addressed by it; walk-in
 // customers (no identifier) by the row key kept beside each of them.
-class DriftCustomersRepository : public DbRepository {
+class DriftCustomersRepository {
 public:
     struct Callbacks {
         std::function<bool()> canEnqueueCustomer;
@@ -84,6 +85,11 @@ private:
     qsizetype indexOfId(const QString &id) const;
     qsizetype indexOfWalkIn(const QString &rowKey) const;
     void queueWrite(std::function<void(DbConnection &)> write, const QString &what);
+    // The in-memory effects, also replayed after a reload.
+    void listAdd(const Customer &customer, const QString &newKey);
+    void listUpdate(const Customer &customer, const QString &rowKey);
+    void listDelete(const QString &id, const QString &rowKey);
+    void listAdopt(const Customer &customer, const QString &rowUuid);
     void bump();
 
     AppDatabase &database_;
@@ -92,6 +98,7 @@ private:
     QList<QString> rowKeys_; // beside customers_, index for index
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
+    ReloadReplay replay_;
 };
 
 } // namespace corvela

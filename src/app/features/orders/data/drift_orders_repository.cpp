@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -24,17 +26,26 @@ const QString kOrders = QStringLiteral("orders");
 const QString kCustomers = QStringLiteral("customers");
 const QString kByUuid = QStringLiteral("\"uuid\" = ?");
 
+double sqlNumber(const SqlValue &value) {
+    if (const auto *d = std::get_if<double>(&value)) return *d;
+    if (const auto *i = std::get_if<qint64>(&value)) return double(*i);
+    return 0;
+}
+
 } // namespace
 
 // One queued write: its time, the row keys it learns (kept only once every statement
 // of it has succeeded) and the customers rows it creates.
-struct DriftOrdersRepository::Write : DbRepository {
+struct DriftOrdersRepository::Write {
     std::shared_ptr<RowKeys> keys;
     QDateTime now;
     QHash<QString, QString> learnedOrderKeys;
     QStringList forgottenOrderIds;
     QHash<QString, QString> learnedCustomerKeys;
     std::vector<std::pair<Customer, QString>> createdCustomers;
+    // Runs on the GUI thread after the write, while the repository lives.
+    std::function<void(bool committed, const Write &)> done;
+    std::optional<double> paidTotal;
 
     std::optional<QString> orderRowUuid(DbConnection &db, const QString &id) {
         if (auto it = learnedOrderKeys.constFind(id); it != learnedOrderKeys.cend()) return *it;
@@ -172,12 +183,26 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
 
 QCoro::Task<void> DriftOrdersRepository::reload() {
     std::weak_ptr<Hooks> alive = hooks_;
-    auto read = readAll();
-    QList<Order> fresh = co_await read;
+    {
+        // A write held behind a PIN must reach the worker before the snapshot read.
+        auto sent = queue_.submitted();
+        co_await sent;
+        if (alive.expired()) co_return;
+    }
+    const quint64 ticket = replay_.begin();
+    QList<Order> fresh;
+    try {
+        auto read = readAll();
+        fresh = co_await read;
+    } catch (...) {
+        if (!alive.expired()) replay_.finish(ticket, false);
+        throw;
+    }
     if (alive.expired()) co_return;
     // Refilled in place: screens hold references to this list.
     orders_.clear();
     orders_.append(std::move(fresh));
+    replay_.finish(ticket);
     bump();
 }
 
@@ -205,23 +230,21 @@ qsizetype DriftOrdersRepository::indexOf(const QString &id) const {
     return -1;
 }
 
-void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what) {
+void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,
+                                       std::function<void(bool, const Write &)> done) {
     auto state = std::make_shared<Write>();
+    state->done = std::move(done);
     state->keys = keys_;
     state->now = Clock::now();
     DbWriteQueue::Action action = [state, write = std::move(write)](DbConnection &db) {
         write(db, *state);
         state->keepKeys();
     };
-    fireAndForget(afterWrite(queue_.run(std::move(action)), hooks_, state), what);
-}
-
-QCoro::Task<void> DriftOrdersRepository::afterWrite(QCoro::Task<void> write, std::weak_ptr<Hooks> hooks,
-                                                  std::shared_ptr<Write> done) {
-    co_await write;
-    auto live = hooks.lock();
-    if (!live || !live->onCustomerCreated) co_return;
-    for (const auto &[customer, uuid] : done->createdCustomers) live->onCustomerCreated(customer, uuid);
+    corvela::queueWrite(queue_, std::move(action), what, hooks_, [this, state](bool committed) {
+        if (state->done) state->done(committed, *state);
+        if (committed && hooks_->onCustomerCreated)
+            for (const auto &[customer, uuid] : state->createdCustomers) hooks_->onCustomerCreated(customer, uuid);
+    });
 }
 
 void DriftOrdersRepository::localChange(const QString &orderId, bool enqueueSync) {
@@ -234,7 +257,7 @@ void DriftOrdersRepository::bump() {
 
 void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
     const bool customerOps = canEnqueue(enqueueSync);
-    orders_.prepend(order);
+    replay_.apply([this, order] { orders_.prepend(order); });
     // The write stores the order as it was handed over: the worker never reads the list.
     queueWrite(
         [order, enqueueSync, customerOps](DbConnection &db, Write &w) {
@@ -260,8 +283,16 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     const qsizetype index = indexOf(order.id);
     if (index < 0) return;
     // An edit without customer details keeps the customer the order already has.
-    if (!order.customer.hasIdentity()) order.customer = orders_[index].customer;
-    orders_[index] = order;
+    const bool keepCustomer = !order.customer.hasIdentity();
+    if (keepCustomer) order.customer = orders_[index].customer;
+    // Replayable: the captured order is copied, never moved out.
+    replay_.apply([this, order, keepCustomer] {
+        const qsizetype i = indexOf(order.id);
+        if (i < 0) return;
+        Order listed = order;
+        if (keepCustomer) listed.customer = orders_[i].customer;
+        orders_[i] = std::move(listed);
+    });
     queueWrite(
         [order, enqueueSync, customerOps](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, order.id);
@@ -284,32 +315,57 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
 }
 
 void DriftOrdersRepository::recordPayment(const QString &orderId, double amount) {
-    const qsizetype index = indexOf(orderId);
-    if (index < 0 || !(amount > 0)) return;
-    const double paid = orders_[index].amountPaid + amount;
-    orders_[index].amountPaid = paid;
+    if (indexOf(orderId) < 0 || !(amount > 0)) return;
+    replay_.apply([this, orderId, amount] {
+        if (const qsizetype i = indexOf(orderId); i >= 0) orders_[i].amountPaid += amount;
+    });
+    paymentsInFlight_[orderId] += amount;
+    // The total is added up by the database: a lost list entry or a failed earlier
+    // payment must not decide what is stored.
     queueWrite(
-        [orderId, amount, paid](DbConnection &db, Write &w) {
+        [orderId, amount](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
             if (!uuid) return;
             OrdersCompanion row;
-            row.amountPaid = paid;
             row.dirty = true;
             row.updatedAt = w.now;
             static const OrdersTable orders;
             db.update(orders, row, kByUuid, {*uuid});
+            db.exec(QStringLiteral("UPDATE \"orders\" SET \"amount_paid\" = COALESCE(\"amount_paid\", 0) + ? WHERE \"uuid\" = ?"),
+                    {amount, *uuid});
+            if (const auto total = db.scalar(QStringLiteral("SELECT \"amount_paid\" FROM \"orders\" WHERE \"uuid\" = ?"),
+                                             {*uuid}))
+                w.paidTotal = sqlNumber(*total);
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
             payload["amount"] = amount;
             logOp(db, kOrders, payload, orderId, QStringLiteral("payment"));
         },
-        QStringLiteral("Recording a payment on order %1").arg(orderId));
+        QStringLiteral("Recording a payment on order %1").arg(orderId),
+        [this, orderId, amount](bool committed, const Write &w) {
+            paymentStored(orderId, amount, committed ? w.paidTotal : std::nullopt);
+        });
     localChange(orderId, true);
     bump();
 }
 
+void DriftOrdersRepository::paymentStored(const QString &orderId, double amount, std::optional<double> storedTotal) {
+    double &inFlight = paymentsInFlight_[orderId];
+    inFlight -= amount;
+    const double later = inFlight;
+    if (paymentsInFlight_.value(orderId) <= 0) paymentsInFlight_.remove(orderId);
+    if (!storedTotal) return;
+    const qsizetype i = indexOf(orderId);
+    if (i < 0) return;
+    const double shown = *storedTotal + std::max(later, 0.0);
+    if (orders_[i].amountPaid != shown) {
+        orders_[i].amountPaid = shown;
+        bump();
+    }
+}
+
 void DriftOrdersRepository::deleteOrder(const QString &orderId) {
-    orders_.removeIf([&](const Order &o) { return o.id == orderId; });
+    replay_.apply([this, orderId] { orders_.removeIf([&](const Order &o) { return o.id == orderId; }); });
     queueWrite(
         [orderId](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/reload_replay.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order.h"
 
@@ -21,7 +22,7 @@ class DbWriteQueue;
 // The live orders in memory, mirrored into orders, order_items and customers. Every
 // operation changes the list at once and queues one transaction; callers that need
 // the data stored await flush().
-class DriftOrdersRepository : public DbRepository {
+class DriftOrdersRepository {
 public:
     struct Callbacks {
         std::function<void()> onChanged;
@@ -74,17 +75,21 @@ private:
     bool canEnqueue(bool enqueueSync) const;
     qsizetype indexOf(const QString &id) const;
     struct Write;
-    void queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what);
-    static QCoro::Task<void> afterWrite(QCoro::Task<void> write, std::weak_ptr<Hooks> hooks,
-                                        std::shared_ptr<Write> done);
+    void queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,
+                    std::function<void(bool committed, const Write &)> done = {});
     void localChange(const QString &orderId, bool enqueueSync);
     void bump();
+    // After a payment's commit: the stored total plus the payments still queued after it.
+    void paymentStored(const QString &orderId, double amount, std::optional<double> storedTotal);
 
     AppDatabase &database_;
     DbWriteQueue &queue_;
     QList<Order> orders_;
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
+    ReloadReplay replay_;
+    // Amounts of payments queued and not yet committed, by order id.
+    QHash<QString, double> paymentsInFlight_;
 };
 
 } // namespace corvela

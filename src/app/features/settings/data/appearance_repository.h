@@ -17,7 +17,7 @@ class DbWriteQueue;
 
 // The shop's palette, kept in the state table. Local edits are queued for the server;
 // the server's colours never overwrite edits that are still waiting to be sent.
-class AppearanceRepository : public DbRepository {
+class AppearanceRepository {
 public:
     AppearanceRepository(AppDatabase &database, DbWriteQueue &queue, std::function<void()> onChanged);
 

@@ -12,13 +12,6 @@ namespace corvela {
 namespace {
 constexpr qint64 kProfileRowId = 1;
 
-QCoro::Task<void> awaitWrite(QCoro::Task<void> write) {
-    // A failure is kept by the write queue for the next flush.
-    try {
-        co_await write;
-    } catch (...) {
-    }
-}
 } // namespace
 
 DriftShopProfileRepository::DriftShopProfileRepository(AppDatabase &database, DbWriteQueue &queue,
@@ -46,14 +39,29 @@ DriftShopProfileRepository::load(AppDatabase &database, DbWriteQueue &queue, Cha
 
 QCoro::Task<void> DriftShopProfileRepository::reload() {
     std::weak_ptr<char> alive = life_;
-    auto shop = co_await readShop(database_);
+    {
+        // A write held behind a PIN must reach the worker before the snapshot read.
+        auto sent = queue_.submitted();
+        co_await sent;
+        if (alive.expired()) co_return;
+    }
+    const quint64 ticket = replay_.begin();
+    std::optional<ShopProfile> shop;
+    try {
+        auto read = readShop(database_);
+        shop = co_await read;
+    } catch (...) {
+        if (!alive.expired()) replay_.finish(ticket, false);
+        throw;
+    }
     if (alive.expired()) co_return;
     shop_ = std::move(shop);
+    replay_.finish(ticket);
     changed();
 }
 
 void DriftShopProfileRepository::save(ShopProfile profile, bool enqueueSync) {
-    shop_ = profile;
+    replay_.apply([this, profile] { shop_ = profile; });
     ShopProfileTableCompanion row;
     row.id = kProfileRowId;
     row.ownerName = profile.ownerName;
@@ -73,7 +81,7 @@ void DriftShopProfileRepository::save(ShopProfile profile, bool enqueueSync) {
         c.upsert(table, row);
         if (enqueueSync) logOp(c, QStringLiteral("shop"), payload, std::nullopt, QStringLiteral("update"));
     };
-    fireAndForget(awaitWrite(queue_.run(std::move(write))), QStringLiteral("Saving the shop profile"));
+    queueWrite(queue_, std::move(write), QStringLiteral("Saving the shop profile"));
     changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/reload_replay.h"
 #include "features/branch/models/shop_profile.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +17,7 @@ class AppDatabase;
 class DbWriteQueue;
 
 // The shop's one business profile, in memory and in row 1 of shop_profile_table.
-class DriftShopProfileRepository : public DbRepository {
+class DriftShopProfileRepository {
 public:
     using ChangeCallback = std::function<void()>;
 
@@ -42,6 +43,7 @@ private:
     ChangeCallback onChanged_;
     std::optional<ShopProfile> shop_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
+    ReloadReplay replay_;
 };
 
 } // namespace corvela

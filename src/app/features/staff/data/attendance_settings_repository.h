@@ -17,7 +17,7 @@ class DbWriteQueue;
 
 // The shop's one attendance-settings value, kept in the state table; a local save
 // also queues its operation for the server.
-class AttendanceSettingsRepository : public DbRepository {
+class AttendanceSettingsRepository {
 public:
     AttendanceSettingsRepository(AppDatabase &database, DbWriteQueue &queue, std::function<void()> onChanged);
 

@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/keyed_list.h"
 #include "core/db/staff_row_mappers.h"
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
@@ -13,8 +14,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 
 namespace corvela {
 
@@ -25,8 +24,6 @@ namespace {
 const QString kStaffDomain = QStringLiteral("staff");
 const QString kAttendanceDomain = QStringLiteral("attendance");
 constexpr int kMaxReasonLength = 500;
-// How long a queued member write waits for its PIN to reach secure storage.
-constexpr std::chrono::seconds kPinWait{30};
 
 const StaffMembersTable &staffTable() {
     static const StaffMembersTable t;
@@ -77,32 +74,70 @@ bool lacksOwnId(const AttendanceLogRow &row) {
     return !id || *id == row.uuid;
 }
 
-// Hands a PIN written on the GUI thread to the transaction waiting for it.
-struct PinHandoff {
-    std::promise<void> promise;
-    std::shared_future<void> future = promise.get_future().share();
+// The live shift rows of one page of server records: each row mapped once, found by
+// record id, and updated in place as the page writes them.
+class ShiftIndex {
+public:
+    explicit ShiftIndex(std::vector<AttendanceLogRow> rows) {
+        for (AttendanceLogRow &row : rows) put(std::nullopt, std::move(row));
+    }
+    const AttendanceLogRow &row(qsizetype i) const { return rows_[size_t(i)]; }
+    const AttendanceLog &record(qsizetype i) const { return records_[size_t(i)]; }
+
+    // The first row whose record has this id.
+    std::optional<qsizetype> byId(const QString &id) const {
+        const auto it = byId_.constFind(id);
+        if (it == byId_.cend() || it->isEmpty()) return std::nullopt;
+        return *std::min_element(it->cbegin(), it->cend());
+    }
+
+    std::optional<qsizetype> sameShiftWithoutId(const std::optional<QString> &staffKey, const AttendanceLog &s) const {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const AttendanceLogRow &r = rows_[i];
+            if (!lacksId_[i] || r.staffUuid != staffKey) continue;
+            if (r.dateLabel == s.dateLabel && r.checkIn == s.checkIn && r.checkOut == s.checkOut &&
+                r.totalHours == s.totalHours)
+                return qsizetype(i);
+        }
+        return std::nullopt;
+    }
+
+    // Replaces row `at`, or appends a new one (a new row comes last in table order).
+    void put(std::optional<qsizetype> at, AttendanceLogRow row) {
+        AttendanceLog record = AttendanceLogRowMapper::toModel(row);
+        const bool lacks = lacksOwnId(row);
+        qsizetype i = at.value_or(qsizetype(rows_.size()));
+        if (at) {
+            byId_[records_[size_t(i)].id].removeOne(i);
+            rows_[size_t(i)] = std::move(row);
+            records_[size_t(i)] = std::move(record);
+            lacksId_[size_t(i)] = lacks;
+        } else {
+            rows_.push_back(std::move(row));
+            records_.push_back(std::move(record));
+            lacksId_.push_back(lacks);
+        }
+        byId_[records_[size_t(i)].id].append(i);
+    }
+
+private:
+    std::vector<AttendanceLogRow> rows_;
+    std::vector<AttendanceLog> records_;
+    std::vector<bool> lacksId_;
+    QHash<QString, QList<qsizetype>> byId_;
 };
 
-QCoro::Task<void> finishPersist(QCoro::Task<void> written, std::shared_ptr<PendingPinStore> pins,
-                                std::shared_ptr<PinHandoff> handoff, QString opId, std::optional<QString> pin) {
-    if (pin) {
-        try {
-            auto write = pins->writePendingPin(opId, *pin);
-            co_await write;
-            handoff->promise.set_value();
-        } catch (...) {
-            handoff->promise.set_exception(std::current_exception());
-        }
-    }
-    bool failed = false;
+// After a member write: a PIN whose operation was never committed would stay in
+// secure storage for ever.
+QCoro::Task<void> finishPersist(QCoro::Task<void> written, std::shared_ptr<PendingPinStore> pins, QString opId,
+                                bool withPin) {
+    std::exception_ptr failure;
     try {
         co_await written;
     } catch (...) {
-        // The write queue keeps the failure for the next flush.
-        failed = true;
+        failure = std::current_exception();
     }
-    // A PIN whose operation was never committed would stay in secure storage for ever.
-    if (failed && pin) {
+    if (failure && withPin) {
         try {
             auto removal = pins->deletePendingPin(opId);
             co_await removal;
@@ -110,6 +145,8 @@ QCoro::Task<void> finishPersist(QCoro::Task<void> written, std::shared_ptr<Pendi
             qCWarning(lcStaffRepo) << "Could not remove an orphaned staff PIN:" << e.what();
         }
     }
+    // The write queue also keeps the failure for the next flush.
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -168,10 +205,24 @@ QCoro::Task<void> DriftStaffRepository::reload() {
     if (!database_) throw StateError(QStringLiteral("The database is closed."));
     std::weak_ptr<char> alive = life_;
     auto read = [keys = keys_](DbConnection &c) { return readAll(c, *keys); };
-    auto task = database_->read(std::move(read));
-    Snapshot snapshot = co_await task;
+    {
+        // A write held behind a PIN must reach the worker before the snapshot read.
+        auto sent = queue_.submitted();
+        co_await sent;
+        if (alive.expired()) co_return;
+    }
+    const quint64 ticket = replay_.begin();
+    Snapshot snapshot;
+    try {
+        auto task = database_->read(std::move(read));
+        snapshot = co_await task;
+    } catch (...) {
+        if (!alive.expired()) replay_.finish(ticket, false);
+        throw;
+    }
     if (alive.expired()) co_return;
     apply(std::move(snapshot));
+    replay_.finish(ticket);
     changed();
 }
 
@@ -179,10 +230,17 @@ QCoro::Task<void> DriftStaffRepository::reloadQueued() {
     std::weak_ptr<char> alive = life_;
     auto snapshot = std::make_shared<std::optional<Snapshot>>();
     auto read = [keys = keys_, snapshot](DbConnection &c) { *snapshot = readAll(c, *keys); };
-    auto task = queue_.run(std::move(read));
-    co_await task;
+    const quint64 ticket = replay_.begin();
+    try {
+        auto task = queue_.run(std::move(read));
+        co_await task;
+    } catch (...) {
+        if (!alive.expired()) replay_.finish(ticket, false);
+        throw;
+    }
     if (alive.expired()) co_return;
     apply(std::move(**snapshot));
+    replay_.finish(ticket);
     changed();
 }
 
@@ -190,6 +248,18 @@ void DriftStaffRepository::apply(Snapshot snapshot) {
     members_ = std::move(snapshot.members);
     memberKeys_ = std::move(snapshot.memberKeys);
     attendance_ = std::move(snapshot.attendance);
+}
+
+void DriftStaffRepository::listUpdate(const StaffMember &member, const QString &key,
+                                      const std::optional<QString> &rowKey) {
+    qsizetype at = memberKeys_.indexOf(key);
+    if (at < 0 && !rowKey) at = indexOf(member.id, std::nullopt);
+    if (at >= 0) members_[at] = member;
+}
+
+void DriftStaffRepository::listRemove(const QString &id, const std::optional<QString> &rowKey) {
+    if (rowKey) removeListedAt(members_, memberKeys_, indexOf(id, rowKey));
+    else removeListed(members_, memberKeys_, id);
 }
 
 std::optional<StaffMember> DriftStaffRepository::byId(const QString &id) const {
@@ -207,8 +277,10 @@ qsizetype DriftStaffRepository::indexOf(const QString &id, const std::optional<Q
 
 void DriftStaffRepository::add(StaffMember member, StaffWriteOptions options) {
     const QString key = rowUuid();
-    members_.push_back(member);
-    memberKeys_.push_back(key);
+    replay_.apply([this, member, key] {
+        members_.push_back(member);
+        memberKeys_.push_back(key);
+    });
     persistMember(member, QStringLiteral("create"), options, key);
     changed();
 }
@@ -216,8 +288,9 @@ void DriftStaffRepository::add(StaffMember member, StaffWriteOptions options) {
 void DriftStaffRepository::update(StaffMember member, StaffWriteOptions options) {
     const qsizetype i = indexOf(member.id, options.rowKey);
     if (i < 0) return;
-    members_[i] = member;
-    persistMember(member, QStringLiteral("update"), options, memberKeys_[i]);
+    const QString key = memberKeys_[i];
+    replay_.apply([this, member, key, rowKey = options.rowKey] { listUpdate(member, key, rowKey); });
+    persistMember(member, QStringLiteral("update"), options, key);
     changed();
 }
 
@@ -227,12 +300,11 @@ void DriftStaffRepository::persistMember(const StaffMember &member, const QStrin
     const bool creating = verb == QLatin1String("create");
     std::optional<QString> pin;
     if (enqueueSync && options.tempPin && !options.tempPin->isEmpty()) pin = options.tempPin;
-    auto handoff = pin ? std::make_shared<PinHandoff>() : nullptr;
     const QString opId = newEntityId(QStringLiteral("OP"));
     const StaffMembersCompanion row = StaffMemberRowMapper::toCompanion(member, knownKey, Clock::now());
     const Json payload = member.toJson();
 
-    auto write = [keys = keys_, row, payload, knownKey, creating, enqueueSync, handoff, opId, verb,
+    auto write = [keys = keys_, row, payload, knownKey, creating, enqueueSync, opId, verb,
                   id = member.id](DbConnection &c) {
         QString key = knownKey;
         if (!creating && key.isEmpty() && !id.isEmpty()) key = keys->rowKeyById.value(id);
@@ -247,34 +319,25 @@ void DriftStaffRepository::persistMember(const StaffMember &member, const QStrin
             changed.uuid = key;
             c.update(staffTable(), changed, QStringLiteral("\"uuid\" = ?"), {key});
         }
-        if (handoff) {
-            if (handoff->future.wait_for(kPinWait) != std::future_status::ready)
-                throw StateError(QStringLiteral("Storing the staff PIN took too long."));
-            handoff->future.get();
-        }
         if (enqueueSync) logOp(c, kStaffDomain, payload, id, verb, opId);
     };
-    auto written = queue_.run(std::move(write));
-    fireAndForget(finishPersist(std::move(written), pins_, handoff, opId, pin), QStringLiteral("Saving a staff member"));
+    // The PIN is stored before the transaction starts, so that the worker never waits
+    // for secure storage; later writes wait behind this one in the queue.
+    auto written = pin ? queue_.runAfter(pins_->writePendingPin(opId, *pin), std::move(write))
+                       : queue_.run(std::move(write));
+    fireAndForget(finishPersist(std::move(written), pins_, opId, pin.has_value()),
+                  QStringLiteral("Saving a staff member"));
 }
 
 void DriftStaffRepository::remove(const QString &id, const std::optional<QString> &rowKey) {
     QList<QString> knownKeys;
     if (rowKey) {
-        const qsizetype i = indexOf(id, rowKey);
-        if (i >= 0) {
-            members_.removeAt(i);
-            memberKeys_.removeAt(i);
-        }
         if (!rowKey->isEmpty()) knownKeys.push_back(*rowKey);
-    } else {
-        for (qsizetype i = members_.size() - 1; i >= 0; --i) {
-            if (members_[i].id != id) continue;
-            if (id.isEmpty()) knownKeys.push_front(memberKeys_[i]);
-            members_.removeAt(i);
-            memberKeys_.removeAt(i);
-        }
+    } else if (id.isEmpty()) {
+        for (qsizetype i = 0; i < members_.size(); ++i)
+            if (members_[i].id.isEmpty()) knownKeys.push_back(memberKeys_[i]);
     }
+    replay_.apply([this, id, rowKey] { listRemove(id, rowKey); });
     const QDateTime now = Clock::now();
     auto write = [keys = keys_, knownKeys, id, now](DbConnection &c) {
         QList<QString> targets = knownKeys;
@@ -291,13 +354,11 @@ void DriftStaffRepository::remove(const QString &id, const std::optional<QString
             logOp(c, kStaffDomain, payload, id, QStringLiteral("delete"));
         }
     };
-    auto written = queue_.run(std::move(write));
-    fireAndForget(finishPersist(std::move(written), pins_, nullptr, QString(), std::nullopt),
-                  QStringLiteral("Deleting a staff member"));
+    queueWrite(queue_, std::move(write), QStringLiteral("Deleting a staff member"));
     changed();
 }
 
-void DriftStaffRepository::writeAttendance(DbConnection &c, const Keys &keys, const AttendanceLog &record,
+QString DriftStaffRepository::writeAttendance(DbConnection &c, const Keys &keys, const AttendanceLog &record,
                                            const std::optional<AttendanceLogRow> &existing,
                                            const std::optional<QString> &staffRowKey, const QDateTime &now) {
     std::optional<QString> staffUuid = staffRowKey;
@@ -323,6 +384,7 @@ void DriftStaffRepository::writeAttendance(DbConnection &c, const Keys &keys, co
     row.overtime = record.overtime;
     row.updatedAt = now;
     c.upsert(attendanceTable(), row);
+    return *row.uuid.value();
 }
 
 QCoro::Task<AttendanceLog> DriftStaffRepository::clockIn(QString staffId, AttendanceSettings settings, QDateTime at) {
@@ -432,29 +494,27 @@ QCoro::Task<void> DriftStaffRepository::saveAttendanceRemote(QList<AttendanceLog
     const QDateTime now = Clock::now();
     auto store = [keys = keys_, logs, acknowledgedOperation, now](DbConnection &c) {
         std::vector<OpLogEntry> queued;
-        for (OpLogEntry &op : allOps(c))
-            if (op.domain == kAttendanceDomain && op.opId != acknowledgedOperation) queued.push_back(std::move(op));
+        for (OpLogEntry &op : queries::opsOfDomain(c, kAttendanceDomain))
+            if (op.opId != acknowledgedOperation) queued.push_back(std::move(op));
 
+        // The stored shifts, read and mapped once for the whole page and kept current
+        // as records are written.
+        ShiftIndex shifts(queries::allAttendance(c));
         for (AttendanceLog server : logs) {
-            std::optional<AttendanceLogRow> match = findRowById(c, server.id);
-            if (!match) {
+            std::optional<qsizetype> at = shifts.byId(server.id);
+            if (!at) {
                 // A local record that never got an identifier of its own: the same
                 // member's shift with the same times.
                 const QString serverStaffId = server.staffId.value_or(QString());
                 std::optional<QString> staffKey;
                 if (!serverStaffId.isEmpty() && keys->rowKeyById.contains(serverStaffId))
                     staffKey = keys->rowKeyById.value(serverStaffId);
-                for (AttendanceLogRow &row : queries::allAttendance(c)) {
-                    if (!lacksOwnId(row) || row.staffUuid != staffKey) continue;
-                    if (row.dateLabel == server.dateLabel && row.checkIn == server.checkIn &&
-                        row.checkOut == server.checkOut && row.totalHours == server.totalHours) {
-                        match = std::move(row);
-                        break;
-                    }
-                }
+                at = shifts.sameShiftWithoutId(staffKey, server);
             }
+            std::optional<AttendanceLogRow> match;
+            if (at) match = shifts.row(*at);
             if (match) {
-                const AttendanceLog local = AttendanceLogRowMapper::toModel(*match);
+                const AttendanceLog &local = shifts.record(*at);
                 const bool protectedRow = std::any_of(queued.begin(), queued.end(), [&](const OpLogEntry &op) {
                     return !op.publicId || *op.publicId == server.id;
                 });
@@ -480,7 +540,8 @@ QCoro::Task<void> DriftStaffRepository::saveAttendanceRemote(QList<AttendanceLog
                 // A finished local shift is never replaced by an open server copy.
                 if (local.clockOutAt && !server.clockOutAt) continue;
             }
-            writeAttendance(c, *keys, server, match, std::nullopt, now);
+            const QString uuid = writeAttendance(c, *keys, server, match, std::nullopt, now);
+            if (auto written = queries::attendanceByUuid(c, uuid)) shifts.put(at, std::move(*written));
         }
     };
     auto written = queue_.run(std::move(store));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/reload_replay.h"
 #include "core/db/records.h"
 #include "features/staff/data/pending_pin_store.h"
 #include "features/staff/models/attendance_log.h"
@@ -36,7 +37,7 @@ struct StaffWriteOptions {
 // attendance_logs tables. Member edits apply to memory at once and are written in the
 // background; the clock operations check and write inside their queued transaction
 // and answer after it.
-class DriftStaffRepository : public DbRepository {
+class DriftStaffRepository {
 public:
     using ChangeCallback = std::function<void()>;
 
@@ -78,7 +79,7 @@ private:
     DriftStaffRepository(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged,
                          std::shared_ptr<PendingPinStore> pins, std::shared_ptr<Keys> keys, Snapshot snapshot);
     static Snapshot readAll(DbConnection &c, Keys &keys);
-    static void writeAttendance(DbConnection &c, const Keys &keys, const AttendanceLog &record,
+    static QString writeAttendance(DbConnection &c, const Keys &keys, const AttendanceLog &record,
                                 const std::optional<AttendanceLogRow> &existing,
                                 const std::optional<QString> &staffRowKey, const QDateTime &now);
     qsizetype indexOf(const QString &id, const std::optional<QString> &rowKey) const;
@@ -86,6 +87,8 @@ private:
                        const QString &knownKey);
     QCoro::Task<void> reloadQueued();
     void apply(Snapshot snapshot);
+    void listUpdate(const StaffMember &member, const QString &key, const std::optional<QString> &rowKey);
+    void listRemove(const QString &id, const std::optional<QString> &rowKey);
     void changed() const;
 
     QPointer<AppDatabase> database_;
@@ -97,6 +100,7 @@ private:
     QList<QString> memberKeys_;
     QList<AttendanceLog> attendance_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
+    ReloadReplay replay_;
 };
 
 } // namespace corvela

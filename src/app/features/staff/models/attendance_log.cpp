@@ -10,10 +10,13 @@ namespace {
 
 constexpr qsizetype kMaxReasonLength = 500;
 
-std::optional<QDateTime> readInstant(const Json &map, std::string_view key) {
+std::optional<QDateTime> readInstant(const Json &map, std::string_view key, int &micros) {
     const Json *v = json::find(map, key);
     if (!v) return std::nullopt;
-    return parseIsoDateTime(json::anyToText(*v));
+    const QString text = json::anyToText(*v);
+    auto at = parseIsoDateTime(text);
+    if (at) micros = parseIsoMicros(text);
+    return at;
 }
 
 bool readTrueOnly(const Json &map, std::string_view key) {
@@ -58,9 +61,9 @@ Json AttendanceLog::toJson() const {
     Json j = Json::object();
     if (!id.isEmpty()) j["id"] = json::str(id);
     if (staffName) j["staffName"] = json::str(*staffName);
-    if (clockInAt) j["clockInAt"] = json::str(formatIsoUtc(*clockInAt));
-    if (clockOutAt) j["clockOutAt"] = json::str(formatIsoUtc(*clockOutAt));
-    if (expectedEndAt) j["expectedEndAt"] = json::str(formatIsoUtc(*expectedEndAt));
+    if (clockInAt) j["clockInAt"] = json::str(formatIsoUtc(*clockInAt, clockInMicros));
+    if (clockOutAt) j["clockOutAt"] = json::str(formatIsoUtc(*clockOutAt, clockOutMicros));
+    if (expectedEndAt) j["expectedEndAt"] = json::str(formatIsoUtc(*expectedEndAt, expectedEndMicros));
     if (clockInAt) {
         j["timeZone"] = json::str(timeZone);
         j["reasonRequired"] = reasonRequired;
@@ -83,9 +86,9 @@ AttendanceLog AttendanceLog::fromJson(const Json &map) {
     AttendanceLog log;
     if (const Json *v = json::find(map, "id")) log.id = json::anyToText(*v);
     log.staffName = json::readOptString(map, "staffName");
-    log.clockInAt = readInstant(map, "clockInAt");
-    log.clockOutAt = readInstant(map, "clockOutAt");
-    log.expectedEndAt = readInstant(map, "expectedEndAt");
+    log.clockInAt = readInstant(map, "clockInAt", log.clockInMicros);
+    log.clockOutAt = readInstant(map, "clockOutAt", log.clockOutMicros);
+    log.expectedEndAt = readInstant(map, "expectedEndAt", log.expectedEndMicros);
     log.timeZone = json::readString(map, "timeZone", QStringLiteral("Africa/Accra"));
     log.reasonRequired = readTrueOnly(map, "reasonRequired");
     log.earlyClockOut = readTrueOnly(map, "earlyClockOut");
@@ -140,6 +143,7 @@ AttendanceLog AttendanceLog::finish(const QDateTime &at, const std::optional<QSt
     AttendanceLog closed = *this;
     closed.status = AttendanceStatus::completed;
     closed.clockOutAt = at.toUTC();
+    closed.clockOutMicros = 0;
     closed.checkOut = zoneOnly.formatTime(at);
     closed.totalHours = workedHours(*clockInAt, at);
     closed.earlyClockOut = early;

@@ -37,6 +37,11 @@ struct AttendanceLog {
     std::optional<QString> checkOut;
     QString totalHours;
     QString overtime = QStringLiteral("0.0 hrs");
+    // Microseconds past the millisecond of clockInAt, clockOutAt and expectedEndAt, as
+    // the server wrote them: they come back in toJson unchanged.
+    int clockInMicros = 0;
+    int clockOutMicros = 0;
+    int expectedEndMicros = 0;
 
     Json toJson() const;
     static AttendanceLog fromJson(const Json &map);

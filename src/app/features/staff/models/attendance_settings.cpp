@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QFile>
 #include <QList>
 #include <QSet>
 #include <QTime>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 namespace corvela {
 
@@ -15,11 +17,39 @@ namespace {
 
 const QString kShiftTimesMessage = QStringLiteral("Choose shift start and end times.");
 
-// Loaded once per process on first use, then kept.
+// A name of the zone database's form ("Area/City", "Etc/GMT+5", "GMT"), not one of
+// Qt's own offset names ("UTC+05:30").
+bool isZoneDatabaseName(const QByteArray &id) {
+    if (id.isEmpty() || id.startsWith("UTC+") || id.startsWith("UTC-") || id.startsWith('/') || id.endsWith('/'))
+        return false;
+    for (const char c : id)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '+' || c == '-')) return false;
+    return !id.contains("//");
+}
+
+// Every zone and link name of the installed zone data (tzdata.zi lists both).
+QSet<QByteArray> installedZoneNames() {
+    QSet<QByteArray> ids;
+    QString dir = qEnvironmentVariable("TZDIR");
+    if (dir.isEmpty()) dir = QStringLiteral("/usr/share/zoneinfo");
+    QFile file(dir + QStringLiteral("/tzdata.zi"));
+    if (!file.open(QIODevice::ReadOnly)) return ids;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+        if (fields.size() >= 2 && fields[0] == "Z") ids.insert(fields[1]);
+        else if (fields.size() >= 3 && fields[0] == "L") ids.insert(fields[2]);
+    }
+    return ids;
+}
+
+// Loaded once per process on first use, then kept. Qt's own list leaves out links
+// ("Asia/Calcutta") and the "Etc/" zones, so the installed data is read as well.
 const QSet<QByteArray> &zoneDatabase() {
     static const QSet<QByteArray> ids = [] {
-        const QList<QByteArray> all = QTimeZone::availableTimeZoneIds();
-        return QSet<QByteArray>(all.begin(), all.end());
+        QSet<QByteArray> names = installedZoneNames();
+        for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
+            if (isZoneDatabaseName(id)) names.insert(id);
+        return names;
     }();
     return ids;
 }
@@ -65,7 +95,7 @@ AttendanceSettings AttendanceSettings::fromJson(const Json &map) {
 
 QTimeZone AttendanceSettings::location() const {
     const QByteArray id = timeZone.toUtf8();
-    if (!zoneDatabase().contains(id))
+    if (!isZoneDatabaseName(id) || !zoneDatabase().contains(id))
         throw TimeZoneNotFoundError(QStringLiteral("Time zone \"%1\" was not found.").arg(timeZone));
     QTimeZone zone(id);
     if (!zone.isValid())
