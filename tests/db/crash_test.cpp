@@ -4,6 +4,8 @@
 #include "core/db/db_write_queue.h"
 
 #include <QProcess>
+
+#include <memory>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -59,7 +61,7 @@ TEST(CrashChild, DISABLED_WriteUntilKilled) { runTask(writeForever(), std::chron
 
 TEST(CrashTest, KillDuringQueuedWritesLosesNothingFlushed) {
     resetFolders();
-    QProcess *child = startChild(QStringLiteral("CrashChild.DISABLED_WriteUntilKilled"));
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("CrashChild.DISABLED_WriteUntilKilled")));
     QByteArray out;
     int flushed = -1;
     const QRegularExpression line(QStringLiteral("flushed (\\d+)\\n"));
@@ -74,7 +76,7 @@ TEST(CrashTest, KillDuringQueuedWritesLosesNothingFlushed) {
     child->kill(); // SIGKILL: no clean-up of any kind
     ASSERT_TRUE(child->waitForFinished(10000));
     lastFlushed();
-    delete child;
+    child.reset();
     ASSERT_GE(flushed, 200);
 
     {

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <memory>
 #include <QThread>
 
 using namespace corvela;
@@ -166,13 +168,14 @@ TEST(LocalStoreChild, DISABLED_WritesForever) {
 TEST(LocalStoreCrash, KilledMidWriteLeavesAReadableFile) {
     test::resetFolders();
     for (int round = 0; round < 4; ++round) {
-        QProcess *child = test::startChild(QStringLiteral("LocalStoreChild.DISABLED_WritesForever"));
+        // Owned, so a failed assertion still kills the child instead of leaving ctest waiting on it.
+        std::unique_ptr<QProcess> child(test::startChild(QStringLiteral("LocalStoreChild.DISABLED_WritesForever")));
         ASSERT_TRUE(child->waitForStarted());
-        ASSERT_TRUE(test::waitUntil([] { return QFile::exists(LocalStore::filePath()); }));
+        ASSERT_TRUE(test::waitUntil([] { return QFile::exists(LocalStore::filePath()); }, std::chrono::seconds(60)));
         QThread::msleep(20 + 37 * round);
         child->kill(); // SIGKILL
         child->waitForFinished();
-        delete child;
+        child.reset();
 
         LocalStore::resetForTesting();
         runTask(LocalStore::init());
