@@ -5,6 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
 #include "core/errors.h"
+#include "core/sync/op_log_sync.h"
 #include "features/auth/data/auth_state.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
@@ -39,7 +40,7 @@ StartupSteps defaultStartupSteps() {
     steps.initPreferences = [] { return LocalStore::init(); };
     steps.initAppData = [] { return AppData::init(); };
     steps.initAuthState = [] { return authState().init(); };
-    steps.startSync = [] {};
+    steps.startSync = [] { OpLogSync::start(); };
     steps.startNotifications = [] { return noStep(); };
     steps.makeRoot = [] { return std::make_unique<AppRoot>(); };
     return steps;

@@ -78,6 +78,7 @@ struct FakeShop {
     Json branches = Json::array();
     Json attendance = Json::array();
     Json attendanceSettings = Json::object();
+    Json appearance = Json::object();
     Json notifications = Json::array();
     AnswerShapes shapes;
     // The server's own numbers for the numeric-id shape, by identifier.

@@ -20,6 +20,9 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key);
 
 std::vector<OpLogEntry> pendingOps(DbConnection &db);
 int deleteOp(DbConnection &db, const QString &opId);
+std::optional<OpLogEntry> opById(DbConnection &db, const QString &opId);
+// Writes only the columns present in the change; returns the rows changed.
+int updateOp(DbConnection &db, const QString &opId, const OpLogCompanion &change);
 qint64 opCount(DbConnection &db);
 
 std::vector<OrderRow> allOrders(DbConnection &db);
