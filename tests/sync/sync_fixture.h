@@ -85,6 +85,22 @@ protected:
         return rows.back();
     }
 
+    // A row written straight into the log, as another writer or an older version would.
+    static void queueRaw(const QString &opId, const QString &domain, const std::optional<QString> &publicId,
+                         const QString &verb, const Json &payload) {
+        auto insert = [=](DbConnection &c) {
+            OpLogCompanion row;
+            row.opId = opId;
+            row.domain = domain;
+            row.publicId = publicId;
+            row.verb = verb;
+            row.payloadJson = QString::fromStdString(payload.dump());
+            static const OpLogTable table;
+            c.insert(table, row);
+        };
+        runTask(AppData::db().read(std::move(insert)));
+    }
+
     static Customer customer(const QString &id, const QString &name = QStringLiteral("Ama Mensah")) {
         Customer c;
         c.id = id;

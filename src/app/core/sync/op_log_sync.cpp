@@ -376,7 +376,7 @@ QCoro::Task<void> OpLogSync::drain() {
             co_await counted;
 
             context->client = newClient();
-            context->answered = false;
+            context->sent = false;
             std::optional<ApiError> apiError;
             std::exception_ptr other;
             try {
@@ -413,7 +413,7 @@ QCoro::Task<void> OpLogSync::drain() {
             if (other) {
                 // A server answer that cannot be taken in would stop every later change
                 // for ever: it fails its own record only, for review.
-                if (!context->answered || !isRejection(other)) std::rethrow_exception(other);
+                if (!context->sent || !isRejection(other)) std::rethrow_exception(other);
                 const QString text = errorText(other);
                 recordError(text);
                 OpLogCompanion outcome;

@@ -90,9 +90,9 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     const double amount = amountValue && amountValue->is_number() ? amountValue->get<double>() : 0.0;
     if (id.isEmpty() || !(amount > 0)) co_return;
     RemoteOrdersService remote(context->client);
+    context->sent = true;
     auto send = remote.recordPayment(id, entry.opId, amount);
     const Order server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
     const std::optional<Order> local = AppData::orders().byId(id);
     if (!local) co_return;
@@ -109,9 +109,9 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
 QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     const Order order = Order::fromJson(payload);
     RemoteOrdersService remote(context->client);
+    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(order, entry.opId) : remote.update(order, entry.opId);
     const Order server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
 
     const std::optional<Order> before = AppData::orders().byId(order.id);
@@ -141,9 +141,9 @@ QCoro::Task<void> replayOrder(OpLogEntry entry, Json payload, std::shared_ptr<Re
         const QString id = recordId(entry, payload);
         if (id.isEmpty()) co_return;
         RemoteOrdersService remote(context->client);
+        context->sent = true;
         auto send = remote.remove(orderStub(id), entry.opId);
         co_await send;
-        context->answered = true;
         co_return;
     }
     if (entry.verb == QLatin1String("payment")) {
@@ -162,9 +162,9 @@ namespace {
 // The server keeps a customer that still has orders: show it again as the server has it.
 QCoro::Task<void> restoreRefusedDelete(QString id, std::shared_ptr<ReplayContext> context) {
     RemoteCustomersService remote(context->client);
+    context->sent = true;
     auto fetch = remote.get(id);
     const Customer server = co_await fetch;
-    context->answered = true;
     if (!context->current()) co_return;
     auto restore = AppData::customers().restoreDeleted(id);
     co_await restore;
@@ -181,22 +181,22 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
         const QString id = recordId(entry, payload);
         bool hasOrders = false;
         try {
+            context->sent = true;
             auto send = remote.remove(id, entry.opId);
             co_await send;
         } catch (const ApiError &error) {
             if (error.code() != 409) throw;
             hasOrders = true;
         }
-        context->answered = true;
         if (!hasOrders) co_return;
         auto restore = restoreRefusedDelete(id, context);
         co_await restore;
         co_return;
     }
     const Customer customer = Customer::fromJson(payload);
+    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(customer, entry.opId) : remote.update(customer, entry.opId);
     const Customer server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
     if (local && jsonText(local->toJson()) == entry.payloadJson) AppData::customers().update(server, false);

@@ -31,15 +31,15 @@ QCoro::Task<void> replayBranch(OpLogEntry entry, Json payload, std::shared_ptr<R
     if (entry.verb == kDelete) {
         const QString id = recordId(entry, payload);
         if (id.isEmpty()) co_return;
+        context->sent = true;
         auto send = remote.remove(id, entry.opId);
         co_await send;
-        context->answered = true;
         co_return;
     }
     const Branch branch = Branch::fromJson(payload);
+    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(branch, entry.opId) : remote.update(branch, entry.opId);
     const Branch server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
     const std::optional<Branch> local = AppData::branches().byId(branch.id);
     if (local && jsonText(local->toJson()) == entry.payloadJson) AppData::branches().update(server, false);
@@ -50,18 +50,18 @@ QCoro::Task<void> replayStaff(OpLogEntry entry, Json payload, std::shared_ptr<Re
     if (entry.verb == kDelete) {
         const QString id = recordId(entry, payload);
         if (id.isEmpty()) co_return;
+        context->sent = true;
         auto send = remote.remove(id, entry.opId);
         co_await send;
-        context->answered = true;
         co_return;
     }
     const StaffMember member = StaffMember::fromJson(payload);
     // Sent again with every attempt; the drain deletes it once the row has succeeded.
     auto readPin = context->tokens.readPendingPin(entry.opId);
     const std::optional<QString> pin = co_await readPin;
+    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(member, entry.opId, pin) : remote.update(member, entry.opId, pin);
     const StaffMember server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
     const std::optional<StaffMember> local = AppData::staff().byId(member.id);
     if (local && jsonText(local->toJson()) == entry.payloadJson) {
@@ -78,24 +78,25 @@ QCoro::Task<void> replayAttendance(OpLogEntry entry, Json payload, std::shared_p
     std::optional<AttendanceLog> log;
     if (entry.verb == QLatin1String("clockIn")) {
         RemoteAttendanceService remote(context->client);
+        context->sent = true;
         auto send = remote.clockIn(payload, entry.opId);
         log = co_await send;
     } else if (entry.verb == QLatin1String("clockOut")) {
         RemoteAttendanceService remote(context->client);
+        context->sent = true;
         auto send = remote.clockOut(entry.publicId.value_or(QString()), payload, entry.opId);
         log = co_await send;
     } else {
         RemoteStaffService remote(context->client);
+        context->sent = true;
         auto send = remote.logAttendance(payload, entry.opId);
         const Json answer = co_await send;
-        context->answered = true;
         if (json::find(answer, "id")) {
             AttendanceLog read = AttendanceLog::fromJson(answer);
             read.staffId = staffId;
             log = read;
         }
     }
-    context->answered = true;
     if (!log || !context->current()) co_return;
     QList<AttendanceLog> logs{*log};
     auto save = AppData::staff().saveAttendanceRemote(logs, entry.opId);
@@ -104,9 +105,9 @@ QCoro::Task<void> replayAttendance(OpLogEntry entry, Json payload, std::shared_p
 
 QCoro::Task<void> replayAppearance(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     AppearanceRemote remote(context->client);
+    context->sent = true;
     auto send = remote.save(std::move(payload), entry.opId);
     const ShopAppearance server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
     auto save = AppData::appearance().save(server, false, entry.opId);
     co_await save;
@@ -114,9 +115,9 @@ QCoro::Task<void> replayAppearance(OpLogEntry entry, Json payload, std::shared_p
 
 QCoro::Task<void> replayAttendanceSettings(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     RemoteAttendanceService remote(context->client);
+    context->sent = true;
     auto send = remote.saveSettings(std::move(payload), entry.opId);
     const AttendanceSettings server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
     auto save = AppData::attendanceSettings().save(server, false, entry.opId);
     co_await save;
@@ -125,9 +126,9 @@ QCoro::Task<void> replayAttendanceSettings(OpLogEntry entry, Json payload, std::
 QCoro::Task<void> replayShop(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     const ShopProfile profile = RemoteShopService::fromBackend(payload);
     RemoteShopService remote(context->client);
+    context->sent = true;
     auto send = remote.update(profile);
     const ShopProfile server = co_await send;
-    context->answered = true;
     if (!context->current()) co_return;
     const std::optional<ShopProfile> &local = AppData::shop().shop();
     const QString localText = local ? jsonText(local->toJson()) : QStringLiteral("null");
@@ -140,18 +141,19 @@ QCoro::Task<void> replayNotifications(OpLogEntry, Json payload, std::shared_ptr<
     NotificationRemote remote(context->client);
     bool oneByOne = false;
     try {
+        context->sent = true;
         auto send = remote.markRead(ids);
         co_await send;
     } catch (const ApiError &error) {
         if (!refusedMark(error)) throw;
         oneByOne = true;
     }
-    context->answered = true;
     if (!oneByOne) co_return;
     // One unknown or foreign notice refuses the batch; the others still count.
     for (const QString &id : ids) {
         try {
             QStringList single{id};
+            context->sent = true;
             auto send = remote.markRead(single);
             co_await send;
         } catch (const ApiError &error) {
