@@ -32,13 +32,20 @@ protected:
     static QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
 
     void SetUp() override {
-        resetFolders();
         ConnectivityMonitor::setInstanceForTesting(&monitor);
+        ASSERT_NE(server.start(), 0);
+        openClient();
+    }
+
+    // A new shop on the server and a fresh device signed in to it.
+    void openClient() {
+        resetFolders();
         OpLogSync::resetForTesting();
         LocalStore::resetForTesting();
         AppData::resetForTesting();
         AppData::setStartupChores(noImport, noCleanup);
-        ASSERT_NE(server.start(), 0);
+        server.clearFaults();
+        server.clearRequests();
         tenant = server.addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));
         owner = server.shop(tenant)->users.first();
         runTask(LocalStore::init());
@@ -51,6 +58,11 @@ protected:
     }
 
     void TearDown() override {
+        closeClient();
+        ConnectivityMonitor::setInstanceForTesting(nullptr);
+    }
+
+    void closeClient() {
         OpLogSync::stop();
         waitUntil([] { return !OpLogSync::isSyncing(); }, std::chrono::seconds(5));
         if (AppData::hasDatabase() && !AppData::db().isClosed()) {
@@ -63,11 +75,11 @@ protected:
         OpLogSync::resetForTesting();
         AppData::resetForTesting();
         LocalStore::resetForTesting();
-        ConnectivityMonitor::setInstanceForTesting(nullptr);
     }
 
     HttpOptions options() {
         HttpOptions o;
+        o.receiveTimeout = receiveTimeout;
         o.baseUrl = server.baseUrl();
         o.extraCaCertPath = FakeShopServer::defaultCertificatePath();
         return o;
@@ -136,6 +148,7 @@ protected:
     }
 
 public:
+    std::chrono::milliseconds receiveTimeout{30000};
     ScriptedMonitor monitor;
     FakeShopServer server;
     QString tenant;

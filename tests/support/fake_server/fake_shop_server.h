@@ -143,6 +143,13 @@ public:
                       int times = 1);
     void clearFaults();
 
+    // --- the same faults for the request with that ordinal, whatever its method and path
+    // (0 is the first request recorded since the last clearRequests(), as requests() lists them)
+    void failAt(qsizetype ordinal, int status, Json body = Json::object());
+    void closeAt(qsizetype ordinal);
+    void dropAnswerAt(qsizetype ordinal);
+    void holdAt(qsizetype ordinal);
+
 protected:
     // Every request comes here, so a WebSocket path can later be let through for the
     // upgrade (return without answering) beside the REST routes.
@@ -190,6 +197,7 @@ private:
     QHash<QString, Answer> idempotent_;
     QList<RecordedRequest> requests_;
     QList<Fault> faults_;
+    QHash<qsizetype, Fault> faultsByOrdinal_;
     std::deque<Pending> held_;
     qint64 nextId_ = 1;
 };
