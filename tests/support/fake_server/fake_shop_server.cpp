@@ -221,6 +221,16 @@ void FakeShopServer::releaseHeld() {
     for (Pending &pending : held) process(std::move(pending));
 }
 
+void FakeShopServer::applyHeldWithoutAnswer() {
+    std::deque<Pending> held = std::move(held_);
+    held_.clear();
+    for (Pending &pending : held) {
+        answer(pending.request);
+        pending.responder.reset();
+        if (pending.socket) pending.socket->abort();
+    }
+}
+
 void FakeShopServer::failHeld(int status, Json body) {
     std::deque<Pending> held = std::move(held_);
     held_.clear();

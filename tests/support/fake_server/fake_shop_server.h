@@ -129,6 +129,8 @@ public:
     int heldCount() const { return int(held_.size()); }
     // Answers every held request as if it had just arrived.
     void releaseHeld();
+    // Applies every held request's change and closes its connection without an answer.
+    void applyHeldWithoutAnswer();
     // Answers every held request with that status and body instead.
     void failHeld(int status, Json body = Json::object());
     void failNext(const QString &method, const QString &path, int status, Json body = Json::object(),

@@ -25,75 +25,61 @@ QCoro::Task<bool> mayApply(AppData::Generation started, QString domain, QString 
     co_return free && AppData::isCurrent(started);
 }
 
-QCoro::Task<void> refreshOrder(QString id, ApiClient client, AppData::Generation started) {
-    RemoteOrdersService remote(std::move(client));
-    auto fetch = remote.get(id);
-    const Order server = co_await fetch;
-    auto apply = mayApply(started, QStringLiteral("orders"), id);
+// Fetches the server's copy, then stores it when nothing of the record was queued meanwhile.
+template <typename T>
+QCoro::Task<void> fetchThenStore(QCoro::Task<T> fetch, AppData::Generation started, QString domain, QString id,
+                                 QCoro::Task<void> (*store)(T, QString)) {
+    T server = co_await fetch;
+    auto apply = mayApply(started, domain, id);
     if (!co_await apply) co_return;
+    auto stored = store(std::move(server), id);
+    co_await stored;
+}
+
+QCoro::Task<void> storeOrder(Order server, QString id) {
     if (AppData::orders().byId(id)) AppData::orders().update(server, false);
     else AppData::orders().addFirst(server, false);
+    co_return;
 }
 
-QCoro::Task<void> refreshCustomer(QString id, ApiClient client, AppData::Generation started) {
-    RemoteCustomersService remote(std::move(client));
-    auto fetch = remote.get(id);
-    const Customer server = co_await fetch;
-    auto apply = mayApply(started, QStringLiteral("customers"), id);
-    if (co_await apply) AppData::customers().add(server, false);
+QCoro::Task<void> storeCustomer(Customer server, QString) {
+    AppData::customers().add(server, false);
+    co_return;
 }
 
-QCoro::Task<void> refreshBranch(QString id, ApiClient client, AppData::Generation started) {
-    RemoteBranchesService remote(std::move(client));
-    auto fetch = remote.get(id);
-    const Branch server = co_await fetch;
-    auto apply = mayApply(started, QStringLiteral("branches"), id);
-    if (co_await apply) AppData::branches().add(server, false);
+QCoro::Task<void> storeBranch(Branch server, QString) {
+    AppData::branches().add(server, false);
+    co_return;
 }
 
-QCoro::Task<void> refreshStaff(QString id, ApiClient client, AppData::Generation started) {
-    RemoteStaffService remote(std::move(client));
-    auto fetch = remote.get(id);
-    const StaffMember server = co_await fetch;
-    auto apply = mayApply(started, QStringLiteral("staff"), id);
-    if (!co_await apply) co_return;
+QCoro::Task<void> storeStaff(StaffMember server, QString id) {
     StaffWriteOptions options;
     options.enqueueSync = false;
     if (AppData::staff().byId(id)) AppData::staff().update(server, options);
     else AppData::staff().add(server, options);
+    co_return;
 }
 
-QCoro::Task<void> refreshAttendance(QString id, Json payload, ApiClient client, AppData::Generation started) {
-    const Json *staffValue = json::find(payload, "staffId");
-    std::optional<QString> staffId;
-    if (staffValue && !json::anyToText(*staffValue).isEmpty()) staffId = json::anyToText(*staffValue);
-    RemoteAttendanceService remote(std::move(client));
-    auto fetch = remote.history(staffId);
-    const QList<AttendanceLog> server = co_await fetch;
-    auto apply = mayApply(started, QStringLiteral("attendance"), id);
-    if (!co_await apply) co_return;
+QCoro::Task<void> storeAttendance(QList<AttendanceLog> server, QString) {
     auto save = AppData::staff().saveAttendanceRemote(server);
     co_await save;
 }
 
-QCoro::Task<void> refreshSettings(QString id, ApiClient client, AppData::Generation started) {
-    RemoteAttendanceService remote(std::move(client));
-    auto fetch = remote.settings();
-    const AttendanceSettings server = co_await fetch;
-    auto apply = mayApply(started, QStringLiteral("attendanceSettings"), id);
-    if (!co_await apply) co_return;
+QCoro::Task<void> storeSettings(AttendanceSettings server, QString) {
     auto save = AppData::attendanceSettings().save(server, false);
     co_await save;
 }
 
-QCoro::Task<void> refreshAppearance(QString id, ApiClient client, AppData::Generation started) {
-    AppearanceRemote remote(std::move(client));
-    auto fetch = remote.fetch();
-    const ShopAppearance server = co_await fetch;
-    auto apply = mayApply(started, QStringLiteral("appearance"), id);
-    if (!co_await apply) co_return;
+QCoro::Task<void> storeAppearance(ShopAppearance server, QString) {
     auto save = AppData::appearance().save(server, false);
     co_await save;
+}
+
+std::optional<QString> staffOf(const QString &payloadJson) {
+    const Json payload = json::parseText(payloadJson, QStringLiteral("The operation payload"));
+    const Json *staffValue = payload.is_object() ? json::find(payload, "staffId") : nullptr;
+    if (!staffValue || json::anyToText(*staffValue).isEmpty()) return std::nullopt;
+    return json::anyToText(*staffValue);
 }
 
 } // namespace
@@ -101,29 +87,29 @@ QCoro::Task<void> refreshAppearance(QString id, ApiClient client, AppData::Gener
 QCoro::Task<void> refreshDiscarded(OpLogEntry entry, ApiClient client) {
     if (!entry.publicId) co_return;
     const QString id = *entry.publicId;
+    const QString domain = entry.domain;
     const AppData::Generation started = AppData::generation();
-    const QString &domain = entry.domain;
     if (domain == QLatin1String("orders")) {
-        auto task = refreshOrder(id, std::move(client), started);
+        auto task = fetchThenStore(RemoteOrdersService(client).get(id), started, domain, id, storeOrder);
         co_await task;
     } else if (domain == QLatin1String("customers")) {
-        auto task = refreshCustomer(id, std::move(client), started);
+        auto task = fetchThenStore(RemoteCustomersService(client).get(id), started, domain, id, storeCustomer);
         co_await task;
     } else if (domain == QLatin1String("branches")) {
-        auto task = refreshBranch(id, std::move(client), started);
+        auto task = fetchThenStore(RemoteBranchesService(client).get(id), started, domain, id, storeBranch);
         co_await task;
     } else if (domain == QLatin1String("staff")) {
-        auto task = refreshStaff(id, std::move(client), started);
+        auto task = fetchThenStore(RemoteStaffService(client).get(id), started, domain, id, storeStaff);
         co_await task;
     } else if (domain == QLatin1String("attendance")) {
-        const Json payload = json::parseText(entry.payloadJson, QStringLiteral("The operation payload"));
-        auto task = refreshAttendance(id, payload, std::move(client), started);
+        const std::optional<QString> staffId = staffOf(entry.payloadJson);
+        auto task = fetchThenStore(RemoteAttendanceService(client).history(staffId), started, domain, id, storeAttendance);
         co_await task;
     } else if (domain == QLatin1String("attendanceSettings")) {
-        auto task = refreshSettings(id, std::move(client), started);
+        auto task = fetchThenStore(RemoteAttendanceService(client).settings(), started, domain, id, storeSettings);
         co_await task;
     } else if (domain == QLatin1String("appearance")) {
-        auto task = refreshAppearance(id, std::move(client), started);
+        auto task = fetchThenStore(AppearanceRemote(client).fetch(), started, domain, id, storeAppearance);
         co_await task;
     }
 }

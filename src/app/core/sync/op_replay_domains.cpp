@@ -24,16 +24,23 @@ const QString kNeedsStaff = QStringLiteral("An older attendance record needs a s
 
 bool refusedMark(const ApiError &error) { return error.code() == 404 || error.code() == 403; }
 
+// Nothing is sent for a delete without a record identifier.
+template <typename Remote>
+QCoro::Task<void> sendDelete(Remote remote, OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
+    const QString id = recordId(entry, payload);
+    if (id.isEmpty()) co_return;
+    context->sent = true;
+    auto send = remote.remove(id, entry.opId);
+    co_await send;
+}
+
 } // namespace
 
 QCoro::Task<void> replayBranch(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     RemoteBranchesService remote(context->client);
     if (entry.verb == kDelete) {
-        const QString id = recordId(entry, payload);
-        if (id.isEmpty()) co_return;
-        context->sent = true;
-        auto send = remote.remove(id, entry.opId);
-        co_await send;
+        auto task = sendDelete(remote, std::move(entry), std::move(payload), std::move(context));
+        co_await task;
         co_return;
     }
     const Branch branch = Branch::fromJson(payload);
@@ -48,11 +55,8 @@ QCoro::Task<void> replayBranch(OpLogEntry entry, Json payload, std::shared_ptr<R
 QCoro::Task<void> replayStaff(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     RemoteStaffService remote(context->client);
     if (entry.verb == kDelete) {
-        const QString id = recordId(entry, payload);
-        if (id.isEmpty()) co_return;
-        context->sent = true;
-        auto send = remote.remove(id, entry.opId);
-        co_await send;
+        auto task = sendDelete(remote, std::move(entry), std::move(payload), std::move(context));
+        co_await task;
         co_return;
     }
     const StaffMember member = StaffMember::fromJson(payload);
