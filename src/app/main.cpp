@@ -6,6 +6,7 @@
 #include "core/data/local_store.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/sync/op_log_sync.h"
 #include "features/auth/data/auth_state.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
@@ -43,7 +44,7 @@ StartupSteps defaultStartupSteps() {
         return AppData::init();
     };
     steps.initAuthState = [] { return authState().init(); };
-    steps.startSync = [] {};
+    steps.startSync = [] { OpLogSync::start(); };
     steps.startNotifications = [] { return noStep(); };
     steps.makeRoot = [] { return std::make_unique<AppRoot>(); };
     return steps;

@@ -224,6 +224,16 @@ void FakeShopServer::releaseHeld() {
     for (Pending &pending : held) process(std::move(pending));
 }
 
+void FakeShopServer::applyHeldWithoutAnswer() {
+    std::deque<Pending> held = std::move(held_);
+    held_.clear();
+    for (Pending &pending : held) {
+        answer(pending.request);
+        pending.responder.reset();
+        if (pending.socket) pending.socket->abort();
+    }
+}
+
 void FakeShopServer::failHeld(int status, Json body) {
     std::deque<Pending> held = std::move(held_);
     held_.clear();
@@ -283,9 +293,32 @@ void FakeShopServer::trickleNext(const QString &method, const QString &path, QBy
     addFault(std::move(fault));
 }
 
-void FakeShopServer::clearFaults() { faults_.clear(); }
+void FakeShopServer::clearFaults() {
+    faults_.clear();
+    faultsByOrdinal_.clear();
+}
+
+void FakeShopServer::failAt(qsizetype ordinal, int status, Json body) {
+    Fault fault{QString(), QString(), Action::respond, 1, status};
+    fault.body = jsonBytes(body);
+    fault.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    faultsByOrdinal_.insert(ordinal, std::move(fault));
+}
+
+void FakeShopServer::closeAt(qsizetype ordinal) { faultsByOrdinal_.insert(ordinal, {QString(), QString(), Action::close}); }
+
+void FakeShopServer::dropAnswerAt(qsizetype ordinal) {
+    faultsByOrdinal_.insert(ordinal, {QString(), QString(), Action::dropAnswer});
+}
+
+void FakeShopServer::holdAt(qsizetype ordinal) { faultsByOrdinal_.insert(ordinal, {QString(), QString(), Action::hold}); }
 
 std::optional<FakeShopServer::Fault> FakeShopServer::takeFault(const RecordedRequest &request) {
+    if (const auto byOrdinal = faultsByOrdinal_.constFind(requests_.size() - 1); byOrdinal != faultsByOrdinal_.cend()) {
+        Fault taken = *byOrdinal;
+        faultsByOrdinal_.erase(byOrdinal);
+        return taken;
+    }
     for (qsizetype i = 0; i < faults_.size(); ++i) {
         Fault &fault = faults_[i];
         if ((!fault.method.isEmpty() && fault.method != request.method) || fault.path != request.path) continue;

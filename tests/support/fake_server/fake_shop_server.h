@@ -80,6 +80,7 @@ struct FakeShop {
     Json branches = Json::array();
     Json attendance = Json::array();
     Json attendanceSettings = Json::object();
+    Json appearance = Json::object();
     Json notifications = Json::array();
     AnswerShapes shapes;
     // The server's own numbers for the numeric-id shape, by identifier.
@@ -130,6 +131,8 @@ public:
     int heldCount() const { return int(held_.size()); }
     // Answers every held request as if it had just arrived.
     void releaseHeld();
+    // Applies every held request's change and closes its connection without an answer.
+    void applyHeldWithoutAnswer();
     // Answers every held request with that status and body instead.
     void failHeld(int status, Json body = Json::object());
     void failNext(const QString &method, const QString &path, int status, Json body = Json::object(),
@@ -150,6 +153,13 @@ public:
     void trickleNext(const QString &method, const QString &path, QByteArray raw, std::chrono::milliseconds interval,
                      int times = 1);
     void clearFaults();
+
+    // --- the same faults for the request with that ordinal, whatever its method and path
+    // (0 is the first request recorded since the last clearRequests(), as requests() lists them)
+    void failAt(qsizetype ordinal, int status, Json body = Json::object());
+    void closeAt(qsizetype ordinal);
+    void dropAnswerAt(qsizetype ordinal);
+    void holdAt(qsizetype ordinal);
 
 protected:
     // Every request comes here, so a WebSocket path can later be let through for the
@@ -199,6 +209,7 @@ private:
     QHash<QString, Answer> idempotent_;
     QList<RecordedRequest> requests_;
     QList<Fault> faults_;
+    QHash<qsizetype, Fault> faultsByOrdinal_;
     std::deque<Pending> held_;
     qint64 nextId_ = 1;
 };

@@ -226,6 +226,12 @@ QCoro::Task<std::vector<OpLogEntry>> AppDatabase::pendingOps() {
 QCoro::Task<int> AppDatabase::deleteOp(QString opId) {
     return read([opId](DbConnection &c) { return queries::deleteOp(c, opId); });
 }
+QCoro::Task<std::optional<OpLogEntry>> AppDatabase::opById(QString opId) {
+    return read([opId](DbConnection &c) { return queries::opById(c, opId); });
+}
+QCoro::Task<int> AppDatabase::updateOp(QString opId, OpLogCompanion change) {
+    return read([opId, change](DbConnection &c) { return queries::updateOp(c, opId, change); });
+}
 QCoro::Task<qint64> AppDatabase::opCount() {
     return read([](DbConnection &c) { return queries::opCount(c); });
 }

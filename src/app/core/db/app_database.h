@@ -96,6 +96,8 @@ public:
     // The operation log.
     QCoro::Task<std::vector<OpLogEntry>> pendingOps();
     QCoro::Task<int> deleteOp(QString opId);
+    QCoro::Task<std::optional<OpLogEntry>> opById(QString opId);
+    QCoro::Task<int> updateOp(QString opId, OpLogCompanion change);
     QCoro::Task<qint64> opCount();
     // Records.
     QCoro::Task<std::vector<OrderRow>> allOrders();

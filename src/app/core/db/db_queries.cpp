@@ -78,6 +78,15 @@ int deleteOp(DbConnection &db, const QString &opId) {
     return db.execChanges(QStringLiteral("DELETE FROM \"op_log\" WHERE \"op_id\" = ?"), {opId});
 }
 
+std::optional<OpLogEntry> opById(DbConnection &db, const QString &opId) {
+    return first(db.selectRows<OpLogEntry>(QStringLiteral("SELECT * FROM \"op_log\" WHERE \"op_id\" = ?"), {opId}));
+}
+
+int updateOp(DbConnection &db, const QString &opId, const OpLogCompanion &change) {
+    static const OpLogTable table;
+    return db.update(table, change, QStringLiteral("\"op_id\" = ?"), {opId});
+}
+
 qint64 opCount(DbConnection &db) {
     qint64 count = 0;
     db.query(QStringLiteral("SELECT COUNT(*) AS c FROM op_log"), {}, [&](PreparedStatement &st) {

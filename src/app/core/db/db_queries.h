@@ -31,6 +31,9 @@ bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QS
 double queuedPaymentTotal(DbConnection &db, const QString &orderId, const std::optional<QString> &except);
 // The operations of one domain, in sequence order.
 std::vector<OpLogEntry> opsOfDomain(DbConnection &db, const QString &domain);
+std::optional<OpLogEntry> opById(DbConnection &db, const QString &opId);
+// Writes only the columns present in the change; returns the rows changed.
+int updateOp(DbConnection &db, const QString &opId, const OpLogCompanion &change);
 qint64 opCount(DbConnection &db);
 
 std::vector<OrderRow> allOrders(DbConnection &db);

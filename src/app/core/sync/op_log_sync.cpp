@@ -1,34 +1,546 @@
 #include "core/sync/op_log_sync.h"
 
+#include "core/async/fire_and_forget.h"
+#include "core/clock.h"
+#include "core/data/app_data.h"
+#include "core/db/app_database.h"
+#include "core/errors.h"
+#include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync_notifier.h"
+#include "core/sync/op_replay.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
 
 namespace corvela {
 
-void OpLogSync::start() {}
+Q_LOGGING_CATEGORY(lcSync, "corvela.sync")
 
-void OpLogSync::stop() {}
+namespace {
 
-QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> step) {
-    // The step object lives in this frame until its task has finished.
-    co_await step();
+const QString kFailed = QStringLiteral("failed");
+const QString kPending = QStringLiteral("pending");
+const QString kNeedsReview = QStringLiteral("A change needs review.");
+const QString kPausedPrefix = QStringLiteral("Sync paused: ");
+
+// One drain; those who join it wait for `finished`.
+class Flight : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+signals:
+    void finished();
+};
+
+struct Engine {
+    SyncTimings timings;
+    std::function<ApiClient()> makeClient;
+
+    bool syncing = false;
+    std::optional<QString> lastError;
+    int completedRevision = 0;
+
+    AuthTokenStore tokens;
+    std::chrono::milliseconds retryDelay{30'000};
+    std::chrono::milliseconds nextRetryDelay{30'000};
+    std::chrono::milliseconds scheduledDelay{30'000};
+    bool running = false;
+    int pauses = 0;
+    // Whether the last of the overlapping pauses restarts the engine.
+    bool resumeAfterPause = false;
+    QPointer<QTimer> timer;
+    std::shared_ptr<Flight> inFlight;
+    bool backingOff = false;
+    bool drainAgain = false;
+    qint64 lastOpCount = 0;
+    int errorEpoch = 0;
+    // Parent of the subscriptions of one start; deleting it ends them.
+    QPointer<QObject> subscriptions;
+};
+
+Engine &engine() {
+    static Engine e;
+    return e;
 }
 
-void OpLogSync::requestDrain() {}
-
-QCoro::Task<void> OpLogSync::drainAll() { co_return; }
-
-bool OpLogSync::isSyncing() { return false; }
-
-const std::optional<QString> &OpLogSync::lastError() {
-    static const std::optional<QString> none;
-    return none;
+QString errorText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        return e.message();
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 
-int OpLogSync::completedRevision() { return 0; }
+// An answer that a model reader or a repository refused.
+bool isRejection(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ArgumentError &) {
+        return true;
+    } catch (const TypeError &) {
+        return true;
+    } catch (const FormatError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void setSyncing(bool syncing) {
+    Engine &e = engine();
+    if (e.syncing == syncing) return;
+    e.syncing = syncing;
+    emit OpLogSync::notifier()->isSyncingChanged(syncing);
+}
+
+void setLastError(std::optional<QString> text) {
+    Engine &e = engine();
+    if (e.lastError == text) return;
+    e.lastError = std::move(text);
+    emit OpLogSync::notifier()->lastErrorChanged();
+}
+
+QTimer &timer() {
+    Engine &e = engine();
+    if (!e.timer) {
+        e.timer = new QTimer(OpLogSync::notifier());
+        e.timer->setSingleShot(true);
+        QObject::connect(e.timer, &QTimer::timeout, e.timer, [] {
+            fireAndForget(OpLogSync::drainAll(), QStringLiteral("Syncing the operation log"));
+        });
+    }
+    return *e.timer;
+}
+
+void arm(std::chrono::milliseconds delay) {
+    timer().stop();
+    timer().start(delay);
+}
+
+void cancelTimer() {
+    if (engine().timer) engine().timer->stop();
+}
+
+QString blockingKey(const OpLogEntry &row) {
+    Json key = Json::array();
+    key.push_back(json::str(row.domain));
+    key.push_back(row.publicId ? json::str(*row.publicId) : Json(nullptr));
+    return QString::fromStdString(key.dump());
+}
+
+// The failed rows, oldest attempt first (creation time when never attempted).
+std::vector<OpLogEntry> failedByAttempt(const std::vector<OpLogEntry> &rows) {
+    std::vector<OpLogEntry> failed;
+    for (const OpLogEntry &row : rows)
+        if (row.state == kFailed) failed.push_back(row);
+    std::stable_sort(failed.begin(), failed.end(), [](const OpLogEntry &a, const OpLogEntry &b) {
+        return a.lastAttemptAt.value_or(a.createdAt) < b.lastAttemptAt.value_or(b.createdAt);
+    });
+    return failed;
+}
+
+std::optional<QString> failedRowsError(const std::vector<OpLogEntry> &rows) {
+    const std::vector<OpLogEntry> failed = failedByAttempt(rows);
+    if (failed.empty()) return std::nullopt;
+    return failed.back().lastError.value_or(kNeedsReview);
+}
+
+bool namedByQueuedOrder(const std::vector<OpLogEntry> &rows, const QString &customerId) {
+    for (const OpLogEntry &row : rows) {
+        if (row.domain != QLatin1String("orders")) continue;
+        const Json payload = Json::parse(row.payloadJson.toStdString(), nullptr, false);
+        if (!payload.is_object()) continue;
+        const auto customer = payload.find("customer");
+        if (customer == payload.end() || !customer->is_object()) continue;
+        const auto id = customer->find("id");
+        if (id != customer->end() && id->is_string() && QString::fromStdString(id->get<std::string>()) == customerId)
+            return true;
+    }
+    return false;
+}
+
+void resetBackoff() {
+    Engine &e = engine();
+    e.backingOff = false;
+    e.nextRetryDelay = e.retryDelay;
+    e.scheduledDelay = e.retryDelay;
+    cancelTimer();
+}
+
+ApiClient newClient() {
+    const Engine &e = engine();
+    return e.makeClient ? e.makeClient() : ApiClient();
+}
+
+// The database this drain read its rows from is still the open one.
+bool sameDatabase(const AppData::Generation &started) {
+    return AppData::hasDatabase() && AppData::generation().databaseSerial == started.databaseSerial;
+}
+
+void onOpCount(qint64 count) {
+    Engine &e = engine();
+    if (e.inFlight && count > e.lastOpCount) e.drainAgain = true;
+    e.lastOpCount = count;
+    if (count > 0) OpLogSync::requestDrain();
+}
+
+void endOfDrain() {
+    Engine &e = engine();
+    e.inFlight.reset();
+    setSyncing(false);
+    if (!e.running) return;
+    cancelTimer();
+    if (e.drainAgain && !e.backingOff) {
+        e.drainAgain = false;
+        OpLogSync::requestDrain();
+        return;
+    }
+    arm(e.scheduledDelay);
+}
+
+QCoro::Task<void> runDrain(std::shared_ptr<Flight> flight, QCoro::Task<void> drain) {
+    try {
+        co_await drain;
+    } catch (...) {
+        qCWarning(lcSync).noquote() << "A drain failed:" << errorText(std::current_exception());
+    }
+    endOfDrain();
+    flight->done = true;
+    emit flight->finished();
+}
+
+QCoro::Task<void> join(std::shared_ptr<Flight> flight) {
+    if (!flight || flight->done) co_return;
+    co_await qCoro(flight.get(), &Flight::finished);
+}
+
+} // namespace
+
+// --- Observables -----------------------------------------------------------------
+
+bool OpLogSync::isSyncing() { return engine().syncing; }
+const std::optional<QString> &OpLogSync::lastError() { return engine().lastError; }
+int OpLogSync::completedRevision() { return engine().completedRevision; }
 
 OpLogSyncNotifier *OpLogSync::notifier() {
     static OpLogSyncNotifier notifier;
     return &notifier;
 }
 
+void OpLogSync::recordError(const QString &text) {
+    ++engine().errorEpoch;
+    setLastError(text);
+}
+
+// --- Scheduling ------------------------------------------------------------------
+
+void OpLogSync::start(std::optional<AuthTokenStore> tokens) {
+    stop();
+    Engine &e = engine();
+    e.running = true;
+    e.tokens = tokens ? std::move(*tokens) : AuthTokenStore();
+    e.retryDelay = e.timings.retryDelay;
+    resetBackoff();
+    e.lastOpCount = 0;
+
+    auto *subscriptions = new QObject(notifier());
+    e.subscriptions = subscriptions;
+    if (AppData::hasDatabase()) AppData::db().watchOpCount(subscriptions, onOpCount);
+    auto *gate = new ConnectivityGate(subscriptions);
+    gate->watchOnline(subscriptions, [](bool online) {
+        if (!online) return;
+        resetBackoff();
+        requestDrain();
+    });
+    requestDrain();
+}
+
+void OpLogSync::stop() {
+    Engine &e = engine();
+    e.running = false;
+    delete e.subscriptions.data();
+    cancelTimer();
+    e.drainAgain = false;
+}
+
+void OpLogSync::requestDrain() {
+    Engine &e = engine();
+    if (!e.running || e.inFlight) return;
+    if (e.backingOff && e.timer && e.timer->isActive()) return;
+    arm(e.timings.debounce);
+}
+
+QCoro::Task<void> OpLogSync::drainAll() {
+    Engine &e = engine();
+    std::shared_ptr<Flight> flight = e.inFlight;
+    if (!flight) {
+        flight = std::make_shared<Flight>();
+        e.inFlight = flight;
+        fireAndForget(runDrain(flight, drain()), QStringLiteral("Syncing the operation log"));
+    }
+    co_await join(flight);
+}
+
+QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> action) {
+    Engine &e = engine();
+    e.resumeAfterPause = e.resumeAfterPause || e.running;
+    ++e.pauses;
+    stop();
+    std::exception_ptr failure;
+    try {
+        // The drain stops before its next operation.
+        auto running = join(e.inFlight);
+        co_await running;
+        auto step = action();
+        co_await step;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (--e.pauses == 0 && std::exchange(e.resumeAfterPause, false)) start(e.tokens);
+    if (failure) std::rethrow_exception(failure);
+}
+
+// --- The drain -------------------------------------------------------------------
+
+QCoro::Task<void> OpLogSync::drain() {
+    Engine &e = engine();
+    if (e.pauses > 0) co_return;
+    const AuthTokenStore tokens = e.tokens;
+    auto signedIn = tokens.isLoggedIn();
+    if (!co_await signedIn) co_return;
+    e.backingOff = false;
+    e.scheduledDelay = e.retryDelay;
+    const int epoch = e.errorEpoch;
+    bool caughtApiError = false;
+
+    std::exception_ptr failure;
+    try {
+        auto flushed = AppData::flush();
+        co_await flushed;
+        if (!AppData::hasDatabase()) co_return;
+        const AppData::Generation generation = AppData::generation();
+        AppDatabase *db = &AppData::db();
+        auto read = db->pendingOps();
+        const std::vector<OpLogEntry> rows = co_await read;
+
+        QSet<QString> blocked;
+        for (const OpLogEntry &row : rows)
+            if (row.state == kFailed) blocked.insert(blockingKey(row));
+        if (const std::optional<QString> text = failedRowsError(rows)) recordError(*text);
+
+        auto context = std::make_shared<sync::ReplayContext>();
+        context->tokens = tokens;
+        context->generation = generation;
+        context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
+
+        for (const OpLogEntry &listed : rows) {
+            if (e.pauses > 0) break;
+            auto stillSignedIn = tokens.isLoggedIn();
+            if (!co_await stillSignedIn) break;
+            // The account changed without a pause: this drain's database is gone.
+            if (!sameDatabase(generation)) break;
+            auto reread = db->opById(listed.opId);
+            const std::optional<OpLogEntry> row = co_await reread;
+            if (!row || row->state == kFailed) continue;
+            const QString key = blockingKey(*row);
+            if (blocked.contains(key)) continue;
+            if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
+                row->verb == QLatin1String("create") && row->publicId) {
+                // Such a customer reaches the server inside its order.
+                auto all = db->pendingOps();
+                if (namedByQueuedOrder(co_await all, *row->publicId)) continue;
+            }
+            if (row->domain == QLatin1String("notifications")) {
+                // Read marks belong to the signed-in user only.
+                auto token = tokens.readAccessToken();
+                if (AuthTokenStore::tokenUser(co_await token) != row->publicId) continue;
+            }
+
+            setSyncing(true);
+            OpLogCompanion attempt;
+            attempt.attempts = row->attempts + 1;
+            attempt.lastAttemptAt = Clock::now();
+            auto counted = db->updateOp(row->opId, attempt);
+            co_await counted;
+
+            context->client = newClient();
+            context->sent = false;
+            std::optional<ApiError> apiError;
+            std::exception_ptr other;
+            try {
+                auto replay = sync::replayOne(*row, context);
+                co_await replay;
+            } catch (const ApiError &error) {
+                apiError = error;
+            } catch (...) {
+                other = std::current_exception();
+            }
+            if (!sameDatabase(generation)) break;
+
+            if (apiError) {
+                caughtApiError = true;
+                recordError(apiError->message());
+                const bool permanent = sync::isPermanent(*apiError);
+                OpLogCompanion outcome;
+                outcome.state = permanent ? kFailed : kPending;
+                outcome.lastError = apiError->message();
+                auto marked = db->updateOp(row->opId, outcome);
+                co_await marked;
+                if (permanent) {
+                    blocked.insert(key);
+                    continue;
+                }
+                const int code = apiError->code();
+                if (code == 401 || code == ApiError::kShopChanged) break;
+                e.backingOff = true;
+                e.scheduledDelay = e.nextRetryDelay;
+                e.nextRetryDelay = std::clamp(e.nextRetryDelay * 2, std::chrono::milliseconds(1),
+                                              e.timings.maxRetryDelay);
+                break;
+            }
+            if (other) {
+                // A server answer that cannot be taken in would stop every later change
+                // for ever: it fails its own record only, for review.
+                if (!context->sent || !isRejection(other)) std::rethrow_exception(other);
+                const QString text = errorText(other);
+                recordError(text);
+                OpLogCompanion outcome;
+                outcome.state = kFailed;
+                outcome.lastError = text;
+                auto marked = db->updateOp(row->opId, outcome);
+                co_await marked;
+                blocked.insert(key);
+                continue;
+            }
+
+            auto stored = AppData::flush();
+            co_await stored;
+            if (!sameDatabase(generation)) break;
+            auto removed = db->deleteOp(row->opId);
+            co_await removed;
+            auto pin = AuthTokenStore(tokens).deletePendingPin(row->opId);
+            co_await pin;
+            ++e.completedRevision;
+            emit notifier()->completedRevisionChanged(e.completedRevision);
+            e.nextRetryDelay = e.retryDelay;
+        }
+
+        if (!caughtApiError && e.errorEpoch == epoch && sameDatabase(generation)) {
+            auto count = db->opCount();
+            if (co_await count == 0 && e.errorEpoch == epoch) setLastError(std::nullopt);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) recordError(kPausedPrefix + errorText(failure));
+}
+
+// --- Failed operations -------------------------------------------------------------
+
+namespace {
+
+QCoro::Task<void> retryStep(QString opId) {
+    if (!AppData::hasDatabase()) co_return;
+    auto reset = [opId](DbConnection &c) {
+        c.execChanges(QStringLiteral("UPDATE \"op_log\" SET \"state\" = 'pending'"
+                                     " WHERE \"op_id\" = ? AND \"state\" = 'failed'"),
+                      {opId});
+    };
+    auto write = AppData::db().read(std::move(reset));
+    co_await write;
+    resetBackoff();
+}
+
+QCoro::Task<void> discardStep(QString opId) {
+    if (!AppData::hasDatabase()) co_return;
+    AppDatabase *db = &AppData::db();
+    auto read = db->opById(opId);
+    const std::optional<OpLogEntry> row = co_await read;
+    if (!row || row->state != kFailed) co_return;
+    auto removed = db->deleteOp(opId);
+    co_await removed;
+    auto pin = AuthTokenStore(engine().tokens).deletePendingPin(opId);
+    co_await pin;
+    if (row->publicId) {
+        try {
+            auto free = AppData::canApplyRemote(row->domain, *row->publicId);
+            if (co_await free) {
+                auto refresh = sync::refreshDiscarded(*row, newClient());
+                co_await refresh;
+                auto flushed = AppData::flush();
+                co_await flushed;
+            }
+        } catch (const ApiError &) {
+            // The record keeps its local state.
+        }
+    }
+    if (!AppData::hasDatabase()) co_return;
+    auto all = AppData::db().pendingOps();
+    setLastError(failedRowsError(co_await all));
+    resetBackoff();
+}
+
+} // namespace
+
+QCoro::Task<void> OpLogSync::retryFailed(QString opId) {
+    std::function<QCoro::Task<void>()> step = [opId] { return retryStep(opId); };
+    auto paused = withPaused(std::move(step));
+    co_await paused;
+}
+
+QCoro::Task<void> OpLogSync::discardFailed(QString opId) {
+    std::function<QCoro::Task<void>()> step = [opId] { return discardStep(opId); };
+    auto paused = withPaused(std::move(step));
+    co_await paused;
+}
+
+// --- Test seams --------------------------------------------------------------------
+
+void OpLogSync::setTimings(SyncTimings timings) { engine().timings = timings; }
+const SyncTimings &OpLogSync::timings() { return engine().timings; }
+void OpLogSync::setClientFactory(std::function<ApiClient()> factory) { engine().makeClient = std::move(factory); }
+bool OpLogSync::isRunning() { return engine().running; }
+bool OpLogSync::isBackingOff() { return engine().backingOff; }
+
+std::optional<std::chrono::milliseconds> OpLogSync::armedDelay() {
+    const Engine &e = engine();
+    if (!e.timer || !e.timer->isActive()) return std::nullopt;
+    return std::chrono::milliseconds(e.timer->interval());
+}
+
+void OpLogSync::resetForTesting() {
+    stop();
+    Engine &e = engine();
+    const std::shared_ptr<Flight> flight = e.inFlight;
+    e.syncing = false;
+    e.lastError.reset();
+    e.completedRevision = 0;
+    e.tokens = AuthTokenStore();
+    e.retryDelay = e.nextRetryDelay = e.scheduledDelay = SyncTimings().retryDelay;
+    e.pauses = 0;
+    e.resumeAfterPause = false;
+    e.backingOff = false;
+    e.drainAgain = false;
+    e.lastOpCount = 0;
+    e.errorEpoch = 0;
+    e.timings = SyncTimings();
+    e.makeClient = {};
+    e.inFlight.reset();
+    Q_UNUSED(flight);
+}
+
 } // namespace corvela
+
+#include "op_log_sync.moc"

@@ -4,7 +4,7 @@
 
 namespace corvela {
 
-// The one object through which the sync engine's observable values announce changes.
+// The one object through which the sync engine announces changes of its observables.
 class OpLogSyncNotifier : public QObject {
     Q_OBJECT
 public:

@@ -236,6 +236,14 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
     bump();
 }
 
+QCoro::Task<void> DriftCustomersRepository::restoreDeleted(QString id) {
+    auto undelete = [id](DbConnection &db) {
+        db.execChanges(QStringLiteral("UPDATE \"customers\" SET \"deleted\" = 0 WHERE \"public_id\" = ?"), {id});
+    };
+    auto write = queue_.run(std::move(undelete));
+    co_await write;
+}
+
 void DriftCustomersRepository::adopt(Customer customer, const QString &rowUuid) {
     if (customer.id.isEmpty() ? rowKeys_.contains(rowUuid) : indexOfId(customer.id) >= 0) return;
     replay_.apply([this, customer, rowUuid] { listAdopt(customer, rowUuid); });

@@ -48,6 +48,9 @@ public:
     void update(Customer customer, bool enqueueSync = true, const QString &rowKey = {});
     // Soft delete. An empty identifier deletes one walk-in, chosen as update does.
     void deleteCustomer(const QString &id, const QString &rowKey = {});
+    // Clears the soft-delete mark of the stored row with that identifier (no other
+    // column changes), for a deletion the server refused.
+    QCoro::Task<void> restoreDeleted(QString id);
     // Lists a row that the orders repository has just inserted; writes nothing.
     void adopt(Customer customer, const QString &rowUuid);
 

@@ -1,0 +1,117 @@
+#include "core/sync/op_replay.h"
+
+#include "features/branch/data/drift_branches_repository.h"
+#include "features/branch/data/remote_branches_service.h"
+#include "features/orders/data/drift_customers_repository.h"
+#include "features/orders/data/drift_orders_repository.h"
+#include "features/orders/data/remote_customers_service.h"
+#include "features/orders/data/remote_orders_service.h"
+#include "features/settings/data/appearance_remote.h"
+#include "features/settings/data/appearance_repository.h"
+#include "features/staff/data/attendance_settings_repository.h"
+#include "features/staff/data/drift_staff_repository.h"
+#include "features/staff/data/remote_attendance_service.h"
+#include "features/staff/data/remote_staff_service.h"
+
+namespace corvela::sync {
+
+namespace {
+
+// After the server has answered: the same account, and still nothing of the record queued.
+QCoro::Task<bool> mayApply(AppData::Generation started, QString domain, QString publicId) {
+    if (!AppData::isCurrent(started)) co_return false;
+    auto check = AppData::canApplyRemote(domain, publicId);
+    const bool free = co_await check;
+    co_return free && AppData::isCurrent(started);
+}
+
+// Fetches the server's copy, then stores it when nothing of the record was queued meanwhile.
+template <typename T>
+QCoro::Task<void> fetchThenStore(QCoro::Task<T> fetch, AppData::Generation started, QString domain, QString id,
+                                 QCoro::Task<void> (*store)(T, QString)) {
+    T server = co_await fetch;
+    auto apply = mayApply(started, domain, id);
+    if (!co_await apply) co_return;
+    auto stored = store(std::move(server), id);
+    co_await stored;
+}
+
+QCoro::Task<void> storeOrder(Order server, QString id) {
+    if (AppData::orders().byId(id)) AppData::orders().update(server, false);
+    else AppData::orders().addFirst(server, false);
+    co_return;
+}
+
+QCoro::Task<void> storeCustomer(Customer server, QString) {
+    AppData::customers().add(server, false);
+    co_return;
+}
+
+QCoro::Task<void> storeBranch(Branch server, QString) {
+    AppData::branches().add(server, false);
+    co_return;
+}
+
+QCoro::Task<void> storeStaff(StaffMember server, QString id) {
+    StaffWriteOptions options;
+    options.enqueueSync = false;
+    if (AppData::staff().byId(id)) AppData::staff().update(server, options);
+    else AppData::staff().add(server, options);
+    co_return;
+}
+
+QCoro::Task<void> storeAttendance(QList<AttendanceLog> server, QString) {
+    auto save = AppData::staff().saveAttendanceRemote(server);
+    co_await save;
+}
+
+QCoro::Task<void> storeSettings(AttendanceSettings server, QString) {
+    auto save = AppData::attendanceSettings().save(server, false);
+    co_await save;
+}
+
+QCoro::Task<void> storeAppearance(ShopAppearance server, QString) {
+    auto save = AppData::appearance().save(server, false);
+    co_await save;
+}
+
+std::optional<QString> staffOf(const QString &payloadJson) {
+    const Json payload = json::parseText(payloadJson, QStringLiteral("The operation payload"));
+    const Json *staffValue = payload.is_object() ? json::find(payload, "staffId") : nullptr;
+    if (!staffValue || json::anyToText(*staffValue).isEmpty()) return std::nullopt;
+    return json::anyToText(*staffValue);
+}
+
+} // namespace
+
+QCoro::Task<void> refreshDiscarded(OpLogEntry entry, ApiClient client) {
+    if (!entry.publicId) co_return;
+    const QString id = *entry.publicId;
+    const QString domain = entry.domain;
+    const AppData::Generation started = AppData::generation();
+    if (domain == QLatin1String("orders")) {
+        auto task = fetchThenStore(RemoteOrdersService(client).get(id), started, domain, id, storeOrder);
+        co_await task;
+    } else if (domain == QLatin1String("customers")) {
+        auto task = fetchThenStore(RemoteCustomersService(client).get(id), started, domain, id, storeCustomer);
+        co_await task;
+    } else if (domain == QLatin1String("branches")) {
+        auto task = fetchThenStore(RemoteBranchesService(client).get(id), started, domain, id, storeBranch);
+        co_await task;
+    } else if (domain == QLatin1String("staff")) {
+        auto task = fetchThenStore(RemoteStaffService(client).get(id), started, domain, id, storeStaff);
+        co_await task;
+    } else if (domain == QLatin1String("attendance")) {
+        const std::optional<QString> staffId = staffOf(entry.payloadJson);
+        auto task = fetchThenStore(RemoteAttendanceService(client).history(staffId), started, domain, id, storeAttendance);
+        co_await task;
+    } else if (domain == QLatin1String("attendanceSettings")) {
+        auto task = fetchThenStore(RemoteAttendanceService(client).settings(), started, domain, id, storeSettings);
+        co_await task;
+    } else if (domain == QLatin1String("appearance")) {
+        auto task = fetchThenStore(AppearanceRemote(client).fetch(), started, domain, id, storeAppearance);
+        co_await task;
+    }
+}
+
+} // namespace corvela::sync

@@ -1,0 +1,205 @@
+#include "core/sync/op_replay.h"
+
+#include "features/orders/data/drift_customers_repository.h"
+#include "features/orders/data/drift_orders_repository.h"
+#include "features/orders/data/remote_customers_service.h"
+#include "features/orders/data/remote_orders_service.h"
+
+namespace corvela::sync {
+
+namespace {
+
+const QString kDelete = QStringLiteral("delete");
+const QString kCreate = QStringLiteral("create");
+const QString kCustomerHasOrders = QStringLiteral("Customer has order history and cannot be deleted.");
+
+// An order that carries only its identifier, for the delete call.
+Order orderStub(const QString &id) {
+    Order stub;
+    stub.id = id;
+    stub.customer.name = QStringLiteral("Guest");
+    stub.status = OrderStatus::Pending;
+    stub.amount = 0;
+    return stub;
+}
+
+QCoro::Task<void> dispatch(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
+    using Replay = QCoro::Task<void> (*)(OpLogEntry, Json, std::shared_ptr<ReplayContext>);
+    static const std::pair<const char *, Replay> kDomains[] = {
+        {"orders", replayOrder},
+        {"customers", replayCustomer},
+        {"branches", replayBranch},
+        {"staff", replayStaff},
+        {"attendance", replayAttendance},
+        {"appearance", replayAppearance},
+        {"attendanceSettings", replayAttendanceSettings},
+        {"shop", replayShop},
+        {"notifications", replayNotifications},
+    };
+    for (const auto &[domain, replay] : kDomains) {
+        if (entry.domain != QLatin1String(domain)) continue;
+        auto task = replay(std::move(entry), std::move(payload), std::move(context));
+        co_await task;
+        co_return;
+    }
+    throw refusal(QStringLiteral("Unsupported sync operation: ") + entry.domain);
+}
+
+} // namespace
+
+ApiError refusal(const QString &message) { return ApiError(400, message, {}, true); }
+
+bool isPermanent(const ApiError &error) {
+    switch (error.code()) {
+    case 400: return error.hasStatus();
+    case 403:
+    case 404:
+    case 409:
+    case 422: return true;
+    default: return false;
+    }
+}
+
+QString jsonText(const Json &value) { return QString::fromStdString(value.dump()); }
+
+QString recordId(const OpLogEntry &entry, const Json &payload) {
+    if (entry.publicId) return *entry.publicId;
+    const Json *id = json::find(payload, "id");
+    return id ? json::anyToText(*id) : QString();
+}
+
+QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> context) {
+    const Json payload = json::parseObjectText(entry.payloadJson, QStringLiteral("The operation payload"));
+    const bool isDelete = entry.verb == kDelete;
+    try {
+        auto task = dispatch(std::move(entry), payload, std::move(context));
+        co_await task;
+    } catch (const ApiError &error) {
+        // A 404 on a delete: the record is already gone on the server.
+        if (!isDelete || error.code() != 404) throw;
+    }
+}
+
+// --- Orders ----------------------------------------------------------------------
+
+namespace {
+
+QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
+    const QString id = recordId(entry, payload);
+    const Json *amountValue = json::find(payload, "amount");
+    const double amount = amountValue && amountValue->is_number() ? amountValue->get<double>() : 0.0;
+    if (id.isEmpty() || !(amount > 0)) co_return;
+    RemoteOrdersService remote(context->client);
+    context->sent = true;
+    auto send = remote.recordPayment(id, entry.opId, amount);
+    const Order server = co_await send;
+    if (!context->current()) co_return;
+    const std::optional<Order> local = AppData::orders().byId(id);
+    if (!local) co_return;
+    auto adopt = AppData::adoptOrderCustomer(local->customer.id, server.customer, entry.opId);
+    co_await adopt;
+    auto pending = AppData::pendingPayments(id, entry.opId);
+    const double other = co_await pending;
+    if (!context->current()) co_return;
+    Order updated = AppData::orders().byId(id).value_or(*local);
+    updated.amountPaid = server.amountPaid + other;
+    AppData::orders().update(updated, false);
+}
+
+QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
+    const Order order = Order::fromJson(payload);
+    RemoteOrdersService remote(context->client);
+    context->sent = true;
+    auto send = entry.verb == kCreate ? remote.create(order, entry.opId) : remote.update(order, entry.opId);
+    const Order server = co_await send;
+    if (!context->current()) co_return;
+
+    const std::optional<Order> before = AppData::orders().byId(order.id);
+    const bool unchanged = before && jsonText(before->toJson()) == entry.payloadJson;
+    auto adopt = AppData::adoptOrderCustomer(order.customer.id, server.customer, entry.opId);
+    co_await adopt;
+    if (!unchanged) co_return;
+    auto pending = AppData::pendingPayments(order.id);
+    const double paid = co_await pending;
+    if (!context->current()) co_return;
+    // Checked after the last await: a change made meanwhile wins over the answer. The
+    // adoption may have re-keyed the customer, which is no change of the user's.
+    const std::optional<Order> local = AppData::orders().byId(order.id);
+    if (!local) co_return;
+    Order compared = *local;
+    compared.customer = order.customer;
+    if (jsonText(compared.toJson()) != entry.payloadJson) co_return;
+    Order merged = RemoteOrdersService::mergeEcho(*local, server, paid);
+    merged.customer = AppData::customers().byId(server.customer.id).value_or(local->customer);
+    AppData::orders().update(merged, false);
+}
+
+} // namespace
+
+QCoro::Task<void> replayOrder(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
+    if (entry.verb == kDelete) {
+        const QString id = recordId(entry, payload);
+        if (id.isEmpty()) co_return;
+        RemoteOrdersService remote(context->client);
+        context->sent = true;
+        auto send = remote.remove(orderStub(id), entry.opId);
+        co_await send;
+        co_return;
+    }
+    if (entry.verb == QLatin1String("payment")) {
+        auto task = replayPayment(std::move(entry), std::move(payload), std::move(context));
+        co_await task;
+        co_return;
+    }
+    auto task = replayOrderWrite(std::move(entry), std::move(payload), std::move(context));
+    co_await task;
+}
+
+// --- Customers -------------------------------------------------------------------
+
+namespace {
+
+// The server keeps a customer that still has orders: show it again as the server has it.
+QCoro::Task<void> restoreRefusedDelete(QString id, std::shared_ptr<ReplayContext> context) {
+    RemoteCustomersService remote(context->client);
+    context->sent = true;
+    auto fetch = remote.get(id);
+    const Customer server = co_await fetch;
+    if (!context->current()) co_return;
+    auto restore = AppData::customers().restoreDeleted(id);
+    co_await restore;
+    if (!context->current()) co_return;
+    AppData::customers().add(server, false);
+    if (context->recordError) context->recordError(kCustomerHasOrders);
+}
+
+} // namespace
+
+QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
+    RemoteCustomersService remote(context->client);
+    if (entry.verb == kDelete) {
+        const QString id = recordId(entry, payload);
+        bool hasOrders = false;
+        try {
+            context->sent = true;
+            auto send = remote.remove(id, entry.opId);
+            co_await send;
+        } catch (const ApiError &error) {
+            if (error.code() != 409) throw;
+            hasOrders = true;
+        }
+        if (!hasOrders) co_return;
+        auto restore = restoreRefusedDelete(id, context);
+        co_await restore;
+        co_return;
+    }
+    const Customer customer = Customer::fromJson(payload);
+    context->sent = true;
+    auto send = entry.verb == kCreate ? remote.create(customer, entry.opId) : remote.update(customer, entry.opId);
+    const Customer server = co_await send;
+    if (!context->current()) co_return;
+    const std::optional<Customer> local = AppData::customers().byId(customer.id);
+    if (local && jsonText(local->toJson()) == entry.payloadJson) AppData::customers().update(server, false);
+}
+
+} // namespace corvela::sync

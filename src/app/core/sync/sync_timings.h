@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+namespace corvela {
+
+// Every wait of the sync engine; tests run the real timers with smaller values.
+struct SyncTimings {
+    // Folds a burst of local writes into one drain.
+    std::chrono::milliseconds debounce{100};
+    // The idle re-drain and the first back-off wait; each further transient failure
+    // doubles the wait up to maxRetryDelay.
+    std::chrono::milliseconds retryDelay{30'000};
+    std::chrono::milliseconds maxRetryDelay{900'000};
+};
+
+} // namespace corvela

@@ -1,0 +1,141 @@
+#include "sync_fixture.h"
+
+#include "features/branch/data/drift_branches_repository.h"
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+const QString kPut = QStringLiteral("PUT");
+
+Json refusalBody(const char *text) {
+    Json body = Json::object();
+    body["message"] = text;
+    return body;
+}
+
+class FailedOpsTest : public SyncTest {
+protected:
+    // Two orders on the server, each with a queued update, the first update queued twice.
+    void twoOrdersWithUpdates() {
+        AppData::recordNewOrder(order(QStringLiteral("TR-A")));
+        AppData::recordNewOrder(order(QStringLiteral("TR-B"), 20, QStringLiteral("CUS-B")));
+        drain();
+        ASSERT_TRUE(ops().empty());
+        Order a = *AppData::orders().byId(QStringLiteral("TR-A"));
+        Order b = *AppData::orders().byId(QStringLiteral("TR-B"));
+        a.notes = QStringLiteral("first");
+        AppData::orders().update(a);
+        b.notes = QStringLiteral("other order");
+        AppData::orders().update(b);
+        a.notes = QStringLiteral("second");
+        AppData::orders().update(a);
+        flush();
+        const std::vector<OpLogEntry> rows = ops();
+        ASSERT_EQ(rows.size(), 3u);
+        firstA = rows[0].opId;
+        onlyB = rows[1].opId;
+        secondA = rows[2].opId;
+    }
+    QString firstA, onlyB, secondA;
+};
+
+TEST_F(FailedOpsTest, ARefusedRowBlocksOnlyItsOwnRecordUntilRetried) {
+    twoOrdersWithUpdates();
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422, refusalBody("Order is locked"));
+    drain();
+    ASSERT_TRUE(op(firstA));
+    EXPECT_EQ(op(firstA)->state, QStringLiteral("failed"));
+    EXPECT_EQ(op(firstA)->lastError, std::optional(QStringLiteral("Order is locked")));
+    EXPECT_EQ(op(secondA)->attempts, 0) << "the later row of the same order is not sent";
+    EXPECT_FALSE(op(onlyB)) << "the other order's row went out";
+    EXPECT_EQ(OpLogSync::lastError(), std::optional(QStringLiteral("Order is locked")));
+
+    drain(); // and in later drains
+    EXPECT_EQ(op(secondA)->attempts, 0);
+    EXPECT_EQ(OpLogSync::lastError(), std::optional(QStringLiteral("Order is locked")));
+
+    runTask(OpLogSync::retryFailed(firstA));
+    EXPECT_EQ(op(firstA)->state, QStringLiteral("pending"));
+    EXPECT_EQ(op(firstA)->attempts, 1);
+    EXPECT_EQ(op(firstA)->lastError, std::optional(QStringLiteral("Order is locked")));
+    drain();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(serverRecord(shop().orders, QStringLiteral("TR-A"))["notes"], "second");
+    EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
+}
+
+TEST_F(FailedOpsTest, RetryAndDiscardOfAnIdentifierThatIsNotFailedChangeNothing) {
+    twoOrdersWithUpdates();
+    runTask(OpLogSync::retryFailed(QStringLiteral("OP-MISSING")));
+    runTask(OpLogSync::discardFailed(firstA));
+    runTask(OpLogSync::discardFailed(QStringLiteral("OP-MISSING")));
+    EXPECT_EQ(ops().size(), 3u);
+    EXPECT_EQ(op(firstA)->state, QStringLiteral("pending"));
+}
+
+TEST_F(FailedOpsTest, DiscardRestoresTheServerCopyWhenNothingElseOfTheRecordIsQueued) {
+    AppData::customers().add(customer(QStringLiteral("CUS-D"), QStringLiteral("Server Name")));
+    drain();
+    Customer edited = *AppData::customers().byId(QStringLiteral("CUS-D"));
+    edited.name = QStringLiteral("Local Name");
+    AppData::customers().update(edited);
+    flush();
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/customers/CUS-D"), 409, refusalBody("Conflict"));
+    drain();
+    const QString failed = ops().front().opId;
+    ASSERT_EQ(op(failed)->state, QStringLiteral("failed"));
+
+    runTask(OpLogSync::discardFailed(failed));
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-D"))->name, QStringLiteral("Server Name"));
+    EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
+    EXPECT_TRUE(ops().empty()) << "the server copy writes no operation";
+}
+
+TEST_F(FailedOpsTest, DiscardFetchesNothingWhileTheRecordHasAnotherQueuedRow) {
+    twoOrdersWithUpdates();
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422, refusalBody("Order is locked"));
+    drain();
+    AppData::orders().recordPayment(QStringLiteral("TR-A"), 5);
+    flush();
+    server.clearRequests();
+    runTask(OpLogSync::discardFailed(firstA));
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/orders/TR-A")).isEmpty());
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-A"))->notes, QStringLiteral("second"));
+    drain();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_DOUBLE_EQ(serverRecord(shop().orders, QStringLiteral("TR-A"))["amountPaid"].get<double>(), 5);
+}
+
+TEST_F(FailedOpsTest, DiscardOfACreateTheServerNeverGotKeepsTheLocalRecord) {
+    AppData::branches().add(Branch{QStringLiteral("BR-X"), QStringLiteral("Osu")});
+    flush();
+    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/branches"), 403, refusalBody("Plan limit"));
+    drain();
+    ASSERT_EQ(ops().size(), 1u);
+    runTask(OpLogSync::discardFailed(ops().front().opId));
+    EXPECT_TRUE(ops().empty());
+    EXPECT_TRUE(AppData::branches().byId(QStringLiteral("BR-X")).has_value()) << "the fetch failed with 404";
+    EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
+}
+
+TEST_F(FailedOpsTest, LastErrorFollowsTheRemainingFailedRows) {
+    twoOrdersWithUpdates();
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422, refusalBody("A refused"));
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-B"), 422, refusalBody("B refused"));
+    drain();
+    ASSERT_EQ(op(onlyB)->state, QStringLiteral("failed"));
+    EXPECT_EQ(OpLogSync::lastError(), std::optional(QStringLiteral("B refused")));
+    runTask(OpLogSync::discardFailed(onlyB));
+    EXPECT_EQ(OpLogSync::lastError(), std::optional(QStringLiteral("A refused")));
+
+    // A failed row without a text asks for review.
+    auto clear = [](DbConnection &c) { c.execChanges(QStringLiteral("UPDATE op_log SET last_error = NULL")); };
+    runTask(AppData::db().read(std::move(clear)));
+    drain();
+    EXPECT_EQ(OpLogSync::lastError(), std::optional(QStringLiteral("A change needs review.")));
+}
+
+} // namespace
