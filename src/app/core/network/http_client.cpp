@@ -1,23 +1,20 @@
 #include "core/network/http_client.h"
 
 #include "core/logger/app_logger.h"
+#include "core/network/tls_trust.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QTimer>
 
 namespace corvela {
-
-Q_LOGGING_CATEGORY(lcHttp, "corvela.http")
 
 HttpFailure::HttpFailure(Kind kind, QString message, std::optional<HttpResponse> response, RequestTags tags)
     : std::runtime_error(message.toStdString()), kind_(kind), message_(std::move(message)),
@@ -264,15 +261,7 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
 
 HttpClient::HttpClient(HttpOptions options) : shared_(std::make_shared<Shared>()) {
     shared_->options = std::move(options);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QString &extra = shared_->options.extraCaCertPath;
-    if (!extra.isEmpty()) {
-        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(extra, QSsl::Pem);
-        if (certificates.isEmpty()) qCWarning(lcHttp) << "no CA certificate could be read from" << extra;
-        ssl.addCaCertificates(certificates);
-    }
-    shared_->ssl = ssl;
+    shared_->ssl = trustedTlsConfiguration(shared_->options.extraCaCertPath);
 }
 
 const HttpOptions &HttpClient::options() const { return shared_->options; }
