@@ -6,6 +6,7 @@
 #include "core/data/local_store.h"
 #include "core/errors.h"
 #include "features/auth/data/auth_state.h"
+#include "features/notifications/data/notification_center.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
 
@@ -18,9 +19,6 @@ namespace corvela {
 Q_LOGGING_CATEGORY(lcStartup, "corvela.startup")
 
 namespace {
-// Stand-ins for the steps whose subsystems have not landed yet.
-QCoro::Task<void> noStep() { co_return; }
-
 QString failureText(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
@@ -40,7 +38,7 @@ StartupSteps defaultStartupSteps() {
     steps.initAppData = [] { return AppData::init(); };
     steps.initAuthState = [] { return authState().init(); };
     steps.startSync = [] {};
-    steps.startNotifications = [] { return noStep(); };
+    steps.startNotifications = [] { return NotificationCenter::instance().start(&authState()); };
     steps.makeRoot = [] { return std::make_unique<AppRoot>(); };
     return steps;
 }
