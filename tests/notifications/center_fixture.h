@@ -8,6 +8,7 @@
 #include "core/db/app_database.h"
 #include "core/network/connectivity_gate.h"
 #include "db_test_support.h"
+#include "facade_fixture.h"
 #include "features/notifications/data/notification_center.h"
 #include "live_fixture.h"
 
@@ -36,15 +37,7 @@ protected:
 
     void TearDown() override {
         center.reset();
-        if (AppData::hasDatabase() && !AppData::db().isClosed()) {
-            try {
-                runTask(AppData::flush());
-            } catch (...) {
-            }
-            runTask(AppData::db().close());
-        }
-        AppData::resetForTesting();
-        LocalStore::resetForTesting();
+        closeFacade();
         ConnectivityMonitor::setInstanceForTesting(nullptr);
     }
 

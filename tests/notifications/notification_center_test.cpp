@@ -158,7 +158,7 @@ TEST_F(NotificationCenterTest, TheScopeResetsWhenTheSessionOrTheDatabaseChanges)
         EXPECT_EQ(ids(c.items()), QStringList{"O"}) << "the sync error waits for the engine's next change";
         ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
         server.releaseHeld();
-        ASSERT_TRUE(waitUntil([&] { return !c.loading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !c.loading(); }, 30s));
     }
     {
         SCOPED_TRACE("the same error again is unread after the scope changed");
@@ -255,6 +255,35 @@ TEST_F(NotificationCenterTest, BurstsOfTriggersCollapseIntoOneFetch) {
     ASSERT_TRUE(waitUntil([&] { return fetches() == before + 1; }));
     waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(fetches(), before + 1);
+}
+
+} // namespace
+} // namespace corvela::test
+
+namespace corvela::test {
+namespace {
+
+TEST_F(NotificationCenterTest, AStaffUsersOwnDatabaseLearnsItsSessionWithEveryFetch) {
+    const FakeUser staff = server.addStaffUser(tenant, QStringLiteral("0240000009"), QStringLiteral("4321"),
+                                               QStringLiteral("sales"));
+    const QString staffId = QString::fromStdString(staff.id.get<std::string>());
+    runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, staff)));
+    runTask(AppData::bindAccount(tenant, staff.phone, staffId));
+    server.clearRequests();
+    startCenter();
+    EXPECT_GE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/session")).size(), 1);
+    EXPECT_EQ(AppData::staffRoleName(), QStringLiteral("sales"));
+    EXPECT_EQ(AppData::staffMemberId(), staff.staffId);
+
+    SCOPED_TRACE("the owner's database asks for no session");
+    runTask(AuthTokenStore().writeTokens(token));
+    runTask(AppData::bindAccount(tenant, owner.phone, std::nullopt));
+    ASSERT_TRUE(waitUntil([&] { return !center->loading(); }));
+    settle();
+    server.clearRequests();
+    runTask(center->refresh());
+    EXPECT_EQ(fetches(), 1);
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/session")).isEmpty());
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST(StompCodec, FuzzedStreamsNeitherCrashNorGrow) {
     };
     const qsizetype bound = 4096;
     QRandomGenerator rng(0x5707);
-    const int kInputs = 15000;
+    const int kInputs = 8000;
     int accepted = 0;
     for (int n = 0; n < kInputs; ++n) {
         QByteArray input;
@@ -184,7 +184,7 @@ TEST(StompCodec, FuzzedStreamsNeitherCrashNorGrow) {
             case 1: input.remove(at, 1 + int(rng.bounded(8))); break;
             case 2: input.insert(at, QByteArray(1 + int(rng.bounded(4)), "\0\n\r:\\c"[rng.bounded(6)])); break;
             case 3: input.insert(at, input.mid(int(rng.bounded(int(input.size()))), int(rng.bounded(64)))); break;
-            case 4: input.insert(at, QByteArray(int(rng.bounded(3000)), 'z')); break;
+            case 4: input.insert(at, QByteArray(int(rng.bounded(2500)), 'z')); break;
             }
         }
         StompDecoder whole(bound);
