@@ -84,6 +84,8 @@ TEST_F(CenterLiveTest, LiveNoticesDuringAFetchSurviveItsCompleteSave) {
         ASSERT_TRUE(waitUntil([&] { return revisionOf(c, QStringLiteral("ONLY-LIVE")) == 1; }));
 
         server.releaseHeld();
+        // The held answer is written; from now on the server tells what a later fetch would.
+        putOnServer({k.title == QStringLiteral("live") ? live : fetched, other});
         ASSERT_TRUE(waitUntil([&] { return !c.loading(); }));
         EXPECT_EQ(revisionOf(c, same), k.kept);
         const QList<ShopNotice> items = c.items();

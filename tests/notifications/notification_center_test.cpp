@@ -222,6 +222,9 @@ TEST_F(NotificationCenterTest, PollAndChannelStopInTheBackgroundAndResumeInTheFo
     EXPECT_FALSE(c.inForeground());
     EXPECT_EQ(c.live()->client(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return broker().openSessions() == 0; }));
+    // A refresh that began in the foreground may still end; nothing starts after it.
+    waitUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(waitUntil([&] { return !c.loading(); }));
     const int before = fetches();
     monitor.send({ConnectionKind::none});
     monitor.send({ConnectionKind::wifi});
