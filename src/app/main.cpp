@@ -8,6 +8,7 @@
 #include "core/network/api_client.h"
 #include "core/sync/op_log_sync.h"
 #include "features/auth/data/auth_state.h"
+#include "features/notifications/data/notification_center.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
 
@@ -20,9 +21,6 @@ namespace corvela {
 Q_LOGGING_CATEGORY(lcStartup, "corvela.startup")
 
 namespace {
-// Stand-ins for the steps whose subsystems have not landed yet.
-QCoro::Task<void> noStep() { co_return; }
-
 QString failureText(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
@@ -45,7 +43,7 @@ StartupSteps defaultStartupSteps() {
     };
     steps.initAuthState = [] { return authState().init(); };
     steps.startSync = [] { OpLogSync::start(); };
-    steps.startNotifications = [] { return noStep(); };
+    steps.startNotifications = [] { return NotificationCenter::instance().start(&authState()); };
     steps.makeRoot = [] { return std::make_unique<AppRoot>(); };
     return steps;
 }

@@ -8,6 +8,19 @@
 
 namespace corvela::test {
 
+// Closes whatever the facade opened and forgets it, with the preferences.
+inline void closeFacade() {
+    if (AppData::hasDatabase() && !AppData::db().isClosed()) {
+        try {
+            runTask(AppData::flush());
+        } catch (...) {
+        }
+        runTask(AppData::db().close());
+    }
+    AppData::resetForTesting();
+    LocalStore::resetForTesting();
+}
+
 // A fresh home with the preferences ready and the facade unopened; everything the
 // facade opened is closed on tear-down.
 class FacadeTest : public ::testing::Test {
@@ -18,17 +31,7 @@ protected:
         AppData::resetForTesting();
         runTask(LocalStore::init());
     }
-    void TearDown() override {
-        if (AppData::hasDatabase() && !AppData::db().isClosed()) {
-            try {
-                runTask(AppData::flush());
-            } catch (...) {
-            }
-            runTask(AppData::db().close());
-        }
-        AppData::resetForTesting();
-        LocalStore::resetForTesting();
-    }
+    void TearDown() override { closeFacade(); }
     // The open database, read directly.
     static RawDb raw() { return RawDb(AppData::db().filePath()); }
 };

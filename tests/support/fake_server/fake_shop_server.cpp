@@ -1,5 +1,6 @@
 #include "fake_shop_server.h"
 
+#include "fake_broker.h"
 #include "fake_routes.h"
 
 #include "core/json/json_parse.h"
@@ -86,6 +87,18 @@ Json RecordedRequest::json() const {
 FakeShopServer::FakeShopServer(QObject *parent) : QAbstractHttpServer(parent) {
     secret_.resize(32);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret_.data()), 8);
+    broker_ = new FakeBroker(
+        [this](const QByteArray &authorization) -> std::optional<QPair<QString, Json>> {
+            RecordedRequest request;
+            request.headers = {{QByteArrayLiteral("Authorization"), authorization}};
+            const auto who = authenticate(request);
+            if (!who) return std::nullopt;
+            return qMakePair(who->first, who->second.id);
+        },
+        this);
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections()) broker_->adopt(nextPendingWebSocketConnection());
+    });
 }
 
 FakeShopServer::~FakeShopServer() {
@@ -313,6 +326,14 @@ void FakeShopServer::dropAnswerAt(qsizetype ordinal) {
 
 void FakeShopServer::holdAt(qsizetype ordinal) { faultsByOrdinal_.insert(ordinal, {QString(), QString(), Action::hold}); }
 
+void FakeShopServer::delayConnections(std::chrono::milliseconds delay) {
+    if (!tcp_) return;
+    tcp_->pauseAccepting();
+    QTimer::singleShot(delay, tcp_, [server = tcp_] {
+        if (server) server->resumeAccepting();
+    });
+}
+
 std::optional<FakeShopServer::Fault> FakeShopServer::takeFault(const RecordedRequest &request) {
     if (const auto byOrdinal = faultsByOrdinal_.constFind(requests_.size() - 1); byOrdinal != faultsByOrdinal_.cend()) {
         Fault taken = *byOrdinal;
@@ -332,6 +353,12 @@ std::optional<FakeShopServer::Fault> FakeShopServer::takeFault(const RecordedReq
 // --- serving
 
 bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    if (request.url().path() == FakeBroker::kPath &&
+        request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        // Answering nothing lets Qt hand the socket to the WebSocket server.
+        refusal_ = broker_->handshake(request.value("Authorization"));
+        return !refusal_;
+    }
     RecordedRequest recorded;
     recorded.method = methodName(request.method());
     recorded.path = request.url().path(QUrl::FullyEncoded);
@@ -378,6 +405,11 @@ bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
 
 void FakeShopServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (const std::optional<int> refused = std::exchange(refusal_, std::nullopt)) {
+        responder.write(jsonBytes(message(QStringLiteral("Refused"))), "application/json",
+                        QHttpServerResponder::StatusCode(*refused));
+        return;
+    }
     responder.write(jsonBytes(message(QStringLiteral("Not found"))), "application/json",
                     QHttpServerResponder::StatusCode::NotFound);
 }
@@ -449,9 +481,31 @@ FakeShopServer::Answer FakeShopServer::route(const RecordedRequest &request) {
     const routes::Call call{request, routes::decodedSegments(request.path), shops_[who->first], who->second};
     using Route = std::optional<routes::Reply> (*)(const routes::Call &);
     for (Route resource : {routes::session, routes::orders, routes::customers, routes::staff, routes::attendance,
-                           routes::branches, routes::shopProfile, routes::notifications, routes::analytics})
-        if (const std::optional<routes::Reply> reply = resource(call)) return json(reply->status, reply->body);
+                           routes::branches, routes::shopProfile, routes::notifications, routes::analytics}) {
+        const std::optional<routes::Reply> reply = resource(call);
+        if (!reply) continue;
+        if (noticeOnNewOrder_ && reply->status == 201 && call.is("POST", {"shop", "orders", "mobile"}))
+            announceNewOrder(call.shop, reply->body);
+        return json(reply->status, reply->body);
+    }
     return json(404, message(QStringLiteral("Not found")));
+}
+
+void FakeShopServer::announceNewOrder(FakeShop &shop, const Json &answer) {
+    const Json &order = answer.contains("data") ? answer["data"] : answer;
+    const QString orderId = text(order, "id");
+    Json notice = Json::object();
+    notice["id"] = shortId(QStringLiteral("NTF")).toStdString();
+    notice["category"] = "order";
+    notice["type"] = "order.created";
+    notice["title"] = "New order";
+    notice["message"] = (QStringLiteral("Order ") + orderId + QStringLiteral(" was created.")).toStdString();
+    notice["entityId"] = orderId.toStdString();
+    notice["createdAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    notice["readAt"] = nullptr;
+    notice["revision"] = 1;
+    shop.notifications.insert(shop.notifications.begin(), notice);
+    broker_->pushNotice(shop.tenant, notice);
 }
 
 FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {

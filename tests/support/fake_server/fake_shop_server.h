@@ -27,6 +27,8 @@ class QTcpSocket;
 
 namespace corvela::test {
 
+class FakeBroker;
+
 using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 struct RecordedRequest {
@@ -160,6 +162,12 @@ public:
     void closeAt(qsizetype ordinal);
     void dropAnswerAt(qsizetype ordinal);
     void holdAt(qsizetype ordinal);
+    // --- the live notification channel on the same port
+    FakeBroker &broker() { return *broker_; }
+    // New connections wait this long before the server takes them (TCP opens, TLS waits).
+    void delayConnections(std::chrono::milliseconds delay);
+    // A new order adds a notice to its shop and pushes it on the channel (demo runs).
+    void setNoticeOnNewOrder(bool on) { noticeOnNewOrder_ = on; }
 
 protected:
     // Every request comes here, so a WebSocket path can later be let through for the
@@ -202,6 +210,7 @@ private:
     Answer logIn(const RecordedRequest &request);
     // The shop and user of a request's valid, unexpired token.
     std::optional<QPair<QString, FakeUser>> authenticate(const RecordedRequest &request) const;
+    void announceNewOrder(FakeShop &shop, const Json &order);
 
     QPointer<QSslServer> tcp_;
     QByteArray secret_;
@@ -212,6 +221,10 @@ private:
     QHash<qsizetype, Fault> faultsByOrdinal_;
     std::deque<Pending> held_;
     qint64 nextId_ = 1;
+    FakeBroker *broker_ = nullptr;
+    // The status a WebSocket handshake was refused with, for missingHandler to write.
+    std::optional<int> refusal_;
+    bool noticeOnNewOrder_ = false;
 };
 
 } // namespace corvela::test

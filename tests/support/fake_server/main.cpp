@@ -21,6 +21,8 @@ int main(int argc, char **argv) {
     parser.process(app);
 
     corvela::test::FakeShopServer server;
+    // Someone trying the application sees a notice arrive when they create an order.
+    server.setNoticeOnNewOrder(true);
     const quint16 bound = server.start(quint16(parser.value(port).toUInt()), parser.value(cert), parser.value(key));
     if (bound == 0) {
         std::fprintf(stderr, "fake_shop_server: cannot listen\n");

@@ -1,17 +1,16 @@
 #include "core/network/http_client.h"
 
 #include "core/logger/app_logger.h"
+#include "core/network/tls_trust.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QCoro/QCoroNetworkReply>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QTimer>
@@ -19,8 +18,6 @@
 #include <algorithm>
 
 namespace corvela {
-
-Q_LOGGING_CATEGORY(lcHttp, "corvela.http")
 
 HttpFailure::HttpFailure(Kind kind, QString message, std::optional<HttpResponse> response, RequestTags tags)
     : std::runtime_error(message.toStdString()), kind_(kind), message_(std::move(message)),
@@ -126,12 +123,8 @@ QUrl resolve(const QUrl &base, const HttpRequest &request) {
     return url;
 }
 
-// The extra certificate of test and demo builds vouches for this machine only, so a
-// stray one can never stand in for the shop's real server.
 const QSslConfiguration &sslFor(const HttpClient::Shared &shared, const QUrl &url) {
-    const QString host = url.host().toLower();
-    const bool loopback = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
-    return loopback ? shared.loopbackSsl : shared.ssl;
+    return isLoopbackHost(url.host()) ? shared.loopbackSsl : shared.ssl;
 }
 
 bool sameOrigin(const QUrl &a, const QUrl &b) {
@@ -341,16 +334,8 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
 
 HttpClient::HttpClient(HttpOptions options) : shared_(std::make_shared<Shared>()) {
     shared_->options = std::move(options);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    shared_->ssl = ssl;
-    const QString &extra = shared_->options.extraCaCertPath;
-    if (!extra.isEmpty()) {
-        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(extra, QSsl::Pem);
-        if (certificates.isEmpty()) qCWarning(lcHttp) << "no certificate could be read from" << extra;
-        ssl.addCaCertificates(certificates);
-    }
-    shared_->loopbackSsl = ssl;
+    shared_->ssl = trustedTlsConfiguration(shared_->options.extraCaCertPath, QString());
+    shared_->loopbackSsl = trustedTlsConfiguration(shared_->options.extraCaCertPath, QStringLiteral("localhost"));
 }
 
 const HttpOptions &HttpClient::options() const { return shared_->options; }

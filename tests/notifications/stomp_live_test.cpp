@@ -1,0 +1,291 @@
+#include "live_fixture.h"
+
+#include "core/clock.h"
+
+#include <QDateTime>
+
+namespace corvela::test {
+namespace {
+
+// What one connect() hands to the centre.
+struct Received {
+    QList<ShopNotice> notices;
+    int catchUps = 0;
+
+    StompNotificationLive::OnNotice onNotice() {
+        return [this](ShopNotice n) { notices << std::move(n); };
+    }
+    StompNotificationLive::OnCatchUp onCatchUp() {
+        return [this] { ++catchUps; };
+    }
+};
+
+StompHeaders headersOf(const StompFrame &frame) { return frame.headers; }
+
+QList<QByteArray> commands(const QList<StompFrame> &frames) {
+    QList<QByteArray> out;
+    for (const StompFrame &f : frames) out << f.command;
+    return out;
+}
+
+class StompLiveTest : public LiveTest {};
+
+TEST_F(StompLiveTest, ConnectsSubscribesCatchesUpAndSaysGoodbyeWithTheExactFrames) {
+    StompNotificationLive::Options o = options();
+    o.heartbeat = 10s;
+    StompNotificationLive live(AuthTokenStore(), o);
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return broker().subscribers(tenant) == 1 && got.catchUps == 1; }));
+
+    const QByteArray bearer = "Bearer " + token.toUtf8();
+    EXPECT_EQ(broker().handshakeAuthorizations(), QList<QByteArray>{bearer});
+    const QList<StompFrame> frames = broker().frames();
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0], (StompFrame{"CONNECT",
+                                     {{"Authorization", bearer}, {"accept-version", "1.0,1.1,1.2"}, {"heart-beat", "10000,0"}},
+                                     {}}));
+    EXPECT_EQ(frames[1], (StompFrame{"SUBSCRIBE", {{"destination", "/user/queue/notifications"}, {"id", "sub-0"}}, {}}));
+
+    StompClient *client = live.client();
+    ASSERT_NE(client, nullptr);
+    QPointer<StompClient> watched(client);
+    live.close();
+    EXPECT_EQ(live.client(), nullptr);
+    live.close(); // a second close does nothing
+    ASSERT_TRUE(waitUntil([&] { return broker().openSessions() == 0 && !watched; }));
+    EXPECT_EQ(commands(broker().frames()), (QList<QByteArray>{"CONNECT", "SUBSCRIBE", "DISCONNECT"}));
+    EXPECT_EQ(headersOf(broker().frames().last()), (StompHeaders{{"receipt", "disconnect-0"}}));
+    EXPECT_EQ(got.catchUps, 1);
+}
+
+TEST_F(StompLiveTest, NoticesArriveInOrderAndUnreadableBodiesAskForACatchUp) {
+    StompNotificationLive live(AuthTokenStore(), options());
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1 && broker().subscribers(tenant) == 1; }));
+
+    Json noTitle = notice(QStringLiteral("N-x"));
+    noTitle.erase("title");
+    struct Case {
+        const char *what;
+        QByteArray body;
+        int notices;
+        int catchUps;
+    };
+    const QList<Case> cases{
+        {"a notice", QByteArray::fromStdString(notice(QStringLiteral("N-1")).dump()), 1, 0},
+        {"a list", "[]", 0, 1},
+        {"plain text", "hello", 0, 1},
+        {"an object without a title", QByteArray::fromStdString(noTitle.dump()), 0, 1},
+        {"no body", {}, 0, 0},
+        {"nesting far beyond a notice", QByteArray(5000, '[') + QByteArray(5000, ']'), 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int notices = int(got.notices.size());
+        const int catchUps = got.catchUps;
+        ASSERT_EQ(broker().push(tenant, c.body), 1);
+        // A marker notice after it shows the frame has been handled.
+        ASSERT_EQ(broker().pushNotice(tenant, notice(QStringLiteral("marker"))), 1);
+        ASSERT_TRUE(waitUntil([&] { return got.notices.size() == notices + c.notices + 1; }));
+        EXPECT_EQ(got.catchUps, catchUps + c.catchUps);
+    }
+    ASSERT_GE(got.notices.size(), 2);
+    const ShopNotice &first = got.notices[0];
+    EXPECT_EQ(first.id, QStringLiteral("N-1"));
+    EXPECT_EQ(first.kind, ShopNoticeKind::order);
+    EXPECT_EQ(first.entityId, QStringLiteral("TR-1"));
+    EXPECT_EQ(first.type, QStringLiteral("order.created"));
+
+    // Several notices keep their order.
+    got.notices.clear();
+    for (int i = 0; i < 5; ++i) broker().pushNotice(tenant, notice(QStringLiteral("B-%1").arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return got.notices.size() == 5; }));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(got.notices[i].id, QStringLiteral("B-%1").arg(i));
+}
+
+TEST_F(StompLiveTest, HeartBeatsFollowTheSlowerOfOfferAndServerWish) {
+    using ms = std::chrono::milliseconds;
+    struct Case {
+        const char *what;
+        StompHeaders connected;
+        ms offer;
+        ms expected;
+    };
+    const QList<Case> cases{
+        {"server wants more often than offered", {{"version", "1.2"}, {"heart-beat", "0,20"}}, 10000ms, 10000ms},
+        {"server wants less often", {{"version", "1.2"}, {"heart-beat", "0,15000"}}, 10000ms, 15000ms},
+        {"server wants none", {{"version", "1.2"}, {"heart-beat", "5000,0"}}, 10000ms, 0ms},
+        {"version 1.0 has no heart-beats", {{"version", "1.0"}, {"heart-beat", "0,20"}}, 10000ms, 0ms},
+        {"no version header still counts", {{"heart-beat", "0,20"}}, 10000ms, 10000ms},
+        {"unreadable header", {{"version", "1.2"}, {"heart-beat", "x"}}, 10000ms, 0ms},
+        {"client offers none", {{"version", "1.2"}, {"heart-beat", "0,20"}}, 0ms, 0ms},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StompClient::agreedHeartbeat(c.offer, StompFrame{"CONNECTED", c.connected, {}}), c.expected);
+    }
+
+    // On the wire: line feeds at the agreed cadence, as long as the connection lasts.
+    broker().setHeartbeat("0,15");
+    StompNotificationLive::Options o = options();
+    o.heartbeat = 40ms;
+    StompNotificationLive live(AuthTokenStore(), o);
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+    EXPECT_EQ(live.client()->heartbeatInterval(), 40ms);
+    ASSERT_TRUE(waitUntil([&] { return broker().sessions().last()->heartbeats.size() >= 4; }));
+    const QList<qint64> beats = broker().sessions().last()->heartbeats;
+    // Never faster than agreed (timers may only be late).
+    for (qsizetype i = 1; i < beats.size(); ++i) EXPECT_GE(beats[i] - beats[i - 1], 30) << i;
+}
+
+TEST_F(StompLiveTest, ReconnectsAfterADropAndAfterATimeOutAndCatchesUpEachTime) {
+    StompNotificationLive::Options o = options();
+    o.connectionTimeout = 400ms;
+    StompNotificationLive live(AuthTokenStore(), o);
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+
+    broker().dropAll();
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 2 && broker().subscribers(tenant) == 1; }));
+    EXPECT_EQ(broker().handshakes(), 2);
+    // A new connection counts its subscriptions from 0 again.
+    const StompFrame resubscribe = broker().sessions().last()->frames.last();
+    EXPECT_EQ(resubscribe.valueOr("id"), QByteArray("sub-0"));
+
+    // The server takes no connection for a while: attempts time out and are retried.
+    const int attemptsBefore = live.client()->attempts();
+    server.delayConnections(1500ms);
+    broker().dropAll();
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 3 && broker().subscribers(tenant) == 1; }, 20s));
+    EXPECT_GE(live.client()->attempts() - attemptsBefore, 2);
+    ASSERT_EQ(broker().push(tenant, QByteArray::fromStdString(notice(QStringLiteral("after")).dump())), 1);
+    ASSERT_TRUE(waitUntil([&] { return got.notices.size() == 1; }));
+}
+
+TEST_F(StompLiveTest, ARefusedHandshakeIsRetried) {
+    broker().refuseNext(503, 2);
+    StompNotificationLive live(AuthTokenStore(), options());
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+    EXPECT_EQ(broker().handshakes(), 3);
+    EXPECT_EQ(live.client()->attempts(), 3);
+}
+
+TEST_F(StompLiveTest, NoFurtherAttemptsOnceTheTokenChangedOrExpired) {
+    struct Case {
+        const char *what;
+        std::function<void(LiveTest &)> change;
+    };
+    const QList<Case> cases{
+        {"another sign-in",
+         [](LiveTest &t) { runTask(AuthTokenStore().writeTokens(t.server.tokenFor(t.tenant, t.owner, 2h))); }},
+        {"signed out", [](LiveTest &) { runTask(AuthTokenStore().invalidateSession()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        runTask(AuthTokenStore().writeTokens(token));
+        broker().clear();
+        StompNotificationLive live(AuthTokenStore(), options());
+        Received got;
+        live.connect(token, got.onNotice(), got.onCatchUp());
+        ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+        QPointer<StompClient> client(live.client());
+
+        c.change(*this);
+        // The connection stays until the socket closes.
+        EXPECT_EQ(client->state(), StompClient::State::connected);
+        broker().dropAll();
+        ASSERT_TRUE(waitUntil([&] { return !client || client->state() == StompClient::State::deactivated; }));
+        EXPECT_EQ(broker().handshakes(), 1);
+        EXPECT_EQ(got.catchUps, 1);
+    }
+
+    SCOPED_TRACE("expired while connected");
+    runTask(AuthTokenStore().writeTokens(token));
+    broker().clear();
+    StompNotificationLive live(AuthTokenStore(), options());
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+    QPointer<StompClient> client(live.client());
+    ScopedFixedClock later(QDateTime::currentDateTimeUtc().addSecs(3 * 3600));
+    EXPECT_EQ(client->state(), StompClient::State::connected);
+    broker().dropAll();
+    ASSERT_TRUE(waitUntil([&] { return !client || client->state() == StompClient::State::deactivated; }));
+    EXPECT_EQ(broker().handshakes(), 1);
+}
+
+TEST_F(StompLiveTest, ANewConnectRetiresTheOldClientAndOnlyTheNewOneDelivers) {
+    StompNotificationLive live(AuthTokenStore(), options());
+    Received first;
+    Received second;
+    live.connect(token, first.onNotice(), first.onCatchUp());
+    QPointer<StompClient> old(live.client());
+    live.connect(token, second.onNotice(), second.onCatchUp());
+    EXPECT_TRUE(!old || old->state() == StompClient::State::deactivated);
+    ASSERT_TRUE(waitUntil([&] { return second.catchUps == 1 && broker().subscribers(tenant) == 1; }));
+    broker().pushNotice(tenant, notice(QStringLiteral("N-1")));
+    ASSERT_TRUE(waitUntil([&] { return second.notices.size() == 1; }));
+    EXPECT_TRUE(first.notices.isEmpty());
+    EXPECT_EQ(first.catchUps, 0);
+
+    // Replaced while connected: the old client says goodbye, the new one takes over.
+    Received third;
+    live.connect(token, third.onNotice(), third.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return third.catchUps == 1 && broker().openSessions() == 1 && broker().subscribers(tenant) == 1; }));
+    broker().pushNotice(tenant, notice(QStringLiteral("N-2")));
+    ASSERT_TRUE(waitUntil([&] { return third.notices.size() == 1; }));
+    EXPECT_EQ(second.notices.size(), 1);
+    EXPECT_TRUE(broker().frames().contains(StompFrame{"DISCONNECT", {{"receipt", "disconnect-0"}}, {}}));
+}
+
+TEST_F(StompLiveTest, ClosingWhileConnectingOrWithoutAReceiptStillLetsTheSocketGo) {
+    {
+        SCOPED_TRACE("closed before the connection opened");
+        StompNotificationLive live(AuthTokenStore(), options());
+        Received got;
+        live.connect(token, got.onNotice(), got.onCatchUp());
+        QPointer<StompClient> client(live.client());
+        live.close();
+        ASSERT_TRUE(waitUntil([&] { return !client; }));
+        EXPECT_EQ(got.catchUps, 0);
+    }
+    {
+        SCOPED_TRACE("the server never answers DISCONNECT");
+        broker().setAnswerDisconnect(false);
+        StompNotificationLive::Options o = options();
+        o.connectionTimeout = 300ms;
+        StompNotificationLive live(AuthTokenStore(), o);
+        Received got;
+        live.connect(token, got.onNotice(), got.onCatchUp());
+        ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+        QPointer<StompClient> client(live.client());
+        live.close();
+        EXPECT_EQ(client->state(), StompClient::State::disconnecting);
+        ASSERT_TRUE(waitUntil([&] { return !client && broker().openSessions() == 0; }));
+    }
+}
+
+TEST(StompEndpoint, DerivedFromTheBaseAddress) {
+    struct Case {
+        const char *base;
+        const char *endpoint;
+    };
+    const QList<Case> cases{
+        {"https://h.example:8443/base", "wss://h.example:8443/ws/notifications"},
+        {"https://api.example/v1/", "wss://api.example/ws/notifications"},
+        {"http://127.0.0.1:8080", "ws://127.0.0.1:8080/ws/notifications"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StompNotificationLive::endpointFor(QUrl(QString::fromLatin1(c.base))).toString(),
+                  QString::fromLatin1(c.endpoint));
+}
+
+} // namespace
+} // namespace corvela::test
