@@ -88,6 +88,17 @@ TEST(CsvExportRangeTest, PeriodsFollowTheUtcDate) {
     EXPECT_EQ(CsvExport::dateText(QDate(987, 6, 5)), "0987-06-05");
 }
 
+TEST(CsvExportRangeTest, KindsAndPeriodsInTheirOrderWithTheirTexts) {
+    QStringList kinds;
+    for (CsvExportKind kind : CsvExport::kKinds) kinds << CsvExport::slug(kind) + "|" + CsvExport::label(kind);
+    EXPECT_EQ(kinds, (QStringList{"orders|Orders", "order-items|Order items", "customers|Customers",
+                                  "attendance|Staff attendance"}));
+    EXPECT_EQ(CsvExport::description(CsvExportKind::customers), "Names, phone numbers, order count and amount owed");
+    QStringList periods;
+    for (CsvExportPeriod period : CsvExport::kPeriods) periods << CsvExport::label(period);
+    EXPECT_EQ(periods, (QStringList{"All time", "This month", "Last month", "Last 30 days"}));
+}
+
 TEST(CsvExportRangeTest, QueryAndFileNameAcrossLocalMidnightEastOfUtc) {
     ScopedZone nairobi("Africa/Nairobi");
     ScopedFixedClock clock(utc(2026, 3, 31, 22, 30)); // 01:30 on April 1st in Nairobi

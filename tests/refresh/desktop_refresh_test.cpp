@@ -66,13 +66,7 @@ TEST_F(DesktopRefreshTest, OrdersOfTheOldShopNeverReachTheNewOne) {
     auto refresh = refresher().refreshOrders();
     ASSERT_TRUE(waitHeld());
     switchToOtherShop();
-    server.releaseHeld();
-    try {
-        runTask(std::move(refresh));
-    } catch (const ApiError &e) {
-        EXPECT_EQ(e.code(), ApiError::kShopChanged);
-    }
-    flush();
+    releaseAcrossSwitch(std::move(refresh));
     EXPECT_TRUE(AppData::orders().orders().isEmpty());
 }
 

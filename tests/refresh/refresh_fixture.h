@@ -39,6 +39,18 @@ public:
         return other;
     }
 
+    // Answers what is held and finishes the task started before an account switch; the
+    // client's own shop check may end it with "shop changed", which is as good.
+    template <typename T> void releaseAcrossSwitch(QCoro::Task<T> task) {
+        server.releaseHeld();
+        try {
+            runTask(std::move(task));
+        } catch (const ApiError &e) {
+            EXPECT_EQ(e.code(), ApiError::kShopChanged);
+        }
+        flush();
+    }
+
     // A client whose server does not answer: nothing listens on its port.
     ApiClient offlineClient() {
         HttpOptions o = options();

@@ -151,13 +151,7 @@ TEST_F(RefreshersTest, AttendanceOfTheOldShopNeverReachesTheNewOne) {
     auto refresh = AttendanceRefresh(client()).refresh();
     ASSERT_TRUE(waitHeld());
     switchToOtherShop();
-    server.releaseHeld();
-    try {
-        runTask(std::move(refresh));
-    } catch (const ApiError &e) {
-        EXPECT_EQ(e.code(), ApiError::kShopChanged);
-    }
-    flush();
+    releaseAcrossSwitch(std::move(refresh));
     EXPECT_FALSE(AppData::staff().byId(QStringLiteral("ST-1")));
     EXPECT_TRUE(AppData::staff().attendance().isEmpty());
 }

@@ -33,45 +33,33 @@ QCoro::Task<QString> downloadThenDeliver(CsvExportKind kind, CsvExportPeriod per
 
 } // namespace
 
-QString CsvExport::slug(CsvExportKind kind) {
-    switch (kind) {
-    case CsvExportKind::orders: return QStringLiteral("orders");
-    case CsvExportKind::orderItems: return QStringLiteral("order-items");
-    case CsvExportKind::customers: return QStringLiteral("customers");
-    case CsvExportKind::attendance: return QStringLiteral("attendance");
-    }
-    return {};
-}
+namespace {
 
-QString CsvExport::label(CsvExportKind kind) {
-    switch (kind) {
-    case CsvExportKind::orders: return QStringLiteral("Orders");
-    case CsvExportKind::orderItems: return QStringLiteral("Order items");
-    case CsvExportKind::customers: return QStringLiteral("Customers");
-    case CsvExportKind::attendance: return QStringLiteral("Staff attendance");
-    }
-    return {};
-}
+struct KindTexts {
+    const char *slug;
+    const char *label;
+    const char *description;
+};
 
-QString CsvExport::description(CsvExportKind kind) {
-    switch (kind) {
-    case CsvExportKind::orders: return QStringLiteral("One row per order: customer, status, totals, paid and balance due");
-    case CsvExportKind::orderItems: return QStringLiteral("One row per garment or service on each order");
-    case CsvExportKind::customers: return QStringLiteral("Names, phone numbers, order count and amount owed");
-    case CsvExportKind::attendance: return QStringLiteral("Clock-in and clock-out times and hours");
-    }
-    return {};
-}
+// In the order of CsvExportKind.
+const KindTexts kKindTexts[] = {
+    {"orders", "Orders", "One row per order: customer, status, totals, paid and balance due"},
+    {"order-items", "Order items", "One row per garment or service on each order"},
+    {"customers", "Customers", "Names, phone numbers, order count and amount owed"},
+    {"attendance", "Staff attendance", "Clock-in and clock-out times and hours"},
+};
 
-QString CsvExport::label(CsvExportPeriod period) {
-    switch (period) {
-    case CsvExportPeriod::all: return QStringLiteral("All time");
-    case CsvExportPeriod::thisMonth: return QStringLiteral("This month");
-    case CsvExportPeriod::lastMonth: return QStringLiteral("Last month");
-    case CsvExportPeriod::last30Days: return QStringLiteral("Last 30 days");
-    }
-    return {};
-}
+// In the order of CsvExportPeriod.
+const char *const kPeriodLabels[] = {"All time", "This month", "Last month", "Last 30 days"};
+
+const KindTexts &textsOf(CsvExportKind kind) { return kKindTexts[static_cast<int>(kind)]; }
+
+} // namespace
+
+QString CsvExport::slug(CsvExportKind kind) { return QString::fromLatin1(textsOf(kind).slug); }
+QString CsvExport::label(CsvExportKind kind) { return QString::fromLatin1(textsOf(kind).label); }
+QString CsvExport::description(CsvExportKind kind) { return QString::fromLatin1(textsOf(kind).description); }
+QString CsvExport::label(CsvExportPeriod period) { return QString::fromLatin1(kPeriodLabels[static_cast<int>(period)]); }
 
 CsvExportRange CsvExport::range(CsvExportPeriod period, const QDateTime &now) {
     const QDate today = now.toUTC().date();
