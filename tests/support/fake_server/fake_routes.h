@@ -54,6 +54,14 @@ Json page(const Json &records, const Call &call, int fallbackSize);
 // "id" in the numeric-id shape.
 Json withServerId(const Json &record, FakeShop &shop);
 
+// An answer that is not JSON (the spreadsheet exports).
+struct RawReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+std::optional<RawReply> exports(const Call &call);
 std::optional<Reply> session(const Call &call);
 std::optional<Reply> orders(const Call &call);
 std::optional<Reply> customers(const Call &call);

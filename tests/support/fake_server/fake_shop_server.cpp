@@ -479,6 +479,8 @@ FakeShopServer::Answer FakeShopServer::route(const RecordedRequest &request) {
     const auto who = authenticate(request);
     if (!who) return json(401, message(QStringLiteral("Full authentication is required to access this resource")));
     const routes::Call call{request, routes::decodedSegments(request.path), shops_[who->first], who->second};
+    if (const std::optional<routes::RawReply> raw = routes::exports(call))
+        return Answer{raw->status, raw->body, {{QByteArrayLiteral("Content-Type"), raw->contentType}}};
     using Route = std::optional<routes::Reply> (*)(const routes::Call &);
     for (Route resource : {routes::session, routes::orders, routes::customers, routes::staff, routes::attendance,
                            routes::branches, routes::shopProfile, routes::notifications, routes::analytics}) {

@@ -85,6 +85,8 @@ struct FakeShop {
     Json appearance = Json::object();
     Json notifications = Json::array();
     AnswerShapes shapes;
+    // Generated rows appended to the orders export, for a body of realistic size.
+    qsizetype exportFillerOrders = 0;
     // The server's own numbers for the numeric-id shape, by identifier.
     QHash<QString, qint64> serials;
     qint64 nextSerial = 1;

@@ -20,6 +20,10 @@ public:
     QCoro::Task<ShopAppearance> fetch();
     // Sends a queued palette edit as it was stored.
     QCoro::Task<ShopAppearance> save(Json payload, std::optional<QString> idempotencyKey);
+    // True when the server's colours were handed to the local repository; false when a
+    // colour edit is queued (before or after fetching), no shop is bound or the sign-in
+    // changed meanwhile. Errors reach the caller.
+    QCoro::Task<bool> refresh();
 
 private:
     ApiClient client_;

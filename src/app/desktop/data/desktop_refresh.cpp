@@ -1,0 +1,140 @@
+#include "desktop/data/desktop_refresh.h"
+
+#include "core/clock.h"
+#include "core/data/app_data.h"
+#include "core/logger/app_logger.h"
+#include "core/sync/op_log_sync.h"
+#include "features/branch/data/branch_refresh.h"
+#include "features/branch/data/shop_profile_refresh.h"
+#include "features/orders/data/drift_orders_repository.h"
+#include "features/orders/data/remote_orders_service.h"
+#include "features/settings/data/appearance_sync.h"
+#include "features/staff/data/attendance_refresh.h"
+
+#include <QSet>
+
+namespace corvela {
+
+namespace {
+
+// Every await may end with another account's database open: the pages fetched for the
+// old one must never reach the new one.
+QCoro::Task<void> pullOrders(std::function<ApiClient()> newClient) {
+    if (!AppData::hasDatabase()) co_return;
+    const AppData::Generation started = AppData::generation();
+    QList<Order> fetched;
+    for (int page = 0; page < DesktopRefresh::kMaxOrderPages; ++page) {
+        RemoteOrdersService remote(newClient());
+        OrderListOptions options;
+        options.page = page;
+        auto list = remote.list(options);
+        const QList<Order> orders = co_await list;
+        if (!AppData::isCurrent(started)) co_return;
+        fetched += orders;
+        if (orders.size() < RemoteOrdersService::kPageSize) break;
+    }
+    QSet<QString> known;
+    for (const Order &order : AppData::orders().orders()) known.insert(order.id);
+    for (const Order &order : fetched) {
+        auto check = AppData::canApplyRemote(QStringLiteral("orders"), order.id);
+        const bool free = co_await check;
+        if (!AppData::isCurrent(started)) co_return;
+        if (!free) continue;
+        if (known.contains(order.id)) {
+            AppData::orders().update(order, false);
+        } else {
+            AppData::orders().addFirst(order, false);
+            known.insert(order.id);
+        }
+    }
+}
+
+// Runs one step; its error is dropped so that the next step runs.
+QCoro::Task<void> step(const char *name, QCoro::Task<void> work) {
+    try {
+        co_await work;
+    } catch (const std::exception &e) {
+        AppLogger::instance().d(QStringLiteral("Refresh step %1 failed: %2").arg(QLatin1String(name), QString::fromUtf8(e.what())));
+    } catch (...) {
+        AppLogger::instance().d(QStringLiteral("Refresh step %1 failed").arg(QLatin1String(name)));
+    }
+}
+
+QCoro::Task<void> profileStep(ApiClient client) {
+    auto run = ShopProfileRefresh(RemoteShopService(std::move(client))).refresh();
+    co_await run;
+}
+
+QCoro::Task<void> branchesStep(ApiClient client) {
+    auto run = BranchRefresh(RemoteBranchesService(std::move(client))).refresh();
+    co_await run;
+}
+
+QCoro::Task<void> attendanceStep(ApiClient client) {
+    auto run = AttendanceRefresh(std::move(client)).refresh();
+    co_await run;
+}
+
+} // namespace
+
+DesktopRefresh &DesktopRefresh::instance() {
+    static DesktopRefresh *refresh = new DesktopRefresh();
+    return *refresh;
+}
+
+ApiClient DesktopRefresh::newClient() const { return clientFactory_ ? clientFactory_() : ApiClient(); }
+
+QCoro::Task<void> DesktopRefresh::refreshOrders() {
+    std::function<ApiClient()> factory = [this] { return newClient(); };
+    return pullOrders(std::move(factory));
+}
+
+QCoro::Task<void> DesktopRefresh::runSteps() {
+    auto orders = step("orders", refreshOrders());
+    co_await orders;
+    auto profile = step("shop profile", profileStep(newClient()));
+    co_await profile;
+    auto branches = step("branches", branchesStep(newClient()));
+    co_await branches;
+    auto attendance = step("staff and attendance", attendanceStep(newClient()));
+    co_await attendance;
+    auto colours = step("colours", AppearanceSync::instance().refresh());
+    co_await colours;
+    OpLogSync::requestDrain();
+}
+
+QCoro::Task<void> DesktopRefresh::refreshAll() {
+    if (busy_) co_return;
+    busy_ = true;
+    emit changed();
+    try {
+        auto steps = runSteps();
+        co_await steps;
+    } catch (...) {
+        busy_ = false;
+        stale_ = false;
+        emit changed();
+        throw;
+    }
+    lastRefreshedAt_ = Clock::now().toLocalTime();
+    busy_ = false;
+    stale_ = false;
+    emit changed();
+}
+
+void DesktopRefresh::reset() {
+    stale_ = true;
+    lastRefreshedAt_.reset();
+    emit changed();
+}
+
+void DesktopRefresh::setClientFactory(std::function<ApiClient()> factory) { clientFactory_ = std::move(factory); }
+
+void DesktopRefresh::resetForTesting() {
+    busy_ = false;
+    stale_ = true;
+    lastRefreshedAt_.reset();
+    clientFactory_ = nullptr;
+}
+
+} // namespace corvela

@@ -1,0 +1,136 @@
+#include "refresh_fixture.h"
+
+#include "core/data/app_data_notifier.h"
+#include "features/branch/data/drift_branches_repository.h"
+
+#include <memory>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+const QString kOrders = QStringLiteral("/api/v1/shop/orders");
+
+class DesktopRefreshTest : public RefreshTest {
+protected:
+    static DesktopRefresh &refresher() { return DesktopRefresh::instance(); }
+    void serverOrders(int count, double amount = 40) {
+        shop().orders = Json::array();
+        for (int i = 0; i < count; ++i) shop().orders.push_back(order(QStringLiteral("SV-%1").arg(i), amount).toJson());
+    }
+    qsizetype orderPagesAsked() const { return server.requestsTo(QStringLiteral("GET"), kOrders).size(); }
+    static double localAmount(const QString &id) {
+        const auto o = AppData::orders().byId(id);
+        return o ? o->amount : -1;
+    }
+};
+
+TEST_F(DesktopRefreshTest, OrdersComeInPagesOfTwentyAndAtMostTen) {
+    struct Case {
+        int onServer;
+        qsizetype pages;
+        qsizetype stored;
+    };
+    for (const Case c : {Case{45, 3, 45}, Case{40, 3, 40}, Case{5, 1, 5}, Case{250, 10, 200}}) {
+        SCOPED_TRACE(c.onServer);
+        closeClient();
+        openClient();
+        serverOrders(c.onServer);
+        runTask(refresher().refreshOrders());
+        EXPECT_EQ(orderPagesAsked(), c.pages);
+        EXPECT_EQ(AppData::orders().orders().size(), c.stored);
+        EXPECT_TRUE(ops().empty());
+    }
+}
+
+TEST_F(DesktopRefreshTest, AnOrderWithAQueuedChangeKeepsItsLocalVersion) {
+    AppData::orders().addFirst(order(QStringLiteral("SV-0"), 40), false);
+    AppData::orders().addFirst(order(QStringLiteral("SV-1"), 40), false);
+    flush();
+    queueRaw(QStringLiteral("op-sv0"), QStringLiteral("orders"), QStringLiteral("SV-0"), QStringLiteral("update"),
+             order(QStringLiteral("SV-0"), 40).toJson());
+    serverOrders(3, 99);
+    runTask(refresher().refreshOrders());
+    EXPECT_EQ(localAmount(QStringLiteral("SV-0")), 40);
+    EXPECT_EQ(localAmount(QStringLiteral("SV-1")), 99);
+    EXPECT_EQ(localAmount(QStringLiteral("SV-2")), 99);
+    EXPECT_EQ(AppData::orders().orders().size(), 3);
+}
+
+// A page held while another shop signs in: none of the old shop's orders may reach the
+// new shop's database, neither from that page nor from the pages before it.
+TEST_F(DesktopRefreshTest, OrdersOfTheOldShopNeverReachTheNewOne) {
+    serverOrders(30);
+    server.holdAt(1); // the second page
+    auto refresh = refresher().refreshOrders();
+    ASSERT_TRUE(waitHeld());
+    switchToOtherShop();
+    releaseAcrossSwitch(std::move(refresh));
+    EXPECT_TRUE(AppData::orders().orders().isEmpty());
+}
+
+// The account moves on while the fetched orders are being written, one await per order:
+// the writes stop at once. (The binding changes first here, as it does before a new
+// database opens; every await of the loop must notice.)
+TEST_F(DesktopRefreshTest, AnAccountChangeWhileOrdersAreWrittenStopsTheWrites) {
+    serverOrders(20);
+    const QString other = server.addShop(QStringLiteral("0240000002"), QStringLiteral("pass-5678"));
+    const QMetaObject::Connection first = QObject::connect(
+        AppData::notifier(), &AppDataNotifier::revisionChanged, [other] { AppData::setCacheOwner(other); });
+    runTask(refresher().refreshOrders());
+    QObject::disconnect(first);
+    flush();
+    EXPECT_EQ(AppData::orders().orders().size(), 1) << "only the order written before the change";
+}
+
+TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
+    serverOrders(3);
+    Branch b;
+    b.id = QStringLiteral("BR-S");
+    b.name = QStringLiteral("Server branch");
+    shop().branches.push_back(b.toJson());
+    OpLogSync::start();
+    ASSERT_TRUE(waitUntil([] { return !OpLogSync::isSyncing() && OpLogSync::armedDelay() == std::chrono::minutes(10); }));
+    QSignalSpy told(&refresher(), &DesktopRefresh::changed);
+    EXPECT_TRUE(refresher().stale());
+
+    server.holdNext(QStringLiteral("GET"), kOrders);
+    auto pass = refresher().refreshAll();
+    ASSERT_TRUE(waitHeld());
+    EXPECT_TRUE(refresher().busy());
+    runTask(refresher().refreshAll()); // F5 during the pass does nothing
+    EXPECT_EQ(orderPagesAsked(), 1);
+    server.releaseHeld();
+    runTask(std::move(pass));
+
+    EXPECT_EQ(OpLogSync::armedDelay(), std::chrono::milliseconds(5)) << "a drain was asked for";
+    EXPECT_FALSE(refresher().busy());
+    EXPECT_FALSE(refresher().stale());
+    EXPECT_TRUE(refresher().lastRefreshedAt().has_value());
+    EXPECT_EQ(told.count(), 2);
+    EXPECT_EQ(AppData::orders().orders().size(), 3);
+    EXPECT_TRUE(AppData::branches().byId(QStringLiteral("BR-S")));
+    for (const char *path : {"/api/v1/shop", "/api/v1/shop/branches", "/api/v1/shop/attendance/settings",
+                             "/api/v1/shop/staff", "/api/v1/shop/attendance/history", "/api/v1/shop/appearance"})
+        EXPECT_FALSE(server.requestsTo(QStringLiteral("GET"), QString::fromLatin1(path)).isEmpty()) << path;
+    EXPECT_TRUE(AppearanceSync::instance().lastSynced().has_value());
+
+    refresher().reset();
+    EXPECT_TRUE(refresher().stale());
+    EXPECT_FALSE(refresher().lastRefreshedAt().has_value());
+    EXPECT_EQ(told.count(), 3);
+}
+
+TEST_F(DesktopRefreshTest, AnOfflinePassStillEnds) {
+    const auto offline = [this] { return offlineClient(); };
+    refresher().setClientFactory(offline);
+    AppearanceSync::instance().setClientFactory(offline);
+    runTask(refresher().refreshAll());
+    EXPECT_FALSE(refresher().busy());
+    EXPECT_FALSE(refresher().stale());
+    EXPECT_TRUE(refresher().lastRefreshedAt().has_value());
+    EXPECT_EQ(AppearanceSync::instance().error(), AppearanceSync::kOfflineMessage);
+}
+
+} // namespace
