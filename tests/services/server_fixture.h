@@ -22,14 +22,12 @@ protected:
     void SetUp() override {
         resetFolders();
         AppData::resetForTesting();
-        ApiClient::setBoundShop([] { return AppData::cacheOwner(); });
         ASSERT_NE(server.start(), 0);
         tenant = server.addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));
         owner = server.shop(tenant)->users.first();
     }
 
     void TearDown() override {
-        ApiClient::setBoundShop(nullptr);
         AppData::resetForTesting();
     }
 

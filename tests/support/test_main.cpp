@@ -1,6 +1,8 @@
 // GoogleTest main for every test executable: a private home, a fixed time zone and a
 // QApplication on the offscreen platform.
 
+#include "core/data/app_data.h"
+#include "core/network/api_client.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@ int main(int argc, char **argv) {
     QApplication::setOrganizationName(QStringLiteral("Corvela"));
     QApplication app(argc, argv);
     if (!corvela::test::isChildProcess()) corvela::test::resetFolders();
+    // The application binds its HTTP clients to the facade's shop at start-up; so do the tests.
+    corvela::ApiClient::setBoundShop([] { return corvela::AppData::cacheOwner(); });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Let Qt's network and lookup threads finish their teardown while the application
