@@ -9,6 +9,7 @@
 #include "core/db/prefs_migration.h"
 #include "core/db/state_keys.h"
 #include "core/errors.h"
+#include "core/network/api_error.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/notifications/data/notification_repository.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -73,18 +74,6 @@ State &state() {
 template <typename T> T &need(const std::unique_ptr<T> &p) {
     if (!p) throw StateError(QStringLiteral("The local data is not loaded yet."));
     return *p;
-}
-
-QString errorText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 Json decodePayload(const QString &text) {

@@ -1,5 +1,7 @@
 #include "core/network/api_error.h"
 
+#include "core/errors.h"
+
 namespace corvela {
 
 namespace {
@@ -25,6 +27,20 @@ QString apiErrorMessage(const ApiError &error) {
     default:
         if (!error.data().empty()) return error.data().front().second;
         return error.message();
+    }
+}
+
+QString errorText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        return e.message();
+    } catch (const AppError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -38,5 +39,8 @@ private:
 
 // The short text the interfaces show for an error.
 QString apiErrorMessage(const ApiError &error);
+
+// The text of any failure, for the log and for a stored operation's last error.
+QString errorText(const std::exception_ptr &error);
 
 } // namespace corvela

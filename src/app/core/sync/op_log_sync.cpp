@@ -5,6 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
 #include "core/errors.h"
+#include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync_notifier.h"
 #include "core/sync/op_replay.h"
@@ -67,20 +68,6 @@ struct Engine {
 Engine &engine() {
     static Engine e;
     return e;
-}
-
-QString errorText(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError &e) {
-        return e.message();
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 // An answer that a model reader or a repository refused.

@@ -88,7 +88,12 @@ QCoro::Task<void> NotificationCenter::loadScope(QPointer<NotificationCenter> sel
     }
     if (!self) co_return;
     if (self->valid(g)) {
-        if (failed) self->error_ = kLoadFailed;
+        if (failed) {
+            self->error_ = kLoadFailed;
+            // A load that met the facade between databases must not pass for this scope's:
+            // the next refresh loads it again.
+            self->scope_.database.reset();
+        }
         self->loading_ = false;
         emit self->changed();
     }
