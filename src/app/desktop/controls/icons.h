@@ -33,6 +33,10 @@ inline constexpr char16_t kRefresh = 0xE5D5;
 inline constexpr char16_t kEdit = 0xE3C9;
 inline constexpr char16_t kDelete = 0xE872;
 inline constexpr char16_t kPayments = 0xEF63;
+inline constexpr char16_t kSchedule = 0xE8B5;
+inline constexpr char16_t kBadge = 0xEA67;
+inline constexpr char16_t kStore = 0xE8D1;
+inline constexpr char16_t kLogout = 0xE9BA;
 } // namespace glyphs
 
 QFont iconFont(int pixelSize);
