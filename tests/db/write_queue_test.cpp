@@ -6,6 +6,7 @@
 #include "core/db/db_write_queue.h"
 #include "core/errors.h"
 
+#include <QCoro/QCoroTimer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -169,6 +170,40 @@ TEST_F(WriteQueueTest, WritesQueuedDuringARunningTransactionRunAfterIt) {
     ASSERT_EQ(ops.size(), 3u);
     EXPECT_LT(ops[0].sequence, ops[1].sequence);
     EXPECT_EQ(ops[2].publicId, QStringLiteral("TR-3"));
+}
+
+// Server-given writes may skip the wait for the disk; everything else, and whatever
+// follows them, commits durably. PRAGMA synchronous: 1 is NORMAL, 2 is FULL.
+TEST_F(WriteQueueTest, EachWriteCommitsWithTheDurabilityItWasQueuedWith) {
+    auto seen = std::make_shared<RunLog>();
+    auto record = [seen](int tag) {
+        return [seen, tag](DbConnection &c) {
+            seen->add(tag * 10 + int(std::get<qint64>(*c.scalar(QStringLiteral("PRAGMA synchronous")))));
+        };
+    };
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    auto opening = [](std::shared_ptr<std::atomic<bool>> open) -> QCoro::Task<void> {
+        while (!open->load()) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    };
+    std::vector<QCoro::Task<void>> writes;
+    writes.push_back(queue_->run(record(1)));
+    {
+        const RelaxedDurability relaxed;
+        writes.push_back(queue_->run(record(2)));
+        writes.push_back(queue_->runAfter(opening(gate), record(3))); // reaches the worker later
+        writes.push_back(queue_->run(record(4))); // held behind the gate
+    }
+    writes.push_back(queue_->run(record(5)));
+    auto direct = [&] {
+        const RelaxedDurability relaxed;
+        return db_->read(record(6));
+    }();
+    *gate = true;
+    for (auto &w : writes) runTask(std::move(w));
+    runTask(std::move(direct));
+    runTask(db_->read(record(7)));
+    // The direct write reaches the worker before the held ones.
+    EXPECT_EQ(seen->order, (std::vector<int>{12, 21, 61, 31, 41, 52, 72}));
 }
 
 TEST_F(WriteQueueTest, LogOpWritesOneOperationRow) {

@@ -51,9 +51,7 @@ TEST_F(CenterLiveTest, APushedNoticeReachesTheInboxInTheTurnItArrivesAndItsReadM
     EXPECT_EQ(drains, 1);
 }
 
-// Passes only on a loaded machine: run alone it keeps the fetched copy. Off until the
-// race it shows is found.
-TEST_F(CenterLiveTest, DISABLED_LiveNoticesDuringAFetchSurviveItsCompleteSave) {
+TEST_F(CenterLiveTest, LiveNoticesDuringAFetchSurviveItsCompleteSave) {
     struct Case {
         const char *what;
         int fetchedRevision;
@@ -71,6 +69,8 @@ TEST_F(CenterLiveTest, DISABLED_LiveNoticesDuringAFetchSurviveItsCompleteSave) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         const QString same = QStringLiteral("SAME-%1").arg(&k - &cases.front());
+        // Its own id per case: waiting for an id an earlier case left would not wait at all.
+        const QString onlyLive = QStringLiteral("ONLY-LIVE-%1").arg(&k - &cases.front());
         Json fetched = serverNotice(same, "order", 0, "", k.fetchedRevision);
         fetched["title"] = "fetched";
         putOnServer({fetched});
@@ -80,10 +80,10 @@ TEST_F(CenterLiveTest, DISABLED_LiveNoticesDuringAFetchSurviveItsCompleteSave) {
 
         Json live = serverNotice(same, "order", 0, "", k.liveRevision);
         live["title"] = "live";
-        Json other = serverNotice("ONLY-LIVE", "order", 1);
+        Json other = serverNotice(onlyLive, "order", 1);
         ASSERT_EQ(broker().pushNotice(tenant, live), 1);
         ASSERT_EQ(broker().pushNotice(tenant, other), 1);
-        ASSERT_TRUE(waitUntil([&] { return revisionOf(c, QStringLiteral("ONLY-LIVE")) == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return revisionOf(c, onlyLive) == 1; }));
 
         server.releaseHeld();
         // The held answer is written; from now on the server tells what a later fetch would.
@@ -94,7 +94,7 @@ TEST_F(CenterLiveTest, DISABLED_LiveNoticesDuringAFetchSurviveItsCompleteSave) {
         const auto kept = std::find_if(items.begin(), items.end(), [&](const ShopNotice &n) { return n.id == same; });
         ASSERT_NE(kept, items.end());
         EXPECT_EQ(kept->title, k.title);
-        EXPECT_EQ(revisionOf(c, QStringLiteral("ONLY-LIVE")), 1) << "kept by the live buffer";
+        EXPECT_EQ(revisionOf(c, onlyLive), 1) << "kept by the live buffer";
     }
 }
 

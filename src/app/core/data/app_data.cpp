@@ -383,7 +383,7 @@ QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QStr
 QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId) {
     const bool staffBound = cacheUser().has_value();
     auto adopt = customers().adoptOrderCustomer(localId, serverCustomer, opId, staffBound);
-    co_await adopt;
+    if (!co_await adopt) co_return;
     auto reload = orders().reload();
     co_await reload;
 }

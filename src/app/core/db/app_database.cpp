@@ -138,17 +138,31 @@ void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bo
     }
     auto side = worker_;
     QPointer<AppDatabase> self(this);
-    auto run = [side, self, job = std::move(job), state, inTransaction]() mutable {
+    const bool relaxed = RelaxedDurability::active();
+    auto run = [side, self, job = std::move(job), state, inTransaction, relaxed]() mutable {
         DbConnection *c = nullptr;
         const bool firstOpen = !side->opened;
+        bool relaxing = false;
         try {
             c = &side->open();
+            if (relaxed) {
+                c->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+                relaxing = true;
+            }
             if (inTransaction) c->begin();
             job(*c);
             if (inTransaction) c->commit();
         } catch (...) {
             state->error = std::current_exception();
             if (c && inTransaction) c->rollback();
+        }
+        if (relaxing) {
+            try {
+                c->exec(QStringLiteral("PRAGMA synchronous = FULL"));
+            } catch (...) {
+                // Every later write would lose its durability unnoticed: fail loudly.
+                side->shut();
+            }
         }
         std::optional<qint64> count;
         if (c && firstOpen) count = side->lastCount;

@@ -24,6 +24,24 @@ class QThread;
 
 namespace corvela {
 
+// Transactions sent while one of these lives (on the GUI thread) commit without waiting
+// for the disk: for writes the server can give again, such as the sync engine's
+// bookkeeping and the answers it folds back. WAL keeps them in order, so a power cut
+// loses at most the newest of them, never an older durable one; a crash loses nothing.
+// Hold one only across code that sends writes without suspending.
+class RelaxedDurability {
+public:
+    explicit RelaxedDurability(bool on = true) : on_(on) { depth_ += on_ ? 1 : 0; }
+    ~RelaxedDurability() { depth_ -= on_ ? 1 : 0; }
+    RelaxedDurability(const RelaxedDurability &) = delete;
+    RelaxedDurability &operator=(const RelaxedDurability &) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    bool on_;
+    static inline int depth_ = 0;
+};
+
 // One account's SQLite database: "<name>.sqlite" in the user's Documents folder, its
 // connection owned by one worker thread. Reads and transactions are closures that run
 // on the worker, in the order they were sent, and are awaited on the GUI thread.

@@ -42,6 +42,22 @@ std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &local
         {localId, serverId, localId, serverId});
 }
 
+std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId) {
+    return db.selectRows<OpLogEntry>(
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ?"
+                       " ORDER BY \"sequence\" ASC"),
+        {customerId});
+}
+
+bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND \"op_id\" != ?"
+                               " AND CASE WHEN json_valid(\"payload_json\")"
+                               "   THEN json_extract(\"payload_json\", '$.customer.id') = ? ELSE 0 END LIMIT 1"),
+                {exceptOpId, customerId})
+        .has_value();
+}
+
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId) {
     if (!publicId)
         return db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? LIMIT 1"), {domain}).has_value();

@@ -24,6 +24,11 @@ int deleteOp(DbConnection &db, const QString &opId);
 // customer's own under either identifier, the orders whose "customer" object names
 // either one, and any whose payload is not a JSON object (re-keying refuses those).
 std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &localId, const QString &serverId);
+// The customer's own operations, without the orders that name it: what an adoption
+// that renames nothing needs, as it rewrites no payload.
+std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId);
+// A queued order other than `exceptOpId` names this customer.
+bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId);
 // Whether an operation of the domain is queued (pending or failed), for that public
 // identifier when one is given.
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId);

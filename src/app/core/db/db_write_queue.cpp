@@ -34,6 +34,7 @@ struct DbWriteQueue::Tail {
         Action action;
         std::shared_ptr<detail::CallState<void>> state;
         std::optional<QCoro::Task<void>> first;
+        bool relaxed = false; // as it was when the action was queued
     };
     std::deque<Held> held;
     bool gated = false;
@@ -82,16 +83,17 @@ struct DbWriteQueue::Tail {
             self->held.pop_front();
             if (next.first) {
                 self->gated = true;
-                openGate(self, std::move(*next.first), std::move(next.action), std::move(next.state));
+                openGate(self, std::move(*next.first), std::move(next.action), std::move(next.state), next.relaxed);
                 return;
             }
+            const RelaxedDurability relaxed(next.relaxed);
             self->submit(std::move(next.action), next.state);
         }
         for (auto h : std::exchange(self->submitWaiters, {})) h.resume();
     }
 
     static QCoro::Task<void> openGate(std::shared_ptr<Tail> self, QCoro::Task<void> first, Action action,
-                                      std::shared_ptr<detail::CallState<void>> state) {
+                                      std::shared_ptr<detail::CallState<void>> state, bool relaxedWrite) {
         std::exception_ptr failure;
         try {
             co_await first;
@@ -102,6 +104,7 @@ struct DbWriteQueue::Tail {
             state->error = failure;
             state->complete();
         } else {
+            const RelaxedDurability relaxed(relaxedWrite);
             self->submit(std::move(action), state);
         }
         release(self);
@@ -127,7 +130,7 @@ DbWriteQueue::DbWriteQueue(AppDatabase &database) : tail_(std::make_shared<Tail>
 
 QCoro::Task<void> DbWriteQueue::run(Action action) {
     auto state = tail_->newState(tail_);
-    if (tail_->gated) tail_->held.push_back({std::move(action), state, std::nullopt});
+    if (tail_->gated) tail_->held.push_back({std::move(action), state, std::nullopt, RelaxedDurability::active()});
     else tail_->submit(std::move(action), state);
     return AppDatabase::awaitCall<void>(std::move(state));
 }
@@ -135,10 +138,10 @@ QCoro::Task<void> DbWriteQueue::run(Action action) {
 QCoro::Task<void> DbWriteQueue::runAfter(QCoro::Task<void> first, Action action) {
     auto state = tail_->newState(tail_);
     if (tail_->gated) {
-        tail_->held.push_back({std::move(action), state, std::move(first)});
+        tail_->held.push_back({std::move(action), state, std::move(first), RelaxedDurability::active()});
     } else {
         tail_->gated = true;
-        Tail::openGate(tail_, std::move(first), std::move(action), state);
+        Tail::openGate(tail_, std::move(first), std::move(action), state, RelaxedDurability::active());
     }
     return AppDatabase::awaitCall<void>(std::move(state));
 }

@@ -1,5 +1,7 @@
 #include "core/sync/op_replay.h"
 
+#include "core/db/app_database.h"
+
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
 #include "features/orders/data/remote_customers_service.h"
@@ -12,6 +14,15 @@ namespace {
 const QString kDelete = QStringLiteral("delete");
 const QString kCreate = QStringLiteral("create");
 const QString kCustomerHasOrders = QStringLiteral("Customer has order history and cannot be deleted.");
+
+// The re-keying write is the server's word and can be given again.
+QCoro::Task<void> adoptRelaxed(QString localId, Customer serverCustomer, QString opId) {
+    QCoro::Task<void> adopt = [&] {
+        const RelaxedDurability relaxed;
+        return AppData::adoptOrderCustomer(localId, serverCustomer, opId);
+    }();
+    co_await adopt;
+}
 
 // An order that carries only its identifier, for the delete call.
 Order orderStub(const QString &id) {
@@ -96,13 +107,14 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     if (!context->current()) co_return;
     const std::optional<Order> local = AppData::orders().byId(id);
     if (!local) co_return;
-    auto adopt = AppData::adoptOrderCustomer(local->customer.id, server.customer, entry.opId);
+    auto adopt = adoptRelaxed(local->customer.id, server.customer, entry.opId);
     co_await adopt;
     auto pending = AppData::pendingPayments(id, entry.opId);
     const double other = co_await pending;
     if (!context->current()) co_return;
     Order updated = AppData::orders().byId(id).value_or(*local);
     updated.amountPaid = server.amountPaid + other;
+    const RelaxedDurability relaxed;
     AppData::orders().update(updated, false);
 }
 
@@ -116,7 +128,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
 
     const std::optional<Order> before = AppData::orders().byId(order.id);
     const bool unchanged = before && jsonText(before->toJson()) == entry.payloadJson;
-    auto adopt = AppData::adoptOrderCustomer(order.customer.id, server.customer, entry.opId);
+    auto adopt = adoptRelaxed(order.customer.id, server.customer, entry.opId);
     co_await adopt;
     if (!unchanged) co_return;
     auto pending = AppData::pendingPayments(order.id);
@@ -131,6 +143,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     if (jsonText(compared.toJson()) != entry.payloadJson) co_return;
     Order merged = RemoteOrdersService::mergeEcho(*local, server, paid);
     merged.customer = AppData::customers().byId(server.customer.id).value_or(local->customer);
+    const RelaxedDurability relaxed;
     AppData::orders().update(merged, false);
 }
 

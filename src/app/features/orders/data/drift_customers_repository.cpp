@@ -295,12 +295,13 @@ std::optional<Customer> DriftCustomersRepository::byPhone(const QString &phone) 
     return std::nullopt;
 }
 
-QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
+QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
                                                                bool staffBound) {
-    if (localId.isEmpty() || serverCustomer.id.isEmpty()) co_return;
+    if (localId.isEmpty() || serverCustomer.id.isEmpty()) co_return false;
     std::weak_ptr<Hooks> alive = hooks_;
     const QDateTime now = Clock::now();
-    auto rekey = [localId, serverCustomer, opId, staffBound, now](DbConnection &db) {
+    auto ordersSeeIt = std::make_shared<bool>(false);
+    auto rekey = [localId, serverCustomer, opId, staffBound, now, ordersSeeIt](DbConnection &db) {
         const QString &serverId = serverCustomer.id;
         const bool rename = localId != serverId;
         static const OpLogTable opLog;
@@ -308,14 +309,18 @@ QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         static const OrdersTable orders;
         const QString bySequence = QStringLiteral("\"sequence\" = ?");
 
-        const std::vector<OpLogEntry> ops = queries::opsNamingCustomer(db, localId, serverId);
+        // Without a rename no order's payload changes: the queue is asked only whether
+        // one still names the customer, which keeps a long queue of one customer's
+        // orders from being read in full for each of them.
+        const std::vector<OpLogEntry> ops =
+            rename ? queries::opsNamingCustomer(db, localId, serverId) : queries::customerOps(db, serverId);
         const std::optional<CustomerRow> localRow = queries::customerByPublicId(db, localId);
         const std::optional<CustomerRow> serverRow =
             rename ? queries::customerByPublicId(db, serverId) : localRow;
         const QString target = serverRow ? serverRow->uuid : localRow ? localRow->uuid : rowUuid();
 
         std::optional<Customer> fromOps;
-        bool orderStillNamesIt = false;
+        bool orderStillNamesIt = !rename && queries::orderOpNamesCustomer(db, serverId, opId);
         for (const OpLogEntry &op : ops) {
             Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
             const QString publicId = op.publicId.value_or(QString());
@@ -366,10 +371,14 @@ QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
         row.uuid = target;
         row.publicId = serverId;
-        row.deleted = (localRow && localRow->deleted) || (serverRow && serverRow->deleted);
+        const bool deleted = (localRow && localRow->deleted) || (serverRow && serverRow->deleted);
+        row.deleted = deleted;
         row.dirty = fromOps.has_value() || orderStillNamesIt;
         row.updatedAt = now;
 
+        const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
+        *ordersSeeIt = rename || !targetRow || targetRow->deleted != deleted ||
+                                 CustomerRowMapper::toModel(*targetRow).toJson() != chosen.toJson();
         if (localRow && localRow->uuid != target) {
             OrdersCompanion moved;
             moved.customerUuid = target;
@@ -381,11 +390,12 @@ QCoro::Task<void> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
     };
     auto write = queue_.run(std::move(rekey));
     co_await write;
-    if (alive.expired()) co_return;
+    if (alive.expired()) co_return *ordersSeeIt;
     auto reloaded = reload(true);
     co_await reloaded;
-    if (alive.expired()) co_return;
+    if (alive.expired()) co_return *ordersSeeIt;
     bump();
+    co_return *ordersSeeIt;
 }
 
 void DriftCustomersRepository::setOnChanged(std::function<void()> callback) {

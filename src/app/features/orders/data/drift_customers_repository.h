@@ -59,7 +59,8 @@ public:
 
     // Re-keys the customer that this device stored under `localId` to the server's
     // identifier, in the table and in every queued operation, then reloads.
-    QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, bool staffBound);
+    // True when the orders that show this customer must be read again.
+    QCoro::Task<bool> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, bool staffBound);
 
     void setOnChanged(std::function<void()> callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
