@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -348,7 +350,6 @@ TEST_F(DashboardTest, RecentOrdersPeriodAndCommands) {
 // The dashboard with six months of figures in two palettes, and the reports page.
 TEST_F(DashboardTest, PicturesOfTheAnalyticsPages) {
     const ScopedFixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    saveProfile(QStringLiteral("Ama Serwaa Mensah"), QStringLiteral("Osu Laundry"));
     seedLocal();
     Json answer = richAnswer();
     Json recent = Json::array();
@@ -367,6 +368,8 @@ TEST_F(DashboardTest, PicturesOfTheAnalyticsPages) {
     answer["recentOrders"] = recent;
     answerAnalytics(answer);
     runTask(DesktopRefresh::instance().refreshAll());
+    // After the refresher, which brings the server's own (empty) profile.
+    saveProfile(QStringLiteral("Ama Serwaa Mensah"), QStringLiteral("Osu Laundry"));
     for (const QString id : {QStringLiteral("forest"), QStringLiteral("slate")}) {
         for (const auto &[label, appearance] : ShopAppearance::presets())
             if (appearance.presetId == id) makeWindow(appearance);
@@ -375,9 +378,13 @@ TEST_F(DashboardTest, PicturesOfTheAnalyticsPages) {
         waitUntil([] { return false; }, 250ms); // the chart's animation
         EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("dashboard-%1.png").arg(id))));
     }
+    makeWindow(ShopAppearance::defaultAppearance());
     auto *reports = openPage<desk::ReportsPage>();
     waitUntil([] { return false; }, 250ms);
     EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("reports-forest.png"))));
+    auto *scroll = findByName<QScrollArea>(reports, QStringLiteral("pageScroll"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("reports-forest-lower.png"))));
     // Highest spend first.
     auto *customers = findByName<QTreeWidget>(reports, QStringLiteral("topCustomersView"));
     ASSERT_EQ(customers->topLevelItemCount(), 3);

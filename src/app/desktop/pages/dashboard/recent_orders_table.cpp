@@ -4,6 +4,7 @@
 #include "desktop/controls/empty_state.h"
 #include "desktop/controls/icons.h"
 #include "desktop/controls/status_badge.h"
+#include "desktop/pages/dashboard/compact_tree.h"
 #include "desktop/pages/dashboard/items_summary.h"
 #include "desktop/shell/shell_controller.h"
 #include "ui/skeletons.h"
@@ -67,20 +68,12 @@ RecentOrdersTable::RecentOrdersTable(OpenOrder open, QWidget *parent) : QStacked
         this);
     view_ = view;
     view_->setObjectName(QStringLiteral("recentOrdersView"));
-    view_->setColumnCount(5);
-    view_->setHeaderLabels({QStringLiteral("Order"), QStringLiteral("Customer"), QStringLiteral("Items"),
-                            QStringLiteral("Status"), QStringLiteral("Total")});
+    setUpCompactTree(view_, {QStringLiteral("Order"), QStringLiteral("Customer"), QStringLiteral("Items"),
+                             QStringLiteral("Status"), QStringLiteral("Total")});
     view_->headerItem()->setTextAlignment(kTotal, Qt::AlignRight | Qt::AlignVCenter);
-    view_->setRootIsDecorated(false);
-    view_->setUniformRowHeights(true);
-    view_->setSelectionMode(QAbstractItemView::NoSelection);
-    view_->setSortingEnabled(false);
-    view_->setFrameShape(QFrame::NoFrame);
-    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // six rows at most
     QHeaderView *header = view_->header();
     header->setSectionsClickable(false);
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(kCustomer, QHeaderView::Stretch);
     header->setSectionResizeMode(kItems, QHeaderView::Stretch);
     header->resizeSection(kOrder, 130);
@@ -117,7 +110,7 @@ void RecentOrdersTable::setOrders(const QList<Order> &orders) {
         item->setSizeHint(kOrder, QSize(130, kRowHeight));
         auto *cell = new QWidget;
         auto *badge = new StatusBadge(order.status, cell);
-        badge->move(0, (kRowHeight - badge->sizeHint().height()) / 2);
+        badge->move(8, (kRowHeight - badge->sizeHint().height()) / 2);
         view_->setItemWidget(item, kStatus, cell);
         if (order.id == current) view_->setCurrentItem(item);
     }

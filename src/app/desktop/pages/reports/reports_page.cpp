@@ -33,6 +33,18 @@
 namespace corvela::desk {
 
 namespace {
+// Panels side by side share the row's height; their content stays at the top.
+Panel *rowPanel(const QString &title, QWidget *content) {
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    layout->addStretch(1);
+    auto *panel = new Panel(title, box);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    return panel;
+}
+
 const QString kNoFiguresText = QStringLiteral("Reports come from the server. Connect to the internet and refresh.");
 constexpr char16_t kInsightsGlyph = 0xE26B; // bar chart
 constexpr char16_t kDoneGlyph = glyphs::kCheckCircle;
@@ -130,8 +142,8 @@ QWidget *ReportsPage::buildFigures() {
     services_->setObjectName(QStringLiteral("serviceBars"));
     auto *bars = new QHBoxLayout;
     bars->setSpacing(16);
-    bars->addWidget(new Panel(QStringLiteral("Orders by status"), statuses_), 1);
-    bars->addWidget(new Panel(QStringLiteral("Revenue by service"), services_), 1);
+    bars->addWidget(rowPanel(QStringLiteral("Orders by status"), statuses_), 1);
+    bars->addWidget(rowPanel(QStringLiteral("Revenue by service"), services_), 1);
     column->addLayout(bars);
 
     customers_ = new TopCustomersList;
@@ -145,11 +157,10 @@ QWidget *ReportsPage::buildFigures() {
         team_[i]->setObjectName(QStringLiteral("team%1").arg(i));
         teamLayout->addWidget(team_[i]);
     }
-    teamLayout->addStretch(1);
     auto *lists = new QHBoxLayout;
     lists->setSpacing(16);
-    lists->addWidget(new Panel(QStringLiteral("Top customers"), customers_), 3);
-    lists->addWidget(new Panel(QStringLiteral("Team"), team), 2);
+    lists->addWidget(rowPanel(QStringLiteral("Top customers"), customers_), 3);
+    lists->addWidget(rowPanel(QStringLiteral("Team"), team), 2);
     column->addLayout(lists);
     column->addStretch(1);
     return pageScroll(content);

@@ -3,6 +3,7 @@
 #include "core/formatters/formatters.h"
 #include "desktop/controls/empty_state.h"
 #include "desktop/controls/icons.h"
+#include "desktop/pages/dashboard/compact_tree.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -32,19 +33,11 @@ TopCustomersList::TopCustomersList(QWidget *parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("topCustomers"));
     view_ = new QTreeWidget(this);
     view_->setObjectName(QStringLiteral("topCustomersView"));
-    view_->setColumnCount(3);
-    view_->setHeaderLabels({QStringLiteral("Customer"), QStringLiteral("Orders"), QStringLiteral("Spent")});
+    setUpCompactTree(view_, {QStringLiteral("Customer"), QStringLiteral("Orders"), QStringLiteral("Spent")});
     view_->headerItem()->setTextAlignment(kOrders, Qt::AlignRight | Qt::AlignVCenter);
     view_->headerItem()->setTextAlignment(kSpent, Qt::AlignRight | Qt::AlignVCenter);
-    view_->setRootIsDecorated(false);
-    view_->setUniformRowHeights(true);
-    view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setFocusPolicy(Qt::NoFocus);
-    view_->setFrameShape(QFrame::NoFrame);
-    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QHeaderView *header = view_->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(kName, QHeaderView::Stretch);
     header->resizeSection(kOrders, 80);
     header->resizeSection(kSpent, 120);
