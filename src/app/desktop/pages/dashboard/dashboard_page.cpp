@@ -3,7 +3,6 @@
 #include "core/async/fire_and_forget.h"
 #include "core/clock.h"
 #include "core/data/app_data.h"
-#include "core/data/app_data_notifier.h"
 #include "core/formatters/formatters.h"
 #include "desktop/charts/labeled_bars.h"
 #include "desktop/charts/revenue_trend.h"
@@ -42,22 +41,11 @@ constexpr char16_t kWalletGlyph = 0xE850;     // account balance wallet
 DashboardPage::DashboardPage(QWidget *parent) : DashboardPage(parent, AnalyticsControllerOptions{}) {}
 
 DashboardPage::DashboardPage(QWidget *parent, const AnalyticsControllerOptions &options)
-    : QWidget(parent), controller_(new AnalyticsController(AnalyticsPeriod::thisMonth, options, this)) {
+    : AnalyticsPage(AnalyticsPeriod::thisMonth, options, parent) {
     setObjectName(QStringLiteral("dashboardPage"));
     build();
-    connect(controller_, &AnalyticsController::changed, this, &DashboardPage::rebuild);
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &DashboardPage::rebuild);
     connect(&DesktopRefresh::instance(), &DesktopRefresh::changed, this, &DashboardPage::rebuild);
-    rebuild();
-}
-
-DashboardPage::~DashboardPage() { controller_->dispose(); }
-
-void DashboardPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (started_) return;
-    started_ = true;
-    controller_->start();
+    watchChanges();
 }
 
 void DashboardPage::build() {
@@ -77,12 +65,12 @@ void DashboardPage::build() {
     refresh->setToolTip(QStringLiteral("F5"));
     connect(refresh, &QAction::triggered, this, [this] {
         fireAndForget(DesktopRefresh::instance().refreshAll(), QStringLiteral("desktop refresh"));
-        fireAndForget(controller_->refresh(), QStringLiteral("dashboard refresh"));
+        fireAndForget(controller()->refresh(), QStringLiteral("dashboard refresh"));
     });
 
-    period_ = new PeriodBox(controller_->period());
+    period_ = new PeriodBox(controller()->period());
     connect(period_, &PeriodBox::chosen, this, [this](AnalyticsPeriod p) {
-        fireAndForget(controller_->selectPeriod(p), QStringLiteral("dashboard period"));
+        fireAndForget(controller()->selectPeriod(p), QStringLiteral("dashboard period"));
     });
 
     auto *content = new ShadowSurface;
@@ -151,11 +139,11 @@ void DashboardPage::rebuild() {
     const QDateTime now = Clock::now();
     frame_->setTitle(dashboardTitle(now));
     frame_->setSubtitle(dashboardSubtitle(now));
-    period_->setPeriod(controller_->period());
+    period_->setPeriod(controller()->period());
 
-    const std::optional<DashboardSnapshot> figures = controller_->snapshot();
-    const bool placeholders = !figures && controller_->loading();
-    const QString periodLabel = analyticsPeriodLabel(controller_->period());
+    const std::optional<DashboardSnapshot> figures = controller()->snapshot();
+    const bool placeholders = !figures && controller()->loading();
+    const QString periodLabel = analyticsPeriodLabel(controller()->period());
     const QList<Order> &local = AppData::orders().orders();
 
     tiles_[0]->setValue(formatAmount(figures ? figures->summary.totalRevenue : 0));
@@ -180,7 +168,7 @@ void DashboardPage::rebuild() {
     }));
     barsSlot_->setLoading(placeholders);
 
-    recent_->setOrders(controller_->recentOrders().mid(0, kRecentCount));
+    recent_->setOrders(controller()->recentOrders().mid(0, kRecentCount));
     recent_->setLoading(placeholders || DesktopRefresh::instance().stale());
 }
 

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "desktop/pages/dashboard/analytics_page.h"
 
 #include <array>
 
 class QAction;
-
-namespace corvela {
-class AnalyticsController;
-struct AnalyticsControllerOptions;
-} // namespace corvela
 
 namespace corvela::desk {
 
@@ -25,25 +20,17 @@ class StatTile;
 // the six most recent orders, for the chosen period. The figures are the page's own
 // analytics controller's (server totals with local changes laid over them); balances
 // owed and the open and ready counts always come from the local data.
-class DashboardPage : public QWidget {
+class DashboardPage : public AnalyticsPage {
     Q_OBJECT
 public:
     explicit DashboardPage(QWidget *parent = nullptr);
     // `options` reach the page's controller (its server client, drain, debounce).
     DashboardPage(QWidget *parent, const AnalyticsControllerOptions &options);
-    ~DashboardPage() override;
-
-    AnalyticsController *controller() const { return controller_; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
-    void rebuild();
+    void rebuild() override;
 
-    AnalyticsController *controller_;
-    bool started_ = false;
     DesktopPage *frame_ = nullptr;
     PeriodBox *period_ = nullptr;
     std::array<StatTile *, 4> tiles_{};

@@ -1,8 +1,6 @@
 #include "desktop/pages/reports/reports_page.h"
 
 #include "core/async/fire_and_forget.h"
-#include "core/data/app_data.h"
-#include "core/data/app_data_notifier.h"
 #include "core/formatters/formatters.h"
 #include "desktop/charts/labeled_bars.h"
 #include "desktop/charts/revenue_trend.h"
@@ -55,15 +53,15 @@ constexpr std::array<ServiceType, 4> kServiceOrder{ServiceType::washAndFold, Ser
 ReportsPage::ReportsPage(QWidget *parent) : ReportsPage(parent, AnalyticsControllerOptions{}) {}
 
 ReportsPage::ReportsPage(QWidget *parent, const AnalyticsControllerOptions &options)
-    : QWidget(parent), controller_(new AnalyticsController(AnalyticsPeriod::allTime, options, this)) {
+    : AnalyticsPage(AnalyticsPeriod::allTime, options, parent) {
     setObjectName(QStringLiteral("reportsPage"));
     auto *refresh = new QAction(glyphIcon(glyphs::kRefresh, kTextPrimary), QStringLiteral("Refresh"), this);
     refresh->setObjectName(QStringLiteral("cmdRefresh"));
     connect(refresh, &QAction::triggered, this,
-            [this] { fireAndForget(controller_->refresh(), QStringLiteral("reports refresh")); });
-    period_ = new PeriodBox(controller_->period());
+            [this] { fireAndForget(controller()->refresh(), QStringLiteral("reports refresh")); });
+    period_ = new PeriodBox(controller()->period());
     connect(period_, &PeriodBox::chosen, this, [this](AnalyticsPeriod p) {
-        fireAndForget(controller_->selectPeriod(p), QStringLiteral("reports period"));
+        fireAndForget(controller()->selectPeriod(p), QStringLiteral("reports period"));
     });
 
     states_ = new QStackedWidget;
@@ -75,19 +73,7 @@ ReportsPage::ReportsPage(QWidget *parent, const AnalyticsControllerOptions &opti
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
-
-    connect(controller_, &AnalyticsController::changed, this, &ReportsPage::rebuild);
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &ReportsPage::rebuild);
-    rebuild();
-}
-
-ReportsPage::~ReportsPage() { controller_->dispose(); }
-
-void ReportsPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (started_) return;
-    started_ = true;
-    controller_->start();
+    watchChanges();
 }
 
 QWidget *ReportsPage::buildLoading() {
@@ -174,7 +160,7 @@ void ReportsPage::showEmpty(const QString &message) {
     auto *retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("retry"));
     connect(retry, &QPushButton::clicked, this,
-            [this] { fireAndForget(controller_->refresh(), QStringLiteral("reports refresh")); });
+            [this] { fireAndForget(controller()->refresh(), QStringLiteral("reports refresh")); });
     auto *empty = new EmptyState(kInsightsGlyph, QStringLiteral("No figures yet"), message, retry);
     empty->setObjectName(QStringLiteral("reportsEmpty"));
     states_->addWidget(empty);
@@ -185,14 +171,14 @@ void ReportsPage::showEmpty(const QString &message) {
 }
 
 void ReportsPage::rebuild() {
-    period_->setPeriod(controller_->period());
-    const std::optional<DashboardSnapshot> figures = controller_->snapshot();
-    const bool loadingWithoutFigures = !figures && controller_->loading();
-    const std::optional<QString> &error = controller_->error();
+    period_->setPeriod(controller()->period());
+    const std::optional<DashboardSnapshot> figures = controller()->snapshot();
+    const bool loadingWithoutFigures = !figures && controller()->loading();
+    const std::optional<QString> &error = controller()->error();
     frame_->setSubtitle(error                   ? *error
                         : loadingWithoutFigures ? QStringLiteral("Loading figures from the server\u2026")
                                                 : QStringLiteral("Figures from the server for ") +
-                                                      analyticsPeriodLabel(controller_->period()).toLower());
+                                                      analyticsPeriodLabel(controller()->period()).toLower());
     if (!figures) {
         if (loadingWithoutFigures)
             states_->setCurrentWidget(loading_);

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <QWidget>
+#include "desktop/pages/dashboard/analytics_page.h"
 
 #include <array>
 #include <optional>
 
 class QAction;
 class QStackedWidget;
-
-namespace corvela {
-class AnalyticsController;
-struct AnalyticsControllerOptions;
-} // namespace corvela
 
 namespace corvela::desk {
 
@@ -26,26 +21,18 @@ class TopCustomersList;
 // The owner's detailed figures for a period: four figures with their change against the
 // previous period, revenue by month, orders by status, revenue by service, the top
 // customers and the team. Everything comes from the page's own analytics controller.
-class ReportsPage : public QWidget {
+class ReportsPage : public AnalyticsPage {
     Q_OBJECT
 public:
     explicit ReportsPage(QWidget *parent = nullptr);
     ReportsPage(QWidget *parent, const AnalyticsControllerOptions &options);
-    ~ReportsPage() override;
-
-    AnalyticsController *controller() const { return controller_; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildFigures();
     QWidget *buildLoading();
-    void rebuild();
+    void rebuild() override;
     void showEmpty(const QString &message);
 
-    AnalyticsController *controller_;
-    bool started_ = false;
     DesktopPage *frame_ = nullptr;
     PeriodBox *period_ = nullptr;
     QStackedWidget *states_ = nullptr;
