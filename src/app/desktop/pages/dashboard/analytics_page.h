@@ -4,12 +4,18 @@
 
 #include <QWidget>
 
+#include <array>
+
+class QVBoxLayout;
+
 namespace corvela {
 class AnalyticsController;
 struct AnalyticsControllerOptions;
 } // namespace corvela
 
 namespace corvela::desk {
+
+class StatTile;
 
 // A page with its own analytics controller: created with the page, started when the
 // page is first shown, disposed of with it. The page rebuilds whenever the figures or
@@ -26,6 +32,16 @@ protected:
     // Called once the page is built: listens for changes and rebuilds now.
     void watchChanges();
     virtual void rebuild() = 0;
+
+    struct TileSpec {
+        const char *name; // the tile's object name
+        const char *label;
+        char16_t icon;
+    };
+    // The four key-figure tiles, the first highlighted, not yet placed.
+    static std::array<StatTile *, 4> makeTiles(const std::array<TileSpec, 4> &specs);
+    // The column of cards inside the page's scrolling body (`content`, a shadow surface).
+    static QVBoxLayout *cardColumn(QWidget *content);
 
 private:
     AnalyticsController *controller_;

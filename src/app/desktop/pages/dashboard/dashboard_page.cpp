@@ -75,25 +75,14 @@ void DashboardPage::build() {
 
     auto *content = new ShadowSurface;
     content->setObjectName(QStringLiteral("dashboardContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(16);
-
-    struct TileSpec {
-        const char *name;
-        const char *label;
-        char16_t icon;
-        bool highlighted;
-    };
-    const std::array<TileSpec, 4> specs{{{"tileRevenue", "Revenue (delivered)", glyphs::kPayments, true},
-                                         {"tileOrders", "Orders", glyphs::kReceipt, false},
-                                         {"tileAverage", "Average order", glyphs::kTrendingUp, false},
-                                         {"tileOwed", "Customers owe", kWalletGlyph, false}}};
+    QVBoxLayout *column = cardColumn(content);
+    tiles_ = makeTiles({{{"tileRevenue", "Revenue (delivered)", glyphs::kPayments},
+                         {"tileOrders", "Orders", glyphs::kReceipt},
+                         {"tileAverage", "Average order", glyphs::kTrendingUp},
+                         {"tileOwed", "Customers owe", kWalletGlyph}}});
     auto *tilesRow = new QHBoxLayout;
     tilesRow->setSpacing(16);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        tiles_[i] = new StatTile(QString::fromLatin1(specs[i].label), {}, {}, specs[i].icon, specs[i].highlighted);
-        tiles_[i]->setObjectName(QString::fromLatin1(specs[i].name));
+    for (size_t i = 0; i < tiles_.size(); ++i) {
         tileSlots_[i] = new LoadingSlot(tiles_[i], 110);
         tilesRow->addWidget(tileSlots_[i], 1);
     }

@@ -96,26 +96,14 @@ QWidget *ReportsPage::buildLoading() {
 QWidget *ReportsPage::buildFigures() {
     auto *content = new ShadowSurface;
     content->setObjectName(QStringLiteral("reportsContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(16);
-
-    struct TileSpec {
-        const char *name;
-        const char *label;
-        char16_t icon;
-    };
-    const std::array<TileSpec, 4> specs{{{"tileRevenue", "Revenue (delivered)", glyphs::kPayments},
-                                         {"tileOrders", "Orders", glyphs::kReceipt},
-                                         {"tileAverage", "Average order", glyphs::kTrendingUp},
-                                         {"tileDelivered", "Delivered", kDoneGlyph}}};
+    QVBoxLayout *column = cardColumn(content);
+    tiles_ = makeTiles({{{"tileRevenue", "Revenue (delivered)", glyphs::kPayments},
+                         {"tileOrders", "Orders", glyphs::kReceipt},
+                         {"tileAverage", "Average order", glyphs::kTrendingUp},
+                         {"tileDelivered", "Delivered", kDoneGlyph}}});
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(16);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        tiles_[i] = new StatTile(QString::fromLatin1(specs[i].label), {}, {}, specs[i].icon, i == 0);
-        tiles_[i]->setObjectName(QString::fromLatin1(specs[i].name));
-        tiles->addWidget(tiles_[i], 1);
-    }
+    for (StatTile *tile : tiles_) tiles->addWidget(tile, 1);
     column->addLayout(tiles);
 
     trend_ = new RevenueTrend({}, 260);
