@@ -12,7 +12,12 @@ namespace corvela::desk {
 AnalyticsPage::AnalyticsPage(AnalyticsPeriod period, const AnalyticsControllerOptions &options, QWidget *parent)
     : QWidget(parent), controller_(new AnalyticsController(period, options, this)) {}
 
-AnalyticsPage::~AnalyticsPage() { controller_->dispose(); }
+AnalyticsPage::~AnalyticsPage() {
+    // The page's own part is gone by now: nothing may call rebuild() any more.
+    controller_->disconnect(this);
+    AppData::notifier()->disconnect(this);
+    controller_->dispose();
+}
 
 void AnalyticsPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
