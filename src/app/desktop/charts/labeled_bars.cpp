@@ -79,14 +79,27 @@ private:
 } // namespace
 
 LabeledBars::LabeledBars(std::vector<BarItem> items, std::function<QString(double)> format, QWidget *parent)
-    : QWidget(parent), items_(std::move(items)), format_(std::move(format)) {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(10);
-    grid->setColumnMinimumWidth(0, 110);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnMinimumWidth(2, 96);
+    : QWidget(parent), format_(std::move(format)) {
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(12);
+    grid_->setVerticalSpacing(10);
+    grid_->setColumnMinimumWidth(0, 110);
+    grid_->setColumnStretch(1, 1);
+    grid_->setColumnMinimumWidth(2, 96);
+    setItems(std::move(items));
+}
+
+void LabeledBars::setItems(std::vector<BarItem> items) {
+    const auto same = [](const BarItem &a, const BarItem &b) {
+        return a.label == b.label && a.value == b.value && a.color == b.color;
+    };
+    if (grid_->count() > 0 && std::equal(items.begin(), items.end(), items_.begin(), items_.end(), same)) return;
+    while (QLayoutItem *old = grid_->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    items_ = std::move(items);
     double max = 0;
     for (const BarItem &i : items_) max = std::max(max, i.value);
     int row = 0;
@@ -95,11 +108,11 @@ LabeledBars::LabeledBars(std::vector<BarItem> items, std::function<QString(doubl
         label->setFixedWidth(110);
         label->setText(label->fontMetrics().elidedText(item.label, Qt::ElideRight, 110));
         label->setToolTip(item.label);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(new BarTrack(barFraction(item.value, max), item.color, this), row, 1);
+        grid_->addWidget(label, row, 0);
+        grid_->addWidget(new BarTrack(barFraction(item.value, max), item.color, this), row, 1);
         auto *value = new TabularText(barValueText(item.value, format_), this);
         value->setFixedWidth(96);
-        grid->addWidget(value, row, 2);
+        grid_->addWidget(value, row, 2);
         ++row;
     }
 }

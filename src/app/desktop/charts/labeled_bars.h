@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+class QGridLayout;
+
 namespace corvela::desk {
 
 struct BarItem {
@@ -20,6 +22,8 @@ class LabeledBars : public QWidget {
     Q_OBJECT
 public:
     LabeledBars(std::vector<BarItem> items, std::function<QString(double)> format = {}, QWidget *parent = nullptr);
+    // Replaces the rows (a page's figures changed).
+    void setItems(std::vector<BarItem> items);
     // The value texts in order, as shown.
     QStringList valueTexts() const;
     // The fraction of its track each bar fills, in order.
@@ -28,6 +32,7 @@ public:
 private:
     std::vector<BarItem> items_;
     std::function<QString(double)> format_;
+    QGridLayout *grid_;
 };
 
 } // namespace corvela::desk

@@ -28,6 +28,8 @@ RevenueTrend::RevenueTrend(std::vector<MonthlyRevenue> months, int height, QWidg
 }
 
 void RevenueTrend::setMonths(std::vector<MonthlyRevenue> months) {
+    if (hasMonths_ && months == months_) return; // pages set the same figures on every rebuild
+    hasMonths_ = true;
     months_ = std::move(months);
     if (revenueTrendIsEmpty(months_)) {
         stack_->setCurrentWidget(empty_);

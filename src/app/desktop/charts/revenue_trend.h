@@ -31,6 +31,7 @@ public:
 
 private:
     std::vector<MonthlyRevenue> months_;
+    bool hasMonths_ = false;
     QLabel *empty_;
     TrendChartView *view_;
     QStackedLayout *stack_;

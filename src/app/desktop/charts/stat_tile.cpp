@@ -51,6 +51,11 @@ StatTile::StatTile(const QString &label, const QString &value, const QString &ca
     applyColours();
 }
 
+QString StatTile::value() const { return value_->text(); }
+QString StatTile::caption() const { return caption_->text(); }
+void StatTile::setValue(const QString &value) { value_->setText(value); }
+void StatTile::setCaption(const QString &caption) { caption_->setText(caption); }
+
 void StatTile::showEvent(QShowEvent *event) {
     applyColours(); // the brand is known once the tile sits under a theme
     Card::showEvent(event);

@@ -14,6 +14,11 @@ public:
     StatTile(const QString &label, const QString &value, const QString &caption, char16_t icon, bool highlighted,
              QWidget *parent = nullptr);
     QLabel *valueLabel() const { return value_; }
+    QString value() const;
+    QString caption() const;
+    // Pages update their tiles in place when their figures change.
+    void setValue(const QString &value);
+    void setCaption(const QString &caption);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -20,13 +20,13 @@ DesktopPage::DesktopPage(const QString &title, const QString &subtitle, const QL
     header->setContentsMargins(padding.left(), 28, padding.right(), 12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("pageTitle"));
-    titleLabel->setFont(desktopTextStyles().title.font());
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("pageTitle"));
+    title_->setFont(desktopTextStyles().title.font());
     subtitle_ = new QLabel(subtitle, this);
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->setProperty("role", QStringLiteral("secondary"));
-    titles->addWidget(titleLabel);
+    titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
     if (trailing) header->addWidget(trailing, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -45,6 +45,8 @@ DesktopPage::DesktopPage(const QString &title, const QString &subtitle, const QL
     if (body_) bodyRow->addWidget(body_);
     layout->addLayout(bodyRow, 1);
 }
+
+void DesktopPage::setTitle(const QString &title) { title_->setText(title); }
 
 void DesktopPage::setSubtitle(const QString &subtitle) { subtitle_->setText(subtitle); }
 

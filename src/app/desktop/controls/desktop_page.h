@@ -20,11 +20,13 @@ public:
     DesktopPage(const QString &title, const QString &subtitle, const QList<QAction *> &commands, QWidget *body,
                 QWidget *trailing = nullptr, QWidget *parent = nullptr, QMargins padding = {36, 0, 36, 28});
 
+    void setTitle(const QString &title);
     void setSubtitle(const QString &subtitle);
     CommandBar *commandBar() const { return commandBar_; }
     QWidget *body() const { return body_; }
 
 private:
+    QLabel *title_;
     QLabel *subtitle_;
     CommandBar *commandBar_ = nullptr;
     QWidget *body_;

@@ -26,4 +26,6 @@ FieldRow::FieldRow(const QString &label, const QString &value, bool bold, QWidge
 
 QString FieldRow::valueText() const { return value_->text(); }
 
+void FieldRow::setValue(const QString &value) { value_->setText(value.isEmpty() ? QStringLiteral("\u2014") : value); }
+
 } // namespace corvela::desk

@@ -13,6 +13,7 @@ class FieldRow : public QWidget {
 public:
     FieldRow(const QString &label, const QString &value, bool bold = false, QWidget *parent = nullptr);
     QString valueText() const;
+    void setValue(const QString &value);
 
 private:
     SelectableText *value_;

@@ -1,5 +1,9 @@
 #include "desktop/shell/section_pages.h"
 
+#include "desktop/pages/dashboard/dashboard_page.h"
+#include "desktop/pages/notifications/notifications_page.h"
+#include "desktop/pages/reports/reports_page.h"
+
 #include <QLabel>
 
 namespace corvela::desk {
@@ -17,14 +21,14 @@ QWidget *placeholderPage(DesktopSection section, QWidget *parent)
 QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
 {
     switch (section) {
-    case DesktopSection::dashboard: return placeholderPage(section, parent);
+    case DesktopSection::dashboard: return new DashboardPage(parent);
     case DesktopSection::orders: return placeholderPage(section, parent);
     case DesktopSection::customers: return placeholderPage(section, parent);
     case DesktopSection::attendance: return placeholderPage(section, parent);
     case DesktopSection::staff: return placeholderPage(section, parent);
     case DesktopSection::branches: return placeholderPage(section, parent);
-    case DesktopSection::reports: return placeholderPage(section, parent);
-    case DesktopSection::notifications: return placeholderPage(section, parent);
+    case DesktopSection::reports: return new ReportsPage(parent);
+    case DesktopSection::notifications: return new NotificationsPage(parent);
     case DesktopSection::settings: return placeholderPage(section, parent);
     }
     return placeholderPage(section, parent);
