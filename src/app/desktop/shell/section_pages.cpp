@@ -1,5 +1,8 @@
 #include "desktop/shell/section_pages.h"
 
+#include "desktop/pages/branches/branches_page.h"
+#include "desktop/pages/customers/customers_page.h"
+
 #include <QLabel>
 
 namespace corvela::desk {
@@ -19,10 +22,10 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
     switch (section) {
     case DesktopSection::dashboard: return placeholderPage(section, parent);
     case DesktopSection::orders: return placeholderPage(section, parent);
-    case DesktopSection::customers: return placeholderPage(section, parent);
+    case DesktopSection::customers: return new CustomersPage(parent);
     case DesktopSection::attendance: return placeholderPage(section, parent);
     case DesktopSection::staff: return placeholderPage(section, parent);
-    case DesktopSection::branches: return placeholderPage(section, parent);
+    case DesktopSection::branches: return new BranchesPage(parent);
     case DesktopSection::reports: return placeholderPage(section, parent);
     case DesktopSection::notifications: return placeholderPage(section, parent);
     case DesktopSection::settings: return placeholderPage(section, parent);

@@ -1,0 +1,66 @@
+#include "desktop/pages/customers/customer_dialog.h"
+
+#include "core/data/app_data.h"
+#include "desktop/controls/content_dialog.h"
+#include "desktop/controls/field.h"
+#include "desktop/pages/customers/customer_rules.h"
+#include "desktop/pages/form_dialog.h"
+#include "features/orders/data/drift_customers_repository.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace corvela::desk {
+
+namespace {
+
+QLineEdit *textBox(const QString &name, const QString &text) {
+    auto *box = new QLineEdit(text);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Customer>> showCustomerDialog(QWidget *context, std::optional<Customer> customer) {
+    auto *dialog = new ContentDialog(context, customer ? QStringLiteral("Edit customer") : QStringLiteral("New customer"));
+    dialog->setObjectName(QStringLiteral("customerDialog"));
+    dialog->setMaximumSize(368, 756);
+    dialog->setFixedWidth(368);
+
+    QLineEdit *name = textBox(QStringLiteral("customerName"), customer ? customer->name : QString());
+    QLineEdit *phone = textBox(QStringLiteral("customerPhone"), customer ? customer->phone : QString());
+    phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    QLineEdit *address =
+        textBox(QStringLiteral("customerAddress"), customer ? customer->address.value_or(QString()) : QString());
+    dialog->contentLayout()->addWidget(new Field(QStringLiteral("Name"), name));
+    dialog->contentLayout()->addWidget(new Field(QStringLiteral("Phone (optional)"), phone));
+    dialog->contentLayout()->addWidget(new Field(QStringLiteral("Address (optional)"), address));
+
+    auto result = std::make_shared<std::optional<Customer>>();
+    auto submit = [dialog, name, phone, address, customer, result] {
+        const CustomerInput input{name->text(), phone->text(), address->text()};
+        auto lookup = [](const QString &p) { return AppData::customers().byPhone(p); };
+        auto checked = checkCustomerInput(input, customer, lookup);
+        if (const QString *error = std::get_if<QString>(&checked)) {
+            setFormError(dialog, *error);
+            return;
+        }
+        *result = std::get<Customer>(checked);
+        dialog->done(QDialog::Accepted);
+    };
+    QObject::connect(name, &QLineEdit::returnPressed, dialog, submit);
+    addFormButtons(dialog, customer ? QStringLiteral("Save") : QStringLiteral("Add customer"), submit);
+    QTimer::singleShot(0, name, [name] { name->setFocus(Qt::OtherFocusReason); });
+
+    auto run = dialog->run();
+    const int outcome = co_await run;
+    if (outcome != QDialog::Accepted) co_return std::nullopt;
+    co_return *result;
+}
+
+} // namespace corvela::desk
