@@ -3,6 +3,8 @@
 #include "desktop/controls/content_dialog.h"
 #include "desktop/controls/info_bar.h"
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QPushButton>
 
 namespace corvela::desk {
@@ -10,6 +12,14 @@ namespace corvela::desk {
 void setFormError(ContentDialog *dialog, const QString &error) {
     dialog->showWarning(error);
     if (!error.isEmpty()) dialog->warningBar()->set(InfoBarSeverity::Warning, QStringLiteral("Check the details"), error);
+    // The bar's wrapped text needs room the open dialog does not take by itself.
+    if (!dialog->isVisible()) return;
+    // One pass for the bar's own layout, one for the dialog's.
+    for (int pass = 0; pass < 2; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QPoint centre = dialog->geometry().center();
+    const int height = std::max(dialog->heightForWidth(dialog->width()), dialog->minimumSizeHint().height());
+    dialog->resize(dialog->width(), height);
+    dialog->move(centre.x() - dialog->width() / 2, centre.y() - dialog->height() / 2);
 }
 
 QPushButton *addFormButtons(ContentDialog *dialog, const QString &submitText, std::function<void()> submit) {
