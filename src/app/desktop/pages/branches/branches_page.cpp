@@ -6,6 +6,8 @@
 #include "core/formatters/formatters.h"
 #include "desktop/controls/confirm.h"
 #include "desktop/controls/desktop_page.h"
+#include "desktop/controls/desktop_table.h"
+#include "desktop/controls/menu_flyout.h" // desktop_table_base.h needs it whole
 #include "desktop/controls/detail_pane.h"
 #include "desktop/controls/field_row.h"
 #include "desktop/controls/icons.h"
@@ -56,7 +58,9 @@ BranchesPage::BranchesPage(QWidget *parent) : QWidget(parent) {
     bodyRow_ = new QHBoxLayout(body);
     bodyRow_->setContentsMargins(0, 0, 0, 0);
     bodyRow_->setSpacing(16);
-    table_ = new QWidget; // replaced by the data table
+    table_ = new DesktopTable<Branch>;
+    table_->setObjectName(QStringLiteral("branchesTable"));
+    buildTable();
     bodyRow_->addWidget(table_, 1);
 
     frame_ = new DesktopPage(QStringLiteral("Branches"), QString(), {add, editCommand_, removeCommand_}, body, nullptr, this);
@@ -72,6 +76,44 @@ BranchesPage::BranchesPage(QWidget *parent) : QWidget(parent) {
 
 BranchesPage::~BranchesPage() = default;
 
+void BranchesPage::buildTable() {
+    const auto orNone = [](const QString &text) { return TableCell::plain(text.isEmpty() ? QStringLiteral("\u2014") : text); };
+    std::vector<TableColumn<Branch>> columns;
+    columns.push_back({QStringLiteral("Branch"),
+                       [](const Branch &b) { return TableCell::plain(b.isMain() ? b.name + QStringLiteral(" (main)") : b.name); },
+                       3, std::nullopt, [](const Branch &b) { return TableSortKey(b.name); }});
+    columns.push_back({QStringLiteral("Address"), [orNone](const Branch &b) { return orNone(b.address); }, 3});
+    columns.push_back({QStringLiteral("Manager"), [orNone](const Branch &b) { return orNone(b.manager); }, 2});
+    columns.push_back({QStringLiteral("Open orders"),
+                       [this](const Branch &b) { return TableCell::plain(QString::number(openOrders_.value(b.id))); }, 1,
+                       110, [this](const Branch &b) { return TableSortKey(qint64(openOrders_.value(b.id))); }, true});
+    columns.push_back({QStringLiteral("Staff"),
+                       [this](const Branch &b) { return TableCell::plain(QString::number(staff_.value(b.id))); }, 1, 80,
+                       [this](const Branch &b) { return TableSortKey(qint64(staff_.value(b.id))); }, true});
+    columns.push_back({QStringLiteral("Status"),
+                       [](const Branch &b) {
+                           return TableCell::pill(branchStatusLabel(b.status),
+                                                  b.status == BranchStatus::active ? kSuccess : kCaution);
+                       },
+                       1, 150});
+    table_->setColumns(std::move(columns));
+    table_->setInitialSort(std::nullopt);
+    table_->setRowHeight(44);
+    table_->setRowId([](const Branch &b) { return b.id; });
+    table_->setOnSelect([this](const Branch &b) { select(b); });
+    table_->setOnOpen([this](const Branch &b) { edit(b); });
+    table_->setMenu([this](const Branch &b) {
+        std::vector<TableMenuEntry> entries;
+        entries.push_back(TableMenuEntry::item(QStringLiteral("Edit\u2026"), [this, b] { edit(b); }, glyphs::kEdit));
+        if (!b.isMain()) {
+            TableMenuEntry del = TableMenuEntry::item(QStringLiteral("Remove\u2026"), [this, b] { remove(b); }, glyphs::kDelete);
+            del.destructive = true;
+            entries.push_back(del);
+        }
+        return entries;
+    });
+}
+
 std::optional<Branch> BranchesPage::selectedBranch() const {
     if (!selected_) return std::nullopt;
     return AppData::branches().byId(*selected_);
@@ -80,6 +122,14 @@ std::optional<Branch> BranchesPage::selectedBranch() const {
 void BranchesPage::rebuild() {
     const QList<Branch> &branches = AppData::branches().branches();
     frame_->setSubtitle(branchesSubtitle(branches.size()));
+    openOrders_.clear();
+    staff_.clear();
+    for (const Branch &b : branches) {
+        openOrders_.insert(b.id, openOrdersAt(b.id, appdata::orders()));
+        staff_.insert(b.id, staffAt(b.id, appdata::staffMembers()));
+    }
+    table_->setSelectedId(selected_);
+    table_->setRows(branches);
     const std::optional<Branch> shown = selectedBranch();
     editCommand_->setEnabled(shown.has_value());
     removeCommand_->setEnabled(shown && !shown->isMain());
@@ -87,8 +137,8 @@ void BranchesPage::rebuild() {
 }
 
 void BranchesPage::rebuildPane(const std::optional<Branch> &shown) {
-    const qsizetype open = shown ? openOrdersAt(shown->id, appdata::orders()) : 0;
-    const qsizetype staff = shown ? staffAt(shown->id, appdata::staffMembers()) : 0;
+    const qsizetype open = shown ? openOrders_.value(shown->id) : 0;
+    const qsizetype staff = shown ? staff_.value(shown->id) : 0;
     // Rebuilt only when what it shows changes, so its scroll position stays.
     QString state;
     if (shown) state = QString::fromStdString(shown->toJson().dump()) + QStringLiteral("/%1/%2").arg(open).arg(staff);

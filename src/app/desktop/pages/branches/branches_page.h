@@ -3,6 +3,7 @@
 #include "features/branch/models/branch.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ namespace corvela::desk {
 
 class DesktopPage;
 class DetailPane;
+template <typename T> class DesktopTable;
 
 // The Branches section (owner sessions only): every branch with its open orders and
 // active staff counted on this computer, a detail pane, and the add, edit and remove
@@ -26,8 +28,10 @@ public:
     ~BranchesPage() override;
 
     const std::optional<QString> &selectedId() const { return selected_; }
+    DesktopTable<Branch> *table() const { return table_; }
 
 private:
+    void buildTable();
     void rebuild();
     void rebuildPane(const std::optional<Branch> &shown);
     void select(const Branch &branch);
@@ -41,7 +45,10 @@ private:
     DesktopPage *frame_ = nullptr;
     QAction *editCommand_ = nullptr;
     QAction *removeCommand_ = nullptr;
-    QWidget *table_ = nullptr;
+    DesktopTable<Branch> *table_ = nullptr;
+    // Counted on this computer at each rebuild, by branch identifier.
+    QHash<QString, qsizetype> openOrders_;
+    QHash<QString, qsizetype> staff_;
     QHBoxLayout *bodyRow_ = nullptr;
     QPointer<DetailPane> pane_;
     QString paneState_;

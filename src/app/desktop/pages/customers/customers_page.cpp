@@ -7,6 +7,9 @@
 #include "core/formatters/formatters.h"
 #include "desktop/controls/confirm.h"
 #include "desktop/controls/desktop_page.h"
+#include "desktop/controls/desktop_table.h"
+#include "desktop/controls/menu_flyout.h" // desktop_table_base.h needs it whole
+#include "desktop/controls/empty_state.h"
 #include "desktop/controls/detail_pane.h"
 #include "desktop/controls/field_row.h"
 #include "desktop/controls/icons.h"
@@ -98,7 +101,9 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
     filters->addWidget(filter_, 1);
     filters->addWidget(search_, 0, Qt::AlignRight);
     main->addLayout(filters);
-    table_ = new QWidget; // replaced by the data table
+    table_ = new DesktopTable<Customer>;
+    table_->setObjectName(QStringLiteral("customersTable"));
+    buildTable();
     main->addWidget(table_, 1);
     bodyRow_->addLayout(main, 1);
 
@@ -116,6 +121,68 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
 
 CustomersPage::~CustomersPage() = default;
 
+void CustomersPage::buildTable() {
+    std::vector<TableColumn<Customer>> columns;
+    columns.push_back({QStringLiteral("Name"), [](const Customer &c) { return TableCell::avatar(c.name); }, 3, std::nullopt,
+                       [](const Customer &c) { return TableSortKey(c.name.toLower()); }});
+    columns.push_back({QStringLiteral("Phone"),
+                       [](const Customer &c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("\u2014") : c.phone); },
+                       2, std::nullopt, [](const Customer &c) { return TableSortKey(c.phone); }});
+    // A customer without a stored count shows the local orders but sorts as 0.
+    columns.push_back({QStringLiteral("Orders"),
+                       [this](const Customer &c) {
+                           return TableCell::plain(QString::number(c.totalOrders.value_or(localOrders_.value(c.id))));
+                       },
+                       1, 90, [](const Customer &c) { return TableSortKey(qint64(c.totalOrders.value_or(0))); }, true});
+    columns.push_back({QStringLiteral("Last order"),
+                       [](const Customer &c) { return TableCell::plain(c.lastOrderDate.value_or(QStringLiteral("\u2014"))); },
+                       2, std::nullopt, [](const Customer &c) { return TableSortKey(c.lastOrderDate.value_or(QString())); }});
+    columns.push_back({QStringLiteral("Balance"),
+                       [](const Customer &c) {
+                           return owesMoney(c) ? TableCell::plain(formatAmount(balanceOf(c)), 600)
+                                               : TableCell::plain(QStringLiteral("\u2014"));
+                       },
+                       1, 120, [](const Customer &c) { return TableSortKey(balanceOf(c)); }, true});
+    table_->setColumns(std::move(columns));
+    table_->setInitialSort(0, true);
+    table_->setRowHeight(44);
+    table_->setRowId([](const Customer &c) { return customerRowKey(c); });
+    table_->setOnSelect([this](const Customer &c) { select(c); });
+    table_->setOnOpen([this](const Customer &c) { select(c); });
+    table_->setMenu([this](const Customer &c) {
+        std::vector<TableMenuEntry> entries;
+        entries.push_back(TableMenuEntry::item(QStringLiteral("Open details"), [this, c] { select(c); }));
+        if (!c.phone.isEmpty())
+            entries.push_back(TableMenuEntry::item(
+                QStringLiteral("Copy phone number"), [phone = c.phone] { QGuiApplication::clipboard()->setText(phone); },
+                kContentCopy));
+        // A walk-in has no record of its own to change.
+        if (c.id.isEmpty()) return entries;
+        if (Perms::deletesOrders())
+            entries.push_back(TableMenuEntry::item(QStringLiteral("Edit\u2026"), [this, c] { edit(c); }, glyphs::kEdit));
+        if (AppData::isOwner()) {
+            entries.push_back(TableMenuEntry::separatorLine());
+            TableMenuEntry del = TableMenuEntry::item(QStringLiteral("Delete\u2026"), [this, c] { remove(c); },
+                                                         glyphs::kDelete);
+            del.destructive = true;
+            entries.push_back(del);
+        }
+        return entries;
+    });
+}
+
+void CustomersPage::updateEmptyState(bool anyKnown) {
+    const int kind = anyKnown ? 1 : 0;
+    if (kind == emptyKind_) return;
+    emptyKind_ = kind;
+    auto *empty = anyKnown ? new EmptyState(glyphs::kSearch, QStringLiteral("No customers match"),
+                                            QStringLiteral("Try a different search."))
+                           : new EmptyState(glyphs::kPeople, QStringLiteral("No customers yet"),
+                                            QStringLiteral("Customers are added when you take an order, or with New customer."));
+    empty->setObjectName(QStringLiteral("customersEmpty"));
+    table_->setEmpty(empty);
+}
+
 std::optional<Customer> CustomersPage::selectedCustomer() const {
     if (!selected_) return std::nullopt;
     return customerByRowKey(knownCustomers(AppData::customers().customers()), *selected_);
@@ -130,6 +197,13 @@ void CustomersPage::rebuild() {
     frame_->setSubtitle(customersSubtitle(known));
     filter_->setLabels({QStringLiteral("All (%1)").arg(known.size()), QStringLiteral("Owes money (%1)").arg(owing)});
     filter_->setCurrentIndex(owesOnly_ ? 1 : 0);
+
+    localOrders_.clear();
+    for (const Order &o : appdata::orders())
+        if (!o.customer.id.isEmpty()) ++localOrders_[o.customer.id];
+    updateEmptyState(!known.isEmpty());
+    table_->setSelectedId(selected_);
+    table_->setRows(visible);
 
     const std::optional<Customer> shown = selected_ ? customerByRowKey(known, *selected_) : std::nullopt;
     if (editCommand_) editCommand_->setEnabled(shown && !shown->id.isEmpty());

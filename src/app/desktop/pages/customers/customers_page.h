@@ -3,6 +3,7 @@
 #include "features/orders/models/customer.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ namespace corvela::desk {
 class DesktopPage;
 class DetailPane;
 class PillToggleGroup;
+template <typename T> class DesktopTable;
 
 
 // The Customers section: the shop's customers with a search, an owes-money filter, a
@@ -29,9 +31,12 @@ public:
 
     // The selected row key: a customer's identifier, or a walk-in's phone.
     const std::optional<QString> &selectedKey() const { return selected_; }
+    DesktopTable<Customer> *table() const { return table_; }
 
 private:
+    void buildTable();
     void rebuild();
+    void updateEmptyState(bool anyKnown);
     void rebuildPane(const std::optional<Customer> &shown);
     void select(const Customer &customer);
     void clearSelection();
@@ -45,11 +50,14 @@ private:
     QAction *editCommand_ = nullptr;
     PillToggleGroup *filter_ = nullptr;
     QLineEdit *search_ = nullptr;
-    QWidget *table_ = nullptr;
+    DesktopTable<Customer> *table_ = nullptr;
     QHBoxLayout *bodyRow_ = nullptr;
     QPointer<DetailPane> pane_;
     QString paneState_;
 
+    // Local order counts by customer identifier, taken at each rebuild.
+    QHash<QString, qint64> localOrders_;
+    int emptyKind_ = -1;
     bool owesOnly_ = false;
     std::optional<QString> selected_;
 };
