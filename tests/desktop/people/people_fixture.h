@@ -9,6 +9,8 @@
 #include "core/data/app_data.h"
 #include "desktop/controls/command_bar.h"
 #include "desktop/controls/content_dialog.h"
+#include "desktop/controls/desktop_table.h"
+#include "desktop/controls/menu_flyout.h"
 #include "desktop/controls/info_bar.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/shell/shell_controller.h"
@@ -17,7 +19,9 @@
 #include "features/orders/data/drift_orders_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -97,6 +101,63 @@ protected:
     void grab(const QString &name) {
         QApplication::processEvents();
         EXPECT_TRUE(saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/people/") + name + QStringLiteral(".png")));
+    }
+
+    static QStringList shownIds(DesktopTableBase *table) {
+        QStringList ids;
+        for (int r = 0; r < table->rowCount(); ++r) ids << table->rowIdAt(r);
+        return ids;
+    }
+
+    static QPoint rowPoint(DesktopTableBase *table, int displayRow) {
+        return table->view()->visualRect(table->view()->model()->index(displayRow, 0)).center();
+    }
+
+    // A left click on the row with that identifier, taking effect at once.
+    static void clickRow(DesktopTableBase *table, const QString &id) {
+        table->setClickDelay(0);
+        int row = -1;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->rowIdAt(r) == id) row = r;
+        ASSERT_GE(row, 0) << id.toStdString();
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, rowPoint(table, row));
+        QApplication::processEvents();
+    }
+
+    // Right-clicks the row and returns the texts of its menu ("-" for a separator),
+    // leaving the menu open.
+    static QStringList rowMenu(DesktopTableBase *table, const QString &id) {
+        int row = -1;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->rowIdAt(r) == id) row = r;
+        EXPECT_GE(row, 0) << id.toStdString();
+        if (row < 0) return {};
+        QTest::mouseClick(table->view()->viewport(), Qt::RightButton, {}, rowPoint(table, row));
+        QStringList texts;
+        if (MenuFlyout *menu = table->openMenu())
+            for (QAction *a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+
+    // Triggers the entry of the open row menu with that text.
+    static bool chooseMenu(DesktopTableBase *table, const QString &text) {
+        MenuFlyout *menu = table->openMenu();
+        if (!menu) return false;
+        for (QAction *a : menu->actions())
+            if (a->text() == text) {
+                menu->close();
+                a->trigger();
+                return true;
+            }
+        return false;
+    }
+
+    // The texts of the labels under w (titles, messages, field rows).
+    static QStringList labelsOf(QWidget *w) {
+        QStringList out;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisibleTo(w)) out << l->text();
+        return out;
     }
 
     static Customer person(const QString &id, const QString &name, const QString &phone,
