@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace corvela::desk {
@@ -21,6 +22,14 @@ void setFormError(ContentDialog *dialog, const QString &error) {
     dialog->resize(dialog->width(), height);
     dialog->move(centre.x() - dialog->width() / 2, centre.y() - dialog->height() / 2);
 }
+
+QLineEdit *formTextBox(const QString &name, const QString &text) {
+    auto *box = new QLineEdit(text);
+    box->setObjectName(name);
+    return box;
+}
+
+void acceptForm(ContentDialog *dialog) { dialog->done(QDialog::Accepted); }
 
 QPushButton *addFormButtons(ContentDialog *dialog, const QString &submitText, std::function<void()> submit) {
     QPushButton *cancel = dialog->addButton(QStringLiteral("Cancel"), QDialog::Rejected);

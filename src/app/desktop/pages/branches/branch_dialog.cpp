@@ -16,16 +16,6 @@
 
 namespace corvela::desk {
 
-namespace {
-
-QLineEdit *textBox(const QString &name, const QString &text) {
-    auto *box = new QLineEdit(text);
-    box->setObjectName(name);
-    return box;
-}
-
-} // namespace
-
 QCoro::Task<std::optional<Branch>> showBranchDialog(QWidget *context, std::optional<Branch> branch) {
     const QString title = branch ? QStringLiteral("Edit ") + branch->name : QStringLiteral("Add branch");
     auto *dialog = new ContentDialog(context, title);
@@ -33,12 +23,12 @@ QCoro::Task<std::optional<Branch>> showBranchDialog(QWidget *context, std::optio
     dialog->setMaximumWidth(520);
     dialog->setFixedWidth(520);
 
-    QLineEdit *name = textBox(QStringLiteral("branchName"), branch ? branch->name : QString());
-    QLineEdit *address = textBox(QStringLiteral("branchAddress"), branch ? branch->address : QString());
-    QLineEdit *phone = textBox(QStringLiteral("branchPhone"), branch ? branch->phone : QString());
+    QLineEdit *name = formTextBox(QStringLiteral("branchName"), branch ? branch->name : QString());
+    QLineEdit *address = formTextBox(QStringLiteral("branchAddress"), branch ? branch->address : QString());
+    QLineEdit *phone = formTextBox(QStringLiteral("branchPhone"), branch ? branch->phone : QString());
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    QLineEdit *manager = textBox(QStringLiteral("branchManager"), branch ? branch->manager : QString());
-    QLineEdit *hours = textBox(QStringLiteral("branchHours"), branch ? branch->operatingHours : kDefaultOpeningHours);
+    QLineEdit *manager = formTextBox(QStringLiteral("branchManager"), branch ? branch->manager : QString());
+    QLineEdit *hours = formTextBox(QStringLiteral("branchHours"), branch ? branch->operatingHours : kDefaultOpeningHours);
     QVBoxLayout *content = dialog->contentLayout();
     content->addWidget(new Field(QStringLiteral("Branch name"), name));
     content->addWidget(new Field(QStringLiteral("Address"), address));
@@ -53,12 +43,7 @@ QCoro::Task<std::optional<Branch>> showBranchDialog(QWidget *context, std::optio
     auto submit = [=] {
         const BranchInput input{name->text(), address->text(), phone->text(), manager->text(), hours->text()};
         auto checked = checkBranchInput(input, branch, Clock::now().toLocalTime().date());
-        if (const QString *error = std::get_if<QString>(&checked)) {
-            setFormError(dialog, *error);
-            return;
-        }
-        *result = std::get<Branch>(checked);
-        dialog->done(QDialog::Accepted);
+        finishForm(dialog, std::move(checked), *result);
     };
     addFormButtons(dialog, branch ? QStringLiteral("Save") : QStringLiteral("Add branch"), submit);
     QTimer::singleShot(0, name, [name] { name->setFocus(Qt::OtherFocusReason); });

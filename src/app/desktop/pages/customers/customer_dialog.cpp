@@ -16,27 +16,17 @@
 
 namespace corvela::desk {
 
-namespace {
-
-QLineEdit *textBox(const QString &name, const QString &text) {
-    auto *box = new QLineEdit(text);
-    box->setObjectName(name);
-    return box;
-}
-
-} // namespace
-
 QCoro::Task<std::optional<Customer>> showCustomerDialog(QWidget *context, std::optional<Customer> customer) {
     auto *dialog = new ContentDialog(context, customer ? QStringLiteral("Edit customer") : QStringLiteral("New customer"));
     dialog->setObjectName(QStringLiteral("customerDialog"));
     dialog->setMaximumSize(368, 756);
     dialog->setFixedWidth(368);
 
-    QLineEdit *name = textBox(QStringLiteral("customerName"), customer ? customer->name : QString());
-    QLineEdit *phone = textBox(QStringLiteral("customerPhone"), customer ? customer->phone : QString());
+    QLineEdit *name = formTextBox(QStringLiteral("customerName"), customer ? customer->name : QString());
+    QLineEdit *phone = formTextBox(QStringLiteral("customerPhone"), customer ? customer->phone : QString());
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     QLineEdit *address =
-        textBox(QStringLiteral("customerAddress"), customer ? customer->address.value_or(QString()) : QString());
+        formTextBox(QStringLiteral("customerAddress"), customer ? customer->address.value_or(QString()) : QString());
     dialog->contentLayout()->addWidget(new Field(QStringLiteral("Name"), name));
     dialog->contentLayout()->addWidget(new Field(QStringLiteral("Phone (optional)"), phone));
     dialog->contentLayout()->addWidget(new Field(QStringLiteral("Address (optional)"), address));
@@ -46,12 +36,7 @@ QCoro::Task<std::optional<Customer>> showCustomerDialog(QWidget *context, std::o
         const CustomerInput input{name->text(), phone->text(), address->text()};
         auto lookup = [](const QString &p) { return AppData::customers().byPhone(p); };
         auto checked = checkCustomerInput(input, customer, lookup);
-        if (const QString *error = std::get_if<QString>(&checked)) {
-            setFormError(dialog, *error);
-            return;
-        }
-        *result = std::get<Customer>(checked);
-        dialog->done(QDialog::Accepted);
+        finishForm(dialog, std::move(checked), *result);
     };
     QObject::connect(name, &QLineEdit::returnPressed, dialog, submit);
     addFormButtons(dialog, customer ? QStringLiteral("Save") : QStringLiteral("Add customer"), submit);

@@ -39,11 +39,10 @@ namespace {
 
 constexpr char16_t kContentCopy = 0xE14D;
 
-QPushButton *paneButton(const QString &text, char16_t icon, const QString &name, bool filled = false) {
+QPushButton *paneButton(const QString &text, char16_t icon, const QString &name) {
     auto *b = new QPushButton(text);
     b->setObjectName(name);
-    b->setIcon(glyphIcon(icon, filled ? QColor(Qt::white) : kTextPrimary, 16, 4));
-    if (filled) b->setProperty("role", QStringLiteral("filled"));
+    b->setIcon(glyphIcon(icon, kTextPrimary, 16, 4));
     return b;
 }
 
