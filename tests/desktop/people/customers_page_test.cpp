@@ -104,6 +104,16 @@ TEST_F(CustomersPageTest, SubtitleCountsFiltersAndSearch) {
     EXPECT_TRUE(labelsOf(table).contains(QStringLiteral("No customers match")));
     EXPECT_TRUE(labelsOf(table).contains(QStringLiteral("Try a different search.")));
 
+    // A change from elsewhere rebuilds the page around what the user typed and chose.
+    search->clear();
+    typeText(search, QStringLiteral("zz"));
+    AppData::customers().add(person(QStringLiteral("CUS-Z"), QStringLiteral("Zzinga"), QString(), 3), false);
+    EXPECT_EQ(search->text(), QStringLiteral("zz"));
+    EXPECT_EQ(filterOf(page)->currentIndex(), 1);
+    EXPECT_EQ(shownIds(table), QStringList({"CUS-Z"}));
+    EXPECT_EQ(filterOf(page)->button(0)->text(), QStringLiteral("All (6)"));
+    EXPECT_EQ(filterOf(page)->button(1)->text(), QStringLiteral("Owes money (4)"));
+
     // Ctrl+F reaches the box through the shell.
     search->clearFocus();
     shell_.focusSearch();
@@ -339,6 +349,20 @@ TEST_F(CustomersPageTest, ADeleteTheServerRefusesBringsTheCustomerBack) {
     EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-S"))->name, QStringLiteral("Serwaa Asare"));
     ASSERT_TRUE(OpLogSync::lastError());
     EXPECT_EQ(*OpLogSync::lastError(), QStringLiteral("Customer has order history and cannot be deleted."));
+}
+
+TEST_F(CustomersPageTest, FlowsStopWhenThePageIsGone) {
+    QPointer<CustomersPage> page = openPage<CustomersPage>();
+    const qsizetype before = AppData::customers().customers().size();
+    click(command(page, QStringLiteral("New customer")));
+    QPointer<ContentDialog> dialog = waitForDialog();
+    ASSERT_TRUE(dialog);
+    fill(dialog, QStringLiteral("customerName"), QStringLiteral("Late Caller"));
+    delete page.data();
+    ASSERT_TRUE(answerDialog(QStringLiteral("Add customer")));
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(AppData::customers().customers().size(), before);
 }
 
 TEST_F(CustomersPageTest, EmptyShopSaysSo) {
