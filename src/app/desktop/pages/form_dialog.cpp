@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace corvela::desk {
 
@@ -27,6 +28,13 @@ QLineEdit *formTextBox(const QString &name, const QString &text) {
     auto *box = new QLineEdit(text);
     box->setObjectName(name);
     return box;
+}
+
+QCoro::Task<bool> runForm(ContentDialog *dialog, QWidget *firstField) {
+    QTimer::singleShot(0, firstField, [firstField] { firstField->setFocus(Qt::OtherFocusReason); });
+    auto run = dialog->run();
+    const int outcome = co_await run;
+    co_return outcome == QDialog::Accepted;
 }
 
 void acceptForm(ContentDialog *dialog) { dialog->done(QDialog::Accepted); }

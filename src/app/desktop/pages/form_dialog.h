@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -8,6 +9,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace corvela::desk {
 
@@ -22,6 +24,9 @@ void setFormError(ContentDialog *dialog, const QString &error);
 // Adds "Cancel" and the filled submit button. The submit button runs `submit`, which
 // closes the dialog itself when the input is good. Enter presses neither button.
 QPushButton *addFormButtons(ContentDialog *dialog, const QString &submitText, std::function<void()> submit);
+
+// Opens the dialog with the keyboard in its first field; true once it closes accepted.
+QCoro::Task<bool> runForm(ContentDialog *dialog, QWidget *firstField);
 
 // A text box of a form, found by its object name.
 QLineEdit *formTextBox(const QString &name, const QString &text);

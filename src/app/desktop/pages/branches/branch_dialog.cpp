@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -46,11 +45,9 @@ QCoro::Task<std::optional<Branch>> showBranchDialog(QWidget *context, std::optio
         finishForm(dialog, std::move(checked), *result);
     };
     addFormButtons(dialog, branch ? QStringLiteral("Save") : QStringLiteral("Add branch"), submit);
-    QTimer::singleShot(0, name, [name] { name->setFocus(Qt::OtherFocusReason); });
-
-    auto run = dialog->run();
-    const int outcome = co_await run;
-    if (outcome != QDialog::Accepted) co_return std::nullopt;
+    auto run = runForm(dialog, name);
+    const bool accepted = co_await run;
+    if (!accepted) co_return std::nullopt;
     co_return *result;
 }
 

@@ -9,7 +9,6 @@
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -40,11 +39,9 @@ QCoro::Task<std::optional<Customer>> showCustomerDialog(QWidget *context, std::o
     };
     QObject::connect(name, &QLineEdit::returnPressed, dialog, submit);
     addFormButtons(dialog, customer ? QStringLiteral("Save") : QStringLiteral("Add customer"), submit);
-    QTimer::singleShot(0, name, [name] { name->setFocus(Qt::OtherFocusReason); });
-
-    auto run = dialog->run();
-    const int outcome = co_await run;
-    if (outcome != QDialog::Accepted) co_return std::nullopt;
+    auto run = runForm(dialog, name);
+    const bool accepted = co_await run;
+    if (!accepted) co_return std::nullopt;
     co_return *result;
 }
 
