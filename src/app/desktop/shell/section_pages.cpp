@@ -1,5 +1,7 @@
 #include "desktop/shell/section_pages.h"
 
+#include "desktop/pages/branches/branches_page.h"
+#include "desktop/pages/customers/customers_page.h"
 #include "desktop/pages/dashboard/dashboard_page.h"
 #include "desktop/pages/notifications/notifications_page.h"
 #include "desktop/pages/reports/reports_page.h"
@@ -23,10 +25,10 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
     switch (section) {
     case DesktopSection::dashboard: return new DashboardPage(parent);
     case DesktopSection::orders: return placeholderPage(section, parent);
-    case DesktopSection::customers: return placeholderPage(section, parent);
+    case DesktopSection::customers: return new CustomersPage(parent);
     case DesktopSection::attendance: return placeholderPage(section, parent);
     case DesktopSection::staff: return placeholderPage(section, parent);
-    case DesktopSection::branches: return placeholderPage(section, parent);
+    case DesktopSection::branches: return new BranchesPage(parent);
     case DesktopSection::reports: return new ReportsPage(parent);
     case DesktopSection::notifications: return new NotificationsPage(parent);
     case DesktopSection::settings: return placeholderPage(section, parent);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/orders/models/customer.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QHBoxLayout;
+class QLineEdit;
+
+namespace corvela::desk {
+
+class DesktopPage;
+class DetailPane;
+class PillToggleGroup;
+template <typename T> class DesktopTable;
+
+
+// The Customers section: the shop's customers with a search, an owes-money filter, a
+// detail pane with the customer's orders, and the add, edit and delete flows.
+class CustomersPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomersPage(QWidget *parent = nullptr);
+    ~CustomersPage() override;
+
+    // The selected row key: a customer's identifier, or a walk-in's phone.
+    const std::optional<QString> &selectedKey() const { return selected_; }
+    DesktopTable<Customer> *table() const { return table_; }
+
+private:
+    void buildTable();
+    void rebuild();
+    void updateEmptyState(bool anyKnown);
+    void rebuildPane(const std::optional<Customer> &shown);
+    void select(const Customer &customer);
+    void clearSelection();
+    std::optional<Customer> selectedCustomer() const;
+    void edit(std::optional<Customer> customer);
+    void remove(const Customer &customer);
+    static QCoro::Task<void> editFlow(QPointer<CustomersPage> page, std::optional<Customer> customer);
+    static QCoro::Task<void> deleteFlow(QPointer<CustomersPage> page, Customer customer);
+
+    DesktopPage *frame_ = nullptr;
+    QAction *editCommand_ = nullptr;
+    PillToggleGroup *filter_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    DesktopTable<Customer> *table_ = nullptr;
+    QHBoxLayout *bodyRow_ = nullptr;
+    QPointer<DetailPane> pane_;
+    QString paneState_;
+
+    // Local order counts by customer identifier, taken at each rebuild.
+    QHash<QString, qint64> localOrders_;
+    int emptyKind_ = -1;
+    bool owesOnly_ = false;
+    std::optional<QString> selected_;
+};
+
+} // namespace corvela::desk
