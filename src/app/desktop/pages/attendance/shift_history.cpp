@@ -1,0 +1,79 @@
+#include "desktop/pages/attendance/shift_history.h"
+
+#include "core/data/app_data.h"
+#include "desktop/desktop_theme.h"
+#include "features/staff/data/drift_staff_repository.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvela::desk {
+
+QList<AttendanceLog> ShiftHistory::rows(const std::optional<QString> &filter) {
+    QList<AttendanceLog> out;
+    for (const AttendanceLog &log : AppData::staff().attendance())
+        if (!filter || log.staffId == filter) out.push_back(log);
+    return out;
+}
+
+QString ShiftHistory::rowKey(const AttendanceLog &log) {
+    if (!log.id.isEmpty()) return log.id;
+    return log.staffId.value_or(QString()) + QLatin1Char('-') + log.checkIn + QLatin1Char('-') + log.dateLabel;
+}
+
+QString ShiftHistory::staffText(const AttendanceLog &log) {
+    if (log.staffName) return *log.staffName;
+    if (log.staffId)
+        for (const StaffMember &m : AppData::staff().members())
+            if (m.id == *log.staffId) return m.name;
+    return QStringLiteral("\u2014");
+}
+
+ShiftHistory::ShiftHistory(bool owner, QWidget *parent) : QWidget(parent), owner_(owner) {
+    setObjectName(QStringLiteral("shiftHistory"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    auto *heading = new QLabel(QStringLiteral("Shift history"), this);
+    heading->setObjectName(QStringLiteral("shiftHistoryHeading"));
+    heading->setFont(desktopTextStyles().subtitle.font());
+    header->addWidget(heading, 1);
+    if (owner_) {
+        people_ = new QComboBox(this);
+        people_->setObjectName(QStringLiteral("shiftHistoryFilter"));
+        people_->setFixedWidth(220);
+        connect(people_, &QComboBox::activated, this, [this](int index) {
+            const QString id = people_->itemData(index).toString();
+            filter_ = index <= 0 ? std::nullopt : std::optional<QString>(id);
+            refresh();
+        });
+        header->addWidget(people_);
+    }
+    col->addLayout(header);
+    col->addStretch(1);
+    refresh();
+}
+
+void ShiftHistory::refreshFilter() {
+    if (!people_) return;
+    QList<std::pair<QString, QString>> items{{QString(), QStringLiteral("Everyone")}};
+    for (const StaffMember &m : AppData::staff().members()) items.push_back({m.id, m.name});
+    bool same = items.size() == people_->count();
+    for (int i = 0; same && i < people_->count(); ++i)
+        same = people_->itemData(i).toString() == items[i].first && people_->itemText(i) == items[i].second;
+    if (!same) {
+        const QSignalBlocker block(people_);
+        people_->clear();
+        for (const auto &[id, name] : items) people_->addItem(name, id);
+    }
+    const int at = filter_ ? people_->findData(*filter_) : 0;
+    const QSignalBlocker block(people_);
+    people_->setCurrentIndex(std::max(at, 0));
+}
+
+void ShiftHistory::refresh() { refreshFilter(); }
+
+} // namespace corvela::desk
