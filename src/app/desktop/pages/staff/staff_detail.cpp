@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace corvela::desk {
 
@@ -66,7 +67,23 @@ DetailPane *buildStaffDetail(const StaffMember &member, const StaffDetailActions
          << new FieldRow(QStringLiteral("Status"), staffStatusText(member))
          << new SectionLabel(QStringLiteral("Recent shifts"));
     const auto shifts = recentShiftLines(member.id);
-    for (const auto &[label, value] : shifts) body << new FieldRow(label, value);
+    // A date label does not fit the field rows' label column: the day sits above its times.
+    for (const auto &[label, value] : shifts) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("staffShift"));
+        auto *lines = new QVBoxLayout(row);
+        lines->setContentsMargins(0, 4, 0, 4);
+        lines->setSpacing(1);
+        auto *day = new QLabel(label, row);
+        day->setObjectName(QStringLiteral("staffShiftDay"));
+        day->setProperty("role", QStringLiteral("caption"));
+        auto *times = new QLabel(value, row);
+        times->setObjectName(QStringLiteral("staffShiftTimes"));
+        times->setWordWrap(true);
+        lines->addWidget(day);
+        lines->addWidget(times);
+        body << row;
+    }
     if (shifts.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("No shifts recorded yet."));
         none->setObjectName(QStringLiteral("staffNoShifts"));
