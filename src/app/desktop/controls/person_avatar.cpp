@@ -23,17 +23,24 @@ PersonAvatar::PersonAvatar(const QString &name, int size, QWidget *parent)
     setAccessibleName(name);
 }
 
-void PersonAvatar::paintEvent(QPaintEvent *) {
-    const auto theme = desktopThemeAt(this);
-    QPainter p(this);
+void PersonAvatar::paintAvatar(QPainter &p, const QRectF &r, const QString &initials, const QWidget *place) {
+    const auto theme = desktopThemeAt(place);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = theme->accent.normal;
     fill.setAlphaF(0.15f);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawEllipse(QRectF(rect()));
+    p.drawEllipse(r);
     p.setPen(theme->accent.darker);
-    p.drawText(rect(), Qt::AlignCenter, initials_);
+    p.drawText(r, Qt::AlignCenter, initials);
+    p.restore();
+}
+
+void PersonAvatar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setFont(font());
+    paintAvatar(p, QRectF(rect()), initials_, this);
 }
 
 } // namespace corvela::desk

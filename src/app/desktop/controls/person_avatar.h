@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace corvela::desk {
 
 // The initials circle of a person: the accent at 15% with the initials in its darker
@@ -14,6 +16,9 @@ public:
     // of the last word, upper-cased.
     static QString initials(const QString &name);
     QString shownInitials() const { return initials_; }
+    // The circle on any painter, in the theme in force at `place` (tables paint avatars
+    // without a widget).
+    static void paintAvatar(QPainter &p, const QRectF &r, const QString &initials, const QWidget *place);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,6 +5,9 @@
 
 #include <optional>
 
+class QPainter;
+class QPaintDevice;
+
 namespace corvela::desk {
 
 // A short label on a fully rounded fill: the given background, or the text colour at
@@ -20,6 +23,11 @@ public:
     QColor fillColor() const;
 
     QSize sizeHint() const override;
+
+    // The pill's look on any painter (tables paint pills without a widget).
+    static QFont pillFont(const QPaintDevice *device);
+    static QSizeF pillSize(const QFont &font, const QString &text);
+    static void paintPill(QPainter &p, const QRectF &r, const QString &text, const QColor &color, const QColor &fill);
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "desktop/controls/desktop_table_base.h"
+#include "desktop/controls/table_types.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace corvela::desk {
+
+// One column of a DesktopTable<T>.
+template <typename T>
+struct TableColumn {
+    QString label;                              // shown in capitals
+    std::function<TableCell(const T &)> cell;   // what the row's cell shows
+    int flex = 1;                               // share of the width the fixed columns leave
+    std::optional<int> width;                   // fixed width; flex is then not used
+    std::function<TableSortKey(const T &)> sortKey; // none: the column cannot be sorted
+    bool numeric = false;                       // header and cells aligned to the end
+};
+
+// The list control of the desktop pages: rows of T in columns, one painted item model
+// (no widget per row). The page owns the rows and the selection: it sets them, and the
+// table reports through onSelect, onOpen and menu. Set the columns once, first.
+template <typename T>
+class DesktopTable : public DesktopTableBase {
+public:
+    explicit DesktopTable(QWidget *parent = nullptr) : DesktopTableBase(parent) {}
+    ~DesktopTable() override { rows_.clear(); }
+
+    void setColumns(std::vector<TableColumn<T>> columns) {
+        columns_ = std::move(columns);
+        std::vector<ColumnLayout> layout;
+        for (const TableColumn<T> &c : columns_)
+            layout.push_back({c.label, c.flex, c.width, bool(c.sortKey), c.numeric});
+        setColumnLayout(std::move(layout));
+        rowsChanged();
+    }
+    const std::vector<TableColumn<T>> &columns() const { return columns_; }
+
+    // The rows in the page's order; sorted again with the current sort column.
+    void setRows(QList<T> rows) {
+        rows_ = std::move(rows);
+        rowsChanged();
+    }
+    const QList<T> &rows() const { return rows_; }
+    // The row shown at a display position.
+    const T *rowAt(int displayRow) const {
+        const int r = sourceRowAt(displayRow);
+        return r < 0 ? nullptr : &rows_[r];
+    }
+
+    void setRowId(std::function<QString(const T &)> rowId) {
+        rowId_ = std::move(rowId);
+        rowsChanged();
+    }
+    void setOnSelect(std::function<void(const T &)> onSelect) { onSelect_ = std::move(onSelect); }
+    void setOnOpen(std::function<void(const T &)> onOpen) { onOpen_ = std::move(onOpen); }
+    void setMenu(std::function<std::vector<TableMenuEntry>(const T &)> menu) { menu_ = std::move(menu); }
+
+protected:
+    int sourceRowCount() const override { return int(rows_.size()); }
+    int sourceColumnCount() const override { return int(columns_.size()); }
+    TableCell sourceCell(int row, int column) const override {
+        const auto &cell = columns_[column].cell;
+        return cell ? cell(rows_[row]) : TableCell{};
+    }
+    QString sourceRowId(int row) const override { return rowId_ ? rowId_(rows_[row]) : QString::number(row); }
+    bool sortable(int column) const override { return bool(columns_[column].sortKey); }
+    TableSortKey sourceSortKey(int row, int column) const override { return columns_[column].sortKey(rows_[row]); }
+
+    void selectRow(int sourceRow) override {
+        if (onSelect_ && sourceRow >= 0) callWithCopy(onSelect_, sourceRow);
+    }
+    void openRow(int sourceRow) override {
+        if (onOpen_ && sourceRow >= 0) callWithCopy(onOpen_, sourceRow);
+    }
+    bool canOpen() const override { return bool(onOpen_); }
+    bool hasMenu() const override { return bool(menu_); }
+    std::vector<TableMenuEntry> menuFor(int sourceRow) override {
+        if (!menu_ || sourceRow < 0) return {};
+        const T row = rows_[sourceRow];
+        return menu_(row);
+    }
+
+private:
+    // The callback may give the table new rows; it gets its own copy of the row.
+    void callWithCopy(const std::function<void(const T &)> &callback, int sourceRow) {
+        const T row = rows_[sourceRow];
+        const auto keep = callback;
+        keep(row);
+    }
+
+    std::vector<TableColumn<T>> columns_;
+    QList<T> rows_;
+    std::function<QString(const T &)> rowId_;
+    std::function<void(const T &)> onSelect_;
+    std::function<void(const T &)> onOpen_;
+    std::function<std::vector<TableMenuEntry>(const T &)> menu_;
+};
+
+} // namespace corvela::desk

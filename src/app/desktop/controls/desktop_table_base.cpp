@@ -1,0 +1,285 @@
+#include "desktop/controls/desktop_table_base.h"
+
+#include "desktop/controls/icons.h"
+#include "desktop/controls/menu_flyout.h"
+#include "desktop/controls/table_body_view.h"
+#include "desktop/controls/table_delegate.h"
+#include "desktop/controls/table_header.h"
+#include "desktop/controls/table_skeleton.h"
+#include "desktop/desktop_colors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace corvela::desk {
+
+namespace {
+
+constexpr int kRowInset = 8; // between the card's edge and the first and last columns
+
+void addEntries(QMenu *menu, const std::vector<TableMenuEntry> &entries) {
+    for (const TableMenuEntry &e : entries) {
+        if (e.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        const QColor color = e.destructive ? kCritical : kTextPrimary;
+        if (!e.children.empty()) {
+            QMenu *sub = menu->addMenu(e.text);
+            if (e.icon) sub->setIcon(glyphIcon(e.icon, color));
+            addEntries(sub, e.children);
+            continue;
+        }
+        QAction *a = menu->addAction(e.text);
+        if (e.icon) a->setIcon(glyphIcon(e.icon, color));
+        auto action = e.action;
+        QObject::connect(a, &QAction::triggered, menu, [action] {
+            if (action) action();
+        });
+    }
+}
+
+} // namespace
+
+DesktopTableBase::DesktopTableBase(QWidget *parent) : Card(parent) {
+    setOutline(kLine);
+    model_ = new TableModel(this, this);
+    delegate_ = new TableDelegate(this);
+    header_ = new TableHeader(this);
+    view_ = new TableBodyView(model_, delegate_);
+    skeleton_ = new TableSkeleton;
+    blank_ = new QWidget;
+
+    auto *layout = new QVBoxLayout(this);
+    // 1 px for the outline; below, room for the rounded corners.
+    layout->setContentsMargins(1, 1, 1, 10);
+    layout->setSpacing(0);
+    layout->addWidget(header_);
+    body_ = new QStackedLayout;
+    body_->addWidget(view_);
+    body_->addWidget(skeleton_);
+    body_->addWidget(blank_);
+    layout->addLayout(body_, 1);
+
+    clickTimer_.setSingleShot(true);
+    clickTimer_.setInterval(QApplication::doubleClickInterval());
+    connect(&clickTimer_, &QTimer::timeout, this, &DesktopTableBase::clickTimeout);
+    connect(header_, &TableHeader::sortRequested, this, &DesktopTableBase::sortBy);
+
+    TableBodyView::Hooks hooks;
+    hooks.pressed = [this](int row) { pressed(row); };
+    hooks.doubleClicked = [this](int row) { doubleClicked(row); };
+    hooks.rightClicked = [this](int row, QPoint pos) { rightClicked(row, pos); };
+    hooks.key = [this](QKeyEvent *e) { return onKey(e); };
+    hooks.columnRects = [this](int width) { return columnRects(width); };
+    hooks.numericColumns = [this] {
+        std::vector<bool> numeric;
+        for (const ColumnLayout &c : columns_) numeric.push_back(c.numeric);
+        return numeric;
+    };
+    view_->setHooks(std::move(hooks));
+    setFocusProxy(view_);
+    view_->viewport()->installEventFilter(this);
+    updateBody();
+}
+
+DesktopTableBase::~DesktopTableBase() {
+    // The view and model call back into the row source while they go.
+    view_->viewport()->removeEventFilter(this);
+    delete view_;
+    view_ = nullptr;
+}
+
+void DesktopTableBase::setColumnLayout(std::vector<ColumnLayout> columns) {
+    columns_ = std::move(columns);
+    std::vector<TableHeader::Column> header;
+    for (const ColumnLayout &c : columns_) header.push_back({c.label, c.sortable, c.numeric});
+    header_->setColumns(std::move(header));
+    header_->setSort(shownSort(), model_->ascending());
+    relayoutColumns();
+}
+
+std::optional<int> DesktopTableBase::shownSort() const {
+    const std::optional<int> c = model_->sortColumn();
+    return c && *c < int(columns_.size()) && columns_[*c].sortable ? c : std::nullopt;
+}
+
+void DesktopTableBase::setInitialSort(std::optional<int> column, bool ascending) {
+    model_->setSort(column, ascending);
+    header_->setSort(shownSort(), ascending);
+    updateSelectionMark();
+}
+
+void DesktopTableBase::sortBy(int column) {
+    if (column < 0 || column >= int(columns_.size()) || !columns_[column].sortable) return;
+    const bool ascending = model_->sortColumn() == column ? !model_->ascending() : true;
+    view_->resetHover();
+    model_->setSort(column, ascending);
+    header_->setSort(column, ascending);
+    updateSelectionMark();
+}
+
+void DesktopTableBase::rowsChanged() {
+    view_->resetHover();
+    model_->reload();
+    updateSelectionMark();
+    updateBody();
+}
+
+void DesktopTableBase::setSelectedId(std::optional<QString> id) {
+    selectedId_ = std::move(id);
+    updateSelectionMark();
+}
+
+int DesktopTableBase::selectedRow() const { return view_->selectedRow(); }
+
+void DesktopTableBase::updateSelectionMark() {
+    view_->setSelectedRow(selectedId_ ? model_->displayRowOf(*selectedId_) : -1);
+}
+
+void DesktopTableBase::setLoading(bool loading) {
+    loading_ = loading;
+    updateBody();
+}
+
+void DesktopTableBase::setEmpty(QWidget *empty) {
+    if (empty_ == empty) return;
+    if (empty_) {
+        body_->removeWidget(empty_);
+        delete empty_.data();
+    }
+    empty_ = empty;
+    if (empty_) body_->addWidget(empty_);
+    updateBody();
+}
+
+void DesktopTableBase::setRowHeight(int height) {
+    rowHeight_ = height;
+    view_->setRowHeight(height);
+    delegate_->setRowHeight(height);
+    relayoutColumns();
+    model_->reload();
+}
+
+void DesktopTableBase::setClickDelay(int ms) { clickTimer_.setInterval(ms); }
+
+QAbstractItemView *DesktopTableBase::view() const { return view_; }
+
+QAbstractButton *DesktopTableBase::sortButton(int column) const { return header_->sortButton(column); }
+
+void DesktopTableBase::updateBody() {
+    QWidget *target = blank_;
+    if (model_->rowCount() > 0) target = view_;
+    else if (loading_) target = skeleton_;
+    else if (empty_) target = empty_;
+    if (body_->currentWidget() != target) {
+        // Keep the keyboard focus on the table when its rows come and go.
+        const bool hadFocus = view_->hasFocus();
+        body_->setCurrentWidget(target);
+        if (hadFocus && target != view_) setFocus();
+    }
+}
+
+std::vector<QRect> DesktopTableBase::columnRects(int width) const {
+    std::vector<QRect> rects;
+    const int inner = std::max(0, width - 2 * kRowInset);
+    int fixed = 0, flex = 0;
+    for (const ColumnLayout &c : columns_) {
+        if (c.width) fixed += *c.width;
+        else flex += std::max(0, c.flex);
+    }
+    const int rest = std::max(0, inner - fixed);
+    int x = kRowInset, flexUsed = 0, flexGiven = 0;
+    for (const ColumnLayout &c : columns_) {
+        int w;
+        if (c.width) {
+            w = *c.width;
+        } else {
+            // Shares rounded so that together they fill the rest exactly.
+            flexUsed += std::max(0, c.flex);
+            const int upTo = flex > 0 ? rest * flexUsed / flex : 0;
+            w = upTo - flexGiven;
+            flexGiven = upTo;
+        }
+        rects.emplace_back(x, 0, w, rowHeight_);
+        x += w;
+    }
+    return rects;
+}
+
+void DesktopTableBase::relayoutColumns() {
+    const int width = view_->viewport()->width();
+    header_->setColumnRects(columnRects(width));
+    skeleton_->setColumnRects(columnRects(width), rowHeight_);
+}
+
+bool DesktopTableBase::eventFilter(QObject *watched, QEvent *event) {
+    if (view_ && watched == view_->viewport() && event->type() == QEvent::Resize) relayoutColumns();
+    return Card::eventFilter(watched, event);
+}
+
+bool DesktopTableBase::onKey(QKeyEvent *event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int count = model_->rowCount();
+    if (count == 0) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier) return false;
+    const int s = selectedRow();
+    switch (event->key()) {
+    case Qt::Key_Down:
+        keySelect(std::clamp(s + 1, 0, count - 1));
+        return true;
+    case Qt::Key_Up:
+        keySelect(std::clamp(s - 1, 0, count - 1));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (s < 0) return false;
+        if (canOpen()) openRow(model_->sourceRow(s));
+        return true;
+    default: return false;
+    }
+}
+
+void DesktopTableBase::keySelect(int displayRow) {
+    selectRow(model_->sourceRow(displayRow));
+    view_->revealRow(displayRow);
+}
+
+void DesktopTableBase::pressed(int displayRow) {
+    pendingClickId_ = model_->rowIdAt(displayRow);
+    clickTimer_.start();
+}
+
+void DesktopTableBase::clickTimeout() {
+    const int row = model_->displayRowOf(pendingClickId_);
+    pendingClickId_.clear();
+    if (row >= 0) selectRow(model_->sourceRow(row));
+}
+
+void DesktopTableBase::doubleClicked(int displayRow) {
+    clickTimer_.stop();
+    pendingClickId_.clear();
+    if (canOpen()) openRow(model_->sourceRow(displayRow));
+}
+
+void DesktopTableBase::rightClicked(int displayRow, QPoint globalPos) {
+    if (!hasMenu()) return;
+    const QString id = model_->rowIdAt(displayRow);
+    selectRow(model_->sourceRow(displayRow));
+    // The page may have rebuilt its rows when it took the selection.
+    const int row = model_->displayRowOf(id);
+    if (row < 0) return;
+    const std::vector<TableMenuEntry> entries = menuFor(model_->sourceRow(row));
+    if (entries.empty()) return;
+    if (menu_) menu_->deleteLater();
+    menu_ = new MenuFlyout(this);
+    menu_->setObjectName(QStringLiteral("table-menu"));
+    menu_->setAttribute(Qt::WA_DeleteOnClose);
+    addEntries(menu_, entries);
+    menu_->showAt(globalPos);
+}
+
+} // namespace corvela::desk

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace corvela::desk {
+
+// What one table cell shows. Cells are painted by the table's delegate, never built as
+// widgets, so a page describes them instead of constructing them.
+struct TableCell {
+    enum class Kind {
+        Text,   // the text, then `trailing` two spaces away in the secondary text colour
+        Pill,   // the text on a fully rounded fill (the look of Pill and StatusBadge)
+        Avatar, // a 26 px initials circle of the text, 10 px gap, then the text
+    };
+    Kind kind = Kind::Text;
+    QString text;
+    QString trailing;
+    int weight = 500;
+    std::optional<QColor> color; // the text colour; the primary text colour without one
+    std::optional<QColor> fill;  // a pill's fill; its colour at 12% without one
+
+    static TableCell plain(QString text, int weight = 500);
+    static TableCell colored(QString text, QColor color, int weight = 500);
+    static TableCell withTrailing(QString text, QString trailing);
+    static TableCell pill(QString text, QColor color, std::optional<QColor> fill = std::nullopt);
+    static TableCell avatar(QString name);
+};
+
+// A sort key: nothing (sorted last when ascending), a number, a whole number (instants
+// as milliseconds) or a text compared by character code, case-sensitive.
+using TableSortKey = std::variant<std::monostate, double, qint64, QString>;
+
+// One entry of a row's context menu: an action, a sub-menu (children) or a separator.
+struct TableMenuEntry {
+    QString text;
+    std::function<void()> action;
+    char16_t icon = 0;
+    bool destructive = false;
+    bool separator = false;
+    std::vector<TableMenuEntry> children;
+
+    static TableMenuEntry item(QString text, std::function<void()> action, char16_t icon = 0);
+    static TableMenuEntry submenu(QString text, std::vector<TableMenuEntry> children, char16_t icon = 0);
+    static TableMenuEntry separatorLine();
+};
+
+} // namespace corvela::desk

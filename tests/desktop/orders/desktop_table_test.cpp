@@ -1,0 +1,266 @@
+#include "desktop_fixture.h"
+#include "ui_test.h"
+
+#include "desktop/controls/desktop_table.h"
+#include "desktop/controls/empty_state.h"
+#include "desktop/controls/icons.h"
+#include "desktop/controls/menu_flyout.h"
+#include "desktop/controls/table_header.h"
+#include "desktop/controls/table_skeleton.h"
+#include "desktop/desktop_colors.h"
+#include "ui/skeleton_box.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace corvela::test {
+namespace {
+
+using namespace desk;
+
+struct Row {
+    QString id;
+    QString name;
+    std::optional<double> amount;
+};
+
+// A page in miniature: it owns rows and selection, and records what the table reported.
+class TableFixture : public DesktopFixture {
+protected:
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        auto *layout = new QVBoxLayout(window_.get());
+        table_ = new DesktopTable<Row>;
+        layout->addWidget(table_);
+        std::vector<TableColumn<Row>> columns;
+        columns.push_back({"Id", [](const Row &r) { return TableCell::plain(r.id, 700); }, 1, 90,
+                           [](const Row &r) { return TableSortKey(r.id); }});
+        columns.push_back({"Name", [](const Row &r) { return TableCell::avatar(r.name); }, 2, std::nullopt,
+                           [](const Row &r) { return TableSortKey(r.name); }});
+        columns.push_back({"Note", [](const Row &) { return TableCell::pill("Ready", kSuccess); }, 1});
+        columns.push_back({"Amount",
+                           [](const Row &r) { return TableCell::plain(r.amount ? QString::number(*r.amount, 'f', 2) : "—"); },
+                           1, 120,
+                           [](const Row &r) { return r.amount ? TableSortKey(*r.amount) : TableSortKey(); }, true});
+        table_->setColumns(std::move(columns));
+        table_->setRowId([](const Row &r) { return r.id; });
+        table_->setOnSelect([this](const Row &r) {
+            selected_.push_back(r.id);
+            table_->setSelectedId(r.id);
+        });
+        table_->setOnOpen([this](const Row &r) { opened_.push_back(r.id); });
+    }
+
+    void setRows(int count) {
+        QList<Row> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back({QStringLiteral("R%1").arg(i, 3, 10, QChar('0')), QStringLiteral("Name %1").arg(i),
+                            i % 3 == 1 ? std::nullopt : std::optional<double>(100 - i)});
+        table_->setRows(rows);
+    }
+
+    QStringList shownIds() const {
+        QStringList ids;
+        for (int r = 0; r < table_->rowCount(); ++r) ids << table_->rowIdAt(r);
+        return ids;
+    }
+
+    // Whether the table used the key (false: it passed on to the page and shell).
+    bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(table_->view(), &e);
+        return e.isAccepted();
+    }
+
+    QPoint rowPoint(int displayRow) const {
+        return table_->view()->visualRect(table_->view()->model()->index(displayRow, 1)).center();
+    }
+
+    DesktopTable<Row> *table_ = nullptr;
+    QStringList selected_, opened_;
+};
+
+TEST_F(TableFixture, SortsOnHeaderClicksWithNullsLastThenFirst) {
+    QList<Row> rows = {{"c", "Cy", 3.0}, {"a", "Al", std::nullopt}, {"b", "Bo", 1.0}, {"d", "Di", 2.0}};
+    table_->setRows(rows);
+    show();
+    // No initial sort: the page's order.
+    EXPECT_EQ(shownIds(), QStringList({"c", "a", "b", "d"}));
+    EXPECT_EQ(table_->sortButton(2), nullptr); // no sort key, no button
+    EXPECT_EQ(table_->sortButton(3)->accessibleName(), "Sort by Amount");
+
+    click(table_->sortButton(3));
+    EXPECT_EQ(shownIds(), QStringList({"b", "d", "c", "a"}));
+    click(table_->sortButton(3));
+    EXPECT_EQ(shownIds(), QStringList({"a", "c", "d", "b"}));
+    EXPECT_FALSE(table_->sortAscending());
+    // Another column starts ascending; the sort survives new rows from the page.
+    click(table_->sortButton(1));
+    EXPECT_TRUE(table_->sortAscending());
+    rows.push_back({"e", "Ab", 9.0});
+    table_->setRows(rows);
+    EXPECT_EQ(shownIds(), QStringList({"e", "a", "b", "c", "d"}));
+    // Sorting leaves the selection alone.
+    table_->setSelectedId(QString("b"));
+    click(table_->sortButton(1));
+    EXPECT_EQ(table_->rowIdAt(table_->selectedRow()), "b");
+    EXPECT_TRUE(selected_.isEmpty());
+}
+
+TEST_F(TableFixture, InitialSortDescending) {
+    table_->setInitialSort(3, false);
+    table_->setRows({{"x", "X", 1.0}, {"y", "Y", std::nullopt}, {"z", "Z", 5.0}});
+    EXPECT_EQ(shownIds(), QStringList({"y", "z", "x"}));
+    // A position without a sort key keeps the page's order.
+    table_->setInitialSort(2, true);
+    EXPECT_EQ(shownIds(), QStringList({"x", "y", "z"}));
+}
+
+TEST_F(TableFixture, ArrowsClampAndEnterOpens) {
+    setRows(3);
+    show();
+    // Nothing selected: Enter passes on; either arrow selects the first row.
+    EXPECT_FALSE(key(Qt::Key_Return));
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_TRUE(key(Qt::Key_Up));
+    EXPECT_EQ(selected_, QStringList({"R000"}));
+    table_->setSelectedId(std::nullopt);
+    EXPECT_TRUE(key(Qt::Key_Down));
+    EXPECT_TRUE(key(Qt::Key_Down));
+    EXPECT_TRUE(key(Qt::Key_Down));
+    // On the last row, down selects it again.
+    EXPECT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(selected_, QStringList({"R000", "R000", "R001", "R002", "R002"}));
+    EXPECT_TRUE(key(Qt::Key_Enter));
+    EXPECT_EQ(opened_, QStringList({"R002"}));
+    // Other keys and modified arrows are the page's and the shell's.
+    for (auto k : {Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Escape, Qt::Key_Delete, Qt::Key_F5})
+        EXPECT_FALSE(key(k)) << k;
+    EXPECT_FALSE(key(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_FALSE(key(Qt::Key_Down, Qt::ControlModifier));
+    // A selection that no shown row has marks nothing; arrows start from the first row.
+    table_->setSelectedId(QString("gone"));
+    EXPECT_EQ(table_->selectedRow(), -1);
+    EXPECT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(selected_.back(), "R000");
+}
+
+TEST_F(TableFixture, EnterWithoutOpenIsStillConsumed) {
+    table_->setOnOpen({});
+    setRows(2);
+    table_->setSelectedId(QString("R001"));
+    EXPECT_TRUE(key(Qt::Key_Return));
+    // No rows: every key passes on.
+    table_->setRows({});
+    EXPECT_FALSE(key(Qt::Key_Down));
+}
+
+TEST_F(TableFixture, KeyboardSelectionScrollsIntoView) {
+    window_->resize(700, 300);
+    setRows(200);
+    show();
+    auto *bar = table_->view()->verticalScrollBar();
+    const int visible = table_->view()->viewport()->height();
+    for (int i = 0; i < 40; ++i) key(Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 40 * 44 - visible); // row 39's lower edge at the bottom
+    table_->setSelectedId(QString("R010"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 9 * 44); // row 9 at the top
+}
+
+TEST_F(TableFixture, ClickSelectsAfterTheDoubleClickIntervalAndDoubleClickOnlyOpens) {
+    setRows(5);
+    show();
+    table_->setClickDelay(0);
+    QTest::mouseClick(table_->view()->viewport(), Qt::LeftButton, {}, rowPoint(2));
+    EXPECT_TRUE(waitUntil([&] { return table_->view()->hasFocus(); }));
+    EXPECT_TRUE(waitUntil([&] { return !selected_.isEmpty(); }));
+    EXPECT_EQ(selected_, QStringList({"R002"}));
+
+    table_->setClickDelay(60'000);
+    QTest::mouseDClick(table_->view()->viewport(), Qt::LeftButton, {}, rowPoint(3));
+    QTest::qWait(20);
+    EXPECT_EQ(opened_, QStringList({"R003"}));
+    EXPECT_EQ(selected_, QStringList({"R002"}));
+}
+
+TEST_F(TableFixture, RightClickSelectsThenOpensTheMenu) {
+    setRows(4);
+    show();
+    QStringList chosen;
+    bool emptyMenu = true;
+    table_->setMenu([&](const Row &r) {
+        std::vector<TableMenuEntry> entries;
+        if (emptyMenu) return entries;
+        entries.push_back(TableMenuEntry::item("Open details", [&chosen, r] { chosen << r.id; }));
+        entries.push_back(TableMenuEntry::separatorLine());
+        entries.push_back(TableMenuEntry::submenu("Set status", {TableMenuEntry::item("Ready", [] {})}));
+        return entries;
+    });
+    QTest::mouseClick(table_->view()->viewport(), Qt::RightButton, {}, rowPoint(1));
+    EXPECT_EQ(selected_, QStringList({"R001"}));
+    EXPECT_EQ(table_->openMenu(), nullptr);
+
+    emptyMenu = false;
+    QTest::mouseClick(table_->view()->viewport(), Qt::RightButton, {}, rowPoint(2));
+    EXPECT_EQ(selected_, QStringList({"R001", "R002"}));
+    MenuFlyout *menu = table_->openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+    EXPECT_NE(menu->actions()[2]->menu(), nullptr);
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(chosen, QStringList({"R002"}));
+
+    // Without a menu builder a right click does nothing at all.
+    menu->close();
+    table_->setMenu({});
+    QTest::mouseClick(table_->view()->viewport(), Qt::RightButton, {}, rowPoint(0));
+    EXPECT_EQ(selected_.size(), 2);
+}
+
+TEST_F(TableFixture, LoadingEmptyAndBlankBodies) {
+    show();
+    table_->setLoading(true);
+    EXPECT_TRUE(waitUntil([&] { return table_->skeleton()->isVisible(); }));
+    EXPECT_EQ(table_->skeleton()->objectName(), "table-skeleton");
+    EXPECT_EQ(table_->skeleton()->findChildren<SkeletonBox *>().size(), 8 * 4);
+    // Rows win over loading.
+    setRows(2);
+    EXPECT_TRUE(table_->view()->isVisible());
+    EXPECT_FALSE(table_->skeleton()->isVisible());
+    // No rows, not loading, no empty control: a blank body under the header.
+    table_->setRows({});
+    table_->setLoading(false);
+    EXPECT_FALSE(table_->view()->isVisible());
+    EXPECT_FALSE(table_->skeleton()->isVisible());
+    EXPECT_TRUE(table_->header()->isVisible());
+    auto *empty = new EmptyState(glyphs::kInbox, "Nothing here");
+    table_->setEmpty(empty);
+    EXPECT_TRUE(empty->isVisible());
+    table_->setLoading(true);
+    EXPECT_FALSE(empty->isVisible());
+}
+
+TEST_F(TableFixture, PaintedRowsPicture) {
+    window_->resize(760, 420);
+    setRows(30);
+    table_->setSelectedId(QString("R002"));
+    click(table_->sortButton(3));
+    show();
+    QTest::mouseMove(table_->view()->viewport(), rowPoint(4));
+    EXPECT_TRUE(saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/table-rows.png")));
+    table_->setRows({});
+    table_->setLoading(true);
+    table_->skeleton()->setVisible(true);
+    EXPECT_TRUE(saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/table-loading.png")));
+}
+
+} // namespace
+} // namespace corvela::test

@@ -1,0 +1,36 @@
+#include "desktop/controls/table_sort.h"
+
+#include <gtest/gtest.h>
+
+namespace corvela::test {
+namespace {
+
+using desk::TableSortKey;
+
+TEST(TableSortTest, NullsLastAscendingFirstDescending) {
+    const TableSortKey none;
+    struct Row {
+        const char *what;
+        std::vector<TableSortKey> keys;
+        std::vector<int> ascending;
+    };
+    const std::vector<Row> rows = {
+        {"numbers", {3.0, none, 1.0, 2.5, none}, {2, 3, 0, 1, 4}},
+        {"whole numbers", {qint64(30), qint64(-2), none, qint64(7)}, {1, 3, 0, 2}},
+        // Character codes: capitals before small letters, "12 Mar" before "5 Mar".
+        {"texts", {QString("b"), QString("B"), none, QString("a"), QString("Ab")}, {4, 1, 3, 0, 2}},
+        {"dates as text", {QString("5 Mar"), QString("12 Mar"), QString()}, {2, 1, 0}},
+        {"shared prefixes", {QString("abcdz"), QString("abcd"), QString("abcda")}, {1, 2, 0}},
+        {"all null", {none, none}, {0, 1}},
+        {"empty", {}, {}},
+        {"mixed kinds", {QString("x"), 2.0, qint64(1)}, {2, 1, 0}},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(desk::sortedRowOrder(r.keys, true), r.ascending) << r.what;
+        std::vector<int> reversed(r.ascending.rbegin(), r.ascending.rend());
+        EXPECT_EQ(desk::sortedRowOrder(r.keys, false), reversed) << r.what;
+    }
+}
+
+} // namespace
+} // namespace corvela::test
