@@ -1,5 +1,8 @@
 #include "desktop/shell/section_pages.h"
 
+#include "desktop/pages/attendance/attendance_page.h"
+#include "desktop/pages/staff/staff_page.h"
+
 #include <QLabel>
 
 namespace corvela::desk {
@@ -20,8 +23,8 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
     case DesktopSection::dashboard: return placeholderPage(section, parent);
     case DesktopSection::orders: return placeholderPage(section, parent);
     case DesktopSection::customers: return placeholderPage(section, parent);
-    case DesktopSection::attendance: return placeholderPage(section, parent);
-    case DesktopSection::staff: return placeholderPage(section, parent);
+    case DesktopSection::attendance: return new AttendancePage(parent);
+    case DesktopSection::staff: return new StaffPage(parent);
     case DesktopSection::branches: return placeholderPage(section, parent);
     case DesktopSection::reports: return placeholderPage(section, parent);
     case DesktopSection::notifications: return placeholderPage(section, parent);

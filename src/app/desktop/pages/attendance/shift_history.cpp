@@ -1,6 +1,10 @@
 #include "desktop/pages/attendance/shift_history.h"
 
 #include "core/data/app_data.h"
+#include "desktop/controls/empty_state.h"
+#include "desktop/controls/icons.h"
+#include "desktop/data/desktop_refresh.h"
+#include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
 #include "features/staff/data/drift_staff_repository.h"
 
@@ -53,7 +57,10 @@ ShiftHistory::ShiftHistory(bool owner, QWidget *parent) : QWidget(parent), owner
         header->addWidget(people_);
     }
     col->addLayout(header);
-    col->addStretch(1);
+    table_ = new DesktopTable<AttendanceLog>(this);
+    table_->setObjectName(QStringLiteral("shiftHistoryTable"));
+    buildTable();
+    col->addWidget(table_, 1);
     refresh();
 }
 
@@ -74,6 +81,48 @@ void ShiftHistory::refreshFilter() {
     people_->setCurrentIndex(std::max(at, 0));
 }
 
-void ShiftHistory::refresh() { refreshFilter(); }
+void ShiftHistory::buildTable() {
+    std::vector<TableColumn<AttendanceLog>> columns;
+    columns.push_back({QStringLiteral("Date"), [](const AttendanceLog &l) { return TableCell::plain(l.dateLabel); }, 3,
+                       std::nullopt, [](const AttendanceLog &l) -> TableSortKey {
+                           static const qint64 undated =
+                               QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
+                           return l.clockInAt ? l.clockInAt->toMSecsSinceEpoch() : undated;
+                       }});
+    if (owner_)
+        columns.push_back({QStringLiteral("Staff"), [](const AttendanceLog &l) { return TableCell::plain(staffText(l)); },
+                           2, std::nullopt,
+                           [](const AttendanceLog &l) -> TableSortKey { return l.staffName.value_or(QString()); }});
+    columns.push_back({QStringLiteral("In"), [](const AttendanceLog &l) { return TableCell::plain(l.checkIn); }, 1, 90,
+                       nullptr});
+    columns.push_back({QStringLiteral("Out"),
+                       [](const AttendanceLog &l) { return TableCell::plain(l.checkOut.value_or(QStringLiteral("\u2014"))); },
+                       1, 90, nullptr});
+    columns.push_back({QStringLiteral("Hours"), [](const AttendanceLog &l) { return TableCell::plain(l.totalHours); }, 1,
+                       90, nullptr, true});
+    columns.push_back({QStringLiteral("Status"),
+                       [](const AttendanceLog &l) {
+                           if (l.clockInAt && !l.clockOutAt) return TableCell::pill(QStringLiteral("On shift"), kSuccess);
+                           if (l.earlyClockOut) return TableCell::pill(QStringLiteral("Left early"), kCaution);
+                           return TableCell::pill(attendanceStatusLabel(l.status), kTextSecondary);
+                       },
+                       1, 120, nullptr});
+    columns.push_back({QStringLiteral("Reason"),
+                       [](const AttendanceLog &l) { return TableCell::plain(l.earlyClockOutReason.value_or(QString())); },
+                       3, std::nullopt, nullptr});
+    table_->setColumns(std::move(columns));
+    table_->setRowId(rowKey);
+    table_->setRowHeight(44);
+    table_->setInitialSort(std::nullopt);
+    table_->setEmpty(new EmptyState(glyphs::kSchedule, QStringLiteral("No shifts yet"),
+                                    QStringLiteral("Clock-ins and clock-outs appear here.")));
+}
+
+void ShiftHistory::refresh() {
+    refreshFilter();
+    QList<AttendanceLog> shown = rows(filter_);
+    table_->setLoading(shown.isEmpty() && DesktopRefresh::instance().stale());
+    table_->setRows(std::move(shown));
+}
 
 } // namespace corvela::desk

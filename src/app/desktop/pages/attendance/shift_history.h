@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/controls/desktop_table.h"
+#include "desktop/controls/menu_flyout.h" // desktop_table_base.h holds a QPointer to it
 #include "features/staff/models/attendance_log.h"
 
 #include <QList>
@@ -26,11 +28,14 @@ public:
     static QString staffText(const AttendanceLog &log);
 
     const std::optional<QString> &filter() const { return filter_; }
+    DesktopTable<AttendanceLog> *table() const { return table_; }
     void refresh();
 
 private:
     void refreshFilter();
+    void buildTable();
     bool owner_;
+    DesktopTable<AttendanceLog> *table_;
     QComboBox *people_ = nullptr;
     std::optional<QString> filter_;
 };

@@ -6,8 +6,8 @@
 #include "desktop/controls/confirm.h"
 #include "desktop/controls/desktop_page.h"
 #include "desktop/controls/detail_pane.h"
+#include "desktop/controls/empty_state.h"
 #include "desktop/controls/icons.h"
-#include "desktop/controls/menu_flyout.h"
 #include "desktop/controls/toast.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/pages/staff/staff_detail.h"
@@ -19,12 +19,26 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 namespace corvela::desk {
+
+namespace {
+// Sorts on shift first, then active, then off shift; deactivated members last.
+int staffStatusRank(const StaffMember &m) {
+    if (m.deactivated) return 9;
+    switch (m.status) {
+    case StaffStatus::onShift: return 0;
+    case StaffStatus::active: return 1;
+    case StaffStatus::offShift: return 2;
+    }
+    return 1;
+}
+} // namespace
 
 QList<StaffMember> StaffPage::visibleMembers(const QString &search, bool showDeactivated) {
     const QString query = search.trimmed().toLower();
@@ -88,8 +102,10 @@ StaffPage::StaffPage(QWidget *parent) : QWidget(parent), owner_(AppData::isOwner
     col->addLayout(tools);
     split_ = new QHBoxLayout;
     split_->setSpacing(16);
-    tableArea_ = new QWidget;
-    split_->addWidget(tableArea_, 1);
+    table_ = new DesktopTable<StaffMember>;
+    table_->setObjectName(QStringLiteral("staffTable"));
+    buildTable();
+    split_->addWidget(table_, 1);
     col->addLayout(split_, 1);
 
     page_ = new DesktopPage(QStringLiteral("Staff"), QString(), commands, body);
@@ -127,6 +143,9 @@ void StaffPage::rebuild() {
     }
     page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") + QString::number(onShift) +
                        QStringLiteral(" on shift now"));
+    setEmptyState(AppData::staff().members().isEmpty());
+    table_->setRows(visibleMembers(search_->text(), showDeactivated_->isChecked()));
+    table_->setSelectedId(selected_);
     updateCommands();
     rebuildPane();
 }
@@ -230,18 +249,75 @@ QCoro::Task<void> StaffPage::remove(StaffMember member) {
     select(std::nullopt);
 }
 
-void StaffPage::showMenu(const StaffMember &member, const QPoint &globalPos) {
-    if (!owner_) return;
-    select(member.id);
-    auto *menu = new MenuFlyout(this);
-    menu->setObjectName(QStringLiteral("staffMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(QStringLiteral("Edit or reset PIN\u2026"), this, [this, member] { startEdit(member); });
-    menu->addAction(member.deactivated ? QStringLiteral("Reactivate") : QStringLiteral("Deactivate\u2026"), this,
-                    [this, member] { startToggle(member); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Remove\u2026"), this, [this, member] { startRemove(member); });
-    menu->showAt(globalPos);
+void StaffPage::buildTable() {
+    std::vector<TableColumn<StaffMember>> columns;
+    columns.push_back({QStringLiteral("Name"), [](const StaffMember &m) { return TableCell::avatar(m.name); }, 3,
+                       std::nullopt, [](const StaffMember &m) -> TableSortKey { return m.name.toLower(); }});
+    columns.push_back({QStringLiteral("Role"),
+                       [](const StaffMember &m) { return TableCell::plain(staffRoleLabel(m.role)); }, 2, std::nullopt,
+                       [](const StaffMember &m) -> TableSortKey { return staffRoleLabel(m.role); }});
+    columns.push_back({QStringLiteral("Branch"),
+                       [](const StaffMember &m) { return TableCell::plain(staffBranchText(m)); }, 2, std::nullopt,
+                       [](const StaffMember &m) -> TableSortKey { return m.branchPublicId; }});
+    columns.push_back({QStringLiteral("Phone"),
+                       [](const StaffMember &m) {
+                           return TableCell::plain(m.phone.isEmpty() ? QStringLiteral("\u2014") : m.phone);
+                       },
+                       2, std::nullopt, nullptr});
+    columns.push_back({QStringLiteral("Status"),
+                       [](const StaffMember &m) {
+                           if (m.deactivated) return TableCell::pill(QStringLiteral("Deactivated"), kTextTertiary);
+                           return TableCell::pill(staffStatusLabel(m.status),
+                                                  m.status == StaffStatus::onShift ? kSuccess : kTextSecondary);
+                       },
+                       1, 120, [](const StaffMember &m) -> TableSortKey { return qint64(staffStatusRank(m)); }});
+    table_->setColumns(std::move(columns));
+    table_->setRowId([](const StaffMember &m) { return m.id; });
+    table_->setRowHeight(44);
+    table_->setInitialSort(0, true);
+    table_->setOnSelect([this](const StaffMember &m) { select(m.id); });
+    if (owner_) {
+        table_->setOnOpen([this](const StaffMember &m) {
+            select(m.id);
+            startEdit(m);
+        });
+        table_->setMenu([this](const StaffMember &m) {
+            std::vector<TableMenuEntry> entries;
+            entries.push_back(TableMenuEntry::item(QStringLiteral("Edit or reset PIN\u2026"),
+                                                   [this, m] { startEdit(m); }, glyphs::kEdit));
+            entries.push_back(TableMenuEntry::item(
+                m.deactivated ? QStringLiteral("Reactivate") : QStringLiteral("Deactivate\u2026"),
+                [this, m] { startToggle(m); }));
+            entries.push_back(TableMenuEntry::separatorLine());
+            TableMenuEntry remove =
+                TableMenuEntry::item(QStringLiteral("Remove\u2026"), [this, m] { startRemove(m); }, glyphs::kDelete);
+            remove.destructive = true;
+            entries.push_back(remove);
+            return entries;
+        });
+    } else {
+        // A staff session reads only: opening a row just selects it.
+        table_->setOnOpen([this](const StaffMember &m) { select(m.id); });
+    }
+}
+
+void StaffPage::setEmptyState(bool noMembers) {
+    if (emptyForNoMembers_ == noMembers) return;
+    emptyForNoMembers_ = noMembers;
+    if (!noMembers) {
+        table_->setEmpty(new EmptyState(glyphs::kSearch, QStringLiteral("No staff match"),
+                                        QStringLiteral("Try a different search.")));
+        return;
+    }
+    QPushButton *add = nullptr;
+    if (owner_) {
+        add = new QPushButton(glyphIcon(glyphs::kAdd, Qt::white, 16, 4), QStringLiteral("Add staff"));
+        add->setObjectName(QStringLiteral("staffEmptyAdd"));
+        add->setProperty("role", QStringLiteral("filled"));
+        connect(add, &QPushButton::clicked, this, [this] { startEdit(std::nullopt); });
+    }
+    table_->setEmpty(new EmptyState(glyphs::kBadge, QStringLiteral("No staff yet"),
+                                    QStringLiteral("Add your team so they can take orders and clock in."), add));
 }
 
 } // namespace corvela::desk

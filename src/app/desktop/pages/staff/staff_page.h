@@ -2,6 +2,9 @@
 
 #include "features/staff/models/staff_member.h"
 
+#include "desktop/controls/desktop_table.h"
+#include "desktop/controls/menu_flyout.h" // desktop_table_base.h holds a QPointer to it
+
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -44,7 +47,8 @@ private:
     void startEdit(const std::optional<StaffMember> &member);
     void startToggle(const StaffMember &member);
     void startRemove(const StaffMember &member);
-    void showMenu(const StaffMember &member, const QPoint &globalPos);
+    void buildTable();
+    void setEmptyState(bool noMembers);
 
     bool owner_;
     DesktopPage *page_;
@@ -54,7 +58,8 @@ private:
     QCheckBox *showDeactivated_;
     QLineEdit *search_;
     QHBoxLayout *split_;
-    QWidget *tableArea_;
+    DesktopTable<StaffMember> *table_;
+    std::optional<bool> emptyForNoMembers_;
     QPointer<DetailPane> pane_;
     std::optional<QString> selected_;
 };
