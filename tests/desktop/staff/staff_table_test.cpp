@@ -124,6 +124,10 @@ TEST_F(StaffTableTest, ColumnsCellsAndSortKeys) {
 TEST_F(StaffTableTest, FiltersAndEmptyStates) {
     seedTeam();
     openPage();
+    EXPECT_EQ(search()->placeholderText(), QStringLiteral("Search name, role or phone (Ctrl+F)"));
+    EXPECT_EQ(shell_->searchFocus(), search()); // the shell's Ctrl+F lands here
+    shell_->focusSearch();
+    EXPECT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
     typeText(search(), QStringLiteral("sales"));
     EXPECT_EQ(shown(), (QStringList{"ama Owusu", "Efua Sey"}));
     search()->clear();

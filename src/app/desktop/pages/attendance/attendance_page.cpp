@@ -18,6 +18,7 @@
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/attendance/early_leave_dialog.h"
+#include "desktop/pages/attendance/people_combo.h"
 #include "desktop/pages/attendance/shift_clock.h"
 #include "desktop/pages/attendance/shift_history.h"
 #include "desktop/shell/shell_controller.h"
@@ -162,20 +163,11 @@ void AttendancePage::rebuildChooser() {
     QList<std::pair<QString, QString>> items;
     for (const StaffMember &m : AppData::staff().members())
         if (!m.deactivated || activeFor(m.id)) items.push_back({m.id, m.name});
-    bool same = items.size() == chooser_->count();
-    for (int i = 0; same && i < chooser_->count(); ++i)
-        same = chooser_->itemData(i).toString() == items[i].first && chooser_->itemText(i) == items[i].second;
-    if (!same) {
-        const QSignalBlocker block(chooser_);
-        chooser_->clear();
-        for (const auto &[id, name] : items) chooser_->addItem(name, id);
-    }
     chooser_->setPlaceholderText(items.isEmpty() ? QStringLiteral("Add staff first") : QStringLiteral("Choose a person"));
-    const int at = selected_ ? chooser_->findData(*selected_) : -1;
-    if (chooser_->currentIndex() != at) {
-        const QSignalBlocker block(chooser_);
-        chooser_->setCurrentIndex(at);
-    }
+    int at = -1;
+    for (int i = 0; selected_ && i < items.size(); ++i)
+        if (items[i].first == *selected_) at = i;
+    syncPeopleCombo(chooser_, items, at);
 }
 
 void AttendancePage::rebuild() {

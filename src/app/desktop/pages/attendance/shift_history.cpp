@@ -6,6 +6,7 @@
 #include "desktop/data/desktop_refresh.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "desktop/pages/attendance/people_combo.h"
 #include "features/staff/data/drift_staff_repository.h"
 
 #include <QComboBox>
@@ -68,17 +69,10 @@ void ShiftHistory::refreshFilter() {
     if (!people_) return;
     QList<std::pair<QString, QString>> items{{QString(), QStringLiteral("Everyone")}};
     for (const StaffMember &m : AppData::staff().members()) items.push_back({m.id, m.name});
-    bool same = items.size() == people_->count();
-    for (int i = 0; same && i < people_->count(); ++i)
-        same = people_->itemData(i).toString() == items[i].first && people_->itemText(i) == items[i].second;
-    if (!same) {
-        const QSignalBlocker block(people_);
-        people_->clear();
-        for (const auto &[id, name] : items) people_->addItem(name, id);
-    }
-    const int at = filter_ ? people_->findData(*filter_) : 0;
-    const QSignalBlocker block(people_);
-    people_->setCurrentIndex(std::max(at, 0));
+    int at = 0;
+    for (int i = 1; filter_ && i < items.size(); ++i)
+        if (items[i].first == *filter_) at = i;
+    syncPeopleCombo(people_, items, at);
 }
 
 void ShiftHistory::buildTable() {
