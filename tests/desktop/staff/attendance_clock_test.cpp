@@ -170,6 +170,22 @@ TEST_F(AttendanceClockTest, EarlyWithoutRequiredReasonAsksNothing) {
     EXPECT_FALSE(log.earlyClockOutReason);
 }
 
+// A refused save shows the repository's message as an error toast and frees the button.
+TEST_F(AttendanceClockTest, RefusedClockOutToastsItsMessage) {
+    seedSettings(false);
+    seed(member(QStringLiteral("ST-KOFI0001"), QStringLiteral("Kofi Mensah")));
+    open<AttendancePage>();
+    chooseNext();
+    press();
+    ASSERT_TRUE(waitUntil([&] { return toggle()->text() == QStringLiteral("Clock out") && !toggle()->isBusy(); }));
+    now_ = now_.addSecs(-3600); // the computer's clock went back
+    press();
+    ASSERT_TRUE(waitToast(QStringLiteral("Clock-out cannot be before clock-in.")));
+    ASSERT_TRUE(waitUntil([&] { return !toggle()->isBusy() && toggle()->isEnabled(); }));
+    EXPECT_TRUE(AttendancePage::activeFor(QStringLiteral("ST-KOFI0001")));
+    EXPECT_EQ(clock()->text(), QStringLiteral("00:00:00")); // a clock-in after now counts as zero
+}
+
 // Without settings nobody can be clocked in, but an open shift can still be closed.
 TEST_F(AttendanceClockTest, WithoutSettingsOnlyClockOut) {
     seed(member(QStringLiteral("ST-KOFI0001"), QStringLiteral("Kofi Mensah")));
