@@ -1,10 +1,12 @@
 #include "desktop/shell/section_pages.h"
 
+#include "desktop/pages/attendance/attendance_page.h"
 #include "desktop/pages/branches/branches_page.h"
 #include "desktop/pages/customers/customers_page.h"
 #include "desktop/pages/dashboard/dashboard_page.h"
 #include "desktop/pages/notifications/notifications_page.h"
 #include "desktop/pages/reports/reports_page.h"
+#include "desktop/pages/staff/staff_page.h"
 
 #include <QLabel>
 
@@ -26,8 +28,8 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
     case DesktopSection::dashboard: return new DashboardPage(parent);
     case DesktopSection::orders: return placeholderPage(section, parent);
     case DesktopSection::customers: return new CustomersPage(parent);
-    case DesktopSection::attendance: return placeholderPage(section, parent);
-    case DesktopSection::staff: return placeholderPage(section, parent);
+    case DesktopSection::attendance: return new AttendancePage(parent);
+    case DesktopSection::staff: return new StaffPage(parent);
     case DesktopSection::branches: return new BranchesPage(parent);
     case DesktopSection::reports: return new ReportsPage(parent);
     case DesktopSection::notifications: return new NotificationsPage(parent);
