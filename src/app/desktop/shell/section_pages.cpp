@@ -1,5 +1,7 @@
 #include "desktop/shell/section_pages.h"
 
+#include "desktop/pages/settings/settings_page.h"
+
 #include <QLabel>
 
 namespace corvela::desk {
@@ -25,7 +27,7 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
     case DesktopSection::branches: return placeholderPage(section, parent);
     case DesktopSection::reports: return placeholderPage(section, parent);
     case DesktopSection::notifications: return placeholderPage(section, parent);
-    case DesktopSection::settings: return placeholderPage(section, parent);
+    case DesktopSection::settings: return new SettingsPage(parent);
     }
     return placeholderPage(section, parent);
 }
