@@ -15,7 +15,7 @@ ColourSwatch::ColourSwatch(const QString &label, const QStringList &colours, QWi
     : QAbstractButton(parent), colours_(colours) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFont(desktopTextStyles().strongBody.font());
     setFixedSize(sizeHint());
 }

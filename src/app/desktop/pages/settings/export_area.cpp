@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "desktop/controls/flow_layout.h"
+#include "desktop/pages/settings/centred_in_row.h"
 #include "desktop/controls/toast.h"
 
 #include <QComboBox>
@@ -43,7 +44,7 @@ ExportArea::ExportArea(QWidget *parent) : QWidget(parent) {
     export_->setMinimumWidth(export_->fontMetrics().horizontalAdvance(QStringLiteral("Preparing\u2026")) + 48);
     flow->addWidget(kindBox_);
     flow->addWidget(periodBox_);
-    flow->addWidget(export_);
+    flow->addWidget(new CentredInRow(export_, kindBox_, row));
     layout->addWidget(row);
     layout->addSpacing(6);
 

@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
 #include "desktop/controls/flow_layout.h"
+#include "desktop/pages/settings/centred_in_row.h"
 #include "desktop/controls/toast.h"
 #include "desktop/controls/toggle_switch.h"
 #include "features/receipts/receipts.h"
@@ -34,7 +35,6 @@ ReceiptsArea::ReceiptsArea(QWidget *parent) : QWidget(parent), paper_(ReceiptPap
     auto *flow = new FlowLayout(row, 12, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     auto *paperLabel = new QLabel(QStringLiteral("Paper"), row);
-    paperLabel->setMinimumHeight(36);
     paperBox_ = new QComboBox(row);
     paperBox_->setObjectName(QStringLiteral("receiptPaper"));
     paperBox_->setFixedWidth(200);
@@ -42,9 +42,9 @@ ReceiptsArea::ReceiptsArea(QWidget *parent) : QWidget(parent), paper_(ReceiptPap
     paperBox_->setCurrentIndex(int(ReceiptPaper::Value(paper_)));
     auto *testButton = new QPushButton(QStringLiteral("Print a test receipt"), row);
     testButton->setObjectName(QStringLiteral("testPrint"));
-    flow->addWidget(paperLabel);
+    flow->addWidget(new CentredInRow(paperLabel, paperBox_, row));
     flow->addWidget(paperBox_);
-    flow->addWidget(testButton);
+    flow->addWidget(new CentredInRow(testButton, paperBox_, row));
     layout->addWidget(row);
     layout->addSpacing(12);
 

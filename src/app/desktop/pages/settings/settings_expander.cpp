@@ -20,7 +20,8 @@ ExpanderHeader::ExpanderHeader(char16_t icon, const QString &title, QWidget *par
     setText(title);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Keyboard users reach it with Tab; a click does not leave a focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setFont(desktopTextStyles().largeBody.font());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -180,6 +180,7 @@ QWidget *SyncArea::makeRow(const OpLogEntry &entry) {
             [this, kept] { fireAndForget(discard(kept), QStringLiteral("discard a failed change")); });
     layout->addWidget(retry, 0, Qt::AlignVCenter);
     layout->addWidget(discardButton, 0, Qt::AlignVCenter);
+    row->show();
     return row;
 }
 
