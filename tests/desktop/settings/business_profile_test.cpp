@@ -163,12 +163,8 @@ TEST_F(BusinessProfileTest, AFailedWriteShowsItsTextAndNoConfirmation) {
                        "BEGIN SELECT RAISE(ABORT, 'profile refused'); END"));
     retype(QStringLiteral("shopName"), QStringLiteral("Renamed"));
     saveProfile();
-    desk::InfoBar *toast = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto *bar : window_->findChildren<desk::InfoBar *>(QStringLiteral("toast")))
-            if (bar->isVisible()) toast = bar;
-        return toast != nullptr;
-    }));
+    desk::InfoBar *toast = waitForAnyToast();
+    ASSERT_TRUE(toast);
     EXPECT_EQ(toast->title(), desk::toastTitle(desk::ToastSeverity::Error));
     EXPECT_TRUE(toast->message().contains(QStringLiteral("profile refused"))) << toast->message().toStdString();
     clearToasts(60);

@@ -99,6 +99,16 @@ protected:
         EXPECT_EQ(found->title(), desk::toastTitle(severity));
         clearToasts();
     }
+    // The newest visible toast, whatever it says.
+    desk::InfoBar *waitForAnyToast() {
+        desk::InfoBar *found = nullptr;
+        waitUntil([&] {
+            for (auto *bar : window_->findChildren<desk::InfoBar *>(QStringLiteral("toast")))
+                if (bar->isVisible()) found = bar;
+            return found != nullptr;
+        });
+        return found;
+    }
     QStringList toastTexts() const {
         QStringList out;
         for (auto *bar : window_->findChildren<desk::InfoBar *>(QStringLiteral("toast"))) out << bar->message();
@@ -134,20 +144,12 @@ protected:
                         const QString &verb, const Json &payload, const QString &state = QStringLiteral("pending"),
                         const std::optional<QString> &lastError = std::nullopt,
                         const std::optional<QDateTime> &lastAttemptAt = std::nullopt) {
-        auto insert = [=](DbConnection &c) {
-            OpLogCompanion row;
-            row.opId = opId;
-            row.domain = domain;
-            row.publicId = publicId;
-            row.verb = verb;
-            row.payloadJson = QString::fromStdString(payload.dump());
-            row.state = state;
-            row.lastError = lastError;
-            row.lastAttemptAt = lastAttemptAt;
-            static const OpLogTable table;
-            c.insert(table, row);
-        };
-        runTask(AppData::db().read(std::move(insert)));
+        queueRaw(opId, domain, publicId, verb, payload);
+        OpLogCompanion outcome;
+        outcome.state = state;
+        outcome.lastError = lastError;
+        outcome.lastAttemptAt = lastAttemptAt;
+        runTask(AppData::db().updateOp(opId, outcome));
     }
 
     static void sql(const QString &statement) {

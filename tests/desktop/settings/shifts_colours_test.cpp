@@ -105,12 +105,8 @@ TEST_F(ShiftRulesTest, AFailedWriteShowsItsTextAndFreesTheButton) {
     expand(QStringLiteral("shifts"));
     sql(QStringLiteral("CREATE TRIGGER no_ops BEFORE INSERT ON op_log BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     saveRules();
-    desk::InfoBar *toast = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto *bar : window_->findChildren<desk::InfoBar *>(QStringLiteral("toast")))
-            if (bar->isVisible()) toast = bar;
-        return toast != nullptr;
-    }));
+    desk::InfoBar *toast = waitForAnyToast();
+    ASSERT_TRUE(toast);
     EXPECT_EQ(toast->title(), desk::toastTitle(desk::ToastSeverity::Error));
     EXPECT_TRUE(toast->message().contains(QStringLiteral("disk full"))) << toast->message().toStdString();
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("saveShiftRules"))->isEnabled());

@@ -10,11 +10,11 @@
 #include "desktop/controls/info_bar.h"
 #include "desktop/controls/number_box.h"
 #include "desktop/controls/toast.h"
+#include "desktop/pages/settings/area_parts.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -97,14 +97,8 @@ BusinessProfileArea::BusinessProfileArea(QWidget *parent) : QWidget(parent) {
     taxField->setMaximumWidth(420);
     layout->addWidget(taxField);
 
-    save_ = new QPushButton(QStringLiteral("Save business profile"), this);
-    save_->setObjectName(QStringLiteral("saveProfile"));
-    save_->setProperty("role", QStringLiteral("filled"));
+    save_ = addActionButton(layout, QStringLiteral("Save business profile"), QStringLiteral("saveProfile"), this);
     connect(save_, &QPushButton::clicked, this, [this] { fireAndForget(save(), QStringLiteral("save business profile")); });
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(save_);
-    layout->addLayout(actions);
 
     // The state starts from what is stored now; without a profile the inputs wait for
     // one and take it as it arrives, except where the user has typed meanwhile.

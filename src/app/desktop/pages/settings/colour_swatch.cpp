@@ -15,6 +15,7 @@ ColourSwatch::ColourSwatch(const QString &label, const QStringList &colours, QWi
     : QAbstractButton(parent), colours_(colours) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints as the pointer comes and goes
     setFocusPolicy(Qt::TabFocus);
     setFont(desktopTextStyles().strongBody.font());
     setFixedSize(sizeHint());
@@ -30,18 +31,6 @@ void ColourSwatch::setSelected(bool selected) {
     update();
 }
 
-void ColourSwatch::enterEvent(QEnterEvent *event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ColourSwatch::leaveEvent(QEvent *event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ColourSwatch::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -49,7 +38,7 @@ void ColourSwatch::paintEvent(QPaintEvent *) {
     const qreal border = selected_ ? 2 : 1;
     const QRectF card = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     p.setPen(QPen(selected_ ? theme->accent.normal : (hasFocus() ? kTextPrimary : kLine), border));
-    p.setBrush(hovered_ || isDown() ? theme->brand().surface : QColor(Qt::white));
+    p.setBrush(underMouse() || isDown() ? theme->brand().surface : QColor(Qt::white));
     p.drawRoundedRect(card, 8, 8);
 
     for (int i = 0; i < colours_.size(); ++i) {

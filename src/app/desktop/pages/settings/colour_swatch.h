@@ -19,13 +19,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QStringList colours_;
     bool selected_ = false;
-    bool hovered_ = false;
 };
 
 } // namespace corvela::desk

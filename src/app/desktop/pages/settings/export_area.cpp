@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "desktop/controls/flow_layout.h"
+#include "desktop/pages/settings/area_parts.h"
 #include "desktop/pages/settings/centred_in_row.h"
 #include "desktop/controls/toast.h"
 
@@ -18,16 +19,11 @@ ExportArea::ExportArea(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *intro = new QLabel(QStringLiteral("A CSV file for Excel or Google Sheets with every synced record. "
-                                            "It is saved in your Downloads folder."),
-                             this);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-    layout->addSpacing(12);
-
-    auto *row = new QWidget(this);
-    auto *flow = new FlowLayout(row, 12, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *flow = addIntroAndRow(layout,
+                                      QStringLiteral("A CSV file for Excel or Google Sheets with every synced record. "
+                                                     "It is saved in your Downloads folder."),
+                                      this);
+    QWidget *row = flow->parentWidget();
     kindBox_ = new QComboBox(row);
     kindBox_->setObjectName(QStringLiteral("exportKind"));
     kindBox_->setFixedWidth(220);
@@ -45,7 +41,6 @@ ExportArea::ExportArea(QWidget *parent) : QWidget(parent) {
     flow->addWidget(kindBox_);
     flow->addWidget(periodBox_);
     flow->addWidget(new CentredInRow(export_, kindBox_, row));
-    layout->addWidget(row);
     layout->addSpacing(6);
 
     description_ = new QLabel(CsvExport::description(kind_), this);

@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
 #include "desktop/controls/flow_layout.h"
+#include "desktop/pages/settings/area_parts.h"
 #include "desktop/pages/settings/centred_in_row.h"
 #include "desktop/controls/toast.h"
 #include "desktop/controls/toggle_switch.h"
@@ -24,16 +25,11 @@ ReceiptsArea::ReceiptsArea(QWidget *parent) : QWidget(parent), paper_(ReceiptPap
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *intro = new QLabel(QStringLiteral("Print or save a receipt from any order: right-click it, or use the "
-                                            "printer button in its details. Receipts work without internet."),
-                             this);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-    layout->addSpacing(12);
-
-    auto *row = new QWidget(this);
-    auto *flow = new FlowLayout(row, 12, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    FlowLayout *flow = addIntroAndRow(layout,
+                                      QStringLiteral("Print or save a receipt from any order: right-click it, or use "
+                                                     "the printer button in its details. Receipts work without internet."),
+                                      this);
+    QWidget *row = flow->parentWidget();
     auto *paperLabel = new QLabel(QStringLiteral("Paper"), row);
     paperBox_ = new QComboBox(row);
     paperBox_->setObjectName(QStringLiteral("receiptPaper"));
@@ -45,7 +41,6 @@ ReceiptsArea::ReceiptsArea(QWidget *parent) : QWidget(parent), paper_(ReceiptPap
     flow->addWidget(new CentredInRow(paperLabel, paperBox_, row));
     flow->addWidget(paperBox_);
     flow->addWidget(new CentredInRow(testButton, paperBox_, row));
-    layout->addWidget(row);
     layout->addSpacing(12);
 
     autoPrintSwitch_ = new ToggleSwitch(QStringLiteral("Print after saving an order on this computer"), this);

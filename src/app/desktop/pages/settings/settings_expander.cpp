@@ -20,6 +20,7 @@ ExpanderHeader::ExpanderHeader(char16_t icon, const QString &title, QWidget *par
     setText(title);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints as the pointer comes and goes
     // Keyboard users reach it with Tab; a click does not leave a focus ring behind.
     setFocusPolicy(Qt::TabFocus);
     setFont(desktopTextStyles().largeBody.font());
@@ -28,24 +29,12 @@ ExpanderHeader::ExpanderHeader(char16_t icon, const QString &title, QWidget *par
 
 QSize ExpanderHeader::sizeHint() const { return {320, kHeaderHeight}; }
 
-void ExpanderHeader::enterEvent(QEnterEvent *event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ExpanderHeader::leaveEvent(QEvent *event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ExpanderHeader::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const auto theme = desktopThemeAt(this);
     const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
-    if (hovered_ || isDown()) {
+    if (underMouse() || isDown()) {
         p.setPen(Qt::NoPen);
         p.setBrush(theme->brand().surface);
         p.drawRoundedRect(area, 10, 10);

@@ -15,12 +15,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     char16_t icon_;
-    bool hovered_ = false;
 };
 
 // One area of the settings page: a card whose header opens and closes its content.

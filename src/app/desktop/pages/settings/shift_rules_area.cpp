@@ -9,6 +9,7 @@
 #include "desktop/controls/field.h"
 #include "desktop/controls/toast.h"
 #include "desktop/controls/toggle_switch.h"
+#include "desktop/pages/settings/area_parts.h"
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/models/attendance_settings.h"
 
@@ -87,14 +88,8 @@ ShiftRulesArea::ShiftRulesArea(QWidget *parent) : QWidget(parent) {
     reason_->setChecked(current && current->requireEarlyReason);
     layout->addWidget(reason_);
 
-    save_ = new QPushButton(QStringLiteral("Save shift rules"), this);
-    save_->setObjectName(QStringLiteral("saveShiftRules"));
-    save_->setProperty("role", QStringLiteral("filled"));
+    save_ = addActionButton(layout, QStringLiteral("Save shift rules"), QStringLiteral("saveShiftRules"), this);
     connect(save_, &QPushButton::clicked, this, [this] { fireAndForget(save(), QStringLiteral("save shift rules")); });
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(save_);
-    layout->addLayout(actions);
 }
 
 void ShiftRulesArea::setSaving(bool saving) {
