@@ -86,7 +86,8 @@ TEST_F(SyncAreaTest, CountsAndFailedRowsFollowTheLog) {
     EXPECT_EQ(find<QLabel>(QStringLiteral("noProblems"))->text(), "No problem changes.");
 
     const QDateTime t0 = QDateTime::currentDateTimeUtc();
-    queueOp("OP-P1", "orders", QStringLiteral("TR-1"), "update", Json::object());
+    // A change of the same order stays queued, so discarding its payment fetches nothing.
+    queueOp("OP-P1", "orders", QStringLiteral("TR-1A2B3C4D"), "update", Json::object());
     ASSERT_TRUE(waitUntil([&] { return shows("1 change waiting to sync.", {}); }));
     queueOp("OP-P2", "customers", QStringLiteral("CUS-1"), "update", Json::object());
     queueOp("OP-F1", "orders", QStringLiteral("TR-1A2B3C4D"), "payment", paymentOf(50), "failed",
@@ -129,6 +130,7 @@ TEST_F(SyncAreaTest, CountsAndFailedRowsFollowTheLog) {
     ASSERT_TRUE(waitUntil([&] { return shows("3 changes waiting to sync.", {}); }));
     EXPECT_FALSE(op("OP-F1").has_value());
     EXPECT_TRUE(rowsRead({}));
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/orders/TR-1A2B3C4D")).isEmpty());
 }
 
 TEST_F(SyncAreaTest, AChangeTheServerRefusesIsRetriedOnceItAccepts) {
