@@ -26,7 +26,7 @@ namespace {
 
 enum class Audience { owner, everyone, exporters };
 
-struct AreaSpec {
+struct AreaEntry {
     const char *name;
     const char *title;
     char16_t icon;
@@ -34,8 +34,8 @@ struct AreaSpec {
     std::function<QWidget *(QWidget *)> make;
 };
 
-const QList<AreaSpec> &areaSpecs() {
-    static const QList<AreaSpec> specs{
+const QList<AreaEntry> &areaTable() {
+    static const QList<AreaEntry> table{
         {"profile", "Business profile", glyphs::kStore, Audience::owner,
          [](QWidget *p) -> QWidget * { return new BusinessProfileArea(p); }},
         {"shifts", "Shifts and attendance", glyphs::kSchedule, Audience::owner,
@@ -50,7 +50,7 @@ const QList<AreaSpec> &areaSpecs() {
         {"about", "About and keyboard shortcuts", glyphs::kInfo, Audience::everyone,
          [](QWidget *p) -> QWidget * { return new AboutArea(p); }},
     };
-    return specs;
+    return table;
 }
 
 bool sees(Audience audience) {
@@ -90,7 +90,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
 
-    for (int i = 0; i < areaSpecs().size(); ++i) areas_.append(nullptr);
+    for (int i = 0; i < areaTable().size(); ++i) areas_.append(nullptr);
     arrange();
     connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { arrange(); });
 }
@@ -98,13 +98,13 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent) {
 SettingsExpander *SettingsPage::ensure(int index, bool shown) {
     SettingsExpander *&area = areas_[index];
     if (!area && shown) {
-        const AreaSpec &spec = areaSpecs().at(index);
-        const QString name = QString::fromLatin1(spec.name);
+        const AreaEntry &entry = areaTable().at(index);
+        const QString name = QString::fromLatin1(entry.name);
         bool expanded = false;
         if (name == QLatin1String("profile")) expanded = true;
         if (name == QLatin1String("sync")) expanded = !AppData::isOwner();
         QWidget *parent = column_->parentWidget();
-        area = new SettingsExpander(spec.icon, QString::fromLatin1(spec.title), spec.make(parent), expanded, parent);
+        area = new SettingsExpander(entry.icon, QString::fromLatin1(entry.title), entry.make(parent), expanded, parent);
         area->setObjectName(QStringLiteral("expander_") + name);
         // Areas keep the table's order whatever order they were made in.
         int at = 0;
@@ -118,7 +118,7 @@ SettingsExpander *SettingsPage::ensure(int index, bool shown) {
 
 void SettingsPage::arrange() {
     page_->setSubtitle(subtitleNow());
-    for (int i = 0; i < areaSpecs().size(); ++i) ensure(i, sees(areaSpecs().at(i).audience));
+    for (int i = 0; i < areaTable().size(); ++i) ensure(i, sees(areaTable().at(i).audience));
 }
 
 SettingsExpander *SettingsPage::expander(const QString &name) const {
