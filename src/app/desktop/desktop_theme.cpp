@@ -152,6 +152,13 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
              .arg(text, hex(a.normal))
       << QStringLiteral("QCalendarWidget QAbstractItemView:disabled { color: %1; }").arg(text3)
       << QStringLiteral("QCalendarWidget QSpinBox { padding: 2px 6px; }")
+      // Time pickers look like the other text boxes.
+      << QStringLiteral("QTimeEdit { background-color: #FFFFFF; color: %1; border: 1px solid %2; border-bottom-color: %3;"
+                        " border-radius: 6px; padding: 6px 10px 7px 10px; font-size: 14px;"
+                        " selection-background-color: %4; selection-color: %1; }")
+             .arg(text, line, hex(kTextTertiary), hex(a.lightest))
+      << QStringLiteral("QTimeEdit:focus { border-bottom: 2px solid %1; padding-bottom: 6px; }").arg(hex(a.normal))
+      << QStringLiteral("QTimeEdit:disabled { background-color: %1; color: %2; }").arg(surface, text3)
       // Thin scroll bars.
       << QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }")
       << QStringLiteral("QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }")

@@ -72,6 +72,15 @@ void NumberBox::setValue(std::optional<double> value) {
 }
 
 void NumberBox::commit() {
+    if (strict_) {
+        const Reading exact = read(text(), 9, minimum_, maximum_);
+        if (exact.readable && exact.value && exact.value != read(text(), decimals_, minimum_, maximum_).value) {
+            const bool changed = exact.value != value_;
+            value_ = exact.value;
+            if (changed) emit valueChanged(value_);
+            return;
+        }
+    }
     const Reading r = read(text(), decimals_, minimum_, maximum_);
     setValue(r.readable ? r.value : value_);
 }

@@ -29,6 +29,9 @@ public:
     void setMinimum(std::optional<double> minimum) { minimum_ = minimum; }
     void setMaximum(std::optional<double> maximum) { maximum_ = maximum; }
     int decimals() const { return decimals_; }
+    // With strict decimals, a value typed with more decimal places than the box shows
+    // is kept as typed, so that a form can refuse it rather than have it rounded away.
+    void setStrictDecimals(bool strict) { strict_ = strict; }
 
 signals:
     void valueChanged(std::optional<double> value);
@@ -38,6 +41,7 @@ private:
     int decimals_;
     std::optional<double> minimum_, maximum_;
     std::optional<double> value_;
+    bool strict_ = false;
 };
 
 } // namespace corvela::desk

@@ -6,6 +6,7 @@
 #include "desktop/pages/dashboard/dashboard_page.h"
 #include "desktop/pages/notifications/notifications_page.h"
 #include "desktop/pages/reports/reports_page.h"
+#include "desktop/pages/settings/settings_page.h"
 #include "desktop/pages/staff/staff_page.h"
 
 #include <QLabel>
@@ -33,7 +34,7 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
     case DesktopSection::branches: return new BranchesPage(parent);
     case DesktopSection::reports: return new ReportsPage(parent);
     case DesktopSection::notifications: return new NotificationsPage(parent);
-    case DesktopSection::settings: return placeholderPage(section, parent);
+    case DesktopSection::settings: return new SettingsPage(parent);
     }
     return placeholderPage(section, parent);
 }
