@@ -1,5 +1,7 @@
 #include "desktop/shell/section_pages.h"
 
+#include "desktop/pages/orders/orders_page.h"
+
 #include <QLabel>
 
 namespace corvela::desk {
@@ -18,7 +20,7 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
 {
     switch (section) {
     case DesktopSection::dashboard: return placeholderPage(section, parent);
-    case DesktopSection::orders: return placeholderPage(section, parent);
+    case DesktopSection::orders: return new OrdersPage(parent);
     case DesktopSection::customers: return placeholderPage(section, parent);
     case DesktopSection::attendance: return placeholderPage(section, parent);
     case DesktopSection::staff: return placeholderPage(section, parent);
