@@ -40,29 +40,35 @@ QString itemsSummary(const Order &order) {
 
 void OrderSearchIndex::rebuild(const QList<Order> &orders) {
     entries_.clear();
-    entries_.reserve(orders.size());
+    entries_.reserve(size_t(orders.size()));
     for (const Order &o : orders) {
-        QStringList items;
-        items.reserve(o.items.size());
-        for (const OrderItem &i : o.items) items << i.name.toLower();
-        entries_.push_back({o.id.toLower(), o.customer.name.toLower(), o.customer.phone, items.join(QLatin1Char('\n'))});
+        // Line breaks keep the parts apart: a search text never holds one.
+        QString text = o.id;
+        text += QLatin1Char('\n');
+        text += o.customer.name;
+        for (const OrderItem &i : o.items) {
+            text += QLatin1Char('\n');
+            text += i.name;
+        }
+        text = std::move(text).toLower();
+        // The phone is compared as stored, not lower-cased.
+        text += QLatin1Char('\n');
+        text += o.customer.phone;
+        entries_.push_back(std::move(text));
     }
 }
 
 bool OrderSearchIndex::matches(qsizetype position, const QString &needle) const {
     if (position < 0 || position >= size()) return false;
-    const Entry &e = entries_[size_t(position)];
-    // An item name never holds a line break, so the joined names match as the names do.
-    return e.number.contains(needle) || e.name.contains(needle) || e.phone.contains(needle) ||
-           e.items.contains(needle);
+    return entries_[size_t(position)].contains(needle);
 }
 
-QList<Order> visibleOrders(const QList<Order> &orders, const OrderSearchIndex &index, OrderFilter filter,
-                           const QString &search) {
+QList<const Order *> visibleOrders(const QList<Order> &orders, const OrderSearchIndex &index, OrderFilter filter,
+                                   const QString &search) {
     const QString needle = search.trimmed().toLower();
-    if (filter == OrderFilter::all && needle.isEmpty()) return orders;
     const bool indexed = index.size() == orders.size();
-    QList<Order> rows;
+    QList<const Order *> rows;
+    rows.reserve(orders.size());
     for (qsizetype i = 0; i < orders.size(); ++i) {
         const Order &o = orders[i];
         if (!orderFilterMatches(filter, o)) continue;
@@ -71,14 +77,13 @@ QList<Order> visibleOrders(const QList<Order> &orders, const OrderSearchIndex &i
             if (indexed) {
                 hit = index.matches(i, needle);
             } else {
-                // The phone is compared as stored, not lower-cased.
                 hit = o.id.toLower().contains(needle) || o.customer.name.toLower().contains(needle) ||
                       o.customer.phone.contains(needle);
                 for (const OrderItem &item : o.items) hit = hit || item.name.toLower().contains(needle);
             }
             if (!hit) continue;
         }
-        rows.push_back(o);
+        rows.push_back(&o);
     }
     return rows;
 }

@@ -23,27 +23,26 @@ bool orderFilterMatches(OrderFilter filter, const Order &order);
 // "—" without items; else the first item's name ("Item" when empty), then " +<n> more".
 QString itemsSummary(const Order &order);
 
-// The texts a search looks in, prepared once per list revision so that each keystroke
-// only scans: lower-cased order number, customer name and item names, the phone as
-// stored.
+// The texts a search looks in, prepared once per list so that each keystroke only
+// scans: lower-cased order number, customer name and item names, and the phone as
+// stored, in one text per order.
 class OrderSearchIndex {
 public:
     void rebuild(const QList<Order> &orders);
+    void clear() { entries_.clear(); }
     // Whether the order at `position` matches a trimmed, lower-cased, non-empty needle.
     bool matches(qsizetype position, const QString &needle) const;
     qsizetype size() const { return qsizetype(entries_.size()); }
 
 private:
-    struct Entry {
-        QString number, name, phone, items; // items joined by '\n'
-    };
-    std::vector<Entry> entries_;
+    std::vector<QString> entries_;
 };
 
-// The rows the table shows: the orders in the repository's order that match the filter
-// and, when the search text is not blank, the search.
-QList<Order> visibleOrders(const QList<Order> &orders, const OrderSearchIndex &index, OrderFilter filter,
-                           const QString &search);
+// The rows the table shows: the orders in the list's order that match the filter and,
+// when the search text is not blank, the search (through the index when it was built
+// for this list). The rows point into `orders`, which must outlive them unchanged.
+QList<const Order *> visibleOrders(const QList<Order> &orders, const OrderSearchIndex &index, OrderFilter filter,
+                                   const QString &search);
 
 // How many orders each filter matches (search ignored), and the subtitle counts.
 struct OrderCounts {

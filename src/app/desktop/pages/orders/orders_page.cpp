@@ -34,10 +34,7 @@ namespace corvela::desk {
 
 namespace {
 
-const QList<Order> &allOrders() {
-    static const QList<Order> none;
-    return AppData::hasDatabase() ? AppData::orders().orders() : none;
-}
+QList<Order> allOrders() { return AppData::hasDatabase() ? AppData::orders().orders() : QList<Order>(); }
 
 std::optional<Order> orderById(const QString &id) {
     if (!AppData::hasDatabase()) return std::nullopt;
@@ -126,10 +123,10 @@ OrdersPage::OrdersPage(QWidget *parent) : QWidget(parent) {
     table_ = new OrdersTable;
     table_->setObjectName(QStringLiteral("ordersTable"));
     table_->setColumns(orderColumns());
-    table_->setRowId([](const Order &o) { return o.id; });
-    table_->setOnSelect([this](const Order &o) { select(o.id); });
-    table_->setOnOpen([this](const Order &o) { select(o.id); });
-    table_->setMenu([this](const Order &o) { return menuFor(o); });
+    table_->setRowId([](const Order *const &o) { return o->id; });
+    table_->setOnSelect([this](const Order *const &o) { select(o->id); });
+    table_->setOnOpen([this](const Order *const &o) { select(o->id); });
+    table_->setMenu([this](const Order *const &o) { return menuFor(*o); });
     content->addWidget(table_, 1);
     paneSlot_ = new QWidget;
     paneSlot_->setObjectName(QStringLiteral("orderPaneSlot"));
@@ -260,19 +257,27 @@ void OrdersPage::select(const std::optional<QString> &orderId) {
 
 void OrdersPage::rebuild() {
     if (form_) return;
-    const QList<Order> &orders = allOrders();
+    // The old snapshot lives until the table holds rows of the new one.
+    QList<Order> previous;
     const int revision = AppData::revision();
-    if (revision != indexedRevision_ || orders.size() != indexedSize_) {
-        index_.rebuild(orders);
-        counts_ = countOrders(orders);
-        indexedRevision_ = revision;
-        indexedSize_ = orders.size();
+    if (!haveSnapshot_ || revision != snapshotRevision_) {
+        previous = std::exchange(snapshot_, allOrders());
+        haveSnapshot_ = true;
+        snapshotRevision_ = revision;
+        indexFresh_ = false;
+        index_.clear();
+        counts_ = countOrders(snapshot_);
         filters_->setLabels(filterLabels(counts_));
         listPage_->setSubtitle(ordersSubtitle(counts_));
     }
-    table_->setLoading(DesktopRefresh::instance().stale() && orders.isEmpty());
-    updateEmptyState(!orders.isEmpty());
-    table_->setRows(visibleOrders(orders, index_, filter_, search_->text()));
+    const QString search = search_->text();
+    if (!indexFresh_ && !search.trimmed().isEmpty()) {
+        index_.rebuild(snapshot_);
+        indexFresh_ = true;
+    }
+    table_->setLoading(DesktopRefresh::instance().stale() && snapshot_.isEmpty());
+    updateEmptyState(!snapshot_.isEmpty());
+    table_->setRows(visibleOrders(snapshot_, index_, filter_, search));
     table_->setSelectedId(selectedId_);
     const std::optional<Order> selected = selectedId_ ? orderById(*selectedId_) : std::nullopt;
     updateCommands(selected);

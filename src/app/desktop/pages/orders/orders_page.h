@@ -70,10 +70,14 @@ private:
     QPointer<ShellController> controller_;
     QList<QMetaObject::Connection> controllerLinks_;
 
-    OrderSearchIndex index_;
+    // The orders as of the last revision: the table's rows point into it. It shares
+    // the repository's list until that changes (copy on write).
+    QList<Order> snapshot_;
+    int snapshotRevision_ = -1;
+    bool haveSnapshot_ = false;
+    OrderSearchIndex index_; // built for the snapshot at the first search
+    bool indexFresh_ = false;
     OrderCounts counts_;
-    int indexedRevision_ = -1;
-    qsizetype indexedSize_ = -1;
     int emptyKind_ = -1;
 
     QStackedLayout *stack_ = nullptr;

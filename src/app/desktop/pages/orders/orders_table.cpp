@@ -7,33 +7,33 @@
 
 namespace corvela::desk {
 
-std::vector<TableColumn<Order>> orderColumns() {
-    std::vector<TableColumn<Order>> c;
-    c.push_back({QStringLiteral("Order"), [](const Order &o) { return TableCell::plain(o.id, 600); }, 1, 130,
-                 [](const Order &o) { return TableSortKey(o.id); }});
+std::vector<TableColumn<const Order *>> orderColumns() {
+    std::vector<TableColumn<const Order *>> c;
+    c.push_back({QStringLiteral("Order"), [](const Order *const &o) { return TableCell::plain(o->id, 600); }, 1, 130,
+                 [](const Order *const &o) { return TableSortKey(o->id); }});
     c.push_back({QStringLiteral("Customer"),
-                 [](const Order &o) { return TableCell::withTrailing(o.customer.name, o.customer.phone); }, 3,
-                 std::nullopt, [](const Order &o) { return TableSortKey(o.customer.name.toLower()); }});
-    c.push_back({QStringLiteral("Items"), [](const Order &o) { return TableCell::plain(itemsSummary(o)); }, 3});
+                 [](const Order *const &o) { return TableCell::withTrailing(o->customer.name, o->customer.phone); }, 3,
+                 std::nullopt, [](const Order *const &o) { return TableSortKey(o->customer.name.toLower()); }});
+    c.push_back({QStringLiteral("Items"), [](const Order *const &o) { return TableCell::plain(itemsSummary(*o)); }, 3});
     c.push_back({QStringLiteral("Status"),
-                 [](const Order &o) {
-                     const StatusPillColors colors = statusPillColors(o.status);
-                     return TableCell::pill(orderStatusName(o.status), colors.foreground, colors.background);
+                 [](const Order *const &o) {
+                     const StatusPillColors colors = statusPillColors(o->status);
+                     return TableCell::pill(orderStatusName(o->status), colors.foreground, colors.background);
                  },
-                 1, 112, [](const Order &o) { return TableSortKey(qint64(o.status)); }});
+                 1, 112, [](const Order *const &o) { return TableSortKey(qint64(o->status)); }});
     c.push_back({QStringLiteral("Pickup"),
-                 [](const Order &o) {
-                     return TableCell::plain(o.pickupDate && !o.pickupDate->isEmpty() ? *o.pickupDate : QStringLiteral("—"));
+                 [](const Order *const &o) {
+                     return TableCell::plain(o->pickupDate && !o->pickupDate->isEmpty() ? *o->pickupDate : QStringLiteral("—"));
                  }, 2,
-                 std::nullopt, [](const Order &o) { return TableSortKey(o.pickupDate.value_or(QString())); }});
-    c.push_back({QStringLiteral("Total"), [](const Order &o) { return TableCell::plain(formatAmount(o.total())); }, 1,
-                 112, [](const Order &o) { return TableSortKey(o.total()); }, true});
+                 std::nullopt, [](const Order *const &o) { return TableSortKey(o->pickupDate.value_or(QString())); }});
+    c.push_back({QStringLiteral("Total"), [](const Order *const &o) { return TableCell::plain(formatAmount(o->total())); }, 1,
+                 112, [](const Order *const &o) { return TableSortKey(o->total()); }, true});
     c.push_back({QStringLiteral("Balance"),
-                 [](const Order &o) {
-                     return o.isFullyPaid() ? TableCell::colored(QStringLiteral("Paid"), kTextTertiary)
-                                            : TableCell::plain(formatAmount(o.balanceDue()), 600);
+                 [](const Order *const &o) {
+                     return o->isFullyPaid() ? TableCell::colored(QStringLiteral("Paid"), kTextTertiary)
+                                            : TableCell::plain(formatAmount(o->balanceDue()), 600);
                  },
-                 1, 112, [](const Order &o) { return TableSortKey(o.balanceDue()); }, true});
+                 1, 112, [](const Order *const &o) { return TableSortKey(o->balanceDue()); }, true});
     return c;
 }
 

@@ -7,9 +7,11 @@
 
 namespace corvela::desk {
 
-using OrdersTable = DesktopTable<Order>;
+// Rows point into the page's snapshot of the orders list, so that filtering copies
+// no orders.
+using OrdersTable = DesktopTable<const Order *>;
 
 // The columns of the orders list: Order, Customer, Items, Status, Pickup, Total, Balance.
-std::vector<TableColumn<Order>> orderColumns();
+std::vector<TableColumn<const Order *>> orderColumns();
 
 } // namespace corvela::desk
