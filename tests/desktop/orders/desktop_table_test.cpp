@@ -218,11 +218,20 @@ TEST_F(TableFixture, RightClickSelectsThenOpensTheMenu) {
     menu->actions()[0]->trigger();
     EXPECT_EQ(chosen, QStringList({"R002"}));
 
-    // Without a menu builder a right click does nothing at all.
+    // The menu key opens the selected row's menu; with no selection it passes on.
     menu->close();
+    EXPECT_TRUE(key(Qt::Key_Menu));
+    ASSERT_NE(table_->openMenu(), nullptr);
+    EXPECT_EQ(table_->openMenu()->actions().size(), 3);
+    table_->openMenu()->close();
+    table_->setSelectedId(std::nullopt);
+    EXPECT_FALSE(key(Qt::Key_F10, Qt::ShiftModifier));
+
+    // Without a menu builder a right click does nothing at all.
     table_->setMenu({});
+    const auto before = selected_.size();
     QTest::mouseClick(table_->view()->viewport(), Qt::RightButton, {}, rowPoint(0));
-    EXPECT_EQ(selected_.size(), 2);
+    EXPECT_EQ(selected_.size(), before);
 }
 
 TEST_F(TableFixture, LoadingEmptyAndBlankBodies) {

@@ -24,6 +24,11 @@ CommandBar::CommandBar(const QList<QAction *> &commands, QWidget *parent)
         b->setIconSize(QSize(20, 16));
         b->setProperty("role", QStringLiteral("command"));
         buttons_.append(b);
+        // A command that changes its text ("Mark Washing") needs its width again.
+        connect(action, &QAction::changed, this, [this] {
+            updateGeometry();
+            relayout();
+        });
     }
     more_ = new QToolButton(this);
     more_->setObjectName(QStringLiteral("commandBarMore"));

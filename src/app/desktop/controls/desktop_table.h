@@ -30,7 +30,11 @@ template <typename T>
 class DesktopTable : public DesktopTableBase {
 public:
     explicit DesktopTable(QWidget *parent = nullptr) : DesktopTableBase(parent) {}
-    ~DesktopTable() override { rows_.clear(); }
+    ~DesktopTable() override {
+        // Nothing may ask for these rows once they are gone.
+        rows_.clear();
+        rowsChanged();
+    }
 
     void setColumns(std::vector<TableColumn<T>> columns) {
         columns_ = std::move(columns);

@@ -135,6 +135,8 @@ void DesktopTableBase::setSelectedId(std::optional<QString> id) {
 
 int DesktopTableBase::selectedRow() const { return view_->selectedRow(); }
 
+void DesktopTableBase::scrollToSelected() { view_->revealRow(view_->selectedRow()); }
+
 void DesktopTableBase::updateSelectionMark() {
     view_->setSelectedRow(selectedId_ ? model_->displayRowOf(*selectedId_) : -1);
 }
@@ -225,8 +227,18 @@ bool DesktopTableBase::onKey(QKeyEvent *event) {
     const int count = model_->rowCount();
     if (count == 0) return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods != Qt::NoModifier) return false;
     const int s = selectedRow();
+    // The keyboard's way to the right-click menu: the menu key or Shift+F10 on the
+    // selected row.
+    const bool menuKey = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if (menuKey) {
+        if (s < 0 || !hasMenu()) return false;
+        const QRect r = view_->visualRect(model_->index(s, 0));
+        rightClicked(s, view_->viewport()->mapToGlobal(QPoint(r.left() + 24, r.bottom())));
+        return true;
+    }
+    if (mods != Qt::NoModifier) return false;
     switch (event->key()) {
     case Qt::Key_Down:
         keySelect(std::clamp(s + 1, 0, count - 1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/controls/card.h"
+#include "desktop/controls/menu_flyout.h"
 #include "desktop/controls/table_model.h"
 #include "desktop/controls/table_types.h"
 
@@ -17,7 +18,6 @@ class QStackedLayout;
 
 namespace corvela::desk {
 
-class MenuFlyout;
 class TableBodyView;
 class TableDelegate;
 class TableHeader;
@@ -55,6 +55,8 @@ public:
     QString rowIdAt(int displayRow) const { return model_->rowIdAt(displayRow); }
     // The display position of the selected row, or -1.
     int selectedRow() const;
+    // Scrolls the selected row into view at once (after the page selected a row itself).
+    void scrollToSelected();
     // The cell a display position shows (what the delegate paints).
     TableCell cellAt(int displayRow, int column) const { return model_->cellAt(displayRow, column); }
 

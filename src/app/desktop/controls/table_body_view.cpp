@@ -39,10 +39,12 @@ TableBodyView::TableBodyView(TableModel *model, TableDelegate *delegate, QWidget
     setAccessibleName(QStringLiteral("table"));
 }
 
-void TableBodyView::setSelectedRow(int row) {
-    if (row == selectedRow_) return;
-    const int old = selectedRow_;
-    selectedRow_ = row;
+void TableBodyView::setSelectedRow(int row) { moveMark(selectedRow_, row); }
+
+void TableBodyView::moveMark(int &mark, int row) {
+    if (row == mark) return;
+    const int old = mark;
+    mark = row;
     updateRow(old);
     updateRow(row);
 }
@@ -66,13 +68,7 @@ void TableBodyView::updateRow(int row) {
     viewport()->update(QRect(0, r.top(), viewport()->width(), r.height()));
 }
 
-void TableBodyView::setHovered(int row) {
-    if (row == hoveredRow_) return;
-    const int old = hoveredRow_;
-    hoveredRow_ = row;
-    updateRow(old);
-    updateRow(row);
-}
+void TableBodyView::setHovered(int row) { moveMark(hoveredRow_, row); }
 
 void TableBodyView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QPainter &p = *painter;

@@ -49,6 +49,8 @@ protected:
 
 private:
     void setHovered(int row);
+    // Moves the selection or hover mark, repainting the rows it leaves and reaches.
+    void moveMark(int &mark, int row);
     void updateRow(int row);
 
     TableModel *model_;

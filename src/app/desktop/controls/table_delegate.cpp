@@ -104,7 +104,8 @@ void TableDelegate::paintCell(QPainter &p, const QRect &rect, const TableCell &c
         const int gap = fm.horizontalAdvance(QStringLiteral("  "));
         const int rest = r.width() - mainWidth - gap;
         p.drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), main);
-        if (main == cell.text && rest > fm.horizontalAdvance(QStringLiteral("…"))) {
+        // A trailing text cut to a few letters says nothing: leave it out.
+        if (main == cell.text && rest > fm.horizontalAdvance(QStringLiteral("0000…"))) {
             p.setPen(kTextSecondary);
             const QRect tail(r.left() + mainWidth + gap, r.top(), rest, r.height());
             p.drawText(tail, int(Qt::AlignLeft | Qt::AlignVCenter), fm.elidedText(cell.trailing, Qt::ElideRight, rest));

@@ -1,6 +1,7 @@
 #include "desktop/controls/table_sort.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 
 namespace corvela::desk {
@@ -12,13 +13,42 @@ double numberOf(const TableSortKey &k) {
     return double(std::get<qint64>(k));
 }
 
-// The first four code units, most significant first: texts whose prefixes differ
-// compare as their prefixes do, so most comparisons never touch the strings.
-std::uint64_t prefixOf(const QString &s) {
-    std::uint64_t p = 0;
-    const qsizetype n = std::min<qsizetype>(4, s.size());
-    for (qsizetype i = 0; i < 4; ++i) p = (p << 16) | (i < n ? s.at(i).unicode() : 0u);
+// Eight code units from `from` on, most significant first, as two words: texts whose
+// prefixes differ compare as their prefixes do, so most comparisons never touch the
+// strings.
+struct Prefix {
+    std::uint64_t high = 0, low = 0;
+    auto operator<=>(const Prefix &) const = default;
+};
+
+Prefix prefixOf(const QString &s, qsizetype from) {
+    Prefix p;
+    for (qsizetype i = 0; i < 8; ++i) {
+        const std::uint64_t unit = from + i < s.size() ? s.at(from + i).unicode() : 0u;
+        (i < 4 ? p.high : p.low) = ((i < 4 ? p.high : p.low) << 16) | unit;
+    }
     return p;
+}
+
+// The length of the start that every text shares ("TR-" of order numbers, say).
+qsizetype commonStart(const std::vector<TableSortKey> &keys) {
+    const QString *first = nullptr;
+    qsizetype common = 0;
+    for (const TableSortKey &k : keys) {
+        const auto *s = std::get_if<QString>(&k);
+        if (!s) continue;
+        if (!first) {
+            first = s;
+            common = s->size();
+            continue;
+        }
+        qsizetype i = 0;
+        const qsizetype n = std::min(common, s->size());
+        while (i < n && s->at(i) == first->at(i)) ++i;
+        common = i;
+        if (common == 0) break;
+    }
+    return common;
 }
 
 template <typename K>
@@ -64,19 +94,25 @@ std::vector<int> sortedRowOrder(const std::vector<TableSortKey> &keys, bool asce
         collect([](const TableSortKey &k) { return std::holds_alternative<double>(k) ? std::get<double>(k) : 0.0; });
     } else if (allTexts) {
         struct Entry {
-            std::uint64_t prefix;
+            Prefix prefix;
             const QString *text;
             int row;
         };
+        const qsizetype from = commonStart(keys);
         std::vector<Entry> entries;
         entries.reserve(keys.size());
         for (int i = 0; i < n; ++i) {
-            if (const auto *s = std::get_if<QString>(&keys[i])) entries.push_back({prefixOf(*s), s, i});
+            if (const auto *s = std::get_if<QString>(&keys[i])) entries.push_back({prefixOf(*s, from), s, i});
             else nulls.push_back(i);
         }
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const qsizetype known = from + 8; // what the prefixes and the common start cover
+        std::sort(entries.begin(), entries.end(), [known](const Entry &a, const Entry &b) {
             if (a.prefix != b.prefix) return a.prefix < b.prefix;
-            const int c = a.text->compare(*b.text);
+            int c = 0;
+            if (a.text->size() > known || b.text->size() > known)
+                c = QStringView(*a.text).mid(std::min(known, a.text->size()))
+                        .compare(QStringView(*b.text).mid(std::min(known, b.text->size())));
+            else c = int(a.text->size() - b.text->size()); // a text ending in NUL characters
             return c != 0 ? c < 0 : a.row < b.row;
         });
         for (const Entry &e : entries) order.push_back(e.row);

@@ -5,6 +5,7 @@
 #include "desktop/pages/customers/customers_page.h"
 #include "desktop/pages/dashboard/dashboard_page.h"
 #include "desktop/pages/notifications/notifications_page.h"
+#include "desktop/pages/orders/orders_page.h"
 #include "desktop/pages/reports/reports_page.h"
 #include "desktop/pages/settings/settings_page.h"
 #include "desktop/pages/staff/staff_page.h"
@@ -27,7 +28,7 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
 {
     switch (section) {
     case DesktopSection::dashboard: return new DashboardPage(parent);
-    case DesktopSection::orders: return placeholderPage(section, parent);
+    case DesktopSection::orders: return new OrdersPage(parent);
     case DesktopSection::customers: return new CustomersPage(parent);
     case DesktopSection::attendance: return new AttendancePage(parent);
     case DesktopSection::staff: return new StaffPage(parent);

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "desktop/pages/orders/order_filter.h"
+#include "desktop/pages/orders/orders_table.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+
+namespace corvela::desk {
+
+class DesktopPage;
+class OrderDetailPane;
+class PillToggleGroup;
+class ShellController;
+
+// The orders section: filters with counts, search, the sortable list, the detail pane
+// of the selected order, and the new-order form in place of the list while an order
+// is taken. Other pages reach it only through the shell's new-order and focus-order
+// requests. It keeps only filter, search, selection and whether the form shows.
+class OrdersPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrdersPage(QWidget *parent = nullptr);
+    ~OrdersPage() override;
+
+    OrderFilter filter() const { return filter_; }
+    void setFilter(OrderFilter filter);
+    const std::optional<QString> &selectedId() const { return selectedId_; }
+    void select(const std::optional<QString> &orderId);
+    bool formShowing() const { return form_ != nullptr; }
+    QWidget *form() const { return form_; }
+
+    OrdersTable *table() const { return table_; }
+    QLineEdit *searchBox() const { return search_; }
+    PillToggleGroup *filterBar() const { return filters_; }
+    OrderDetailPane *detailPane() const { return pane_; }
+    DesktopPage *listPage() const { return listPage_; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void attachController();
+    void onNewOrder();
+    void onFocusOrder();
+    void showForm();
+    void closeForm();
+    void formSaved(const Order &order);
+
+    void rebuild();
+    void updateCommands(const std::optional<Order> &selected);
+    void updatePane(const std::optional<Order> &selected);
+    void updateEmptyState(bool anyOrders);
+    std::vector<TableMenuEntry> menuFor(const Order &order);
+
+    void advance();
+    void payment(const QString &orderId);
+    void receipt(const QString &orderId, bool print);
+    void remove(const QString &orderId);
+
+    OrderFilter filter_ = OrderFilter::all;
+    std::optional<QString> selectedId_;
+    QPointer<ShellController> controller_;
+    QList<QMetaObject::Connection> controllerLinks_;
+
+    // The orders as of the last revision: the table's rows point into it. It shares
+    // the repository's list until that changes (copy on write).
+    QList<Order> snapshot_;
+    int snapshotRevision_ = -1;
+    bool haveSnapshot_ = false;
+    OrderSearchIndex index_; // built for the snapshot at the first search
+    bool indexFresh_ = false;
+    OrderCounts counts_;
+    int emptyKind_ = -1;
+
+    QStackedLayout *stack_ = nullptr;
+    DesktopPage *listPage_ = nullptr;
+    PillToggleGroup *filters_ = nullptr;
+    QLineEdit *search_ = nullptr;
+    OrdersTable *table_ = nullptr;
+    QWidget *paneSlot_ = nullptr;
+    OrderDetailPane *pane_ = nullptr;
+    QPointer<QWidget> form_;
+
+    QAction *newOrder_ = nullptr;
+    QAction *advance_ = nullptr;
+    QAction *payment_ = nullptr;
+    QAction *delete_ = nullptr;
+    QAction *refresh_ = nullptr;
+};
+
+} // namespace corvela::desk

@@ -1,0 +1,318 @@
+#include "orders_fixture.h"
+
+#include "core/data/perms.h"
+#include "core/formatters/formatters.h"
+#include "desktop/controls/empty_state.h"
+#include "desktop/controls/table_skeleton.h"
+#include "desktop/pages/orders/new_order_form_host.h"
+#include "features/orders/data/drift_orders_repository.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QMenu>
+
+namespace corvela::test {
+namespace {
+
+using namespace desk;
+
+class OrdersPageTest : public OrdersTest {
+protected:
+    // The page's orders: paid, unpaid by half a cent, paid within half a cent, delivered.
+    void seed() {
+        store(makeOrder("TR-AAAA0001", 40, OrderStatus::Pending, 0, "Ama Mensah", "024 400-0111"));
+        store(makeOrder("TR-BBBB0002", 10.005, OrderStatus::Ready, 10, "kofi Boateng", "0205556666"));
+        store(makeOrder("TR-CCCC0003", 10.004, OrderStatus::Washing, 10, "Esi Appiah", ""));
+        Order d = makeOrder("TR-DDDD0004", 25, OrderStatus::Delivered, 25, "Yaw Darko", "0551112222");
+        d.items.first().name = "Duvet";
+        OrderItem extra;
+        extra.name = "Curtains";
+        d.items << extra << extra;
+        store(d);
+    }
+
+    std::vector<QString> menuTexts(const QString &orderId) {
+        page->select(orderId);
+        const int row = page->table()->selectedRow();
+        EXPECT_GE(row, 0);
+        page->table()->view()->setFocus();
+        key(Qt::Key_Menu);
+        std::vector<QString> texts;
+        QMenu *menu = page->table()->openMenu();
+        if (!menu) return texts;
+        for (QAction *a : menu->actions()) texts.push_back(a->isSeparator() ? QStringLiteral("-") : a->text());
+        menu->close();
+        return texts;
+    }
+};
+
+TEST_F(OrdersPageTest, FilterCountsSubtitleAndSearch) {
+    seed();
+    openPage();
+    // Counts ignore the search; the subtitle ignores filter and search.
+    const QStringList labels = {"All (4)",     "Open (3)",   "Unpaid (2)", "Pending (1)",
+                                "Washing (1)", "Drying (0)", "Ready (1)",  "Delivered (1)"};
+    for (int i = 0; i < labels.size(); ++i) EXPECT_EQ(page->filterBar()->button(i)->text(), labels[i]);
+    auto *subtitle = findByName<QLabel>(page, "pageSubtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), "3 open · 1 ready for pickup · 2 unpaid");
+
+    struct Case {
+        OrderFilter filter;
+        const char *search;
+        QStringList ids;
+    };
+    const std::vector<Case> cases = {
+        {OrderFilter::all, "", {"TR-DDDD0004", "TR-CCCC0003", "TR-BBBB0002", "TR-AAAA0001"}},
+        // 0.005 is unpaid, 0.004 is paid.
+        {OrderFilter::unpaid, "", {"TR-BBBB0002", "TR-AAAA0001"}},
+        {OrderFilter::open, "", {"TR-CCCC0003", "TR-BBBB0002", "TR-AAAA0001"}},
+        {OrderFilter::delivered, "", {"TR-DDDD0004"}},
+        {OrderFilter::all, "  KOFI ", {"TR-BBBB0002"}},
+        {OrderFilter::all, "tr-cccc", {"TR-CCCC0003"}},
+        {OrderFilter::all, "curtain", {"TR-DDDD0004"}},
+        // Phones match only as stored.
+        {OrderFilter::all, "400-01", {"TR-AAAA0001"}},
+        {OrderFilter::all, "4000111", {}},
+        {OrderFilter::open, "yaw", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.search);
+        page->setFilter(c.filter);
+        page->searchBox()->setText(QString::fromUtf8(c.search));
+        EXPECT_EQ(shownIds(), c.ids);
+        EXPECT_EQ(page->filterBar()->button(2)->text(), "Unpaid (2)");
+    }
+    // The balance cells: 0.004 reads "Paid", 0.005 an amount.
+    page->setFilter(OrderFilter::all);
+    page->searchBox()->clear();
+    EXPECT_EQ(page->table()->cellAt(1, 6).text, "Paid");
+    EXPECT_EQ(page->table()->cellAt(2, 6).text, formatAmount(0.005));
+    EXPECT_EQ(page->table()->cellAt(0, 2).text, "Duvet +2 more");
+    // No match among existing orders.
+    page->searchBox()->setText("nobody");
+    auto *empty = qobject_cast<EmptyState *>(page->table()->emptyWidget());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_NE(empty->findChild<QLabel *>() , nullptr);
+    QStringList texts;
+    for (QLabel *l : empty->findChildren<QLabel *>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("No orders match")) << texts.join('|').toStdString();
+}
+
+TEST_F(OrdersPageTest, SortingByPickupIsTextOrder) {
+    Order a = makeOrder("TR-A0000001", 10);
+    a.pickupDate = "5 Mar";
+    Order b = makeOrder("TR-B0000002", 10);
+    b.pickupDate = "12 Mar";
+    Order c = makeOrder("TR-C0000003", 10);
+    c.pickupDate.reset();
+    store(a);
+    store(b);
+    store(c);
+    openPage();
+    click(page->table()->sortButton(4));
+    EXPECT_EQ(shownIds(), QStringList({"TR-C0000003", "TR-B0000002", "TR-A0000001"}));
+    EXPECT_EQ(page->table()->cellAt(0, 4).text, "—");
+}
+
+TEST_F(OrdersPageTest, PlaceholderRowsUntilTheFirstRefreshThenTheEmptyState) {
+    openPage();
+    EXPECT_TRUE(waitUntil([&] { return page->table()->skeleton()->isVisible(); }));
+    runTask(DesktopRefresh::instance().refreshAll());
+    EXPECT_FALSE(page->table()->skeleton()->isVisible());
+    auto *empty = page->table()->emptyWidget();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_NE(empty->findChild<QPushButton *>("emptyNewOrder"), nullptr);
+    // Pressing it asks the shell for the form, which the page then shows.
+    click(empty->findChild<QPushButton *>("emptyNewOrder"));
+    EXPECT_TRUE(page->formShowing());
+
+    // An auditor gets no button.
+    AppData::setStaffSessionFacts(QString("USR-1"), QString("auditing"));
+    openPage();
+    ASSERT_NE(page->table()->emptyWidget(), nullptr);
+    EXPECT_EQ(page->table()->emptyWidget()->findChild<QPushButton *>("emptyNewOrder"), nullptr);
+}
+
+TEST_F(OrdersPageTest, RoleMatrixOfCommandsAndMenu) {
+    Order mine = makeOrder("TR-MINE0001", 30);
+    mine.createdBy = "USR-1";
+    Order theirs = makeOrder("TR-THEM0002", 30);
+    theirs.createdBy = "USR-2";
+    Order delivered = makeOrder("TR-DONE0003", 30, OrderStatus::Delivered, 30);
+    delivered.createdBy = "USR-1";
+    store(mine);
+    store(theirs);
+    store(delivered);
+
+    struct Role {
+        std::optional<QString> role;
+        bool writes, deleteShown, deleteMine, deleteTheirs;
+    };
+    const std::vector<Role> roles = {
+        {std::nullopt, true, true, true, true},
+        {QString("manager"), true, true, true, true},
+        {QString("sales"), true, true, true, false},
+        {QString("auditing"), false, false, false, false},
+    };
+    for (const Role &r : roles) {
+        SCOPED_TRACE(r.role.value_or("owner").toStdString());
+        AppData::setStaffSessionFacts(r.role ? std::optional<QString>("USR-1") : std::nullopt, r.role);
+        openPage();
+        EXPECT_EQ(command("cmdNewOrder") != nullptr, r.writes);
+        EXPECT_EQ(command("cmdAdvance") != nullptr, r.writes);
+        EXPECT_EQ(command("cmdPayment") != nullptr, r.writes);
+        EXPECT_EQ(command("cmdDelete") != nullptr, r.deleteShown);
+        EXPECT_NE(command("cmdRefresh"), nullptr);
+        if (r.deleteShown) {
+            EXPECT_FALSE(command("cmdDelete")->isEnabled());
+            page->select(QString("TR-MINE0001"));
+            EXPECT_EQ(command("cmdDelete")->isEnabled(), r.deleteMine);
+            page->select(QString("TR-THEM0002"));
+            EXPECT_EQ(command("cmdDelete")->isEnabled(), r.deleteTheirs);
+        }
+        page->select(QString("TR-THEM0002"));
+        ASSERT_NE(page->detailPane(), nullptr);
+        EXPECT_EQ(page->detailPane()->findChild<QWidget *>("paneDelete") != nullptr, r.deleteTheirs);
+        EXPECT_EQ(page->detailPane()->findChild<QWidget *>("panePayment") != nullptr, r.writes);
+        EXPECT_EQ(page->detailPane()->findChild<QWidget *>("paneStatus")->isEnabled(), r.writes);
+
+        std::vector<QString> expected = {"Open details"};
+        if (r.writes) expected.insert(expected.end(), {"Mark as Washing", "Set status", "Record payment…"});
+        expected.insert(expected.end(), {"Print receipt…", "Save receipt as PDF", "Copy order number"});
+        if (r.deleteTheirs) expected.insert(expected.end(), {"-", "Delete…"});
+        EXPECT_EQ(menuTexts("TR-THEM0002"), expected);
+    }
+    // A Delivered order: "Next status", disabled, and no "Mark as".
+    AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
+    openPage();
+    page->select(QString("TR-DONE0003"));
+    EXPECT_EQ(command("cmdAdvance")->text(), "Next status");
+    EXPECT_FALSE(command("cmdAdvance")->isEnabled());
+    EXPECT_FALSE(command("cmdPayment")->isEnabled());
+    const auto texts = menuTexts("TR-DONE0003");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), QString("Set status")), 1);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith("Mark as"); }), 0);
+}
+
+TEST_F(OrdersPageTest, KeyboardSelectionPaneStatusAndEscape) {
+    seed();
+    openPage();
+    page->table()->view()->setFocus();
+    key(Qt::Key_Down);
+    EXPECT_EQ(page->selectedId(), QString("TR-DDDD0004"));
+    key(Qt::Key_Down);
+    ASSERT_NE(page->detailPane(), nullptr);
+    EXPECT_EQ(page->detailPane()->order().id, "TR-CCCC0003");
+    EXPECT_EQ(command("cmdAdvance")->text(), "Mark Drying");
+    // The pane: paid within half a cent reads "Paid in full"; pickup date and slot.
+    auto *balance = page->detailPane()->findChild<FieldRow *>("paneBalance");
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->valueText(), "Paid in full");
+
+    command("cmdAdvance")->trigger();
+    EXPECT_EQ(AppData::orders().byId("TR-CCCC0003")->status, OrderStatus::Drying);
+    EXPECT_TRUE(toastText().contains("TR-CCCC0003 is now Drying."));
+    EXPECT_EQ(command("cmdAdvance")->text(), "Mark Ready");
+    EXPECT_EQ(ops().size(), 1u);
+    // The pane's status box: the current status writes nothing, another one does.
+    auto *status = page->detailPane()->findChild<QPushButton *>("paneStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), "Drying");
+    status->menu()->actions()[2]->trigger();
+    EXPECT_EQ(ops().size(), 1u);
+    status = page->detailPane()->findChild<QPushButton *>("paneStatus");
+    status->menu()->actions()[0]->trigger();
+    EXPECT_EQ(AppData::orders().byId("TR-CCCC0003")->status, OrderStatus::Pending);
+    EXPECT_EQ(ops().size(), 2u);
+
+    // A filter that hides the order leaves the pane open.
+    page->setFilter(OrderFilter::delivered);
+    EXPECT_NE(page->detailPane(), nullptr);
+    page->setFilter(OrderFilter::all);
+    page->table()->view()->setFocus();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(page->selectedId(), std::nullopt);
+    EXPECT_EQ(page->detailPane(), nullptr);
+}
+
+TEST_F(OrdersPageTest, ShellHandOverOfNewOrderAndFocusOrder) {
+    seed();
+    // Ctrl+N on another page: the request waits for the page.
+    controller.startNewOrder();
+    openPage();
+    EXPECT_TRUE(page->formShowing());
+    // Esc in the form gives up: back to the list as it was.
+    page->form()->setFocus();
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !page->formShowing(); }));
+
+    page->setFilter(OrderFilter::delivered);
+    page->searchBox()->setText("yaw");
+    // An order opened from elsewhere: filter all, search cleared, order selected.
+    controller.startNewOrder();
+    EXPECT_TRUE(page->formShowing());
+    controller.openOrder("TR-AAAA0001");
+    EXPECT_FALSE(page->formShowing());
+    EXPECT_EQ(page->filter(), OrderFilter::all);
+    EXPECT_TRUE(page->searchBox()->text().isEmpty());
+    EXPECT_EQ(page->selectedId(), QString("TR-AAAA0001"));
+    EXPECT_FALSE(controller.focusOrder().has_value());
+    // An unknown order selects nothing visible.
+    controller.openOrder("TR-NONE0000");
+    EXPECT_EQ(page->detailPane(), nullptr);
+    EXPECT_EQ(page->table()->selectedRow(), -1);
+}
+
+TEST_F(OrdersPageTest, SavedFormSelectsTheOrderWithTheSearchKept) {
+    seed();
+    // The form records the order as the real one does, then hands it back.
+    setNewOrderFormFactoryForTesting([](QWidget *parent, NewOrderFormHandlers handlers) {
+        auto *form = new QPushButton("Save order", parent);
+        form->setObjectName("testForm");
+        QObject::connect(form, &QPushButton::clicked, form, [handlers] {
+            Order o = makeOrder("TR-NEWW0009", 55, OrderStatus::Pending, 0, "Abena Owusu");
+            AppData::recordNewOrder(o);
+            handlers.onSaved(*AppData::orders().byId(o.id));
+        });
+        return form;
+    });
+    openPage();
+    page->setFilter(OrderFilter::delivered);
+    page->searchBox()->setText("kofi");
+    controller.startNewOrder();
+    ASSERT_TRUE(page->formShowing());
+    click(page->form());
+    setNewOrderFormFactoryForTesting({});
+    EXPECT_FALSE(page->formShowing());
+    EXPECT_EQ(page->filter(), OrderFilter::all);
+    EXPECT_EQ(page->searchBox()->text(), "kofi");
+    EXPECT_EQ(page->selectedId(), QString("TR-NEWW0009"));
+    // Hidden by the search, shown in the pane.
+    EXPECT_EQ(page->table()->selectedRow(), -1);
+    ASSERT_NE(page->detailPane(), nullptr);
+    EXPECT_TRUE(toastText().contains("TR-NEWW0009 saved for Abena Owusu."));
+}
+
+TEST_F(OrdersPageTest, ReceiptsPrintSaveAndFail) {
+    seed();
+    openPage();
+    page->select(QString("TR-AAAA0001"));
+    click(page->detailPane()->findChild<QWidget *>("panePrint"));
+    EXPECT_TRUE(waitUntil([&] { return printing.jobs.size() == 1; }));
+    EXPECT_EQ(printing.jobs.first(), "Receipt TR-AAAA0001");
+    printing.fail = true;
+    click(page->detailPane()->findChild<QWidget *>("panePrint"));
+    EXPECT_TRUE(toastText().contains("The receipt could not be created. Please try again."));
+    // Copy order number goes to the clipboard without a message.
+    page->table()->view()->setFocus();
+    key(Qt::Key_Menu);
+    ASSERT_NE(page->table()->openMenu(), nullptr);
+    page->table()->openMenu()->actions()[6]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "TR-AAAA0001");
+}
+
+} // namespace
+} // namespace corvela::test
