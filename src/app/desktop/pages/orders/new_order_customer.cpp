@@ -78,7 +78,7 @@ QWidget *NewOrderForm::buildCustomerPanel() {
     chosenBox_ = new QWidget(content);
     chosenLayout_ = new QVBoxLayout(chosenBox_);
     chosenLayout_->setContentsMargins(0, 0, 0, 0);
-    changeButton_ = new QPushButton(QStringLiteral("Change"));
+    changeButton_ = new QPushButton(QStringLiteral("Change"), chosenBox_);
     changeButton_->setObjectName(QStringLiteral("change-customer"));
     changeButton_->setAutoDefault(true);
     connect(changeButton_, &QPushButton::clicked, this, &NewOrderForm::clearChosen);
@@ -152,7 +152,7 @@ void NewOrderForm::chooseCustomer(const Customer &customer) {
     search_->clear();
     if (chosenRow_) {
         chosenLayout_->removeWidget(chosenRow_);
-        changeButton_->setParent(nullptr);
+        changeButton_->setParent(chosenBox_);
         chosenRow_->deleteLater();
     }
     chosenRow_ = new QWidget(chosenBox_);

@@ -248,6 +248,8 @@ void NewOrderForm::removeLine(ItemLineRow *row) {
     draft_.items.removeAt(at);
     rowsLayout_->removeWidget(row);
     row->hide();
+    // Out of the form at once, so that nothing finds its controls by name meanwhile.
+    row->setParent(nullptr);
     row->deleteLater();
     renumberRows();
     relinkTabOrder();
@@ -288,6 +290,7 @@ QWidget *NewOrderForm::buildPickupPanel() {
     pickupDate_ = new DatePicker(draft_.pickupDate);
     pickupDate_->setObjectName(QStringLiteral("pickup-date"));
     pickupDate_->setDateRange(opened.addDays(-1).date(), opened.addDays(365).date());
+    pickupDate_->installEventFilter(this);
     connect(pickupDate_, &QDateEdit::dateChanged, this, [this](QDate date) { draft_.pickupDate = date; });
     timeSlot_ = new QComboBox;
     timeSlot_->setObjectName(QStringLiteral("pickup-slot"));
@@ -409,6 +412,19 @@ bool NewOrderForm::event(QEvent *e) {
         }
     }
     return QWidget::event(e);
+}
+
+bool NewOrderForm::eventFilter(QObject *watched, QEvent *e) {
+    // The date box is one Tab stop, as every other box: arrows move between its parts.
+    if (watched == pickupDate_ && e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        const bool plain = (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void NewOrderForm::keyPressEvent(QKeyEvent *e) {

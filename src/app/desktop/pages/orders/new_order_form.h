@@ -51,6 +51,9 @@ public:
     const NewOrderDraft &draft() const { return draft_; }
     // The error shown in the warning bar, if any.
     std::optional<QString> errorText() const { return error_; }
+    // The identifier the next save attempt uses: kept after a failed save whose order
+    // did not reach the database, none otherwise.
+    const std::optional<QString> &retryOrderId() const { return pendingOrderId_; }
 
     // Test seams: the HTTP client of the customer search, and its typing pause.
     static void setClientFactory(std::function<ApiClient()> factory);
@@ -65,6 +68,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildCustomerPanel();
