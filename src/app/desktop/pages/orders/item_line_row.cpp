@@ -6,59 +6,44 @@
 #include "desktop/controls/number_box.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "desktop/pages/orders/quantity_box.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 
 namespace corvela::desk {
 
-QuantityBox::QuantityBox(QWidget *parent) : QSpinBox(parent) {
-    setRange(kQuantityMin, kQuantityMax);
-    setValue(kQuantityMin);
-    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    setAccelerated(true);
+void ItemLineRow::setupColumns(QGridLayout *grid) {
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(ItemLineRow::kSpacing);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(0, ItemLineRow::kNameStretch);
+    grid->setColumnStretch(1, ItemLineRow::kServicesStretch);
+    grid->setColumnMinimumWidth(2, ItemLineRow::kQuantityWidth);
+    grid->setColumnMinimumWidth(3, ItemLineRow::kPriceWidth);
+    grid->setColumnMinimumWidth(4, ItemLineRow::kRemoveWidth);
 }
 
-QValidator::State QuantityBox::validate(QString &input, int &) const {
-    static const QRegularExpression digits(QStringLiteral("^\\d{0,9}$"));
-    const QString t = input.trimmed();
-    if (!digits.match(t).hasMatch()) return QValidator::Invalid;
-    if (t.isEmpty()) return QValidator::Intermediate;
-    const qint64 n = t.toLongLong();
-    return n >= minimum() && n <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
-}
 
-void QuantityBox::fixup(QString &input) const {
-    const QString t = input.trimmed();
-    bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
-    input = QString::number(ItemDraft::clampQuantity(ok ? std::optional<qint64>(n) : std::nullopt));
-}
-
-ItemLineRow::ItemLineRow(const ItemDraft &draft, QWidget *parent) : QWidget(parent) {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSpacing);
+ItemLineRow::ItemLineRow(const ItemDraft &draft, QWidget *parent) : QWidget(parent), grid_(new QGridLayout(this)) {
+    setupColumns(grid_);
 
     name_ = new QLineEdit(draft.name, this);
     name_->setPlaceholderText(QStringLiteral("e.g. Suit, Duvet, Shirts"));
-    name_->setMinimumWidth(60);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    row->addWidget(name_, kNameStretch, Qt::AlignTop);
 
-    auto *services = new QWidget(this);
-    services->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *flow = new FlowLayout(services, 6, 6);
-    flow->setContentsMargins(0, 2, 0, 2);
+    servicesBox_ = new QWidget(this);
+    servicesBox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *flow = new FlowLayout(servicesBox_, 6, 6);
+    flow->setContentsMargins(0, 3, 0, 4);
     const QFont small = desktopFont(12, 600);
     for (std::size_t i = 0; i < kServiceTypes.size(); ++i) {
         const ServiceType type = kServiceTypes[i];
-        auto *b = new QPushButton(serviceTypeLabel(type), services);
+        // "&" would mark a mnemonic.
+        auto *b = new QPushButton(serviceTypeLabel(type).replace(QLatin1Char('&'), QStringLiteral("&&")), servicesBox_);
         b->setProperty("role", QStringLiteral("toggle"));
-        b->setProperty("compact", true);
         b->setCheckable(true);
         b->setAutoDefault(true);
         b->setFont(small);
@@ -72,13 +57,11 @@ ItemLineRow::ItemLineRow(const ItemDraft &draft, QWidget *parent) : QWidget(pare
         flow->addWidget(b);
         services_[i] = b;
     }
-    row->addWidget(services, kServicesStretch);
 
     quantity_ = new QuantityBox(this);
     quantity_->setValue(draft.quantity);
     quantity_->setFixedWidth(kQuantityWidth);
     connect(quantity_, &QSpinBox::valueChanged, this, &ItemLineRow::quantityChanged);
-    row->addWidget(quantity_, 0, Qt::AlignTop);
 
     price_ = new NumberBox(this, 2);
     price_->setMinimum(0.0);
@@ -93,7 +76,6 @@ ItemLineRow::ItemLineRow(const ItemDraft &draft, QWidget *parent) : QWidget(pare
         const NumberBox::Reading r = NumberBox::read(text, 2, 0.0, std::nullopt);
         if (r.readable) emit priceChanged(r.value);
     });
-    row->addWidget(price_, 0, Qt::AlignTop);
 
     remove_ = new QToolButton(this);
     remove_->setProperty("role", QStringLiteral("icon"));
@@ -102,15 +84,29 @@ ItemLineRow::ItemLineRow(const ItemDraft &draft, QWidget *parent) : QWidget(pare
     remove_->setFixedSize(kRemoveWidth - 4, 34);
     remove_->setFocusPolicy(Qt::StrongFocus);
     connect(remove_, &QToolButton::clicked, this, &ItemLineRow::removeRequested);
-    auto *removeSlot = new QWidget(this);
-    removeSlot->setFixedWidth(kRemoveWidth);
-    auto *removeLayout = new QHBoxLayout(removeSlot);
-    removeLayout->setContentsMargins(0, 0, 0, 0);
-    removeLayout->addWidget(remove_, 0, Qt::AlignRight | Qt::AlignTop);
-    row->addWidget(removeSlot, 0, Qt::AlignTop);
+
+    grid_->addWidget(quantity_, 0, 2, Qt::AlignTop);
+    grid_->addWidget(price_, 0, 3, Qt::AlignTop);
+    grid_->addWidget(remove_, 0, 4, Qt::AlignRight | Qt::AlignTop);
+    narrow_ = true; // so that the first call places them
+    setNarrow(false);
 
     connect(name_, &QLineEdit::textEdited, this, &ItemLineRow::nameEdited);
     showServices(draft.services);
+}
+
+void ItemLineRow::setNarrow(bool narrow) {
+    if (narrow == narrow_) return;
+    narrow_ = narrow;
+    grid_->removeWidget(name_);
+    grid_->removeWidget(servicesBox_);
+    if (narrow) {
+        grid_->addWidget(name_, 0, 0, 1, 2, Qt::AlignTop);
+        grid_->addWidget(servicesBox_, 1, 0, 1, 2);
+    } else {
+        grid_->addWidget(name_, 0, 0, Qt::AlignTop);
+        grid_->addWidget(servicesBox_, 0, 1);
+    }
 }
 
 void ItemLineRow::setPosition(int position) {

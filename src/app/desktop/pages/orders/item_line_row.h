@@ -2,12 +2,12 @@
 
 #include "features/orders/data/new_order_draft.h"
 
-#include <QSpinBox>
 #include <QWidget>
 
 #include <array>
 #include <optional>
 
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -15,18 +15,7 @@ class QToolButton;
 namespace corvela::desk {
 
 class NumberBox;
-
-// A quantity box that takes any number typed and keeps it within 1..999 when the user
-// commits it; an emptied box reads as 1.
-class QuantityBox : public QSpinBox {
-    Q_OBJECT
-public:
-    explicit QuantityBox(QWidget *parent = nullptr);
-
-protected:
-    QValidator::State validate(QString &input, int &pos) const override;
-    void fixup(QString &input) const override;
-};
+class QuantityBox;
 
 // One item line of the new-order form: name, services, quantity, price and remove.
 class ItemLineRow : public QWidget {
@@ -48,6 +37,11 @@ public:
     QToolButton *removeButton() const { return remove_; }
     // The line's controls in the order Tab visits them.
     QList<QWidget *> tabChain() const;
+    // Narrow lines put the services under the name, at the name's width.
+    void setNarrow(bool narrow);
+    static bool narrowAt(int width) { return width < kNarrowBelow; }
+    // The columns that the lines and their heads share.
+    static void setupColumns(QGridLayout *grid);
 
     // Column widths shared with the heads above the rows.
     static constexpr int kNameStretch = 3;
@@ -56,6 +50,7 @@ public:
     static constexpr int kPriceWidth = 130;
     static constexpr int kRemoveWidth = 40;
     static constexpr int kSpacing = 10;
+    static constexpr int kNarrowBelow = 640;
 
 signals:
     void nameEdited(const QString &text);
@@ -65,6 +60,9 @@ signals:
     void removeRequested();
 
 private:
+    QGridLayout *grid_;
+    QWidget *servicesBox_;
+    bool narrow_ = false;
     QLineEdit *name_;
     std::array<QPushButton *, 4> services_{};
     QuantityBox *quantity_;

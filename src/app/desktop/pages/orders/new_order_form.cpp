@@ -17,7 +17,9 @@
 #include "desktop/controls/toggle_switch.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "desktop/pages/orders/item_heads.h"
 #include "desktop/pages/orders/item_line_row.h"
+#include "desktop/pages/orders/quantity_box.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/new_order_save.h"
 #include "features/receipts/receipts.h"
@@ -52,13 +54,6 @@ bool isSave(const QKeyEvent *e) {
 }
 bool isCancel(const QKeyEvent *e) {
     return e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-QLabel *columnHead(const QString &text, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setFont(desktopFont(12, 600));
-    label->setProperty("role", QStringLiteral("secondary"));
-    return label;
 }
 
 // A summary line: label at the left, value at the right.
@@ -169,23 +164,8 @@ QWidget *NewOrderForm::buildItemsPanel() {
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
-    auto *heads = new QHBoxLayout;
-    heads->setSpacing(ItemLineRow::kSpacing);
-    auto fixedHead = [content](const QString &text, int width) {
-        QLabel *l = columnHead(text, content);
-        l->setFixedWidth(width);
-        return l;
-    };
-    QLabel *itemHead = columnHead(QStringLiteral("Item"), content);
-    QLabel *servicesHead = columnHead(QStringLiteral("Services (pick one or more)"), content);
-    itemHead->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    servicesHead->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    heads->addWidget(itemHead, ItemLineRow::kNameStretch);
-    heads->addWidget(servicesHead, ItemLineRow::kServicesStretch);
-    heads->addWidget(fixedHead(QStringLiteral("Quantity"), ItemLineRow::kQuantityWidth));
-    heads->addWidget(fixedHead(QStringLiteral("Price (GH\u20B5)"), ItemLineRow::kPriceWidth));
-    heads->addSpacing(ItemLineRow::kRemoveWidth);
-    v->addLayout(heads);
+    heads_ = new ItemHeads(content);
+    v->addWidget(heads_);
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setSpacing(12);
     v->addLayout(rowsLayout_);
@@ -197,11 +177,14 @@ QWidget *NewOrderForm::buildItemsPanel() {
     addItem_->setProperty("role", QStringLiteral("subtle"));
     addItem_->setAutoDefault(true);
     connect(addItem_, &QPushButton::clicked, this, &NewOrderForm::addLine);
+    itemsContent_ = content;
+    content->installEventFilter(this);
     return new Panel(QStringLiteral("Items"), content, addItem_);
 }
 
 ItemLineRow *NewOrderForm::appendRow(const ItemDraft &draft) {
     auto *row = new ItemLineRow(draft);
+    row->setNarrow(narrow_);
     rowsLayout_->addWidget(row);
     rows_ << row;
     connect(row, &ItemLineRow::nameEdited, this, [this, row](const QString &text) {
@@ -415,6 +398,14 @@ bool NewOrderForm::event(QEvent *e) {
 }
 
 bool NewOrderForm::eventFilter(QObject *watched, QEvent *e) {
+    if (watched == itemsContent_ && e->type() == QEvent::Resize) {
+        const bool narrow = ItemLineRow::narrowAt(itemsContent_->width());
+        if (narrow != narrow_) {
+            narrow_ = narrow;
+            heads_->setNarrow(narrow);
+            for (ItemLineRow *row : rows_) row->setNarrow(narrow);
+        }
+    }
     // The date box is one Tab stop, as every other box: arrows move between its parts.
     if (watched == pickupDate_ && e->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(e);

@@ -30,6 +30,7 @@ class BusyButton;
 class DatePicker;
 class DesktopPage;
 class InfoBar;
+class ItemHeads;
 class ItemLineRow;
 class NumberBox;
 class ToggleSwitch;
@@ -128,6 +129,9 @@ private:
     QTimer *searchTimer_ = nullptr;
     QPushButton *addItem_ = nullptr;
     QVBoxLayout *rowsLayout_ = nullptr;
+    QWidget *itemsContent_ = nullptr;
+    ItemHeads *heads_ = nullptr;
+    bool narrow_ = false;
     QList<ItemLineRow *> rows_;
     DatePicker *pickupDate_ = nullptr;
     QComboBox *timeSlot_ = nullptr;
