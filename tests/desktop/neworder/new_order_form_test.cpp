@@ -345,6 +345,17 @@ TEST_F(NewOrderFormTest, ServerMatchesComeFirstAndAStaffSessionSearchesOnlyLocal
     EXPECT_EQ(find<QLabel>(QStringLiteral("chosen-customer-name"))->text(), QStringLiteral("Abena Server"));
     EXPECT_EQ(focusName(), QStringLiteral("item-name-0"));
 
+    // A failed search keeps the earlier matches.
+    openForm();
+    typeText(box(QStringLiteral("customer-search")), QStringLiteral("Abena"));
+    ASSERT_TRUE(waitUntil([&] { return labels().size() == 2; }));
+    server.clearRequests();
+    server.failNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/customers"), 500);
+    typeText(box(QStringLiteral("customer-search")), QStringLiteral(" "));
+    ASSERT_TRUE(waitUntil([&] { return !server.requests().isEmpty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(labels().size(), 2);
+
     AppData::setStaffSessionFacts(QStringLiteral("USR-9"), QStringLiteral("sales"));
     openForm();
     server.clearRequests();
