@@ -52,9 +52,7 @@ QWidget *NewOrderForm::buildCustomerPanel() {
     connect(newSwitch_, &QAbstractButton::toggled, this, &NewOrderForm::setNewCustomer);
 
     auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    QVBoxLayout *v = column(content, 0);
 
     newCustomerBox_ = new QWidget(content);
     auto *boxes = new QHBoxLayout(newCustomerBox_);

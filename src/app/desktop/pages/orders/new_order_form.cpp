@@ -84,6 +84,13 @@ QCoro::Task<void> printQuietly(Order order) {
 
 } // namespace
 
+QVBoxLayout *NewOrderForm::column(QWidget *content, int spacing) {
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 void NewOrderForm::setClockForTesting(std::function<QDateTime()> now) { clock() = std::move(now); }
 
 QDateTime NewOrderForm::now() { return clock() ? clock()() : QDateTime::currentDateTime(); }
@@ -161,9 +168,7 @@ NewOrderForm::~NewOrderForm() { searchTimer_->stop(); }
 
 QWidget *NewOrderForm::buildItemsPanel() {
     auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
+    QVBoxLayout *v = column(content, 10);
     heads_ = new ItemHeads(content);
     v->addWidget(heads_);
     rowsLayout_ = new QVBoxLayout;
@@ -264,9 +269,7 @@ void NewOrderForm::relinkTabOrder() {
 
 QWidget *NewOrderForm::buildPickupPanel() {
     auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(14);
+    QVBoxLayout *v = column(content, 14);
     auto *line = new QHBoxLayout;
     line->setSpacing(16);
     const QDateTime opened = now();
@@ -300,9 +303,7 @@ QWidget *NewOrderForm::buildPickupPanel() {
 
 QWidget *NewOrderForm::buildSummaryPanel() {
     auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
+    QVBoxLayout *v = column(content, 4);
     summaryCustomer_ = new QLabel;
     summaryCustomer_->setObjectName(QStringLiteral("summary-customer"));
     summaryItems_ = new QLabel;

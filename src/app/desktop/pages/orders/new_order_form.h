@@ -72,6 +72,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The body of a panel: a column without margins.
+    static QVBoxLayout *column(QWidget *content, int spacing);
     QWidget *buildCustomerPanel();
     QWidget *buildItemsPanel();
     QWidget *buildPickupPanel();
