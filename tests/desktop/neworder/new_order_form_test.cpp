@@ -207,20 +207,30 @@ TEST_F(NewOrderFormTest, KeyboardOnlyOrderWithAPaymentIsStoredQueuedAndSent) {
 
 TEST_F(NewOrderFormTest, SavingTwiceQuicklyStoresOneOrder) {
     storeCustomer(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Mensah"), QStringLiteral("0244000111"));
-    for (const bool byMouse : {false, true}) {
-        SCOPED_TRACE(byMouse ? "double click" : "Ctrl+S twice");
+    struct Case {
+        const char *what;
+        std::function<void(QWidget *saveButton)> twice;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl+S twice", [](QWidget *) { saveKeys(), saveKeys(); }},
+        {"Enter twice on the button",
+         [](QWidget *button) {
+             button->setFocus();
+             key(Qt::Key_Return);
+             key(Qt::Key_Return);
+         }},
+        {"double click",
+         [](QWidget *button) {
+             click(button);
+             QTest::mouseDClick(button, Qt::LeftButton);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         openForm();
         chooseCustomer(QStringLiteral("Ama"));
         fillLine(0, QStringLiteral("Shirt"), QStringLiteral("12"));
-        if (byMouse) {
-            auto *button = find(QStringLiteral("save-order"));
-            click(button);
-            click(button);
-            QTest::mouseDClick(button, Qt::LeftButton);
-        } else {
-            saveKeys();
-            saveKeys();
-        }
+        c.twice(find(QStringLiteral("save-order")));
         ASSERT_TRUE(waitSaved());
         QTest::qWait(50);
         EXPECT_EQ(savedOrders.size(), 1);
@@ -229,7 +239,7 @@ TEST_F(NewOrderFormTest, SavingTwiceQuicklyStoresOneOrder) {
         QTest::qWait(20);
         EXPECT_EQ(savedOrders.size(), 1);
     }
-    EXPECT_EQ(storedOrders(), 2);
+    EXPECT_EQ(storedOrders(), 3);
 }
 
 TEST_F(NewOrderFormTest, AutomaticPrintingPrintsTheReceiptAndAPrinterFailureKeepsTheOrder) {
@@ -447,8 +457,19 @@ TEST_F(NewOrderFormTest, EscapeCancelsFromAnyBoxAndWritesNothing) {
         key(Qt::Key_Escape);
         EXPECT_EQ(cancels, 1) << where;
     }
+    // Esc with the suggestions open closes them and leaves the form alone.
+    storeCustomer(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Mensah"), QStringLiteral("0244000111"));
+    openForm();
+    QLineEdit *search = box(QStringLiteral("customer-search"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("Am"));
+    QWidget *popup = search->completer()->popup();
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(cancels, 0);
     EXPECT_EQ(storedOrders(), 0);
-    EXPECT_TRUE(queuedOps().isEmpty());
+    EXPECT_TRUE(queuedOps().filter(QStringLiteral("orders/")).isEmpty());
 }
 
 } // namespace

@@ -238,7 +238,10 @@ void NewOrderForm::searchRemote(const QString &text) {
 }
 
 QCoro::Task<void> NewOrderForm::runSearch(QPointer<NewOrderForm> form, QString text) {
-    RemoteCustomersService service(clientFactory() ? clientFactory()() : ApiClient());
+    if (!form) co_return;
+    // One client for the form's searches, so that closing the form cancels them all.
+    if (!form->searchClient_) form->searchClient_ = clientFactory() ? clientFactory()() : ApiClient();
+    RemoteCustomersService service(*form->searchClient_);
     QList<Customer> found;
     try {
         auto search = service.search(text);

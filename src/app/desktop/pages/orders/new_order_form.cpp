@@ -162,7 +162,10 @@ NewOrderForm::NewOrderForm(QWidget *parent) : QWidget(parent) {
     setFocusProxy(search_);
 }
 
-NewOrderForm::~NewOrderForm() { searchTimer_->stop(); }
+NewOrderForm::~NewOrderForm() {
+    searchTimer_->stop();
+    if (searchClient_) searchClient_->cancelAll();
+}
 
 // ---- items ----
 

@@ -105,6 +105,7 @@ private:
 
     NewOrderDraft draft_;
     QList<Customer> remoteResults_;
+    std::optional<ApiClient> searchClient_;
     QList<Customer> suggestions_;
     bool saving_ = false;
     std::optional<QString> error_;
