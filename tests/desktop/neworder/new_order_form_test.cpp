@@ -20,8 +20,14 @@ using desk::NewOrderForm;
 class NewOrderFormTest : public NewOrderTest {
 protected:
     RawDb raw() { return RawDb(AppData::db().filePath()); }
-    int storedOrders() { return raw().one(QStringLiteral("SELECT count(*) FROM orders")).toInt(); }
+    // Both read the database once the writes queued so far are done: a save queues its
+    // payment without waiting for it.
+    int storedOrders() {
+        flush();
+        return raw().one(QStringLiteral("SELECT count(*) FROM orders")).toInt();
+    }
     QStringList queuedOps() {
+        flush();
         QStringList out;
         for (const OpLogEntry &op : ops()) out << op.domain + QLatin1Char('/') + op.verb;
         return out;
@@ -174,7 +180,9 @@ TEST_F(NewOrderFormTest, KeyboardOnlyOrderWithAPaymentIsStoredQueuedAndSent) {
     EXPECT_EQ(order.items[0].services(), (QList<ServiceType>{ServiceType::washAndFold, ServiceType::dryClean}));
     EXPECT_EQ(order.items[0].quantityLabel, QStringLiteral("2 kg"));
 
-    // Stored, with its customer, and queued in that order: the order, then the payment.
+    // Stored, with its customer, and queued in that order: the order, then the payment
+    // (whose write the save queues without waiting for it).
+    flush();
     EXPECT_EQ(raw().one(QStringLiteral("SELECT amount_paid FROM orders WHERE public_id = '%1'").arg(order.id)).toDouble(), 20);
     EXPECT_EQ(AppData::customers().byPhone(QStringLiteral("024 555 0192"))->totalOrders, 1);
     const std::vector<OpLogEntry> queued = ops();
