@@ -51,11 +51,15 @@ TEST_F(ShellTest, RootKeysTheShellByShopAndThemesItWithTheShopsColours) {
     EXPECT_EQ(shell(), first.data());
     EXPECT_EQ(controller()->section(), desk::DesktopSection::reports);
 
-    // Another shop: a fresh shell on the dashboard.
+    // Another shop: a fresh shell on the dashboard, and the old one's question goes with it.
+    click(find(QStringLiteral("nav-sign-out")));
+    ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
     const QString other = server.addShop(QStringLiteral("0240000002"), QStringLiteral("pass-5678"));
     runTask(AuthTokenStore().writeTokens(server.tokenFor(other, server.shop(other)->users.first())));
     runTask(AppData::bindAccount(other, QStringLiteral("0240000002"), std::nullopt));
     ASSERT_TRUE(waitUntil([&] { return first.isNull() && app->shellKey() == other; }));
+    EXPECT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+    EXPECT_TRUE(authState().isLoggedIn());
     EXPECT_EQ(controller()->section(), desk::DesktopSection::dashboard);
 }
 

@@ -65,6 +65,9 @@ TEST_P(ShellRoleTest, ShowsTheRolesSectionsAndMapsCtrlDigitsToThem) {
         const desk::NavItem *marked = shell()->pane()->item(expected);
         EXPECT_TRUE(marked && marked->isChecked()) << "Ctrl+" << n;
     }
+    // A section the role may not open is refused without a word.
+    controller()->go(DesktopSection::reports);
+    EXPECT_EQ(controller()->section(), c.role == std::string("owner") ? DesktopSection::reports : DesktopSection::dashboard);
     // The keypad's digits are not the section keys, nor is Ctrl+Shift.
     controller()->go(DesktopSection::dashboard);
     press(Qt::Key_2, Qt::ControlModifier | Qt::KeypadModifier);
@@ -123,6 +126,20 @@ TEST_F(ShellTest, PagesLiveOnlyWhileTheirSectionIsShown) {
     // The shortcuts still work after the page with the focus went.
     press(Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(shell()->shownSection(), DesktopSection::dashboard);
+}
+
+TEST_F(ShellTest, ASectionTheRoleLostShowsTheDashboardUntilTheNextChoice) {
+    openApp();
+    signInThroughPage(ownerPhone, ownerPassword);
+    press(Qt::Key_6, Qt::ControlModifier);
+    ASSERT_EQ(shell()->shownSection(), DesktopSection::branches);
+    AppData::setStaffSessionFacts(QStringLiteral("7"), QStringLiteral("sales"));
+    app->rebuild();
+    EXPECT_EQ(controller()->section(), DesktopSection::branches);
+    EXPECT_EQ(shell()->shownSection(), DesktopSection::dashboard);
+    EXPECT_TRUE(shell()->pane()->item(DesktopSection::dashboard)->isChecked());
+    EXPECT_FALSE(shell()->pane()->item(DesktopSection::branches)->isVisible());
+    AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
 }
 
 TEST_F(ShellTest, HeaderNamesTheShopOrYourShop) {

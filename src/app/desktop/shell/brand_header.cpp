@@ -40,7 +40,9 @@ protected:
 std::optional<QString> currentShopName() {
     if (!AppData::initialised()) return std::nullopt;
     try {
-        if (const auto &shop = appdata::currentShop()) return shop->shopName;
+        // A profile without a name reads like no profile: the header never goes blank.
+        if (const auto &shop = appdata::currentShop(); shop && !shop->shopName.trimmed().isEmpty())
+            return shop->shopName;
     } catch (...) {
     }
     return std::nullopt;

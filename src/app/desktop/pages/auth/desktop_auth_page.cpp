@@ -111,6 +111,7 @@ DesktopAuthPage::DesktopAuthPage(DesktopServices services, QWidget *parent)
     scroll_->setObjectName(QStringLiteral("authFormPane"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row->addWidget(scroll_, 6);
     buildForm();
 }
@@ -142,7 +143,8 @@ void DesktopAuthPage::buildForm() {
     }
     form->setMaximumWidth(420);
     form->setMinimumWidth(320);
-    centre->addWidget(form, 1);
+    // The form takes the width up to its maximum; the stretches share what is left.
+    centre->addWidget(form, 100);
     centre->addStretch(1);
     outer->addStretch(1);
     outer->addLayout(centre);

@@ -77,6 +77,9 @@ SignUpForm::SignUpForm(DesktopServices services, QWidget *parent)
     type_ = new QComboBox(this);
     type_->setObjectName(QStringLiteral("signup-business-type"));
     type_->addItems(kBusinessTypes);
+    // Its longest entry must not widen its column beyond the other one.
+    type_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    type_->setMinimumContentsLength(8);
     password_ = new PasswordBox(this);
     password_->setObjectName(QStringLiteral("signup-password"));
     password_->setRevealWhileHeld(true);
