@@ -18,6 +18,7 @@
 #include "desktop/shell/desktop_shell.h"
 #include "desktop/shell/shell_controller.h"
 #include "fake_shop_server.h"
+#include "sync_fixture.h"
 #include "features/auth/data/auth_state.h"
 #include "features/notifications/data/notification_center.h"
 #include "features/settings/data/appearance_sync.h"
@@ -34,11 +35,6 @@
 #include <memory>
 
 namespace corvela::test {
-
-class ShellScriptedMonitor : public ConnectivityMonitor {
-public:
-    void send(const QList<ConnectionKind> &kinds) { report(kinds); }
-};
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -177,7 +173,7 @@ public:
     const QString ownerPhone = QStringLiteral("0240000001");
     const QString ownerPassword = QStringLiteral("pass-1234");
     std::chrono::milliseconds refreshInterval{std::chrono::hours(1)};
-    ShellScriptedMonitor monitor;
+    ScriptedMonitor monitor;
     FakeShopServer server;
     QString tenant;
     int staffCount = 0;

@@ -287,9 +287,11 @@ TEST_F(ShellTest, RefreshesOnOpeningAndOnTheTimerOnlyOnline) {
         PassCounter counter;
         signInThroughPage(ownerPhone, ownerPassword);
         int ticks = 0;
-        QObject::connect(shell()->refreshTimer(), &QTimer::timeout, [&] { ++ticks; });
-        ASSERT_TRUE(waitUntil([&] { return ticks >= 3 && !DesktopRefresh::instance().busy(); }));
-        EXPECT_GE(counter.passes, 2);
+        const auto ticking = QObject::connect(shell()->refreshTimer(), &QTimer::timeout, [&] { ++ticks; });
+        EXPECT_TRUE(waitUntil([&] { return ticks >= 3 && counter.passes >= 2; }));
+        QObject::disconnect(ticking);
+        shell()->refreshTimer()->stop();
+        ASSERT_TRUE(waitUntil([] { return !DesktopRefresh::instance().busy(); }));
     }
     // Offline: once on opening, never on the timer, again on F5.
     authState().setLoggedIn(false);
@@ -299,8 +301,9 @@ TEST_F(ShellTest, RefreshesOnOpeningAndOnTheTimerOnlyOnline) {
     signInThroughPage(ownerPhone, ownerPassword);
     ASSERT_TRUE(authState().offline());
     int ticks = 0;
-    QObject::connect(shell()->refreshTimer(), &QTimer::timeout, [&] { ++ticks; });
-    ASSERT_TRUE(waitUntil([&] { return ticks >= 3; }));
+    const auto ticking = QObject::connect(shell()->refreshTimer(), &QTimer::timeout, [&] { ++ticks; });
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 3 && !DesktopRefresh::instance().busy(); }));
+    QObject::disconnect(ticking);
     EXPECT_EQ(counter.passes, 1);
     press(Qt::Key_F5);
     EXPECT_EQ(counter.passes, 2);

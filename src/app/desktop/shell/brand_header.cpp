@@ -2,14 +2,13 @@
 
 #include "core/data/app_data.h"
 #include "desktop/controls/icons.h"
+#include "desktop/controls/logo_tile.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/shell/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace corvela::desk {
@@ -17,25 +16,6 @@ namespace corvela::desk {
 const QString BrandHeader::kNoShopName = QStringLiteral("Your shop");
 
 namespace {
-
-// The 38 px square in the action colour with the white washing-machine glyph.
-class ShellLogo : public QWidget {
-public:
-    explicit ShellLogo(QWidget *parent) : QWidget(parent) { setFixedSize(38, 38); }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(desktopThemeAt(this)->brand().primary);
-        p.drawRoundedRect(rect(), 9, 9);
-        p.setPen(Qt::white);
-        p.setFont(iconFont(22));
-        p.drawText(rect(), Qt::AlignCenter, glyphText(glyphs::kLaundry));
-    }
-};
-
 
 std::optional<QString> currentShopName() {
     if (!AppData::initialised()) return std::nullopt;
@@ -57,7 +37,7 @@ BrandHeader::BrandHeader(QWidget *parent) : QWidget(parent) {
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new ShellLogo(this));
+    row->addWidget(new LogoTile(38, 9, 22, this));
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     auto *business = new QLabel(QStringLiteral("Corvela"), this);

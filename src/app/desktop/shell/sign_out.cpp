@@ -5,7 +5,7 @@
 #include "desktop/controls/confirm.h"
 #include "desktop/controls/toast.h"
 #include "desktop/data/desktop_refresh.h"
-#include "desktop/pages/auth/auth_form_parts.h"
+#include "core/network/api_error.h"
 #include "features/auth/data/auth_state.h"
 
 #include <QWidget>
@@ -27,7 +27,7 @@ QCoro::Task<qint64> flushAndCount() {
 
 void reportFailure(const QPointer<QWidget> &shell, const std::exception_ptr &failure) {
     // Without a word the user could not tell why they are still signed in.
-    if (shell) showToast(shell, failureText(failure), ToastSeverity::Error);
+    if (shell) showToast(shell, errorText(failure), ToastSeverity::Error);
 }
 
 } // namespace
@@ -36,7 +36,8 @@ QCoro::Task<void> signOut(QPointer<QWidget> shell, DesktopServices services) {
     qint64 queued = 0;
     std::exception_ptr failure;
     try {
-        queued = co_await flushAndCount();
+        auto counting = flushAndCount();
+        queued = co_await counting;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -45,12 +46,13 @@ QCoro::Task<void> signOut(QPointer<QWidget> shell, DesktopServices services) {
         co_return;
     }
     if (!shell || !shell->isVisible()) co_return;
-    const bool yes = co_await confirm(shell, QStringLiteral("Sign out?"), signOutMessage(queued),
-                                      QStringLiteral("Sign out"), false);
+    auto question = confirm(shell, QStringLiteral("Sign out?"), signOutMessage(queued), QStringLiteral("Sign out"), false);
+    const bool yes = co_await question;
     if (!yes) co_return;
     try {
         AuthRepository repository = services.makeAuthRepository();
-        co_await repository.logout();
+        auto closing = repository.logout();
+        co_await closing;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,5 @@
 #include "desktop/pages/auth/auth_form_parts.h"
 
-#include "core/errors.h"
 #include "desktop/controls/info_bar.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
@@ -58,16 +57,5 @@ void showAuthError(QWidget *box, InfoBar *bar, const QString &message) {
     box->show();
 }
 
-QString failureText(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("Something went wrong. Try again.");
-}
 
 } // namespace corvela::desk

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <exception>
 
 class QLabel;
 class QPushButton;
@@ -22,7 +21,5 @@ class InfoBar;
 QWidget *authErrorBox(const QString &title, QWidget *parent, InfoBar **bar);
 // Shows the message in the bar, or hides the box for an empty one.
 void showAuthError(QWidget *box, InfoBar *bar, const QString &message);
-// The text to show for a failure that is not one of the repository's messages.
-QString failureText(const std::exception_ptr &failure);
 
 } // namespace corvela::desk

@@ -1,13 +1,13 @@
 #include "desktop/pages/auth/desktop_auth_page.h"
 
 #include "desktop/controls/icons.h"
+#include "desktop/controls/logo_tile.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/auth/sign_in_form.h"
 #include "desktop/pages/auth/sign_up_form.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,31 +18,6 @@ namespace {
 constexpr char16_t kCheckGlyph = 0xE5CA;
 
 QString whiteAt(double alpha) { return QStringLiteral("color: rgba(255, 255, 255, %1);").arg(int(alpha * 255 + 0.5)); }
-
-// The rounded tile with the laundry-machine glyph.
-class LogoTile : public QWidget {
-public:
-    LogoTile(int size, int radius, int glyphSize, QWidget *parent)
-        : QWidget(parent), radius_(radius), glyphSize_(glyphSize) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(desktopThemeAt(this)->brand().primary);
-        p.drawRoundedRect(rect(), radius_, radius_);
-        p.setPen(Qt::white);
-        p.setFont(iconFont(glyphSize_));
-        p.drawText(rect(), Qt::AlignCenter, glyphText(glyphs::kLaundry));
-    }
-
-private:
-    int radius_;
-    int glyphSize_;
-};
 
 QWidget *brandPane(QWidget *parent) {
     auto *pane = new QWidget(parent);

@@ -7,6 +7,7 @@
 #include "desktop/controls/info_bar.h"
 #include "desktop/controls/password_box.h"
 #include "desktop/desktop_theme.h"
+#include "core/network/api_error.h"
 #include "desktop/pages/auth/auth_form_parts.h"
 #include "features/auth/data/auth_state.h"
 #include "features/branch/data/remote_shop_service.h"
@@ -28,9 +29,11 @@ namespace {
 // A fresh profile from the server, applied only while nothing of the shop is queued.
 QCoro::Task<void> fetchShopProfile(ApiClient client) {
     RemoteShopService remote(std::move(client));
-    ShopProfile profile = co_await remote.fetch();
+    auto fetching = remote.fetch();
+    ShopProfile profile = co_await fetching;
     const AppData::Generation started = AppData::generation();
-    const bool free = co_await AppData::canApplyRemote(QStringLiteral("shop"), QString());
+    auto asking = AppData::canApplyRemote(QStringLiteral("shop"), QString());
+    const bool free = co_await asking;
     if (free && AppData::isCurrent(started)) AppData::shop().save(std::move(profile), false);
 }
 
@@ -128,13 +131,14 @@ QCoro::Task<void> SignInForm::signIn(QPointer<SignInForm> self, DesktopServices 
     std::exception_ptr failure;
     try {
         AuthRepository repository = services.makeAuthRepository();
-        result = co_await repository.login(phone, password);
+        auto signingIn = repository.login(phone, password);
+        result = co_await signingIn;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) co_return;
     // An unexpected failure must not leave the button turning for ever.
-    if (failure) result = LoginResult::fail(failureText(failure));
+    if (failure) result = LoginResult::fail(errorText(failure));
     if (result.message) {
         self->setBusy(false);
         self->showError(*result.message);
@@ -142,7 +146,8 @@ QCoro::Task<void> SignInForm::signIn(QPointer<SignInForm> self, DesktopServices 
     }
     if (!result.offline) {
         try {
-            co_await fetchShopProfile(services.makeClient());
+            auto fetching = fetchShopProfile(services.makeClient());
+            co_await fetching;
         } catch (...) {
             // The user is signed in all the same; the refresh brings the profile later.
         }

@@ -7,6 +7,7 @@
 #include "desktop/controls/info_bar.h"
 #include "desktop/controls/password_box.h"
 #include "desktop/desktop_theme.h"
+#include "core/network/api_error.h"
 #include "desktop/pages/auth/auth_form_parts.h"
 #include "desktop/pages/auth/sign_up_steps.h"
 #include "features/auth/data/auth_state.h"
@@ -160,9 +161,10 @@ QCoro::Task<void> SignUpForm::signUp(QPointer<SignUpForm> self, DesktopServices 
     try {
         AuthRepository repository = services.makeAuthRepository();
         SignupData data(profile, password);
-        message = co_await repository.signUpAndLogin(std::move(data));
+        auto signingUp = repository.signUpAndLogin(std::move(data));
+        message = co_await signingUp;
     } catch (...) {
-        message = failureText(std::current_exception());
+        message = errorText(std::current_exception());
     }
     if (!self) co_return;
     if (message) {
@@ -170,7 +172,8 @@ QCoro::Task<void> SignUpForm::signUp(QPointer<SignUpForm> self, DesktopServices 
         self->showError(*message);
         co_return;
     }
-    co_await settleNewShop(services, profile);
+    auto settling = settleNewShop(services, profile);
+    co_await settling;
     if (self) authState().setLoggedIn(true);
 }
 
