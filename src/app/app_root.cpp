@@ -4,6 +4,7 @@
 #include "phone_widgets/my_app.h"
 
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace corvela {
@@ -12,7 +13,8 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("appRoot"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
+    // A root made here would see the default width of a widget not yet in its window.
+    setWindowTitle(QStringLiteral("Corvela"));
 }
 
 QString AppRoot::chooseRoot(int windowWidth) {
@@ -26,11 +28,17 @@ QString AppRoot::chooseRoot(int windowWidth) {
 
 void AppRoot::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    rebuild();
+    if (current_) rebuild();
+}
+
+void AppRoot::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (!current_) rebuild();
 }
 
 void AppRoot::rebuild() {
-    const QString key = chooseRoot(width());
+    // The window's width: a central widget may not have been laid out to it yet.
+    const QString key = chooseRoot(isWindow() ? width() : window()->width());
     if (key == currentKey_ && current_) return;
     if (current_) {
         current_->hide();

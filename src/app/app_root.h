@@ -5,7 +5,8 @@
 namespace corvela {
 
 // The interface root: the desktop root, or the phone root on narrow windows of
-// platforms other than Windows. Switching builds a fresh root.
+// platforms other than Windows. Switching builds a fresh root. Nothing is built before
+// the root is shown in its window, whose width decides.
 class AppRoot : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();

@@ -4,6 +4,7 @@
 #include "fake_routes.h"
 
 #include "core/json/json_parse.h"
+#include "features/branch/models/branch.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -534,6 +535,13 @@ FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
     for (const char *key : {"ownerName", "email", "phoneNumber", "shopName", "location", "businessType"})
         profile[key] = text(body, key).toStdString();
     created.profile = profile;
+    // As the real server does, a new shop starts with its main branch.
+    ShopProfile owner;
+    owner.ownerName = text(body, "ownerName");
+    owner.phone = phone;
+    owner.shopName = text(body, "shopName");
+    owner.location = text(body, "location");
+    created.branches.push_back(Branch::main(owner).toJson());
     if (body.is_object() && body.contains("team") && body["team"].is_array()) {
         for (const Json &member : body["team"]) {
             const QString pin = text(member, "tempPin");

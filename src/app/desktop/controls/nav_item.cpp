@@ -22,6 +22,11 @@ void NavItem::setBadge(int count) {
     update();
 }
 
+QString NavItem::badgeText(int count) {
+    if (count <= 0) return {};
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
 QSize NavItem::sizeHint() const { return {224, 40}; }
 
 void NavItem::paintEvent(QPaintEvent *) {
@@ -57,7 +62,7 @@ void NavItem::paintEvent(QPaintEvent *) {
     const qreal textLeft = r.left() + 48;
     qreal right = r.right() - 12;
     if (badge_ > 0) {
-        const QString n = badge_ > 99 ? QStringLiteral("99+") : QString::number(badge_);
+        const QString n = badgeText(badge_);
         QFont bf = desktopFont(11, 700);
         const qreal w = std::max<qreal>(20, QFontMetricsF(bf).horizontalAdvance(n) + 10);
         const QRectF badge(r.right() - 12 - w, r.center().y() - 10, w, 20);

@@ -12,6 +12,8 @@ public:
     NavItem(char16_t icon, const QString &text, QWidget *parent = nullptr);
     void setBadge(int count); // 0 hides it
     int badge() const { return badge_; }
+    // What the badge reads for a count: the number, "99+" from 100 on, empty for none.
+    static QString badgeText(int count);
     QSize sizeHint() const override;
 
 protected:

@@ -14,9 +14,12 @@ public:
     bool revealed() const { return echoMode() == QLineEdit::Normal; }
     void setRevealed(bool revealed);
     QAction *revealAction() const { return reveal_; }
+    // Shows the text only while the reveal control is held down, instead of toggling.
+    void setRevealWhileHeld(bool held);
 
 private:
     QAction *reveal_;
+    bool revealWhileHeld_ = false;
 };
 
 } // namespace corvela::desk

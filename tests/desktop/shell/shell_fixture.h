@@ -1,0 +1,184 @@
+#pragma once
+
+// The desktop root on a fresh device (the default database, nobody signed in) against
+// the fake shop server, with the sync engine, the refresher and the colour sync pointed
+// at that server and every timing small.
+
+#include "core/data/app_data.h"
+#include "core/data/local_store.h"
+#include "core/db/app_database.h"
+#include "core/network/auth_token_store.h"
+#include "core/network/connectivity_gate.h"
+#include "core/sync/op_log_sync.h"
+#include "desktop/controls/toast.h"
+#include "desktop/data/desktop_refresh.h"
+#include "desktop/desktop_app.h"
+#include "desktop/desktop_theme.h"
+#include "desktop/pages/auth/desktop_auth_page.h"
+#include "desktop/shell/desktop_shell.h"
+#include "desktop/shell/shell_controller.h"
+#include "fake_shop_server.h"
+#include "sync_fixture.h"
+#include "features/auth/data/auth_state.h"
+#include "features/notifications/data/notification_center.h"
+#include "features/settings/data/appearance_sync.h"
+#include "run_task.h"
+#include "test_env.h"
+#include "ui_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace corvela::test {
+
+class ShellTest : public ::testing::Test {
+protected:
+    static QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
+    static QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
+
+    void SetUp() override {
+        ConnectivityMonitor::setInstanceForTesting(&monitor);
+        ASSERT_NE(server.start(), 0);
+        resetFolders();
+        OpLogSync::resetForTesting();
+        LocalStore::resetForTesting();
+        AppData::resetForTesting();
+        AppData::setStartupChores(noImport, noCleanup);
+        tenant = server.addShop(ownerPhone, ownerPassword);
+        runTask(LocalStore::init());
+        runTask(AppData::init());
+        const auto factory = [this] { return client(); };
+        OpLogSync::setClientFactory(factory);
+        OpLogSync::setTimings({std::chrono::milliseconds(5), std::chrono::minutes(10), std::chrono::minutes(300)});
+        DesktopRefresh::instance().resetForTesting();
+        DesktopRefresh::instance().setClientFactory(factory);
+        AppearanceSync::instance().resetForTesting();
+        AppearanceSync::instance().setClientFactory(factory);
+        desk::ToastTimings::setScale(0.02);
+        authState().setLoggedIn(false);
+    }
+
+    void TearDown() override {
+        app.reset();
+        QApplication::processEvents();
+        authState().setLoggedIn(false);
+        center.reset();
+        OpLogSync::stop();
+        waitUntil([] { return !OpLogSync::isSyncing() && !DesktopRefresh::instance().busy(); });
+        if (AppData::hasDatabase() && !AppData::db().isClosed()) {
+            try {
+                runTask(AppData::flush());
+            } catch (...) {
+            }
+            runTask(AppData::db().close());
+        }
+        OpLogSync::resetForTesting();
+        DesktopRefresh::instance().resetForTesting();
+        AppearanceSync::instance().resetForTesting();
+        AppData::resetForTesting();
+        LocalStore::resetForTesting();
+        desk::ToastTimings::setScale(1);
+        ConnectivityMonitor::setInstanceForTesting(nullptr);
+    }
+
+    HttpOptions options() {
+        HttpOptions o;
+        o.baseUrl = server.baseUrl();
+        o.extraCaCertPath = FakeShopServer::defaultCertificatePath();
+        return o;
+    }
+    ApiClient client() { return ApiClient(options()); }
+
+    DesktopServices services() {
+        DesktopServices s;
+        s.client = [this] { return client(); };
+        if (!center) {
+            NotificationCenter::Options o;
+            o.pollInterval = std::chrono::hours(1);
+            o.debounce = std::chrono::milliseconds(5);
+            o.http = options();
+            o.live.baseUrl = server.baseUrl();
+            o.live.extraCaCertPath = FakeShopServer::defaultCertificatePath();
+            center = std::make_unique<NotificationCenter>(o);
+        }
+        s.notifications = center.get();
+        s.refreshInterval = refreshInterval;
+        s.pageTransition = std::chrono::milliseconds(0);
+        return s;
+    }
+
+    // The desktop root, shown in a 1280 x 800 window as the host opens it.
+    DesktopApp &openApp() {
+        app = std::make_unique<DesktopApp>(nullptr, services());
+        app->resize(1280, 800);
+        app->show();
+        app->activateWindow();
+        QApplication::setActiveWindow(app.get());
+        waitUntil([this] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(500));
+        return *app;
+    }
+
+    template <typename T = QWidget> T *find(const QString &name) { return findByName<T>(app.get(), name); }
+
+    desk::DesktopShell *shell() const { return app ? app->shell() : nullptr; }
+    desk::ShellController *controller() const { return shell() ? shell()->controller() : nullptr; }
+
+    // Types into the sign-in form and presses Enter in the password box.
+    void submitSignIn(const QString &phone, const QString &password) {
+        auto *phoneBox = find<QLineEdit>(QStringLiteral("signin-phone"));
+        auto *passwordBox = find<QLineEdit>(QStringLiteral("signin-password"));
+        ASSERT_TRUE(phoneBox && passwordBox);
+        phoneBox->clear();
+        passwordBox->clear();
+        click(phoneBox);
+        typeText(phoneBox, phone);
+        click(passwordBox);
+        typeText(passwordBox, password);
+        pressKey(passwordBox, Qt::Key_Return);
+    }
+
+    // Signs in through the page and waits for the shell and its first refresh.
+    void signInThroughPage(const QString &phone, const QString &password) {
+        submitSignIn(phone, password);
+        ASSERT_TRUE(waitUntil([this] { return shell() != nullptr && shell()->isVisible(); }))
+            << "no shell after signing in as " << phone.toStdString();
+        waitUntil([] { return !DesktopRefresh::instance().busy(); });
+        QApplication::setActiveWindow(app.get());
+    }
+
+    // A staff user of the shop with this role, signed in through the page.
+    void signInAs(const QString &role) {
+        if (role == QLatin1String("owner")) return signInThroughPage(ownerPhone, ownerPassword);
+        const QString phone = QStringLiteral("02455500") + QString::number(++staffCount);
+        server.addStaffUser(tenant, phone, QStringLiteral("4321"), role);
+        signInThroughPage(phone, QStringLiteral("4321"));
+    }
+
+    // Keys as a person presses them, to whatever holds the focus in the window.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { pressKeyOnFocus(key, modifiers); }
+
+    // The visible navigation items, top to bottom.
+    QStringList visibleNavigation() const;
+
+    QString picture(const QString &name) const {
+        return QStringLiteral(CORVELA_PICTURES_DIR) + QStringLiteral("/shell/") + name + QStringLiteral(".png");
+    }
+
+public:
+    const QString ownerPhone = QStringLiteral("0240000001");
+    const QString ownerPassword = QStringLiteral("pass-1234");
+    std::chrono::milliseconds refreshInterval{std::chrono::hours(1)};
+    ScriptedMonitor monitor;
+    FakeShopServer server;
+    QString tenant;
+    int staffCount = 0;
+    std::unique_ptr<NotificationCenter> center;
+    std::unique_ptr<DesktopApp> app;
+};
+
+} // namespace corvela::test
