@@ -5,7 +5,7 @@
 #include "desktop/charts/revenue_trend.h"
 #include "desktop/charts/stat_tile.h"
 #include "desktop/pages/dashboard/dashboard_page.h"
-#include "desktop/pages/dashboard/items_summary.h"
+#include "desktop/pages/orders/order_filter.h"
 #include "desktop/pages/dashboard/loading_slot.h"
 #include "desktop/pages/dashboard/recent_orders_table.h"
 #include "desktop/pages/reports/reports_page.h"

@@ -5,7 +5,7 @@
 #include "desktop/controls/icons.h"
 #include "desktop/controls/status_badge.h"
 #include "desktop/pages/dashboard/compact_tree.h"
-#include "desktop/pages/dashboard/items_summary.h"
+#include "desktop/pages/orders/order_filter.h"
 #include "desktop/shell/shell_controller.h"
 #include "ui/skeletons.h"
 

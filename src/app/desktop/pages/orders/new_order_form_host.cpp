@@ -1,11 +1,6 @@
 #include "desktop/pages/orders/new_order_form_host.h"
 
-#include "desktop/controls/desktop_page.h"
-
-#include <QAction>
-#include <QKeySequence>
-#include <QLabel>
-#include <QShortcut>
+#include "desktop/pages/orders/new_order_form.h"
 
 namespace corvela::desk {
 
@@ -16,31 +11,23 @@ NewOrderFormFactory &testFactory() {
     return factory;
 }
 
-// Until the form itself lands: the frame of the form with its Cancel command and Esc,
-// so that the page's hand-over can be used end to end.
-QWidget *formFrame(QWidget *parent, NewOrderFormHandlers handlers) {
-    auto *cancel = new QAction(QStringLiteral("Cancel"));
-    cancel->setToolTip(QStringLiteral("Esc"));
-    auto *body = new QLabel(QStringLiteral("The new-order form is not available in this build."));
-    body->setAlignment(Qt::AlignCenter);
-    auto *page = new DesktopPage(QStringLiteral("New order"), QStringLiteral("Ctrl+S to save · Esc to cancel"), {cancel},
-                                 body, nullptr, parent);
-    cancel->setParent(page);
-    page->setObjectName(QStringLiteral("newOrderForm"));
-    auto onCancel = handlers.onCancel;
-    QObject::connect(cancel, &QAction::triggered, page, [onCancel] {
+QWidget *realForm(QWidget *parent, NewOrderFormHandlers handlers) {
+    auto *form = new NewOrderForm(parent);
+    form->setObjectName(QStringLiteral("newOrderForm"));
+    QObject::connect(form, &NewOrderForm::cancelled, form, [onCancel = std::move(handlers.onCancel)] {
         if (onCancel) onCancel();
     });
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    QObject::connect(esc, &QShortcut::activated, cancel, &QAction::trigger);
-    return page;
+    QObject::connect(form, &NewOrderForm::saved, form, [onSaved = std::move(handlers.onSaved)](const Order &order) {
+        if (onSaved) onSaved(order);
+    });
+    return form;
 }
 
 } // namespace
 
 QWidget *createNewOrderForm(QWidget *parent, NewOrderFormHandlers handlers) {
     if (testFactory()) return testFactory()(parent, std::move(handlers));
-    return formFrame(parent, std::move(handlers));
+    return realForm(parent, std::move(handlers));
 }
 
 void setNewOrderFormFactoryForTesting(NewOrderFormFactory factory) { testFactory() = std::move(factory); }
