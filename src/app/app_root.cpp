@@ -12,7 +12,6 @@ AppRoot::AppRoot(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("appRoot"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
 }
 
 QString AppRoot::chooseRoot(int windowWidth) {
@@ -20,12 +19,18 @@ QString AppRoot::chooseRoot(int windowWidth) {
     Q_UNUSED(windowWidth);
     return DesktopApp::kKey;
 #else
-    return windowWidth > 0 && windowWidth < kPhoneMaxWidth ? MyApp::kKey : DesktopApp::kKey;
+    return windowWidth > 0 && windowWidth <= MyApp::kPhoneMaxWidth ? MyApp::kKey : DesktopApp::kKey;
 #endif
 }
 
 void AppRoot::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
+    // Before the first show the size is not final yet.
+    if (isVisible()) rebuild();
+}
+
+void AppRoot::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
     rebuild();
 }
 
@@ -38,7 +43,9 @@ void AppRoot::rebuild() {
     }
     current_ = key == MyApp::kKey ? static_cast<QWidget *>(new MyApp(this)) : new DesktopApp(this);
     currentKey_ = key;
+    ++built_;
     layout()->addWidget(current_);
+    current_->show();
     if (!current_->windowTitle().isEmpty()) setWindowTitle(current_->windowTitle());
 }
 
