@@ -336,7 +336,9 @@ TEST_F(NavigationTest, PagesSlideAndFadeInLinearlyAndBackOnPop) {
         t->animation().setCurrentTime(f.ms);
         EXPECT_NEAR(t->offset(), f.offset, 1) << f.ms;
         EXPECT_NEAR(t->opacity(), f.opacity, 0.01) << f.ms;
-        if (f.ms == 150) EXPECT_TRUE(nav()->pageAt(0)->isVisible()) << "the uncovered page is already there";
+        if (f.ms == 150) {
+            EXPECT_TRUE(nav()->pageAt(0)->isVisible()) << "the uncovered page is already there";
+        }
     }
     EXPECT_FALSE(t->isVisible());
 

@@ -79,7 +79,7 @@ public:
         app = new MyApp(options ? std::move(*options) : appOptions(), window.get());
         app->setGeometry(window->rect());
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return app;
     }
 

@@ -11,7 +11,8 @@
 namespace corvela {
 
 PullToRefresh::PullToRefresh(QAbstractScrollArea *column, Refresh refresh, bool showSpinner)
-    : QWidget(column), column_(column), refresh_(std::move(refresh)), showSpinner_(showSpinner) {
+    : QWidget(column), watched_(column), viewport_(column->viewport()), column_(column), refresh_(std::move(refresh)),
+      showSpinner_(showSpinner) {
     setObjectName(QStringLiteral("pullToRefresh"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     column->viewport()->installEventFilter(this);
@@ -20,9 +21,9 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *column, Refresh refresh, bool 
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event) {
-    if (!column_) return false;
-    if (watched == column_ && event->type() == QEvent::Resize) place();
-    if (watched != column_->viewport()) return false;
+    if (!watched_ || !viewport_) return false;
+    if (watched == watched_ && event->type() == QEvent::Resize) place();
+    if (watched != viewport_) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
@@ -88,7 +89,7 @@ QCoro::Task<void> PullToRefresh::run(QPointer<PullToRefresh> self, Refresh refre
 }
 
 void PullToRefresh::place() {
-    if (column_) setGeometry((column_->width() - 40) / 2, 12, 40, 40);
+    if (watched_) setGeometry((watched_->width() - 40) / 2, 12, 40, 40);
 }
 
 void PullToRefresh::timerEvent(QTimerEvent *) {

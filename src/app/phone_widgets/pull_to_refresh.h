@@ -39,7 +39,10 @@ private:
     void start();
     static QCoro::Task<void> run(QPointer<PullToRefresh> self, Refresh refresh);
 
-    QPointer<QAbstractScrollArea> column_;
+    // Compared only, never cast: viewport events still arrive while the column dies.
+    QPointer<QWidget> watched_;
+    QPointer<QWidget> viewport_;
+    QAbstractScrollArea *column_;
     Refresh refresh_;
     bool showSpinner_;
     bool refreshing_ = false;
