@@ -259,6 +259,7 @@ TEST_F(NavigationTest, TheLogNamesEveryStepByPathAsWritten) {
         QStringLiteral("[NAV] Removed \u2715 /settings"),
         QStringLiteral("[NAV] Replaced /home \u2192 /analytics"),
         QStringLiteral("[NAV] Popped \u2190 /analytics (back to none)"),
+        QStringLiteral("[NAV] Pushed \u2192 /home"),
     };
     EXPECT_EQ(log.navLines(), expected);
 }
@@ -286,7 +287,11 @@ TEST_F(NavigationTest, SignUpSecretsNeverReachTheLogOrOutliveTheirRoutes) {
     }
     nav()->go(RouteRequest::to(QStringLiteral("/signupDone?password=") + password));
     settle();
-    while (nav()->pop()) settle();
+    while (nav()->canPop()) {
+        nav()->pop();
+        settle();
+    }
+    nav()->go(RouteRequests::login());
 
     const QString all = debugLog.all();
     EXPECT_TRUE(all.contains(QStringLiteral("/signupTeam")));

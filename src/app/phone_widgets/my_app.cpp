@@ -41,8 +41,10 @@ MyApp::MyApp(Options options, QWidget *parent) : QWidget(parent), options_(std::
     navigator_ = new PhoneNavigator(options_.router, this);
     fade_ = new PageTransition(this);
     fade_->setObjectName(QStringLiteral("themeFade"));
-    // The system's back on the last page leaves the application.
-    connect(navigator_, &PhoneNavigator::lastRoutePopped, this, [this] { window()->close(); });
+    // Backing out of the last page starts again at the start location: a desktop window
+    // has no launcher to fall back to.
+    connect(navigator_, &PhoneNavigator::lastRoutePopped, this,
+            [this] { navigator_->go(RouteRequest::to(options_.router.startLocation)); });
 
     AuthState *auth = options_.auth;
     PhoneRefreshPolicy::Session session;

@@ -7,16 +7,28 @@
 #include "ui/main_app_colors.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace corvela {
+
+namespace {
+NotificationCenter *&centerInUse() {
+    static NotificationCenter *center = nullptr;
+    return center;
+}
+} // namespace
+
+void NotificationBell::useCenter(NotificationCenter *center) { centerInUse() = center; }
 
 NotificationBell::NotificationBell(QWidget *parent, CountSource count) : QAbstractButton(parent), source_(std::move(count)) {
     setObjectName(QStringLiteral("notificationBell"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     if (!source_) {
-        source_ = [] { return NotificationCenter::instance().unreadCount(); };
-        connect(&NotificationCenter::instance(), &NotificationCenter::changed, this, &NotificationBell::rebuild);
+        NotificationCenter *center = centerInUse() ? centerInUse() : &NotificationCenter::instance();
+        QPointer<NotificationCenter> guard(center);
+        source_ = [guard] { return guard ? guard->unreadCount() : 0; };
+        connect(center, &NotificationCenter::changed, this, &NotificationBell::rebuild);
     }
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (auto *navigator = PhoneNavigator::of(this)) navigator->open(RouteRequests::notifications());

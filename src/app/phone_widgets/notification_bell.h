@@ -7,12 +7,17 @@
 namespace corvela {
 
 // The bell with the unread count of the notification centre; a tap opens the inbox.
+class NotificationCenter;
+
 class NotificationBell : public QAbstractButton {
     Q_OBJECT
 public:
     using CountSource = std::function<int()>;
     // Reads the notification centre unless told otherwise.
     explicit NotificationBell(QWidget *parent = nullptr, CountSource count = {});
+
+    // The centre that bells made from now on follow; nothing restores the process's own.
+    static void useCenter(NotificationCenter *center);
 
     // Empty at 0, the count below 100, "99+" from 100 on.
     static QString badgeText(int count);
