@@ -26,6 +26,13 @@ PhoneButton::PhoneButton(const QString &text, Kind kind, QWidget *parent)
     }
 }
 
+void PhoneButton::setGlyph(char16_t code) {
+    setText(glyph(code));
+    idleText_ = text();
+    setStyleSheet(styleSheet() + QStringLiteral(" QPushButton { font-family: \"Material Icons\"; font-size: 24px;"
+                                                " font-weight: 400; }"));
+}
+
 void PhoneButton::setBusy(bool busy, const QString &busyLabel) {
     if (busy == busy_) return;
     busy_ = busy;

@@ -14,6 +14,8 @@ public:
 
     Kind kind() const { return kind_; }
     void setBusy(bool busy, const QString &busyLabel = {});
+    // Shows one Material Icons glyph instead of text (floating buttons).
+    void setGlyph(char16_t glyph);
     bool busy() const { return busy_; }
 
 private:

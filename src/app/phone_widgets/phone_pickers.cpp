@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvela {
@@ -59,6 +60,15 @@ BottomSheet *PhonePickers::dateSheet(QWidget *place, QDate initial, QDate first,
                        " selection-background-color: %2; selection-color: %3; outline: none; border-radius: 12px; }"
                        " QCalendarWidget QAbstractItemView:disabled { color: #B8B3AA; }")
             .arg(colors.kTextColor().name(), primary.name(), ShopAppearance::foreground(primary).name()));
+    // The month arrows in the icon font, like every other phone control.
+    const std::pair<const char *, char16_t> arrows[] = {{"qt_calendar_prevmonth", 0xE5CB}, {"qt_calendar_nextmonth", 0xE5CC}};
+    for (const auto &[name, code] : arrows)
+        if (auto *arrow = calendar->findChild<QToolButton *>(QString::fromLatin1(name))) {
+            arrow->setIcon(QIcon());
+            arrow->setText(glyph(code));
+            arrow->setFont(phoneIconFont(24));
+            arrow->setStyleSheet(QStringLiteral("font-family: \"Material Icons\"; font-size: 24px; font-weight: 400;"));
+        }
     QTextCharFormat weekend;
     weekend.setForeground(colors.kTextColor());
     calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
