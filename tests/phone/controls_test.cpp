@@ -350,8 +350,8 @@ TEST_F(ControlsTest, SnackBarsTimeOutOrWaitForTheirAction) {
                                        std::optional<std::chrono::milliseconds>());
     EXPECT_FALSE(lasting->timesOut());
     QTest::qWait(int(PhoneTimings::current().snackBar.count()) * 3);
-    ASSERT_EQ(SnackBar::current(page()), lasting) << "never times out";
-    click(lasting->actionButton());
+    ASSERT_EQ(waitForSnackBar(page()), lasting) << "never times out";
+    EXPECT_TRUE(pressSnackBarAction(page()));
     EXPECT_EQ(undone, 1);
     EXPECT_EQ(SnackBar::current(page()), nullptr);
 }
@@ -382,8 +382,8 @@ TEST_F(ControlsTest, SheetsAndDialogsAreAwaitedAndDismissingAnswersNo) {
         bool answer;
     };
     const Case cases[] = {
-        {"confirm", [](PhoneAlertDialog *d) { click(d->confirmButton()); }, true},
-        {"cancel", [](PhoneAlertDialog *d) { click(d->cancelButton()); }, false},
+        {"confirm", [this](PhoneAlertDialog *) { answerPhoneDialog(window.get(), true); }, true},
+        {"cancel", [this](PhoneAlertDialog *) { answerPhoneDialog(window.get(), false); }, false},
         {"escape", [](PhoneAlertDialog *d) { pressKey(d, Qt::Key_Escape); }, false},
         {"outside", [](PhoneAlertDialog *d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5)); }, false},
     };
@@ -491,20 +491,12 @@ TEST_F(ControlsTest, PullingAColumnDownRunsOneRefresh) {
         ++runs;
         co_return;
     });
-    QWidget *viewport = scroll->viewport();
-    const auto drag = [&](int distance) {
-        const QPoint from(viewport->width() / 2, 10);
-        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-        QTest::mouseMove(viewport, from + QPoint(0, distance / 2));
-        QTest::mouseMove(viewport, from + QPoint(0, distance));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, distance));
-    };
-    drag(PullToRefresh::kThreshold / 2);
+    pullDown(scroll, PullToRefresh::kThreshold / 2);
     EXPECT_EQ(runs, 0) << "a short pull does nothing";
-    drag(PullToRefresh::kThreshold + 40);
+    pullDown(scroll, PullToRefresh::kThreshold + 40);
     EXPECT_TRUE(waitUntil([&] { return runs == 1 && !pull->refreshing(); }));
     scroll->verticalScrollBar()->setValue(300);
-    drag(PullToRefresh::kThreshold + 40);
+    pullDown(scroll, PullToRefresh::kThreshold + 40);
     EXPECT_EQ(runs, 1) << "only from the top of the column";
 }
 

@@ -6,7 +6,10 @@
 #include "core/logger/app_logger.h"
 #include "core/navigations/route_request.h"
 #include "features/auth/data/auth_state.h"
+#include "phone_widgets/bottom_sheet.h"
 #include "phone_widgets/my_app.h"
+#include "phone_widgets/phone_alert_dialog.h"
+#include "phone_widgets/snack_bar.h"
 #include "phone_widgets/page_transition.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_platform.h"
@@ -16,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -42,6 +47,50 @@ struct CapturedLog {
 // Phone sizes the tests run at.
 inline const QSize kPhoneSmall{390, 844};
 inline const QSize kPhoneWide{599, 844};
+
+// The open phone dialog over window, if any; presses its confirming or its cancel button.
+inline bool answerPhoneDialog(QWidget *window, bool confirm) {
+    auto *dialog = window->findChild<PhoneAlertDialog *>();
+    if (!dialog || !dialog->isVisible()) return false;
+    click(confirm ? dialog->confirmButton() : dialog->cancelButton());
+    return true;
+}
+
+// The open bottom sheet over window, if any.
+inline BottomSheet *openSheet(QWidget *window) {
+    for (auto *sheet : window->findChildren<BottomSheet *>())
+        if (sheet->isVisible()) return sheet;
+    return nullptr;
+}
+
+// Waits for a snack bar over the root that holds place.
+inline SnackBar *waitForSnackBar(QWidget *place, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    SnackBar *bar = nullptr;
+    waitUntil([&] { return (bar = SnackBar::current(place)) != nullptr; }, timeout);
+    return bar;
+}
+
+inline bool pressSnackBarAction(QWidget *place) {
+    SnackBar *bar = waitForSnackBar(place);
+    if (!bar || !bar->actionButton()) return false;
+    click(bar->actionButton());
+    return true;
+}
+
+// A press, moves in steps and a release, as a finger drags across w.
+inline void drag(QWidget *w, QPoint from, QPoint to, int steps = 4) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= steps; ++i) QTest::mouseMove(w, from + (to - from) * i / steps);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+inline void swipe(QWidget *row, int dx) {
+    const QPoint from(dx < 0 ? row->width() - 10 : 10, row->height() / 2);
+    drag(row, from, from + QPoint(dx, 0));
+}
+inline void pullDown(QAbstractScrollArea *column, int distance) {
+    const QPoint from(column->viewport()->width() / 2, 10);
+    drag(column->viewport(), from, from + QPoint(0, distance));
+}
 
 // Moves the current pages' transitions to their end.
 inline void settleTransitions(PhoneNavigator *navigator) {

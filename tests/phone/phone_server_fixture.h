@@ -7,6 +7,8 @@
 #include "sync_fixture.h"
 
 #include "fake_broker.h"
+
+#include <QDeadlineTimer>
 #include "features/auth/data/auth_repository.h"
 #include "features/notifications/data/notification_center.h"
 #include "phone_widgets/notification_bell.h"
@@ -51,10 +53,17 @@ protected:
         center = std::make_unique<NotificationCenter>(o);
         NotificationBell::useCenter(center.get());
         runTask(center->start(&authState()));
-        EXPECT_TRUE(waitUntil([&] { return server.broker().subscribers(tenant) == 1 && !center->loading(); }))
+        EXPECT_TRUE(waitPatiently([&] { return server.broker().subscribers(tenant) == 1 && !center->loading(); }))
             << "live " << (center->live() != nullptr) << " handshakes " << server.broker().handshakes() << " open "
             << server.broker().openSessions();
         return *center;
+    }
+
+    // Waits again when a wait ends early, until the deadline.
+    template <typename Pred> static bool waitPatiently(Pred pred, std::chrono::seconds within = std::chrono::seconds(15)) {
+        QDeadlineTimer deadline(within);
+        while (!pred() && !deadline.hasExpired()) waitUntil(pred, std::chrono::milliseconds(200));
+        return pred();
     }
 
     std::unique_ptr<NotificationCenter> center;

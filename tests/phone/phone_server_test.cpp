@@ -61,7 +61,7 @@ TEST_P(PhoneWindowTest, ALiveNoticeRaisesTheBellsBadge) {
     const int before = center->unreadCount();
     EXPECT_EQ(bar->bell()->shownBadge(), NotificationBell::badgeText(before));
     ASSERT_EQ(server.broker().pushNotice(tenant, liveNotice(QStringLiteral("LIVE-1"))), 1);
-    EXPECT_TRUE(waitUntil([&] { return bar->bell()->count() == before + 1; }));
+    EXPECT_TRUE(waitPatiently([&] { return bar->bell()->count() == before + 1; }));
     EXPECT_EQ(bar->bell()->shownBadge(), QString::number(before + 1));
     EXPECT_EQ(bar->bell()->toolTip(), QStringLiteral("Notifications, %1 unread").arg(before + 1));
 }

@@ -2,7 +2,7 @@
 
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
-#include "phone_widgets/app_bar_height.h"
+#include "phone_widgets/app_bar_frame.h"
 #include "phone_widgets/app_drawer.h"
 #include "phone_widgets/dashboard_sync_button.h"
 #include "phone_widgets/elided_label.h"
@@ -20,9 +20,6 @@ namespace corvela {
 
 DashboardAppBar::DashboardAppBar(Inputs inputs, QWidget *parent) : QWidget(parent), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("dashboardAppBar"));
-    setRole(this, "appBar");
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(appBarHeight(PhonePlatform::instance().textScale()));
 
     menu_ = new IconButton(phoneGlyphs::kMenu, QStringLiteral("Menu"), this);
     menu_->setObjectName(QStringLiteral("menuButton"));
@@ -34,24 +31,15 @@ DashboardAppBar::DashboardAppBar(Inputs inputs, QWidget *parent) : QWidget(paren
     if (inputs_.syncAction)
         sync_ = new DashboardSyncButton(inputs_.syncing, inputs_.syncProblem, inputs_.syncAction, this);
     bell_ = new NotificationBell(this);
-    headline_ = new ElidedLabel(QString(), 1, this);
+    headline_ = appBarTitle(this, QString());
     headline_->setObjectName(QStringLiteral("headline"));
-    QFont title = phoneFont(30, 800);
-    title.setLetterSpacing(QFont::AbsoluteSpacing, -0.8);
-    headline_->setFont(title);
 
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
     row->addWidget(menu_);
     row->addWidget(branch_, 1);
     if (sync_) row->addWidget(sync_);
     row->addWidget(bell_);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(10);
-    column->addLayout(row);
-    column->addWidget(headline_);
+    frameAppBar(this, row, headline_);
 
     connect(menu_, &QAbstractButton::clicked, this, [this] {
         emit menuRequested();
@@ -59,7 +47,6 @@ DashboardAppBar::DashboardAppBar(Inputs inputs, QWidget *parent) : QWidget(paren
     });
     if (AppData::notifier())
         connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &DashboardAppBar::rebuild);
-    connect(&PhonePlatform::instance(), &PhonePlatform::textScaleChanged, this, [this](double scale) { setFixedHeight(appBarHeight(scale)); });
     rebuild();
 }
 

@@ -2,11 +2,11 @@
 
 #include "phone_widgets/bottom_sheet.h"
 #include "phone_widgets/phone_button.h"
+#include "phone_widgets/phone_drop_down.h"
 #include "phone_widgets/phone_style.h"
 #include "ui/main_app_colors.h"
 
 #include <QCalendarWidget>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextCharFormat>
@@ -82,9 +82,9 @@ BottomSheet *PhonePickers::dateSheet(QWidget *place, QDate initial, QDate first,
 BottomSheet *PhonePickers::timeSheet(QWidget *place, QTime initial) {
     auto *sheet = new BottomSheet(place);
     sheet->setObjectName(QStringLiteral("timePickerSheet"));
-    auto *hours = new QComboBox(sheet->sheet());
+    auto *hours = new PhoneDropDown({}, sheet->sheet());
     hours->setObjectName(QStringLiteral("pickerHour"));
-    auto *minutes = new QComboBox(sheet->sheet());
+    auto *minutes = new PhoneDropDown({}, sheet->sheet());
     minutes->setObjectName(QStringLiteral("pickerMinute"));
     for (int h = 0; h < 24; ++h) hours->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), h);
     for (int m = 0; m < 60; ++m) minutes->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')), m);

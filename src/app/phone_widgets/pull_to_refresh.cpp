@@ -71,13 +71,8 @@ void PullToRefresh::start() {
 }
 
 QCoro::Task<void> PullToRefresh::run(QPointer<PullToRefresh> self, Refresh refresh) {
-    std::exception_ptr failure;
-    try {
-        auto running = refresh();
-        co_await running;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto running = failureOf(refresh());
+    const std::exception_ptr failure = (co_await running).error;
     if (self) {
         self->refreshing_ = false;
         if (self->spinTimer_) self->killTimer(self->spinTimer_);
