@@ -22,18 +22,19 @@ QString AppRoot::chooseRoot(int windowWidth) {
     Q_UNUSED(windowWidth);
     return DesktopApp::kKey;
 #else
-    return windowWidth > 0 && windowWidth < kPhoneMaxWidth ? MyApp::kKey : DesktopApp::kKey;
+    return windowWidth > 0 && windowWidth <= MyApp::kPhoneMaxWidth ? MyApp::kKey : DesktopApp::kKey;
 #endif
 }
 
 void AppRoot::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    if (current_) rebuild();
+    // Before the first show the size is not final yet.
+    if (isVisible()) rebuild();
 }
 
 void AppRoot::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (!current_) rebuild();
+    rebuild();
 }
 
 void AppRoot::rebuild() {
@@ -46,7 +47,9 @@ void AppRoot::rebuild() {
     }
     current_ = key == MyApp::kKey ? static_cast<QWidget *>(new MyApp(this)) : new DesktopApp(this);
     currentKey_ = key;
+    ++built_;
     layout()->addWidget(current_);
+    current_->show();
     if (!current_->windowTitle().isEmpty()) setWindowTitle(current_->windowTitle());
 }
 

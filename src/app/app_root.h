@@ -5,8 +5,8 @@
 namespace corvela {
 
 // The interface root: the desktop root, or the phone root on narrow windows of
-// platforms other than Windows. Switching builds a fresh root. Nothing is built before
-// the root is shown in its window, whose width decides.
+// platforms other than Windows. The first root is built once the window has its size,
+// so no root is built only to be thrown away; switching builds a fresh root.
 class AppRoot : public QWidget {
     Q_OBJECT
 public:
@@ -17,7 +17,8 @@ public:
     QString currentKey() const { return currentKey_; }
     QWidget *currentRoot() const { return current_; }
 
-    static constexpr int kPhoneMaxWidth = 720;
+    // How many roots were built (tests).
+    int builtRoots() const { return built_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -28,6 +29,7 @@ private:
 
     QString currentKey_;
     QWidget *current_ = nullptr;
+    int built_ = 0;
 };
 
 } // namespace corvela

@@ -27,6 +27,7 @@ constexpr int kRaisedLabelWeight = 700;
 const QColor kError = QColor(0xAA, 0x33, 0x25);
 const QColor kOutline = QColor(0xE6, 0xE0, 0xD6);
 const QColor kFieldHint = QColor(0x71, 0x6F, 0x65);
+const QColor kScrollThumb = QColor(0xC9, 0xC2, 0xB6);
 
 QString hex(const QColor &c) { return c.name(QColor::HexRgb).toUpper(); }
 
@@ -36,6 +37,9 @@ void registerSymbolFallback() {
     done = true;
     registerBundledFonts();
     QFont::insertSubstitution(kSymbolFontFamily, QStringLiteral("DejaVu Sans"));
+    // Style-sheet fonts name one family; what Manrope cannot draw (the cedi sign) then
+    // comes from DejaVu Sans too.
+    QFont::insertSubstitution(kTextFontFamily, QStringLiteral("DejaVu Sans"));
 }
 
 LaundryColorScheme schemeFor(const LaundryColors &c) {
@@ -96,7 +100,7 @@ QString styleSheetFor(const LaundryColors &c, const LaundryColorScheme &s) {
           << QStringLiteral("*[laundryRole=\"appBar\"] QLabel, *[laundryRole=\"appBar\"] QToolButton"
                             " { background-color: transparent; color: %1; border: none; }")
                  .arg(text)
-          << QStringLiteral("QLabel[laundryRole=\"appBarTitle\"] { color: %1; font-size: %2px; font-weight: %3;"
+          << QStringLiteral("QLabel[laundryRole=\"appBarTitle\"] { color: %1; font-family: \"Manrope\"; font-size: %2px; font-weight: %3;"
                             " qproperty-alignment: 'AlignLeft | AlignVCenter'; }")
                  .arg(text)
                  .arg(kTitleSize)
@@ -105,23 +109,25 @@ QString styleSheetFor(const LaundryColors &c, const LaundryColorScheme &s) {
           // apart. The focused border is thicker by a pixel; the padding gives it back.
           << QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit"
                             " { background-color: %1; border: 1px solid %2; border-radius: 14px;"
-                            " padding: 12px 14px; font-size: %3px; }")
+                            " padding: 12px 14px; font-family: \"%4\"; font-size: %3px; }")
                  .arg(surface, outline)
                  .arg(kHintSize)
+                 .arg(kTextFontFamily)
           << QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus,"
                             " QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus"
                             " { border: 2px solid %1; padding: 11px 13px; }")
                  .arg(action)
-          << QStringLiteral("QLabel[laundryRole=\"fieldLabel\"] { color: %1; font-size: %2px; }")
+          << QStringLiteral("QLabel[laundryRole=\"fieldLabel\"] { color: %1; font-family: \"Manrope\"; font-size: %2px; }")
                  .arg(hex(kFieldHint))
                  .arg(kFieldLabelSize)
           << QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 16px;"
-                            " min-height: 54px; padding: 0px 20px; font-size: %3px; font-weight: %4; }")
+                            " min-height: 54px; padding: 0px 20px; font-family: \"%5\"; font-size: %3px; font-weight: %4; }")
                  .arg(action, onAction)
                  .arg(kRaisedLabelSize)
                  .arg(kRaisedLabelWeight)
+                 .arg(kTextFontFamily)
           << QStringLiteral("QPushButton[laundryRole=\"outlined\"] { background-color: transparent; color: %1;"
-                            " border: 1px solid %2; border-radius: 14px; min-height: 48px; font-size: %3px;"
+                            " border: 1px solid %2; border-radius: 14px; min-height: 48px; font-family: \"Manrope\"; font-size: %3px;"
                             " font-weight: 500; }")
                  .arg(text, outline)
                  .arg(kBodySize)
@@ -140,7 +146,16 @@ QString styleSheetFor(const LaundryColors &c, const LaundryColorScheme &s) {
                  .arg(outline)
           << QStringLiteral("*[laundryRole=\"divider\"] { background-color: %1; border: none;"
                             " min-height: 1px; max-height: 1px; }")
-                 .arg(outline);
+                 .arg(outline)
+          // Thin overlay-like scroll bars: a rounded thumb, no arrows, no track.
+          << QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0px; border: none; }"
+                            " QScrollBar:horizontal { background: transparent; height: 6px; margin: 0px 2px; border: none; }"
+                            " QScrollBar::handle { background: %1; border-radius: 3px; }"
+                            " QScrollBar::handle:vertical { min-height: 32px; }"
+                            " QScrollBar::handle:horizontal { min-width: 32px; }"
+                            " QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }"
+                            " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                 .arg(hex(kScrollThumb));
     return rules.join(QLatin1Char('\n'));
 }
 

@@ -25,8 +25,13 @@ bool QtHostWindow::create(const std::u16string &title, LogicalPoint origin, Logi
     }
     window_ = std::make_unique<QMainWindow>();
     window_->setWindowTitle(QString::fromStdU16String(title));
-    window_->setMinimumSize(kMinimumSize.width, kMinimumSize.height);
-    window_->setGeometry(origin.x, origin.y, size.width, size.height);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--phone"))) {
+        // A phone-sized window, to see the phone interface on this host.
+        window_->setGeometry(origin.x, origin.y, kPhoneSize.width, kPhoneSize.height);
+    } else {
+        window_->setMinimumSize(kMinimumSize.width, kMinimumSize.height);
+        window_->setGeometry(origin.x, origin.y, size.width, size.height);
+    }
 
     registerNativePlugins(engine_);
     QMainWindow *window = window_.get();

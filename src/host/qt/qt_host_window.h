@@ -16,6 +16,8 @@ namespace corvela {
 class QtHostWindow final : public HostWindow {
 public:
     inline static constexpr LogicalSize kMinimumSize{1000, 640};
+    // With --phone on the command line: no minimum, this size.
+    inline static constexpr LogicalSize kPhoneSize{390, 844};
 
     QtHostWindow(QString baseFolder, EngineProject project);
     ~QtHostWindow() override;

@@ -20,6 +20,16 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
 }
 } // namespace
 
+QCoro::Task<TaskFailure> failureOf(QCoro::Task<void> task) {
+    TaskFailure out;
+    try {
+        co_await task;
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    co_return out;
+}
+
 void fireAndForget(QCoro::Task<void> task, QString what) {
     // The frame outlives the dropped handle and frees itself when it finishes.
     auto running = guarded(std::move(task), std::move(what));

@@ -44,13 +44,8 @@ void PhoneRefreshPolicy::refreshStep() {
 }
 
 QCoro::Task<void> PhoneRefreshPolicy::runRefresh(QPointer<PhoneRefreshPolicy> self, Refresh refresh) {
-    std::exception_ptr failure;
-    try {
-        auto running = refresh();
-        co_await running;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto running = failureOf(refresh());
+    const std::exception_ptr failure = (co_await running).error;
     if (self) {
         self->refreshing_ = false;
         if (self->wantedAgain_) {

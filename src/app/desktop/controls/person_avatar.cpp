@@ -1,20 +1,14 @@
 #include "desktop/controls/person_avatar.h"
 
+#include "core/formatters/initials.h"
+
 #include "desktop/desktop_theme.h"
 
 #include <QPainter>
-#include <QRegularExpression>
 
 namespace corvela::desk {
 
-QString PersonAvatar::initials(const QString &name) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QStringList parts = name.trimmed().split(space, Qt::SkipEmptyParts);
-    if (parts.isEmpty()) return QStringLiteral("?");
-    QString out = parts.first().left(1).toUpper();
-    if (parts.size() >= 2) out += parts.last().left(1).toUpper();
-    return out;
-}
+QString PersonAvatar::initials(const QString &name) { return personInitials(name); }
 
 PersonAvatar::PersonAvatar(const QString &name, int size, QWidget *parent)
     : QWidget(parent), initials_(initials(name)) {

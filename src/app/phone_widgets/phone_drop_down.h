@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace corvela {
+
+// A drop-down field in the phone's field style; its list opens in the same colours.
+class PhoneDropDown : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PhoneDropDown(const QStringList &items = {}, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace corvela

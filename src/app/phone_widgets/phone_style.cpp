@@ -1,0 +1,50 @@
+#include "phone_widgets/phone_style.h"
+
+#include "ui/fonts.h"
+#include "ui/laundry_theme.h"
+
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+namespace corvela {
+
+QFont phoneFont(int pixelSize, int weight) {
+    registerBundledFonts();
+    QFont f;
+    f.setFamilies({kTextFontFamily, kSymbolFontFamily});
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QFont phoneIconFont(int pixelSize) {
+    registerBundledFonts();
+    QFont f(kIconFontFamily);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QFont phoneMonoFont(int pixelSize, int weight) {
+    registerBundledFonts();
+    QFont f(kMonoFontFamily);
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+QString glyph(char16_t code) { return QString(QChar(code)); }
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+void setRole(QWidget *widget, const char *role) {
+    widget->setProperty("laundryRole", QString::fromLatin1(role));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace corvela

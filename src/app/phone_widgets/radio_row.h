@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace corvela {
+
+// One choice of a list: a radio mark in the primary colour, the title and an optional
+// grey subtitle. Rows with the same parent exclude each other.
+class RadioRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    RadioRow(const QString &title, const QString &subtitle = {}, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString subtitle_;
+};
+
+} // namespace corvela

@@ -1,0 +1,103 @@
+#include "phone_widgets/snack_bar.h"
+
+#include "core/network/api_error.h"
+#include "phone_widgets/modal_overlay.h"
+#include "phone_widgets/phone_style.h"
+#include "phone_widgets/phone_timings.h"
+#include "ui/main_app_colors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace corvela {
+
+namespace {
+const char *kSnackName = "snackBar";
+constexpr int kMargin = 16;
+} // namespace
+
+SnackBar *SnackBar::current(QWidget *place) {
+    const QList<SnackBar *> bars =
+        overlayHost(place)->findChildren<SnackBar *>(QString::fromLatin1(kSnackName), Qt::FindDirectChildrenOnly);
+    for (SnackBar *bar : bars)
+        if (bar->isVisible()) return bar;
+    return nullptr;
+}
+
+SnackBar *SnackBar::show(QWidget *place, const QString &message, std::optional<Action> action,
+                         std::optional<std::optional<std::chrono::milliseconds>> duration) {
+    if (SnackBar *old = current(place)) old->dismiss();
+    auto *bar = new SnackBar(overlayHost(place), message, std::move(action));
+    const std::optional<std::chrono::milliseconds> lasts = duration ? *duration : PhoneTimings::current().snackBar;
+    if (lasts) bar->timer_.start(*lasts);
+    bar->place();
+    bar->QWidget::show();
+    bar->raise();
+    return bar;
+}
+
+SnackBar::SnackBar(QWidget *host, const QString &message, std::optional<Action> action) : QWidget(host) {
+    setObjectName(QString::fromLatin1(kSnackName));
+    setAttribute(Qt::WA_TranslucentBackground);
+    host->installEventFilter(this);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &SnackBar::dismiss);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(8);
+    label_ = new QLabel(message, this);
+    label_->setObjectName(QStringLiteral("snackMessage"));
+    label_->setWordWrap(true);
+    label_->setFont(phoneFont(14, 500));
+    label_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    row->addWidget(label_, 1);
+    if (action) {
+        const QColor accent = MainAppColors::of(host).kTertiaryColor();
+        action_ = new QPushButton(action->label, this);
+        action_->setObjectName(QStringLiteral("snackAction"));
+        action_->setCursor(Qt::PointingHandCursor);
+        action_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                              " min-height: 36px; padding: 0 10px; font-size: 14px; font-weight: 800; }")
+                                   .arg(accent.name()));
+        row->addWidget(action_);
+        connect(action_, &QPushButton::clicked, this, [this, run = action->run] {
+            dismiss();
+            if (run) run();
+        });
+    }
+}
+
+QString SnackBar::message() const { return label_->text(); }
+
+void SnackBar::dismiss() {
+    timer_.stop();
+    hide();
+    deleteLater();
+}
+
+void SnackBar::place() {
+    QWidget *host = parentWidget();
+    const int w = host->width() - 2 * kMargin;
+    const int h = layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : sizeHint().height();
+    setGeometry(kMargin, host->height() - h - kMargin, w, h);
+}
+
+void SnackBar::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x24, 0x24, 0x22));
+    p.drawRoundedRect(QRectF(rect()), 12, 12);
+}
+
+bool SnackBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+    return false;
+}
+
+SnackBar *showApiError(QWidget *place, const ApiError &error) { return SnackBar::show(place, apiErrorMessage(error)); }
+
+} // namespace corvela

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace corvela {
+
+class ApiError;
+
+// A floating message at the bottom of the phone root, with an optional action. It
+// closes after its duration, or never when told so (it then stays until its action or
+// the next snack bar). A new snack bar replaces the one shown.
+class SnackBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Action {
+        QString label;
+        std::function<void()> run;
+    };
+    // Duration: the default when not given; nothing (std::nullopt inside) never closes.
+    static SnackBar *show(QWidget *place, const QString &message, std::optional<Action> action = std::nullopt,
+                          std::optional<std::optional<std::chrono::milliseconds>> duration = std::nullopt);
+    // The snack bar over the root that holds place, if one is shown.
+    static SnackBar *current(QWidget *place);
+
+    QString message() const;
+    QPushButton *actionButton() const { return action_; }
+    bool timesOut() const { return timer_.isActive(); }
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    SnackBar(QWidget *host, const QString &message, std::optional<Action> action);
+    void place();
+
+    QLabel *label_;
+    QPushButton *action_ = nullptr;
+    QTimer timer_;
+};
+
+// The snack bar for a server failure: the session, access and not-found texts, the
+// error's own message for a conflict or no connection, else its first field error.
+SnackBar *showApiError(QWidget *place, const ApiError &error);
+
+} // namespace corvela

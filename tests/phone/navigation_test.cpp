@@ -1,0 +1,357 @@
+// The route table, the sign-in redirect, the extras, the stack and the navigation log.
+
+#include "phone_fixture.h"
+
+#include "core/navigations/route_table.h"
+#include "phone_widgets/placeholder_screen.h"
+#include "phone_widgets/router_error_page.h"
+#include "phone_widgets/sub_app_bar.h"
+
+#include <QLineEdit>
+#include <QSet>
+#include <QVBoxLayout>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+PlaceholderScreen *placeholderOf(PhoneNavigator *navigator) {
+    return qobject_cast<PlaceholderScreen *>(navigator->currentPage());
+}
+
+TEST(RouteTable, HasTheThirtyThreeRoutesOnceEachAndEveryOneBuildsWithoutAnExtra) {
+    QSet<QString> paths;
+    for (const RouteSpec &route : routeTable()) paths.insert(route.path);
+    EXPECT_EQ(routeTable().size(), 33u);
+    EXPECT_EQ(paths.size(), 33);
+    for (const RouteSpec &route : routeTable()) {
+        PhoneRouterConfig config = appRouter();
+        const std::optional<PageBuild> build = config.buildPage(RouteRequest::to(route.path));
+        ASSERT_TRUE(build.has_value()) << route.path.toStdString();
+        EXPECT_FALSE(build->failure) << route.path.toStdString();
+        ASSERT_NE(build->page, nullptr);
+        delete build->page;
+    }
+    EXPECT_FALSE(appRouter().buildPage(RouteRequest::to(QStringLiteral("/nowhere"))).has_value());
+}
+
+TEST(RouteTable, TheSignInRuleComparesPathsOnly) {
+    struct Case {
+        const char *location;
+        bool loggedIn;
+        std::optional<QString> target;
+    };
+    const Case cases[] = {
+        {"/orderDetails", false, QStringLiteral("/login")},
+        {"/home", false, QStringLiteral("/login")},
+        {"/signup", true, QStringLiteral("/home")},
+        {"/signupTeam", false, std::nullopt},
+        {"/signupDone", true, QStringLiteral("/home")},
+        {"/login?x=1", true, QStringLiteral("/home")},
+        {"/login?x=1", false, std::nullopt},
+        {"/login#top", true, QStringLiteral("/home")},
+        {"/loginx", false, QStringLiteral("/login")},
+        {"/settings", true, std::nullopt},
+        {"/nowhere", true, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(redirectFor(QString::fromLatin1(c.location), c.loggedIn), c.target) << c.location << c.loggedIn;
+    EXPECT_TRUE(isSignInRoute(QStringLiteral("/login?x=1")));
+}
+
+class NavigationTest : public PhoneTest {};
+
+TEST_F(NavigationTest, RedirectsFollowTheSignInStateAlone) {
+    openApp();
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    nav()->go(RouteRequests::orderDetails(std::nullopt));
+    EXPECT_EQ(path(), QStringLiteral("/login")) << "signed out, a signed-in route lands on the sign-in page";
+    nav()->go(RouteRequests::signupTeam());
+    EXPECT_EQ(path(), QStringLiteral("/signupTeam")) << "a sign-up step opens signed out";
+
+    authState().setLoggedIn(true, true);
+    EXPECT_EQ(path(), QStringLiteral("/home")) << "signing in moves the open sign-in page home";
+    nav()->go(RouteRequests::signup());
+    EXPECT_EQ(path(), QStringLiteral("/home"));
+    nav()->go(RouteRequest::to(QStringLiteral("/login?x=1")));
+    EXPECT_EQ(path(), QStringLiteral("/home"));
+
+    nav()->go(RouteRequests::settings());
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/settings"));
+    authState().setLoggedIn(false);
+    EXPECT_EQ(nav()->stackPaths(), QStringList{QStringLiteral("/login")}) << "no screen navigated itself";
+}
+
+TEST_F(NavigationTest, AnUnknownPathShowsTheErrorPageAndTooManyRedirectsEndThere) {
+    openApp();
+    authState().setLoggedIn(true, true);
+    nav()->go(RouteRequest::to(QStringLiteral("/nowhere?token=abc")));
+    auto *error = qobject_cast<RouterErrorPage *>(nav()->currentPage());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->reason(), QStringLiteral("Page not found"));
+    EXPECT_FALSE(log.all().contains(QStringLiteral("token"))) << "a route is labelled by its path";
+
+    // A rule that never settles stops after the limit.
+    PhoneRouterConfig looping = appRouter();
+    looping.logger = &log.logger;
+    looping.refreshSource = nullptr;
+    int calls = 0;
+    looping.redirect = [&calls](const QString &location) -> std::optional<QString> {
+        ++calls;
+        return location == QStringLiteral("/a") ? QStringLiteral("/b") : QStringLiteral("/a");
+    };
+    PhoneNavigator navigator(looping);
+    auto *tooMany = qobject_cast<RouterErrorPage *>(navigator.currentPage());
+    ASSERT_NE(tooMany, nullptr);
+    EXPECT_EQ(tooMany->reason(), QStringLiteral("Too many redirects"));
+    EXPECT_EQ(calls, kRedirectLimit + 1);
+}
+
+TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
+    openApp();
+    authState().setLoggedIn(true, true);
+    AttendanceLog shift;
+    shift.id = QStringLiteral("AT-1");
+    const QList<AttendanceLog> logs{shift};
+
+    struct Case {
+        const char *name;
+        RouteRequest request;
+        QString screen;
+        QString title;
+        QStringList details;
+    };
+    const Case cases[] = {
+        {"staff profile without a member", RouteRequests::staffProfile(std::nullopt), QStringLiteral("StaffManagementView"),
+         QStringLiteral("Staff Management"), {}},
+        {"branch detail without a branch", RouteRequests::branchDetail(std::nullopt),
+         QStringLiteral("BranchManagementView"), QStringLiteral("Branch Management"), {}},
+        {"customer profile without a customer", RouteRequests::customerProfile(std::nullopt),
+         QStringLiteral("CustomerProfileView"), QStringLiteral("Customer Profile"), {QStringLiteral("Unknown")}},
+        {"history, live true, no title",
+         RouteRequests::staffAttendanceHistory(RouteMap().set(QStringLiteral("logs"), logs).set(QStringLiteral("live"), true)),
+         QStringLiteral("AttendanceHistoryView"), QStringLiteral("Attendance History"),
+         {QStringLiteral("Shifts: 1"), QStringLiteral("Live")}},
+        {"history, live as text",
+         RouteRequests::staffAttendanceHistory(RouteMap()
+                                                   .set(QStringLiteral("live"), QStringLiteral("true"))
+                                                   .set(QStringLiteral("title"), QStringLiteral("Ama's shifts"))),
+         QStringLiteral("AttendanceHistoryView"), QStringLiteral("Ama's shifts"),
+         {QStringLiteral("Shifts: 0"), QStringLiteral("Not live")}},
+        {"history without a map", RouteRequests::staffAttendanceHistory(), QStringLiteral("AttendanceHistoryView"),
+         QStringLiteral("Attendance History"), {QStringLiteral("Shifts: 0"), QStringLiteral("Not live")}},
+        {"all orders with a filter", RouteRequests::allOrders(OrderStatus::Ready), QStringLiteral("AllOrdersView"),
+         QStringLiteral("All Orders"), {QStringLiteral("Filter: Ready")}},
+        {"review without a map", RouteRequests::newOrderReview(), QStringLiteral("NewOrderReviewSave"),
+         QStringLiteral("Review Order"), {QStringLiteral("No customer"), QStringLiteral("Items: 0")}},
+    };
+    for (const Case &c : cases) {
+        nav()->go(c.request);
+        PlaceholderScreen *screen = placeholderOf(nav());
+        ASSERT_NE(screen, nullptr) << c.name;
+        EXPECT_EQ(screen->screen(), c.screen) << c.name;
+        EXPECT_EQ(screen->title(), c.title) << c.name;
+        EXPECT_EQ(screen->details(), c.details) << c.name;
+    }
+
+    authState().setLoggedIn(false);
+    nav()->go(RouteRequests::signupBusiness());
+    ASSERT_NE(placeholderOf(nav()), nullptr);
+    EXPECT_EQ(placeholderOf(nav())->details(),
+              (QStringList{QStringLiteral("Shop: "), QStringLiteral("Team members: 0")}))
+        << "a fresh, empty sign-up record";
+}
+
+TEST_F(NavigationTest, AnExtraOfAnotherTypeShowsTheErrorPageAndLogsThePathNeverACrashOrADefault) {
+    openApp();
+    authState().setLoggedIn(true, true);
+    Customer customer;
+    customer.name = QStringLiteral("Ama");
+    const RouteRequest wrong[] = {
+        RouteRequest::withUncheckedExtra(paths::kOrderDetails, customer),
+        RouteRequest::withUncheckedExtra(paths::kStaffAttendanceHistory, QStringLiteral("logs")),
+        RouteRequest::withUncheckedExtra(paths::kStaffAttendanceHistory,
+                                         RouteMap().set(QStringLiteral("logs"), QStringLiteral("none"))),
+        RouteRequest::withUncheckedExtra(paths::kNewOrderReview, RouteMap().set(QStringLiteral("items"), 3)),
+        RouteRequest::withUncheckedExtra(paths::kSignupTeam, customer),
+    };
+    for (const RouteRequest &request : wrong) {
+        // The sign-up steps are open only while signed out.
+        if (isSignInRoute(request.location())) authState().setLoggedIn(false);
+        log.blocks.clear();
+        nav()->go(request);
+        auto *error = qobject_cast<RouterErrorPage *>(nav()->currentPage());
+        ASSERT_NE(error, nullptr) << request.location().toStdString();
+        EXPECT_TRUE(log.all().contains(QStringLiteral("Page build failed for ") + locationPath(request.location())))
+            << log.all().toStdString();
+    }
+}
+
+TEST_F(NavigationTest, PushPopWithAResultAndGoKeepCoveredPagesAlive) {
+    openApp();
+    authState().setLoggedIn(true, true);
+    settle();
+    ASSERT_EQ(path(), QStringLiteral("/home"));
+    // Something typed on the covered page.
+    auto *field = new QLineEdit(nav()->currentPage());
+    field->setObjectName(QStringLiteral("typed"));
+    nav()->currentPage()->layout()->addWidget(field);
+    field->show();
+    typeText(field, QStringLiteral("half-typed note"));
+
+    auto pushed = nav()->push(RouteRequests::settings());
+    settle();
+    EXPECT_EQ(nav()->stackPaths(), (QStringList{QStringLiteral("/home"), QStringLiteral("/settings")}));
+    EXPECT_FALSE(field->isVisible()) << "covered";
+    nav()->open(RouteRequests::appearance());
+    settle();
+    EXPECT_TRUE(nav()->pop());
+    settle();
+    EXPECT_TRUE(nav()->pop(QStringLiteral("saved")));
+    const std::any result = runTask(std::move(pushed));
+    ASSERT_NE(std::any_cast<QString>(&result), nullptr);
+    EXPECT_EQ(std::any_cast<QString>(result), QStringLiteral("saved"));
+    settle();
+    EXPECT_EQ(nav()->currentPage()->findChild<QLineEdit *>(QStringLiteral("typed")), field);
+    EXPECT_EQ(field->text(), QStringLiteral("half-typed note"));
+    EXPECT_TRUE(field->isVisible());
+
+    // Going replaces the stack; a pushed page removed that way answers nothing.
+    auto second = nav()->push(RouteRequests::analytics());
+    settle();
+    nav()->go(RouteRequests::settings());
+    EXPECT_FALSE(runTask(std::move(second)).has_value());
+    EXPECT_EQ(nav()->stackPaths(), QStringList{QStringLiteral("/settings")});
+
+    // The back button of an inner screen pops it.
+    nav()->open(RouteRequests::settingsAbout());
+    settle();
+    auto *bar = nav()->currentPage()->findChild<SubAppBar *>();
+    ASSERT_NE(bar, nullptr);
+    click(reinterpret_cast<QWidget *>(bar->backButton()));
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/settings"));
+}
+
+TEST_F(NavigationTest, TheLogNamesEveryStepByPathAsWritten) {
+    openApp();
+    authState().setLoggedIn(true, true);
+    settle();
+    nav()->open(RouteRequests::settings());
+    settle();
+    nav()->open(RouteRequests::settingsAbout());
+    settle();
+    nav()->pop();
+    settle();
+    nav()->open(RouteRequests::appearance());
+    nav()->go(RouteRequests::analytics());
+    nav()->pop();
+    const QStringList expected{
+        QStringLiteral("[NAV] Pushed \u2192 /login"),
+        QStringLiteral("[NAV] Replaced /login \u2192 /home"),
+        QStringLiteral("[NAV] Pushed \u2192 /settings"),
+        QStringLiteral("[NAV] Pushed \u2192 /settingsAbout"),
+        QStringLiteral("[NAV] Popped \u2190 /settingsAbout (back to /settings)"),
+        QStringLiteral("[NAV] Pushed \u2192 /appearance"),
+        QStringLiteral("[NAV] Removed \u2715 /appearance"),
+        QStringLiteral("[NAV] Removed \u2715 /settings"),
+        QStringLiteral("[NAV] Replaced /home \u2192 /analytics"),
+        QStringLiteral("[NAV] Popped \u2190 /analytics (back to none)"),
+        QStringLiteral("[NAV] Pushed \u2192 /home"),
+    };
+    EXPECT_EQ(log.navLines(), expected);
+}
+
+TEST_F(NavigationTest, SignUpSecretsNeverReachTheLogOrOutliveTheirRoutes) {
+    CapturedLog debugLog;
+    MyApp::Options options = appOptions();
+    options.router.logger = &debugLog.logger;
+    openApp(kPhoneSmall, options);
+    ShopProfile profile;
+    profile.shopName = QStringLiteral("Sparkle Wash");
+    const QString password = QStringLiteral("s3cret-Passw0rd");
+    const QString pin = QStringLiteral("481516");
+    auto pins = std::make_shared<SignupData::PinMap>();
+    pins->insert(QStringLiteral("ST-1"), pin);
+    {
+        SignupData data(profile, password, {}, pins);
+        nav()->go(RouteRequests::signup());
+        nav()->open(RouteRequests::signupBusiness(data));
+        settle();
+        nav()->open(RouteRequests::signupTeam(data));
+        settle();
+        nav()->open(RouteRequests::signupDone(data));
+        settle();
+    }
+    nav()->go(RouteRequest::to(QStringLiteral("/signupDone?password=") + password));
+    settle();
+    while (nav()->canPop()) {
+        nav()->pop();
+        settle();
+    }
+    nav()->go(RouteRequests::login());
+
+    const QString all = debugLog.all();
+    EXPECT_TRUE(all.contains(QStringLiteral("/signupTeam")));
+    EXPECT_FALSE(all.contains(password));
+    EXPECT_FALSE(all.contains(pin));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pins.use_count(), 1) << "no route or page keeps the record";
+}
+
+TEST_F(NavigationTest, PagesSlideAndFadeInLinearlyAndBackOnPop) {
+    PhoneTimings timings;
+    PhoneTimings::set(timings); // the real 300 ms, driven by hand below
+    openApp();
+    authState().setLoggedIn(true, true);
+    nav()->transition()->finishNow();
+    const int width = nav()->width();
+
+    nav()->open(RouteRequests::settings());
+    PageTransition *t = nav()->transition();
+    ASSERT_TRUE(t->running());
+    EXPECT_EQ(t->animation().duration(), 300);
+    t->animation().pause();
+    struct Frame {
+        int ms;
+        int offset;
+        double opacity;
+    };
+    const Frame forwards[] = {{0, width, 0.0}, {150, width / 2, 0.5}, {300, 0, 1.0}};
+    for (const Frame &f : forwards) {
+        t->animation().setCurrentTime(f.ms);
+        EXPECT_NEAR(t->offset(), f.offset, 1) << f.ms;
+        EXPECT_NEAR(t->opacity(), f.opacity, 0.01) << f.ms;
+        if (f.ms == 150) {
+            EXPECT_TRUE(nav()->pageAt(0)->isVisible()) << "the covered page stays where it is";
+            EXPECT_FALSE(nav()->pageAt(1)->isVisible()) << "a picture moves, not the page";
+        }
+    }
+    EXPECT_FALSE(t->running()) << "the last frame ends it";
+    EXPECT_TRUE(nav()->pageAt(1)->isVisible());
+    EXPECT_FALSE(nav()->pageAt(0)->isVisible());
+
+    nav()->pop();
+    ASSERT_TRUE(t->running());
+    t->animation().pause();
+    const Frame backwards[] = {{0, 0, 1.0}, {150, width / 2, 0.5}, {300, width, 0.0}};
+    for (const Frame &f : backwards) {
+        t->animation().setCurrentTime(f.ms);
+        EXPECT_NEAR(t->offset(), f.offset, 1) << f.ms;
+        EXPECT_NEAR(t->opacity(), f.opacity, 0.01) << f.ms;
+        if (f.ms == 150) {
+            EXPECT_TRUE(nav()->pageAt(0)->isVisible()) << "the uncovered page is already there";
+        }
+    }
+    EXPECT_FALSE(t->isVisible());
+
+    // At the tests' small scale the same motion ends by itself.
+    PhoneTimings::set(PhoneTimings{}.scaled(0.02));
+    nav()->open(RouteRequests::settings());
+    EXPECT_TRUE(waitUntil([&] { return !t->running(); }));
+    EXPECT_TRUE(nav()->currentPage()->isVisible());
+}
+
+} // namespace

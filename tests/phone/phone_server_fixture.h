@@ -1,0 +1,72 @@
+#pragma once
+
+// A phone root against the fake shop server: the account database, the owner's token,
+// the sync engine pointed at the server, and a notification centre on its live channel.
+
+#include "phone_fixture.h"
+#include "sync_fixture.h"
+
+#include "fake_broker.h"
+
+#include <QDeadlineTimer>
+#include "features/auth/data/auth_repository.h"
+#include "features/notifications/data/notification_center.h"
+#include "phone_widgets/notification_bell.h"
+
+namespace corvela::test {
+
+class PhoneServerTest : public SyncTest, public PhoneFixture {
+protected:
+    void SetUp() override {
+        SyncTest::SetUp();
+        setUpPhone();
+    }
+    void TearDown() override {
+        tearDownPhone();
+        NotificationBell::useCenter(nullptr);
+        if (center) center->dispose();
+        center.reset();
+        SyncTest::TearDown();
+    }
+
+    // Signs the owner in as the sign-in screen will: the data layer, then the state.
+    void signIn() {
+        AuthRepository repository(client(), AuthTokenStore());
+        const LoginResult result =
+            runTask(repository.login(QStringLiteral("0240000001"), QStringLiteral("pass-1234")));
+        ASSERT_FALSE(result.message) << result.message->toStdString();
+        authState().setLoggedIn(true, result.offline);
+    }
+
+    // A notification centre on the fake server's live channel that new bells follow.
+    NotificationCenter &startCenter() {
+        NotificationCenter::Options o;
+        o.pollInterval = std::chrono::hours(1);
+        o.debounce = std::chrono::milliseconds(5);
+        o.http = options();
+        o.live.baseUrl = server.baseUrl();
+        o.live.extraCaCertPath = FakeShopServer::defaultCertificatePath();
+        o.live.reconnectDelay = std::chrono::milliseconds(30);
+        o.live.connectionTimeout = std::chrono::seconds(3);
+        o.syncError = [] { return std::optional<QString>(); };
+        o.requestDrain = [] {};
+        center = std::make_unique<NotificationCenter>(o);
+        NotificationBell::useCenter(center.get());
+        runTask(center->start(&authState()));
+        EXPECT_TRUE(waitPatiently([&] { return server.broker().subscribers(tenant) == 1 && !center->loading(); }))
+            << "live " << (center->live() != nullptr) << " handshakes " << server.broker().handshakes() << " open "
+            << server.broker().openSessions();
+        return *center;
+    }
+
+    // Waits again when a wait ends early, until the deadline.
+    template <typename Pred> static bool waitPatiently(Pred pred, std::chrono::seconds within = std::chrono::seconds(15)) {
+        QDeadlineTimer deadline(within);
+        while (!pred() && !deadline.hasExpired()) waitUntil(pred, std::chrono::milliseconds(200));
+        return pred();
+    }
+
+    std::unique_ptr<NotificationCenter> center;
+};
+
+} // namespace corvela::test
