@@ -18,6 +18,7 @@
 
 #include <QLocale>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -36,6 +37,11 @@ protected:
 
     void TearDown() override {
         window_.reset();
+        // A page's fetch still on the wire ends once its answer comes; let it, so that
+        // its frame is not left behind for the leak check.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         center_.reset();
         RefreshTest::TearDown();
     }

@@ -16,6 +16,7 @@
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/auth/desktop_auth_page.h"
 #include "desktop/shell/desktop_shell.h"
+#include "desktop/shell/section_pages.h"
 #include "desktop/shell/shell_controller.h"
 #include "fake_shop_server.h"
 #include "sync_fixture.h"
@@ -61,9 +62,15 @@ protected:
         AppearanceSync::instance().setClientFactory(factory);
         desk::ToastTimings::setScale(0.02);
         authState().setLoggedIn(false);
+        // The shell alone: each section shows a plain page, so that no page's own work
+        // (its fetches, its focus) runs into what these tests check.
+        desk::setSectionPageFactoryForTesting([](desk::DesktopSection section, QWidget *parent) -> QWidget * {
+            return new QLabel(desk::sectionLabel(section), parent);
+        });
     }
 
     void TearDown() override {
+        desk::setSectionPageFactoryForTesting({});
         app.reset();
         QApplication::processEvents();
         authState().setLoggedIn(false);

@@ -24,8 +24,20 @@ QWidget *placeholderPage(DesktopSection section, QWidget *parent)
 }
 } // namespace
 
+std::function<QWidget *(DesktopSection, QWidget *)> &testFactory()
+{
+    static std::function<QWidget *(DesktopSection, QWidget *)> factory;
+    return factory;
+}
+
+void setSectionPageFactoryForTesting(std::function<QWidget *(DesktopSection, QWidget *)> factory)
+{
+    testFactory() = std::move(factory);
+}
+
 QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
 {
+    if (testFactory()) return testFactory()(section, parent);
     switch (section) {
     case DesktopSection::dashboard: return new DashboardPage(parent);
     case DesktopSection::orders: return new OrdersPage(parent);
