@@ -194,10 +194,7 @@ TEST_F(WriteQueueTest, EachWriteCommitsWithTheDurabilityItWasQueuedWith) {
         writes.push_back(queue_->run(record(4))); // held behind the gate
     }
     writes.push_back(queue_->run(record(5)));
-    auto direct = [&] {
-        const RelaxedDurability relaxed;
-        return db_->read(record(6));
-    }();
+    auto direct = RelaxedDurability::call([&] { return db_->read(record(6)); });
     *gate = true;
     for (auto &w : writes) runTask(std::move(w));
     runTask(std::move(direct));

@@ -36,6 +36,11 @@ public:
     RelaxedDurability(const RelaxedDurability &) = delete;
     RelaxedDurability &operator=(const RelaxedDurability &) = delete;
     static bool active() { return depth_ > 0; }
+    // fn() with its writes relaxed: those it sends before it first suspends.
+    template <typename F> static auto call(F fn) {
+        const RelaxedDurability scope;
+        return fn();
+    }
 
 private:
     bool on_;

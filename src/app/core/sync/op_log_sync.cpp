@@ -158,11 +158,6 @@ bool namedByQueuedOrder(const std::vector<OpLogEntry> &rows, const QString &cust
     return false;
 }
 
-QCoro::Task<int> relaxedUpdate(AppDatabase *db, QString opId, OpLogCompanion change) {
-    const RelaxedDurability relaxed;
-    return db->updateOp(std::move(opId), std::move(change));
-}
-
 void resetBackoff() {
     Engine &e = engine();
     e.backingOff = false;
@@ -367,7 +362,7 @@ QCoro::Task<void> OpLogSync::drain() {
             // The count and the removal below are bookkeeping: lost to a power cut, the
             // operation is sent again under its idempotency key and the server answers
             // it once.
-            auto counted = relaxedUpdate(db, row->opId, attempt);
+            auto counted = RelaxedDurability::call([&] { return db->updateOp(row->opId, attempt); });
             co_await counted;
 
             context->client = newClient();
@@ -423,10 +418,7 @@ QCoro::Task<void> OpLogSync::drain() {
             auto stored = AppData::flush();
             co_await stored;
             if (!sameDatabase(generation)) break;
-            auto removed = [&] {
-                const RelaxedDurability relaxed;
-                return db->deleteOp(row->opId);
-            }();
+            auto removed = RelaxedDurability::call([&] { return db->deleteOp(row->opId); });
             co_await removed;
             auto pin = AuthTokenStore(tokens).deletePendingPin(row->opId);
             co_await pin;

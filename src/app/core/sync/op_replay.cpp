@@ -15,15 +15,6 @@ const QString kDelete = QStringLiteral("delete");
 const QString kCreate = QStringLiteral("create");
 const QString kCustomerHasOrders = QStringLiteral("Customer has order history and cannot be deleted.");
 
-// The re-keying write is the server's word and can be given again.
-QCoro::Task<void> adoptRelaxed(QString localId, Customer serverCustomer, QString opId) {
-    QCoro::Task<void> adopt = [&] {
-        const RelaxedDurability relaxed;
-        return AppData::adoptOrderCustomer(localId, serverCustomer, opId);
-    }();
-    co_await adopt;
-}
-
 // An order that carries only its identifier, for the delete call.
 Order orderStub(const QString &id) {
     Order stub;
@@ -107,15 +98,16 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     if (!context->current()) co_return;
     const std::optional<Order> local = AppData::orders().byId(id);
     if (!local) co_return;
-    auto adopt = adoptRelaxed(local->customer.id, server.customer, entry.opId);
+    // The re-keying write is the server's word and can be given again.
+    auto adopt = RelaxedDurability::call(
+        [&] { return AppData::adoptOrderCustomer(local->customer.id, server.customer, entry.opId); });
     co_await adopt;
     auto pending = AppData::pendingPayments(id, entry.opId);
     const double other = co_await pending;
     if (!context->current()) co_return;
     Order updated = AppData::orders().byId(id).value_or(*local);
     updated.amountPaid = server.amountPaid + other;
-    const RelaxedDurability relaxed;
-    AppData::orders().update(updated, false);
+    RelaxedDurability::call([&] { AppData::orders().update(updated, false); });
 }
 
 QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
@@ -128,7 +120,8 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
 
     const std::optional<Order> before = AppData::orders().byId(order.id);
     const bool unchanged = before && jsonText(before->toJson()) == entry.payloadJson;
-    auto adopt = adoptRelaxed(order.customer.id, server.customer, entry.opId);
+    auto adopt = RelaxedDurability::call(
+        [&] { return AppData::adoptOrderCustomer(order.customer.id, server.customer, entry.opId); });
     co_await adopt;
     if (!unchanged) co_return;
     auto pending = AppData::pendingPayments(order.id);
@@ -143,8 +136,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     if (jsonText(compared.toJson()) != entry.payloadJson) co_return;
     Order merged = RemoteOrdersService::mergeEcho(*local, server, paid);
     merged.customer = AppData::customers().byId(server.customer.id).value_or(local->customer);
-    const RelaxedDurability relaxed;
-    AppData::orders().update(merged, false);
+    RelaxedDurability::call([&] { AppData::orders().update(merged, false); });
 }
 
 } // namespace
