@@ -74,18 +74,18 @@ QPushButton *ContentDialog::addButton(const QString &text, int result, bool prim
     return b;
 }
 
-void ContentDialog::showWarning(const QString &message) {
+void ContentDialog::showWarning(const QString &message, const QString &title) {
     if (message.isEmpty()) {
         if (warning_) warning_->hide();
         return;
     }
     if (!warning_) {
-        warning_ = new InfoBar(InfoBarSeverity::Warning, QStringLiteral("Check this"), message, this);
+        warning_ = new InfoBar(InfoBarSeverity::Warning, title, message, this);
         warning_->setObjectName(QStringLiteral("dialogWarning"));
         warning_->setClosable(false);
         content_->insertWidget(0, warning_);
     }
-    warning_->set(InfoBarSeverity::Warning, QStringLiteral("Check this"), message);
+    warning_->set(InfoBarSeverity::Warning, title, message);
     warning_->show();
 }
 

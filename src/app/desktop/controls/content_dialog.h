@@ -30,7 +30,7 @@ public:
     // Buttons are added left to right and share the footer's width equally.
     QPushButton *addButton(const QString &text, int result, bool primary = false);
     // The one warning bar inside the dialog for input the user must fix; empty hides it.
-    void showWarning(const QString &message);
+    void showWarning(const QString &message, const QString &title = QStringLiteral("Check this"));
     InfoBar *warningBar() const { return warning_; }
 
     // Opens the dialog and yields its result once it closes (Rejected when it is

@@ -1,7 +1,6 @@
 #include "desktop/pages/form_dialog.h"
 
 #include "desktop/controls/content_dialog.h"
-#include "desktop/controls/info_bar.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -12,8 +11,7 @@
 namespace corvela::desk {
 
 void setFormError(ContentDialog *dialog, const QString &error) {
-    dialog->showWarning(error);
-    if (!error.isEmpty()) dialog->warningBar()->set(InfoBarSeverity::Warning, QStringLiteral("Check the details"), error);
+    dialog->showWarning(error, QStringLiteral("Check the details"));
     // The bar's wrapped text needs room the open dialog does not take by itself.
     if (!dialog->isVisible()) return;
     // One pass for the bar's own layout, one for the dialog's.

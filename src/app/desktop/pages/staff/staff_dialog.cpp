@@ -4,7 +4,6 @@
 #include "core/data/app_data.h"
 #include "desktop/controls/content_dialog.h"
 #include "desktop/controls/field.h"
-#include "desktop/controls/info_bar.h"
 #include "desktop/controls/password_box.h"
 
 #include <QComboBox>
@@ -100,8 +99,7 @@ private:
     bool submit() {
         const QString error = staffInputError(name_->text(), phone_->text(), pin_->text(), email_->text());
         if (!error.isEmpty()) {
-            showWarning(error);
-            warningBar()->set(InfoBarSeverity::Warning, QStringLiteral("Check the details"), error);
+            showWarning(error, QStringLiteral("Check the details"));
             return false;
         }
         const QString pin = pin_->text().trimmed();

@@ -378,7 +378,7 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
 
         const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
         *ordersSeeIt = rename || !targetRow || targetRow->deleted != deleted ||
-                                 CustomerRowMapper::toModel(*targetRow).toJson() != chosen.toJson();
+                       CustomerRowMapper::toModel(*targetRow).toJson() != chosen.toJson();
         if (localRow && localRow->uuid != target) {
             OrdersCompanion moved;
             moved.customerUuid = target;
