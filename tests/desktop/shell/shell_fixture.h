@@ -151,10 +151,19 @@ protected:
 
     // Signs in through the page and waits for the shell and its first refresh.
     void signInThroughPage(const QString &phone, const QString &password) {
+        // The shell may show before its first refresh starts: wait for a pass to end, not
+        // merely for no pass to be running.
+        bool sawBusy = false, passEnded = false;
+        const auto watching =
+            QObject::connect(&DesktopRefresh::instance(), &DesktopRefresh::changed, [&sawBusy, &passEnded] {
+                if (DesktopRefresh::instance().busy()) sawBusy = true;
+                else if (sawBusy) passEnded = true;
+            });
         submitSignIn(phone, password);
-        ASSERT_TRUE(waitUntil([this] { return shell() != nullptr && shell()->isVisible(); }))
-            << "no shell after signing in as " << phone.toStdString();
-        waitUntil([] { return !DesktopRefresh::instance().busy(); });
+        const bool shown = waitUntil([this] { return shell() != nullptr && shell()->isVisible(); });
+        if (shown) waitUntil([&passEnded] { return passEnded && !DesktopRefresh::instance().busy(); });
+        QObject::disconnect(watching);
+        ASSERT_TRUE(shown) << "no shell after signing in as " << phone.toStdString();
         QApplication::setActiveWindow(app.get());
     }
 
