@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/json/json_parse.h"
+#include "core/network/default_server_for_testing.h"
 
 #include <QUrl>
 
@@ -22,6 +23,11 @@ const QString kAuthPrefix = QStringLiteral("/api/v1/auth/");
 ApiClient::BoundShop &boundShop() {
     static ApiClient::BoundShop provider;
     return provider;
+}
+
+std::optional<HttpOptions> &testServer() {
+    static std::optional<HttpOptions> options;
+    return options;
 }
 
 Json decodeBody(const QByteArray &body) {
@@ -106,7 +112,10 @@ QCoro::Task<Json> request(std::shared_ptr<ApiClient::Impl> impl, QString method,
 
 } // namespace
 
+void setDefaultServerForTesting(std::optional<HttpOptions> options) { testServer() = std::move(options); }
+
 HttpOptions ApiClient::defaultOptions() {
+    if (testServer()) return *testServer();
     HttpOptions options;
     options.baseUrl = QUrl(AppConfig::serverBaseUrl());
     options.extraCaCertPath = AppConfig::extraCaCertPath();
