@@ -172,6 +172,12 @@ QToolButton *AcceptTest::command(const QString &actionName) const {
     return nullptr;
 }
 
+void AcceptTest::key(Qt::Key k, Qt::KeyboardModifiers m) const {
+    if (!QApplication::activeModalWidget() && !QApplication::activeWindow() && !QApplication::activePopupWidget())
+        reactivate();
+    pressKeyOnFocus(k, m);
+}
+
 void AcceptTest::typeOnFocus(const QString &text) {
     QWidget *target = QApplication::activeModalWidget() && QApplication::activeModalWidget()->focusWidget()
                           ? QApplication::activeModalWidget()->focusWidget()
@@ -203,10 +209,11 @@ bool AcceptTest::toastSays(const QString &text, std::chrono::milliseconds timeou
 QDialog *AcceptTest::waitForDialog(const QString &name) const {
     QDialog *dialog = nullptr;
     waitUntil([&] {
-        dialog = openDialog();
-        return dialog && dialog->isVisible() && (name.isEmpty() || dialog->objectName() == name);
+        // Content dialogs lie inside the window; others are windows of their own.
+        dialog = name.isEmpty() ? openDialog() : findByName<QDialog>(app.get(), name);
+        return dialog && dialog->isVisible();
     });
-    if (!dialog || !(name.isEmpty() || dialog->objectName() == name)) return nullptr;
+    if (!dialog || !dialog->isVisible()) return nullptr;
     // The platform of the tests does not activate dialogs itself.
     QApplication::setActiveWindow(dialog);
     return dialog;

@@ -54,8 +54,9 @@ protected:
     void go(desk::DesktopSection section);
     // The command bar's button of the action with that object name (visible ones only).
     QToolButton *command(const QString &actionName) const;
-    // Keys to whatever holds the focus.
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { pressKeyOnFocus(k, m); }
+    // Keys to whatever holds the focus. The test platform can leave no window active
+    // (after a popup or a click, say) where a desktop keeps the window active.
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) const;
     static void typeOnFocus(const QString &text);
     static QString focusName();
     // The window active again after a dialog or menu closed (the test platform leaves it).

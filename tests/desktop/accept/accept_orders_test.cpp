@@ -90,6 +90,8 @@ protected:
         for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))
             if (op.domain == QLatin1String("orders") && op.verb == QLatin1String("create")) createOp = op.opId;
         server.releaseHeld();
+        EXPECT_TRUE(waitUntil([&] { return !orders()->formShowing(); }, std::chrono::seconds(10)));
+        reactivate();
         return createOp;
     }
 

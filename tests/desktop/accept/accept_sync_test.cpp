@@ -175,11 +175,13 @@ TEST_F(AcceptSyncTest, WorkWhileTheServerIsStoppedArrivesOnceWhenItStarts) {
 }
 
 // A change the server refuses with 422 shows in settings; it is retried once the server
-// accepts, and a refused profile change is discarded, which brings the server's back.
+// accepts; a refused profile change is discarded and the server's comes back.
 TEST_F(AcceptSyncTest, ARefusedChangeIsRetriedOrDiscardedFromSettings) {
+    const std::string serverName = "Accra Fresh";
+    shop().profile["shopName"] = serverName;
     openApp();
     signInAsOwner();
-    const std::string serverName = shop().profile.value("shopName", std::string());
+    EXPECT_EQ(shell()->pane()->header()->shopName().toStdString(), serverName);
 
     Json refusal = Json::object();
     refusal["message"] = "Phone number already used";
@@ -223,10 +225,13 @@ TEST_F(AcceptSyncTest, ARefusedChangeIsRetriedOrDiscardedFromSettings) {
     EXPECT_EQ(question->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Discard this change?"));
     ASSERT_TRUE(answerDialog(QStringLiteral("Discard")));
     reactivate();
+    EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("noProblems"))->isVisible(); }));
+    // The profile has no record identifier to fetch by: the server's copy comes with the
+    // next refresh, here F5.
+    key(Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return appdata::currentShop() && appdata::currentShop()->shopName.toStdString() == serverName; },
                           std::chrono::seconds(10)));
     EXPECT_TRUE(waitUntil([&] { return shell()->pane()->header()->shopName().toStdString() == serverName; }));
-    EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("noProblems"))->isVisible(); }));
     EXPECT_EQ(opCount(), 0);
     EXPECT_EQ(shop().profile.value("shopName", std::string()), serverName);
 }
