@@ -131,8 +131,12 @@ void AcceptTest::signIn(const QString &phone, const QString &password) {
     click(passwordBox);
     typeText(passwordBox, password);
     pressKey(passwordBox, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([this] { return shell() != nullptr && shell()->isVisible(); }, std::chrono::seconds(10)))
-        << "no shell after signing in as " << phone.toStdString();
+    const bool signedIn = waitUntil([this] { return shell() != nullptr && shell()->isVisible(); }, std::chrono::seconds(10));
+    if (!signedIn) {
+        auto *error = find<desk::InfoBar>(QStringLiteral("signin-error"));
+        FAIL() << "no shell after signing in as " << phone.toStdString() << ": "
+               << (error && error->isVisible() ? error->message().toStdString() : std::string("no error shown"));
+    }
     waitUntil([] { return !DesktopRefresh::instance().busy(); }, std::chrono::seconds(10));
     reactivate();
 }

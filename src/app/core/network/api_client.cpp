@@ -94,7 +94,10 @@ QCoro::Task<Json> request(std::shared_ptr<ApiClient::Impl> impl, QString method,
     if (failure) {
         if (!authPath && !co_await sameShop(impl, failure->tags()))
             throw ApiError(ApiError::kShopChanged, ApiClient::kShopChangedMessage);
-        if (!authPath && failure->response() && failure->response()->status == 401 &&
+        // Only a refused token ends the session: a request sent without one (while signed
+        // out, say) may be answered after the next sign-in, which it must not end.
+        const bool carriedToken = failure->tags().tenant || failure->tags().user;
+        if (!authPath && carriedToken && failure->response() && failure->response()->status == 401 &&
             co_await sameShop(impl, failure->tags()))
             co_await impl->tokens.invalidateSession();
         throw ApiClient::mapError(*failure);
