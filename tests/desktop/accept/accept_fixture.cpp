@@ -311,7 +311,9 @@ void AcceptTest::seedServer() {
         item.price = seed.amount;
         item.quantityLabel = QStringLiteral("1 pc");
         o.items << item;
-        s.orders.push_back(o.toJson());
+        Json onServer = o.toJson();
+        onServer["amountPaid"] = seed.paid; // the server's own field beside the client's form
+        s.orders.push_back(onServer);
         s.customers.push_back(o.customer.toJson());
     }
 }

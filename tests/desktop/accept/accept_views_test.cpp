@@ -55,6 +55,7 @@ protected:
             go(section);
             // The page's own first fetch, then its paint.
             waitUntil([] { return false; }, std::chrono::milliseconds(150));
+            EXPECT_EQ(app->size(), QSize(1280, 800)) << desk::sectionName(section).toStdString();
             EXPECT_TRUE(grab(prefix + desk::sectionName(section)));
         }
     }
@@ -101,6 +102,8 @@ TEST_P(AcceptRoleTest, SeesItsSectionsWithTheRealPages) {
             EXPECT_TRUE(areaShown(QStringLiteral("about")));
         }
         waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        // Every page fits the window the host opens.
+        EXPECT_EQ(app->size(), QSize(1280, 800));
         EXPECT_TRUE(grab(QString::fromLatin1(c.role) + QStringLiteral("-") + desk::sectionName(section)));
     }
     // Ctrl+N takes an order only where the role may.
