@@ -137,7 +137,12 @@ void FakeShopServer::stop() {
     broker_->dropAll();
     if (!tcp_) return;
     tcp_->close();
-    for (QTcpSocket *socket : tcp_->findChildren<QTcpSocket *>()) socket->abort();
+    for (QTcpSocket *socket : tcp_->findChildren<QTcpSocket *>()) {
+        // A connection still in its handshake belongs to the TLS server, whose handshake
+        // timer would fire on it after it was gone.
+        if (auto *tls = qobject_cast<QSslSocket *>(socket); tls && !tls->isEncrypted()) continue;
+        socket->abort();
+    }
 }
 
 bool FakeShopServer::restart() { return tcp_ && (tcp_->isListening() || tcp_->listen(QHostAddress::LocalHost, port_)); }
