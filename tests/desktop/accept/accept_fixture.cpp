@@ -1,6 +1,7 @@
 #include "accept_fixture.h"
 
 #include "core/async/forgotten_tasks.h"
+#include "core/clock.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
 #include "core/network/api_client.h"
@@ -23,6 +24,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +99,7 @@ void AcceptTest::TearDown() {
     ApiClient::setBoundShop({});
     setDefaultServerForTesting(std::nullopt);
     desk::ToastTimings::setScale(1);
+    Clock::setForTesting(nullptr);
     ConnectivityMonitor::setInstanceForTesting(nullptr);
 }
 
@@ -243,6 +247,23 @@ int AcceptTest::requestsEndingWith(const QString &method, const QString &suffix)
 
 const QString AcceptTest::kMember = QStringLiteral("ST-KOFI0001");
 const QString AcceptTest::kMemberName = QStringLiteral("Kofi Mensah");
+
+QPushButton *AcceptTest::clockMemberIn() {
+    go(desk::DesktopSection::attendance);
+    auto *chooser = find<QComboBox>(QStringLiteral("attendanceChooser"));
+    auto *toggle = find<QPushButton>(QStringLiteral("clock-toggle"));
+    if (!chooser || !toggle) {
+        ADD_FAILURE() << "no clock on the Attendance page";
+        return nullptr;
+    }
+    chooser->setFocus();
+    key(Qt::Key_Down);
+    EXPECT_EQ(chooser->currentText(), kMemberName);
+    EXPECT_TRUE(waitUntil([&] { return toggle->isEnabled() && toggle->text() == QStringLiteral("Clock in"); }));
+    click(toggle);
+    EXPECT_TRUE(toastSays(kMemberName + QStringLiteral(" clocked in.")));
+    return toggle;
+}
 
 void AcceptTest::addCustomer(const QString &name, const QString &phone) {
     go(desk::DesktopSection::customers);

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+class QPushButton;
 class QToolButton;
 
 namespace corvela::test {
@@ -70,6 +71,9 @@ protected:
     static bool logDrained(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     static int opCount();
 
+    // On the Attendance page, picks the seeded member with the keyboard and clocks them
+    // in; the clock button, or null.
+    QPushButton *clockMemberIn();
     // Adds a customer through the Customers page's dialog, from the keyboard.
     void addCustomer(const QString &name, const QString &phone);
 

@@ -145,16 +145,7 @@ TEST_F(AcceptSyncTest, WorkWhileTheServerIsStoppedArrivesOnceWhenItStarts) {
     const QString second = takeQuickOrder(QStringLiteral("Adjoa Mensah"), QStringLiteral("0243334455"), QStringLiteral("12.50"));
     addCustomer(QStringLiteral("Esi Tetteh"), QStringLiteral("0209876543"));
 
-    go(DesktopSection::attendance);
-    auto *chooser = find<QComboBox>(QStringLiteral("attendanceChooser"));
-    ASSERT_NE(chooser, nullptr);
-    chooser->setFocus();
-    key(Qt::Key_Down);
-    ASSERT_EQ(chooser->currentText(), kMemberName);
-    auto *toggle = find<QPushButton>(QStringLiteral("clock-toggle"));
-    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled(); }));
-    click(toggle);
-    EXPECT_TRUE(toastSays(kMemberName + QStringLiteral(" clocked in.")));
+    ASSERT_NE(clockMemberIn(), nullptr);
 
     // Nothing could reach the server; all of it waits here.
     EXPECT_TRUE(server.requests().isEmpty());

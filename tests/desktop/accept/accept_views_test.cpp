@@ -177,16 +177,8 @@ TEST_F(AcceptViewsTest, ClockInAndOutEarlyWithAReason) {
     seedServer();
     openApp();
     signInAsOwner();
-    go(DesktopSection::attendance);
-    auto *chooser = find<QComboBox>(QStringLiteral("attendanceChooser"));
-    ASSERT_NE(chooser, nullptr);
-    chooser->setFocus();
-    key(Qt::Key_Down);
-    ASSERT_EQ(chooser->currentText(), kMemberName);
-    auto *toggle = find<QPushButton>(QStringLiteral("clock-toggle"));
-    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled() && toggle->text() == QStringLiteral("Clock in"); }));
-    click(toggle);
-    EXPECT_TRUE(toastSays(kMemberName + QStringLiteral(" clocked in.")));
+    QPushButton *toggle = clockMemberIn();
+    ASSERT_NE(toggle, nullptr);
     ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled() && toggle->text() == QStringLiteral("Clock out"); }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("attendanceStatus"))->text(),
               QStringLiteral("Clocked in at 9:00 AM \u00B7 ends 5:00 PM"));
@@ -211,7 +203,6 @@ TEST_F(AcceptViewsTest, ClockInAndOutEarlyWithAReason) {
     EXPECT_EQ(shift.value("staffId", std::string()), kMember.toStdString());
     EXPECT_EQ(shift.value("earlyClockOut", false), true);
     EXPECT_EQ(shift.value("earlyClockOutReason", std::string()), "Feeling unwell");
-    Clock::setForTesting(nullptr);
 }
 
 // A press on a swatch recolours the whole window at once and the colours reach the server.
