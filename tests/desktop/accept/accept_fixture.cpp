@@ -2,6 +2,7 @@
 
 #include "core/async/forgotten_tasks.h"
 #include "core/clock.h"
+#include "core/files/file_delivery.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
 #include "core/network/api_client.h"
@@ -70,6 +71,8 @@ void AcceptTest::SetUp() {
     center = std::make_unique<NotificationCenter>(o);
     runTask(center->start(&authState()));
     desk::ToastTimings::setScale(0.3);
+    // The system's file manager stays shut; the test notes what it would show.
+    setFolderOpenerForTesting([this](const QString &folder) { openedFolders << folder; });
 }
 
 void AcceptTest::TearDown() {
@@ -100,6 +103,7 @@ void AcceptTest::TearDown() {
     setDefaultServerForTesting(std::nullopt);
     desk::ToastTimings::setScale(1);
     Clock::setForTesting(nullptr);
+    setFolderOpenerForTesting(nullptr);
     ConnectivityMonitor::setInstanceForTesting(nullptr);
 }
 

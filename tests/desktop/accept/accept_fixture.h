@@ -100,6 +100,8 @@ public:
     int staffCount = 0;
     std::unique_ptr<NotificationCenter> center;
     std::unique_ptr<DesktopApp> app;
+    // The folders the application asked the system to open (Downloads after a save).
+    QStringList openedFolders;
 };
 
 } // namespace corvela::test

@@ -191,6 +191,7 @@ TEST_F(AcceptOrdersTest, PayTheRestDeliverAndSaveTheReceipt) {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QFileInfo receipt(QDir(downloads).filePath(QStringLiteral("receipt-") + id + QStringLiteral(".pdf")));
     EXPECT_TRUE(receipt.exists()) << receipt.filePath().toStdString();
+    EXPECT_EQ(openedFolders, QStringList{receipt.absolutePath()});
     EXPECT_GT(receipt.size(), 500);
 }
 
