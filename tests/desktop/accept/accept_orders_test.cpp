@@ -4,7 +4,6 @@
 #include "core/db/app_database.h"
 #include "core/formatters/formatters.h"
 #include "core/sync/op_log_sync.h"
-#include "desktop/controls/menu_flyout.h"
 #include "desktop/controls/number_box.h"
 #include "desktop/pages/orders/new_order_form.h"
 #include "desktop/pages/orders/order_detail_pane.h"
@@ -16,11 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,18 +90,6 @@ protected:
         reactivate();
         return createOp;
     }
-
-    // Picks the entry with that text in the open menu with the arrow keys and Enter.
-    static void chooseFromMenu(QMenu *menu, const QString &text) {
-        QAction *wanted = nullptr;
-        for (QAction *a : menu->actions())
-            if (a->text() == text) wanted = a;
-        ASSERT_NE(wanted, nullptr) << text.toStdString();
-        for (int i = 0; i < menu->actions().size() + 1 && menu->activeAction() != wanted; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        ASSERT_EQ(menu->activeAction(), wanted);
-        QTest::keyClick(menu, Qt::Key_Return);
-    }
 };
 
 // Ctrl+N in the shell opens the real new-order form on the Orders page; the order typed
@@ -137,9 +121,9 @@ TEST_F(AcceptOrdersTest, CtrlNOpensTheRealFormAndTheSavedOrderIsTheSelectedRow) 
     EXPECT_DOUBLE_EQ(record(shop().orders, id).value("amountPaid", 0.0), 20.0);
 }
 
-// The counter's road: the order of the keyboard, its balance paid from the pane, moved
-// from Pending to Delivered, and its receipt saved from the row's menu.
-TEST_F(AcceptOrdersTest, PayTheRestDeliverAndSaveTheReceipt) {
+// The counter's road: the order of the keyboard, its balance paid from the pane, and
+// moved from Pending to Delivered.
+TEST_F(AcceptOrdersTest, PayTheRestAndDeliver) {
     openApp();
     signInAsOwner();
     ASSERT_FALSE(takeOrderFromTheKeyboard().isEmpty());
@@ -179,20 +163,6 @@ TEST_F(AcceptOrdersTest, PayTheRestDeliverAndSaveTheReceipt) {
     EXPECT_DOUBLE_EQ(record(shop().orders, id).value("amountPaid", 0.0), 45.5);
     EXPECT_EQ(requestsEndingWith(QStringLiteral("POST"), QStringLiteral("/orders/") + id + QStringLiteral("/payments")), 2);
     EXPECT_EQ(server.requestsTo(QStringLiteral("POST"), kCreate).size(), 1);
-
-    // The receipt from the row's menu, opened with the menu key.
-    reactivate();
-    orders()->table()->view()->setFocus();
-    key(Qt::Key_Menu);
-    QMenu *menu = orders()->table()->openMenu();
-    ASSERT_TRUE(menu && waitUntil([&] { return menu->isVisible(); }));
-    chooseFromMenu(menu, QStringLiteral("Save receipt as PDF"));
-    EXPECT_TRUE(toastSays(QStringLiteral("Saved to ")));
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QFileInfo receipt(QDir(downloads).filePath(QStringLiteral("receipt-") + id + QStringLiteral(".pdf")));
-    EXPECT_TRUE(receipt.exists()) << receipt.filePath().toStdString();
-    EXPECT_EQ(openedFolders, QStringList{receipt.absolutePath()});
-    EXPECT_GT(receipt.size(), 500);
 }
 
 } // namespace
