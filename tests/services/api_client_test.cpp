@@ -146,6 +146,21 @@ TEST_F(ApiClientTest, A401OutsideSignInEndsTheSessionFirst) {
     EXPECT_TRUE(runTask(AuthTokenStore().readOfflineCredential())) << "offline sign-in stays possible";
 }
 
+// A request sent while nobody was signed in, refused after the next sign-in: the refusal
+// was of no token, so the new session stays.
+TEST_F(ApiClientTest, A401ToARequestWithoutATokenLeavesALaterSessionAlone) {
+    server.holdNext(kGet, kOrders);
+    auto sent = client().requestJson(kGet, kOrders);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_FALSE(server.requestsTo(kGet, kOrders).last().header("Authorization"));
+    const QString token = signInOwner();
+    CounterLog counters;
+    server.failHeld(401, Json{{"message", "Full authentication is required"}});
+    EXPECT_EQ(apiErrorOf(std::move(sent)).code(), 401);
+    EXPECT_TRUE(counters.events.isEmpty());
+    EXPECT_EQ(storedToken(), token);
+}
+
 TEST_F(ApiClientTest, A401FromSignInLeavesTheSessionAlone) {
     const QString token = signInOwner();
     CounterLog counters;

@@ -126,10 +126,26 @@ quint16 FakeShopServer::start(quint16 port, const QString &certificatePath, cons
     tcp_->setSslConfiguration(ssl);
     if (!tcp_->listen(QHostAddress::LocalHost, port)) return 0;
     bind(tcp_);
-    return tcp_->serverPort();
+    port_ = tcp_->serverPort();
+    return port_;
 }
 
-quint16 FakeShopServer::port() const { return tcp_ ? tcp_->serverPort() : 0; }
+quint16 FakeShopServer::port() const { return port_; }
+
+void FakeShopServer::stop() {
+    held_.clear();
+    broker_->dropAll();
+    if (!tcp_) return;
+    tcp_->close();
+    for (QTcpSocket *socket : tcp_->findChildren<QTcpSocket *>()) {
+        // A connection still in its handshake belongs to the TLS server, whose handshake
+        // timer would fire on it after it was gone.
+        if (auto *tls = qobject_cast<QSslSocket *>(socket); tls && !tls->isEncrypted()) continue;
+        socket->abort();
+    }
+}
+
+bool FakeShopServer::restart() { return tcp_ && (tcp_->isListening() || tcp_->listen(QHostAddress::LocalHost, port_)); }
 
 QUrl FakeShopServer::baseUrl() const {
     return QUrl(QStringLiteral("https://127.0.0.1:") + QString::number(port()));

@@ -108,6 +108,11 @@ public:
     quint16 start(quint16 port = 0, const QString &certificatePath = defaultCertificatePath(),
                   const QString &keyPath = defaultKeyPath());
     quint16 port() const;
+    // Goes down as a stopped server does: stops listening and cuts every open connection
+    // (held requests and the live channel too), keeping its state and port.
+    void stop();
+    // Listens again on the same port after stop(); false when the port could not be had.
+    bool restart();
     // https://127.0.0.1:<port>
     QUrl baseUrl() const;
 
@@ -215,6 +220,7 @@ private:
     void announceNewOrder(FakeShop &shop, const Json &order);
 
     QPointer<QSslServer> tcp_;
+    quint16 port_ = 0;
     QByteArray secret_;
     QHash<QString, FakeShop> shops_;
     QHash<QString, Answer> idempotent_;

@@ -1,4 +1,5 @@
 #include "core/async/fire_and_forget.h"
+#include "core/async/forgotten_tasks.h"
 
 #include <QLoggingCategory>
 
@@ -9,7 +10,21 @@ namespace corvela {
 Q_LOGGING_CATEGORY(lcAsync, "corvela.async")
 
 namespace {
+int &running() {
+    static int count = 0;
+    return count;
+}
+
+// Counts a task from its start to its end, however it ends.
+struct Running {
+    Running() { ++running(); }
+    ~Running() { --running(); }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+};
+
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
+    const Running counted;
     try {
         co_await task;
     } catch (const std::exception &e) {
@@ -19,6 +34,8 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString what) {
     }
 }
 } // namespace
+
+int forgottenTasksRunning() { return running(); }
 
 QCoro::Task<TaskFailure> failureOf(QCoro::Task<void> task) {
     TaskFailure out;

@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/json/json_parse.h"
+#include "core/network/default_server_for_testing.h"
 
 #include <QUrl>
 
@@ -22,6 +23,11 @@ const QString kAuthPrefix = QStringLiteral("/api/v1/auth/");
 ApiClient::BoundShop &boundShop() {
     static ApiClient::BoundShop provider;
     return provider;
+}
+
+std::optional<HttpOptions> &testServer() {
+    static std::optional<HttpOptions> options;
+    return options;
 }
 
 Json decodeBody(const QByteArray &body) {
@@ -88,7 +94,10 @@ QCoro::Task<Json> request(std::shared_ptr<ApiClient::Impl> impl, QString method,
     if (failure) {
         if (!authPath && !co_await sameShop(impl, failure->tags()))
             throw ApiError(ApiError::kShopChanged, ApiClient::kShopChangedMessage);
-        if (!authPath && failure->response() && failure->response()->status == 401 &&
+        // Only a refused token ends the session: a request sent without one (while signed
+        // out, say) may be answered after the next sign-in, which it must not end.
+        const bool carriedToken = failure->tags().tenant || failure->tags().user;
+        if (!authPath && carriedToken && failure->response() && failure->response()->status == 401 &&
             co_await sameShop(impl, failure->tags()))
             co_await impl->tokens.invalidateSession();
         throw ApiClient::mapError(*failure);
@@ -106,7 +115,10 @@ QCoro::Task<Json> request(std::shared_ptr<ApiClient::Impl> impl, QString method,
 
 } // namespace
 
+void setDefaultServerForTesting(std::optional<HttpOptions> options) { testServer() = std::move(options); }
+
 HttpOptions ApiClient::defaultOptions() {
+    if (testServer()) return *testServer();
     HttpOptions options;
     options.baseUrl = QUrl(AppConfig::serverBaseUrl());
     options.extraCaCertPath = AppConfig::extraCaCertPath();

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvela::desk {
 
 EmptyState::EmptyState(char16_t icon, const QString &title, const QString &message, QPushButton *action,
@@ -16,7 +18,7 @@ EmptyState::EmptyState(char16_t icon, const QString &title, const QString &messa
     auto *outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto *column = new QWidget(this);
-    column->setMaximumWidth(360);
+    column_ = column;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -46,6 +48,14 @@ EmptyState::EmptyState(char16_t icon, const QString &title, const QString &messa
     }
     outer->addWidget(column, 0, Qt::AlignHCenter);
     outer->addStretch(1);
+}
+
+void EmptyState::resizeEvent(QResizeEvent *event) {
+    // A centred column of wrapped text is laid out at its own narrow size hint, and its
+    // height for that width leaves the button cut off: give it its width.
+    const QMargins m = layout()->contentsMargins();
+    column_->setFixedWidth(std::max(0, std::min(360, width() - m.left() - m.right())));
+    QWidget::resizeEvent(event);
 }
 
 } // namespace corvela::desk

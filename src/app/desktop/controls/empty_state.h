@@ -12,6 +12,12 @@ class EmptyState : public QWidget {
 public:
     EmptyState(char16_t icon, const QString &title, const QString &message = {}, QPushButton *action = nullptr,
                QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *column_;
 };
 
 } // namespace corvela::desk

@@ -8,8 +8,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace corvela::desk {
 
@@ -69,6 +72,18 @@ void TableBodyView::updateRow(int row) {
 }
 
 void TableBodyView::setHovered(int row) { moveMark(hoveredRow_, row); }
+
+void TableBodyView::paintEvent(QPaintEvent *event) {
+    // The viewport paints opaquely so that scrolling blits; nothing else fills the space
+    // below the last row, which would show whatever was there before.
+    const int rowsEnd = model_->rowCount() > 0 ? visualRect(model_->index(model_->rowCount() - 1, 0)).bottom() + 1 : 0;
+    const QRect below(0, std::max(rowsEnd, 0), viewport()->width(), viewport()->height() - std::max(rowsEnd, 0));
+    if (below.height() > 0 && event->rect().intersects(below)) {
+        QPainter p(viewport());
+        p.fillRect(below.intersected(event->rect()), Qt::white);
+    }
+    QTreeView::paintEvent(event);
+}
 
 void TableBodyView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     QPainter &p = *painter;

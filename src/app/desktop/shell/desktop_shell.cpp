@@ -124,7 +124,7 @@ void DesktopShell::showPage(DesktopSection section) {
         old->deleteLater();
     }
     shown_ = section;
-    page_ = makeSectionPage(section, host_);
+    page_ = makeSectionPage(section, host_, &services_.notificationCenter());
     page_->setObjectName(page_->objectName().isEmpty() ? QStringLiteral("page-") + sectionName(section)
                                                        : page_->objectName());
     host_->layout()->addWidget(page_);

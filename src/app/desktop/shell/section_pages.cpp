@@ -35,7 +35,7 @@ void setSectionPageFactoryForTesting(std::function<QWidget *(DesktopSection, QWi
     testFactory() = std::move(factory);
 }
 
-QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
+QWidget *makeSectionPage(DesktopSection section, QWidget *parent, NotificationCenter *notifications)
 {
     if (testFactory()) return testFactory()(section, parent);
     switch (section) {
@@ -46,7 +46,7 @@ QWidget *makeSectionPage(DesktopSection section, QWidget *parent)
     case DesktopSection::staff: return new StaffPage(parent);
     case DesktopSection::branches: return new BranchesPage(parent);
     case DesktopSection::reports: return new ReportsPage(parent);
-    case DesktopSection::notifications: return new NotificationsPage(parent);
+    case DesktopSection::notifications: return new NotificationsPage(parent, notifications);
     case DesktopSection::settings: return new SettingsPage(parent);
     }
     return placeholderPage(section, parent);

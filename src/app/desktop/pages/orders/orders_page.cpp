@@ -115,7 +115,6 @@ OrdersPage::OrdersPage(QWidget *parent) : QWidget(parent) {
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, &OrdersPage::rebuild);
     filterRow->addWidget(filters_, 1, Qt::AlignLeft);
-    filterRow->addWidget(search_);
     column->addLayout(filterRow);
 
     auto *content = new QHBoxLayout;
@@ -136,7 +135,9 @@ OrdersPage::OrdersPage(QWidget *parent) : QWidget(parent) {
     content->addWidget(paneSlot_);
     column->addLayout(content, 1);
 
-    listPage_ = new DesktopPage(QStringLiteral("Orders"), QString(), commands, body);
+    // The search sits beside the title: beside the eight filters it would widen the page
+    // past a 1280 px window.
+    listPage_ = new DesktopPage(QStringLiteral("Orders"), QString(), commands, body, search_);
     listPage_->setObjectName(QStringLiteral("ordersList"));
     stack_->addWidget(listPage_);
 

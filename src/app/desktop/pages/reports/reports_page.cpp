@@ -66,6 +66,9 @@ ReportsPage::ReportsPage(QWidget *parent, const AnalyticsControllerOptions &opti
 
     states_ = new QStackedWidget;
     loading_ = buildLoading();
+    // The placeholders are cut off on a short window rather than make the page (and so
+    // the window) taller than the figures, which scroll.
+    loading_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     figures_ = buildFigures();
     states_->addWidget(loading_);
     states_->addWidget(figures_);

@@ -1,0 +1,273 @@
+#include "accept_fixture.h"
+
+#include "core/clock.h"
+#include "fake_broker.h"
+#include "core/data/app_data.h"
+#include "desktop/controls/nav_item.h"
+#include "desktop/desktop_theme.h"
+#include "desktop/pages/orders/order_detail_pane.h"
+#include "desktop/pages/orders/orders_page.h"
+#include "desktop/pages/settings/settings_expander.h"
+#include "desktop/pages/settings/settings_page.h"
+#include "desktop/shell/nav_pane.h"
+#include "features/settings/data/appearance_repository.h"
+#include "features/settings/models/shop_appearance.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace corvela::test {
+namespace {
+
+using desk::DesktopSection;
+
+const DesktopSection kAllSections[] = {DesktopSection::dashboard,  DesktopSection::orders,   DesktopSection::customers,
+                                       DesktopSection::attendance, DesktopSection::staff,    DesktopSection::branches,
+                                       DesktopSection::reports,    DesktopSection::notifications,
+                                       DesktopSection::settings};
+
+class AcceptViewsTest : public AcceptTest {
+protected:
+    QStringList visibleNavigation() const {
+        QStringList out;
+        for (DesktopSection section : kAllSections)
+            if (desk::NavItem *item = shell()->pane()->item(section); item && item->isVisible()) out << item->text();
+        return out;
+    }
+    desk::SettingsPage *settings() const { return pageAs<desk::SettingsPage>(); }
+    bool areaShown(const QString &name) const {
+        desk::SettingsExpander *area = settings()->expander(name);
+        return area && area->isVisible();
+    }
+    // Visits every section of the pane and grabs it, named after the section.
+    void grabEverySection(const QString &prefix) {
+        for (DesktopSection section : kAllSections) {
+            desk::NavItem *item = shell()->pane()->item(section);
+            if (!item || !item->isVisible()) continue;
+            go(section);
+            // The page's own first fetch, then its paint.
+            waitUntil([] { return false; }, std::chrono::milliseconds(150));
+            EXPECT_EQ(app->size(), QSize(1280, 800)) << desk::sectionName(section).toStdString();
+            EXPECT_TRUE(grab(prefix + desk::sectionName(section)));
+        }
+    }
+};
+
+struct RoleCase {
+    const char *role;
+    QStringList navigation;
+    bool takesOrders;
+    bool exports;
+};
+void PrintTo(const RoleCase &c, std::ostream *os) { *os << c.role; }
+
+class AcceptRoleTest : public AcceptViewsTest, public ::testing::WithParamInterface<RoleCase> {};
+
+// Each role signs in through the page and sees its own sections, each one the real
+// page, with the commands and settings areas of that role.
+TEST_P(AcceptRoleTest, SeesItsSectionsWithTheRealPages) {
+    const RoleCase &c = GetParam();
+    seedServer();
+    openApp();
+    signInAs(QString::fromLatin1(c.role));
+    EXPECT_EQ(visibleNavigation(), c.navigation);
+    for (DesktopSection section : kAllSections) {
+        desk::NavItem *item = shell()->pane()->item(section);
+        if (!item || !item->isVisible()) continue;
+        SCOPED_TRACE(desk::sectionName(section).toStdString());
+        go(section);
+        EXPECT_EQ(qobject_cast<QLabel *>(page()), nullptr) << "a stand-in page";
+        EXPECT_FALSE(page()->objectName().startsWith(QStringLiteral("page-"))) << page()->objectName().toStdString();
+        if (section == DesktopSection::orders) {
+            auto *orders = pageAs<desk::OrdersPage>();
+            ASSERT_NE(orders, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 5; }));
+            EXPECT_EQ(orders->findChild<QAction *>(QStringLiteral("cmdNewOrder")) != nullptr, c.takesOrders);
+            EXPECT_EQ(orders->findChild<QAction *>(QStringLiteral("cmdAdvance")) != nullptr, c.takesOrders);
+        }
+        if (section == DesktopSection::settings) {
+            const bool owner = c.role == std::string("owner");
+            EXPECT_EQ(areaShown(QStringLiteral("profile")), owner);
+            EXPECT_EQ(areaShown(QStringLiteral("colours")), owner);
+            EXPECT_EQ(areaShown(QStringLiteral("export")), c.exports);
+            EXPECT_TRUE(areaShown(QStringLiteral("sync")));
+            EXPECT_TRUE(areaShown(QStringLiteral("about")));
+        }
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        // Every page fits the window the host opens.
+        EXPECT_EQ(app->size(), QSize(1280, 800));
+        EXPECT_TRUE(grab(QString::fromLatin1(c.role) + QStringLiteral("-") + desk::sectionName(section)));
+    }
+    // Ctrl+N takes an order only where the role may.
+    go(DesktopSection::customers);
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(shell()->shownSection(), c.takesOrders ? DesktopSection::orders : DesktopSection::customers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, AcceptRoleTest,
+    ::testing::Values(RoleCase{"owner",
+                               {"Dashboard", "Orders", "Customers", "Attendance", "Staff", "Branches", "Reports",
+                                "Notifications", "Settings"},
+                               true, true},
+                      RoleCase{"manager",
+                               {"Dashboard", "Orders", "Customers", "Attendance", "Staff", "Notifications", "Settings"},
+                               true, true},
+                      RoleCase{"auditing",
+                               {"Dashboard", "Orders", "Customers", "Attendance", "Staff", "Notifications", "Settings"},
+                               false, true},
+                      RoleCase{"sales", {"Dashboard", "Orders", "Customers", "Attendance", "Notifications", "Settings"},
+                               true, false}),
+    [](const ::testing::TestParamInfo<RoleCase> &info) { return std::string(info.param.role); });
+
+// A notice pushed by the server raises the badge, lists in the inbox, and opening it
+// shows its order; the read mark reaches the server.
+TEST_F(AcceptViewsTest, APushedNotificationBadgesListsAndOpensItsOrder) {
+    seedServer();
+    openApp();
+    signInAsOwner();
+    ASSERT_TRUE(waitUntil([&] { return server.broker().subscribers(tenant) >= 1; }, std::chrono::seconds(10)));
+    desk::NavItem *inbox = shell()->pane()->item(DesktopSection::notifications);
+    ASSERT_TRUE(waitUntil([&] { return !center->loading(); }));
+    EXPECT_EQ(inbox->badge(), 0);
+
+    Json notice = Json::object();
+    notice["id"] = "NTF-ACCEPT1";
+    notice["category"] = "order";
+    notice["type"] = "order.created";
+    notice["title"] = "New order TR-ACCE0001";
+    notice["message"] = "Ama Mensah left a shirt.";
+    notice["entityId"] = "TR-ACCE0001";
+    notice["createdAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    notice["readAt"] = nullptr;
+    notice["revision"] = 1;
+    shop().notifications.push_back(notice);
+    ASSERT_EQ(server.broker().pushNotice(tenant, notice), 1);
+    ASSERT_TRUE(waitUntil([&] { return inbox->badge() == 1; }));
+
+    go(DesktopSection::notifications);
+    QWidget *row = find(QStringLiteral("notice:NTF-ACCEPT1"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return row->isVisible(); }));
+    grab(QStringLiteral("notification-pushed"));
+    click(row);
+    ASSERT_TRUE(waitUntil([&] { return shell()->shownSection() == DesktopSection::orders; }));
+    auto *orders = pageAs<desk::OrdersPage>();
+    ASSERT_TRUE(waitUntil([&] { return orders->selectedId() == QStringLiteral("TR-ACCE0001") && orders->detailPane(); }));
+    EXPECT_EQ(orders->detailPane()->order().id, QStringLiteral("TR-ACCE0001"));
+    EXPECT_TRUE(waitUntil([&] { return inbox->badge() == 0; }));
+    ASSERT_TRUE(logDrained());
+    EXPECT_FALSE(server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/notifications/read")).isEmpty());
+    EXPECT_FALSE(record(shop().notifications, QStringLiteral("NTF-ACCEPT1"))["readAt"].is_null());
+}
+
+// A member clocks in at nine and out at noon: the shift ends at five, so the reason is
+// asked, and it reaches the server with the record.
+TEST_F(AcceptViewsTest, ClockInAndOutEarlyWithAReason) {
+    QDateTime now(QDate::currentDate().addDays(-1), QTime(9, 0), Qt::UTC);
+    Clock::setForTesting([&now] { return now; });
+    seedServer();
+    openApp();
+    signInAsOwner();
+    QPushButton *toggle = clockMemberIn();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return toggle->isEnabled() && toggle->text() == QStringLiteral("Clock out"); }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("attendanceStatus"))->text(),
+              QStringLiteral("Clocked in at 9:00 AM \u00B7 ends 5:00 PM"));
+
+    now = now.addSecs(3 * 3600);
+    click(toggle);
+    QDialog *dialog = waitForDialog(QStringLiteral("earlyLeaveDialog"));
+    ASSERT_NE(dialog, nullptr);
+    grab(QStringLiteral("attendance-early-leave"));
+    auto *reason = dialog->findChild<QPlainTextEdit *>(QStringLiteral("earlyLeaveReason"));
+    ASSERT_NE(reason, nullptr);
+    click(reason);
+    typeText(reason, QStringLiteral("Feeling unwell"));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("earlyLeaveSubmit")));
+    EXPECT_TRUE(toastSays(kMemberName + QStringLiteral(" clocked out.")));
+    reactivate();
+    ASSERT_TRUE(waitUntil([&] { return toggle->text() == QStringLiteral("Clock in"); }));
+
+    ASSERT_TRUE(logDrained());
+    ASSERT_EQ(shop().attendance.size(), 1u);
+    const Json &shift = shop().attendance[0];
+    EXPECT_EQ(shift.value("staffId", std::string()), kMember.toStdString());
+    EXPECT_EQ(shift.value("earlyClockOut", false), true);
+    EXPECT_EQ(shift.value("earlyClockOutReason", std::string()), "Feeling unwell");
+}
+
+// A press on a swatch recolours the whole window at once and the colours reach the server.
+TEST_F(AcceptViewsTest, ShopColoursRecolourTheWindowAndReachTheServer) {
+    openApp();
+    signInAsOwner();
+    go(DesktopSection::settings);
+    desk::SettingsExpander *area = settings()->expander(QStringLiteral("colours"));
+    ASSERT_NE(area, nullptr);
+    click(area->header());
+    ASSERT_TRUE(area->isExpanded());
+    ShopAppearance honey;
+    for (const auto &[label, preset] : ShopAppearance::presets())
+        if (preset.presetId == QLatin1String("honey")) honey = preset;
+    const QColor primary = ShopAppearance::color(honey.primaryColor);
+    ASSERT_NE(app->theme()->brand().primary, primary);
+
+    QWidget *swatch = find(QStringLiteral("swatch_honey"));
+    ASSERT_NE(swatch, nullptr);
+    settings()->findChild<QScrollArea *>()->ensureWidgetVisible(swatch);
+    click(swatch);
+    EXPECT_TRUE(toastSays(QStringLiteral("Colours updated for everyone in the shop.")));
+    ASSERT_TRUE(waitUntil([&] { return app->theme()->brand().primary == primary; }));
+    // The shell and the page paint in the new colours, with the page kept as it was.
+    EXPECT_EQ(Brand::of(shell()->pane()).primary, primary);
+    EXPECT_EQ(Brand::of(find(QStringLiteral("swatch_honey"))).primary, primary);
+    EXPECT_TRUE(settings()->expander(QStringLiteral("colours"))->isExpanded());
+    grab(QStringLiteral("colours-honey"));
+
+    ASSERT_TRUE(logDrained());
+    EXPECT_EQ(shop().appearance.value("presetId", std::string()), "honey");
+    EXPECT_EQ(shop().appearance.value("primaryColor", std::string()), honey.primaryColor.toStdString());
+}
+
+// Every page of a fresh shop, for a person to look at beside the ones with data.
+TEST_F(AcceptViewsTest, PicturesOfAnEmptyShop) {
+    openApp();
+    EXPECT_TRUE(grab(QStringLiteral("empty-sign-in")));
+    signInAsOwner();
+    grabEverySection(QStringLiteral("empty-"));
+}
+
+// The orders page with the detail pane open, the form and the payment dialog, with data.
+TEST_F(AcceptViewsTest, PicturesOfTheOrdersRoad) {
+    seedServer();
+    openApp();
+    signInAsOwner();
+    go(DesktopSection::orders);
+    auto *orders = pageAs<desk::OrdersPage>();
+    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 5; }));
+    orders->table()->view()->setFocus();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return orders->detailPane() != nullptr; }));
+    EXPECT_TRUE(grab(QStringLiteral("orders-pane")));
+    click(orders->detailPane()->findChild<QPushButton *>(QStringLiteral("panePayment")));
+    ASSERT_NE(waitForDialog(QStringLiteral("desktop-payment-dialog")), nullptr);
+    EXPECT_TRUE(grab(QStringLiteral("orders-payment")));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+    reactivate();
+    key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return orders->formShowing(); }));
+    EXPECT_TRUE(grab(QStringLiteral("orders-new-form")));
+}
+
+} // namespace
+} // namespace corvela::test
