@@ -1,0 +1,61 @@
+#include "features/customers/data/customer_search.h"
+
+#include "features/orders/data/new_order_draft.h"
+
+namespace corvela {
+
+namespace {
+
+QString normalised(const QString &query) { return query.trimmed().toLower(); }
+
+} // namespace
+
+bool customerMatches(const Customer &customer, const QString &query) {
+    return customer.name.contains(query, Qt::CaseInsensitive) || customer.phone.contains(query, Qt::CaseInsensitive);
+}
+
+QList<Customer> customerStepResults(const QList<Customer> &remote, const QList<Customer> &local,
+                                    const QString &query) {
+    const QString q = normalised(query);
+    if (q.size() < 2) return {};
+    QList<Customer> matching;
+    for (const Customer &c : local)
+        if (customerMatches(c, q)) matching << c;
+    return mergeSuggestions(remote, matching);
+}
+
+QString customerFilterLabel(CustomerFilter filter) {
+    switch (filter) {
+    case CustomerFilter::all: return QStringLiteral("All Customers");
+    case CustomerFilter::outstanding: return QStringLiteral("Outstanding");
+    case CustomerFilter::recent: return QStringLiteral("Recent");
+    case CustomerFilter::vip: return QStringLiteral("VIP");
+    }
+    return {};
+}
+
+bool passesCustomerFilter(const Customer &customer, CustomerFilter filter) {
+    switch (filter) {
+    case CustomerFilter::all: return true;
+    case CustomerFilter::outstanding: return customer.outstandingBalance.value_or(0) > 0;
+    case CustomerFilter::recent: return customer.lastOrderDate.has_value();
+    case CustomerFilter::vip: return customer.tier.has_value();
+    }
+    return false;
+}
+
+QList<Customer> filterCustomers(const QList<Customer> &customers, CustomerFilter filter, const QString &search) {
+    const QString q = normalised(search);
+    QList<Customer> out;
+    for (const Customer &c : customers)
+        if (passesCustomerFilter(c, filter) && (q.isEmpty() || customerMatches(c, q))) out << c;
+    return out;
+}
+
+QuickCustomerStart splitQuickCustomerQuery(const QString &query) {
+    const QString trimmed = query.trimmed();
+    if (looksLikePhone(trimmed)) return {QString(), trimmed};
+    return {trimmed, QString()};
+}
+
+} // namespace corvela
