@@ -246,9 +246,10 @@ TEST_F(ReviewStepTest, AFailedFlushNeverStoresTheOrderTwice) {
     sql(QStringLiteral("CREATE TRIGGER no_customer_update BEFORE UPDATE ON customers "
                        "BEGIN SELECT RAISE(ABORT, 'customer refused'); END"));
     open(reviewOf({line(QStringLiteral("Shirt"), 10)}, kojo));
-    auto *review = page<NewOrderReviewSave>();
+    QPointer<NewOrderReviewSave> review = page<NewOrderReviewSave>();
     click(review->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return !review->saving() || path() == QStringLiteral("/home"); }));
+    // Landing at home closes the screen.
+    ASSERT_TRUE(waitUntil([&] { return path() == QStringLiteral("/home") || (review && !review->saving()); }));
     if (path() != QStringLiteral("/home")) {
         // Not stored after all: the retry keeps the identifier.
         sql(QStringLiteral("DROP TRIGGER no_customer_update"));

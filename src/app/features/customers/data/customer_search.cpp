@@ -46,6 +46,8 @@ bool passesCustomerFilter(const Customer &customer, CustomerFilter filter) {
 
 QList<Customer> filterCustomers(const QList<Customer> &customers, CustomerFilter filter, const QString &search) {
     const QString q = normalised(search);
+    // Everyone, as the list already is: shared, not copied.
+    if (filter == CustomerFilter::all && q.isEmpty()) return customers;
     QList<Customer> out;
     for (const Customer &c : customers)
         if (passesCustomerFilter(c, filter) && (q.isEmpty() || customerMatches(c, q))) out << c;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QScrollArea>
 
@@ -89,6 +90,19 @@ QScrollArea *screenScroll(QWidget *screen, const QString &objectName) {
     setRole(content, "screen");
     scroll->setWidget(content);
     return scroll;
+}
+
+QRectF paintChoiceBox(QPainter &painter, const QRect &rect, QColor fill, const QPen &border) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(1, 1, -1, -1);
+    QPainterPath path;
+    path.addRoundedRect(box, 14, 14);
+    painter.fillPath(path, fill);
+    if (border.style() != Qt::NoPen) {
+        painter.setPen(border);
+        painter.drawPath(path);
+    }
+    return box;
 }
 
 QWidget *whiteCard(QWidget *parent, const QString &objectName) {

@@ -5,6 +5,10 @@
 #include <QString>
 
 class QLabel;
+class QPainter;
+class QPen;
+class QRect;
+class QRectF;
 class QScrollArea;
 class QWidget;
 
@@ -37,6 +41,8 @@ QLabel *styledText(const QString &value, int size, int weight, QColor color, QWi
 QLabel *glyphLabel(char16_t code, int size, QColor color, QWidget *parent);
 // A vertical scroll area in the screen's colour whose widget is the screen's body.
 QScrollArea *screenScroll(QWidget *screen, const QString &objectName);
+// A choice tile's rounded box inside rect, filled and, unless the pen is empty, outlined.
+QRectF paintChoiceBox(QPainter &painter, const QRect &rect, QColor fill, const QPen &border);
 // A white card with rounded corners and a light border; its layout is the caller's.
 QWidget *whiteCard(QWidget *parent, const QString &objectName = {});
 

@@ -148,7 +148,7 @@ NewOrderItemSelection::NewOrderItemSelection(std::optional<Customer> customer, Q
     prefix->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kMutedGrey.name()));
     prefix->move(15, 14);
     prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
-    price_->setTextMargins(30, 0, 0, 0);
+    price_->setTextMargins(40, 0, 0, 0);
     priceLabel->setBuddy(price_);
     formColumn->addWidget(priceLabel);
     formColumn->addWidget(price_);

@@ -60,15 +60,8 @@ protected:
     void paintEvent(QPaintEvent *) override {
         const LaundryColors colors = MainAppColors::of(this);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        QPainterPath path;
-        path.addRoundedRect(box, 14, 14);
-        p.fillPath(path, selected_ ? withAlpha(colors.primary(), 0.10) : QColor(0xF1, 0xEF, 0xEA));
-        if (selected_) {
-            p.setPen(QPen(colors.primary(), 2));
-            p.drawPath(path);
-        }
+        const QRectF box = paintChoiceBox(p, rect(), selected_ ? withAlpha(colors.primary(), 0.10) : QColor(0xF1, 0xEF, 0xEA),
+                                          selected_ ? QPen(colors.primary(), 2) : QPen(Qt::NoPen));
         const QColor accent = selected_ ? colors.primary() : kMutedGrey;
         if (chip_.isCustom) {
             p.setPen(kMutedGrey);

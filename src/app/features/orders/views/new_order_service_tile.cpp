@@ -1,12 +1,12 @@
 #include "features/orders/views/new_order_service_tile.h"
 
+#include "features/customers/views/sheet_parts.h"
 #include "features/orders/models/order_item_icon.h"
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/phone_style.h"
 #include "ui/main_app_colors.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace corvela {
 
@@ -33,13 +33,8 @@ QSize NewOrderServiceTile::sizeHint() const { return {140, height()}; }
 void NewOrderServiceTile::paintEvent(QPaintEvent *) {
     const LaundryColors colors = MainAppColors::of(this);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath path;
-    path.addRoundedRect(box, 14, 14);
-    p.fillPath(path, selected_ ? colors.secondary() : QColor(Qt::white));
-    p.setPen(selected_ ? QPen(colors.primary(), 2) : QPen(QColor(0xE6, 0xE0, 0xD6), 1));
-    p.drawPath(path);
+    const QRectF box = paintChoiceBox(p, rect(), selected_ ? colors.secondary() : QColor(Qt::white),
+                                      selected_ ? QPen(colors.primary(), 2) : QPen(QColor(0xE6, 0xE0, 0xD6), 1));
     const QColor ink = selected_ ? colors.onSecondary() : kMutedGrey;
     p.setPen(ink);
     p.setFont(phoneIconFont(24));
