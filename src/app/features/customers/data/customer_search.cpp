@@ -8,10 +8,27 @@ namespace {
 
 QString normalised(const QString &query) { return query.trimmed().toLower(); }
 
+char16_t lowered(char16_t c) {
+    if (c < 128) return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return QChar::toLower(c);
+}
+
+// Whether the text, lower-cased character by character, holds the (lower-case) query.
+// QString's case-blind search folds far more slowly, which a long list feels per keystroke.
+bool holdsLowered(QStringView text, QStringView query) {
+    const qsizetype n = query.size();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype j = 0;
+        while (j < n && lowered(text[i + j].unicode()) == query[j].unicode()) ++j;
+        if (j == n) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool customerMatches(const Customer &customer, const QString &query) {
-    return customer.name.contains(query, Qt::CaseInsensitive) || customer.phone.contains(query, Qt::CaseInsensitive);
+    return holdsLowered(customer.name, query) || holdsLowered(customer.phone, query);
 }
 
 QList<Customer> customerStepResults(const QList<Customer> &remote, const QList<Customer> &local,

@@ -134,6 +134,10 @@ CustomerCardList::CustomerCardList(Look look, QWidget *parent) : QListView(paren
     setModel(model_);
     setItemDelegate(new Delegate(look, this));
     setUniformItemSizes(true);
+    // Rows are laid out in batches from the event loop, so a keystroke over a long list
+    // does not wait for every row.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
