@@ -2,6 +2,10 @@
 
 #include "phone_fixture.h"
 
+#include "features/customers/views/customer_profile_view.h"
+#include "features/orders/views/new_order_review_save.h"
+#include "phone_widgets/phone_button.h"
+
 #include "core/navigations/route_table.h"
 #include "phone_widgets/placeholder_screen.h"
 #include "phone_widgets/router_error_page.h"
@@ -128,8 +132,6 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
          QStringLiteral("Staff Management"), {}},
         {"branch detail without a branch", RouteRequests::branchDetail(std::nullopt),
          QStringLiteral("BranchManagementView"), QStringLiteral("Branch Management"), {}},
-        {"customer profile without a customer", RouteRequests::customerProfile(std::nullopt),
-         QStringLiteral("CustomerProfileView"), QStringLiteral("Customer Profile"), {QStringLiteral("Unknown")}},
         {"history, live true, no title",
          RouteRequests::staffAttendanceHistory(RouteMap().set(QStringLiteral("logs"), logs).set(QStringLiteral("live"), true)),
          QStringLiteral("AttendanceHistoryView"), QStringLiteral("Attendance History"),
@@ -144,8 +146,6 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
          QStringLiteral("Attendance History"), {QStringLiteral("Shifts: 0"), QStringLiteral("Not live")}},
         {"all orders with a filter", RouteRequests::allOrders(OrderStatus::Ready), QStringLiteral("AllOrdersView"),
          QStringLiteral("All Orders"), {QStringLiteral("Filter: Ready")}},
-        {"review without a map", RouteRequests::newOrderReview(), QStringLiteral("NewOrderReviewSave"),
-         QStringLiteral("Review Order"), {QStringLiteral("No customer"), QStringLiteral("Items: 0")}},
     };
     for (const Case &c : cases) {
         nav()->go(c.request);
@@ -155,6 +155,16 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
         EXPECT_EQ(screen->title(), c.title) << c.name;
         EXPECT_EQ(screen->details(), c.details) << c.name;
     }
+
+    nav()->go(RouteRequests::customerProfile(std::nullopt));
+    auto *profile = qobject_cast<CustomerProfileView *>(nav()->currentPage());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->customer().name, QStringLiteral("Unknown"));
+    EXPECT_TRUE(profile->customer().id.isEmpty() && profile->customer().phone.isEmpty());
+    nav()->go(RouteRequests::newOrderReview());
+    auto *review = qobject_cast<NewOrderReviewSave *>(nav()->currentPage());
+    ASSERT_NE(review, nullptr) << "no map: no customer and no lines";
+    EXPECT_FALSE(review->saveButton()->isEnabled());
 
     authState().setLoggedIn(false);
     nav()->go(RouteRequests::signupBusiness());

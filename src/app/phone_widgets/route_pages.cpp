@@ -2,6 +2,10 @@
 
 #include "core/formatters/formatters.h"
 #include "phone_widgets/placeholder_screen.h"
+#include "features/customers/views/customer_profile_view.h"
+#include "features/orders/views/new_order_customer_search.h"
+#include "features/orders/views/new_order_item_selection.h"
+#include "features/orders/views/new_order_review_save.h"
 
 #include <functional>
 #include <map>
@@ -68,7 +72,7 @@ const std::map<QString, Build> &builders() {
                                                  return o ? QStringList{o->id, o->customer.name, formatAmount(o->amount)}
                                                           : QStringList{QStringLiteral("No order")};
                                              })},
-        {kNewOrderCustomer, plain(kNewOrderCustomer)},
+        {kNewOrderCustomer, [](const RouteRequest &) { return PageBuild{new NewOrderCustomerSearch, std::nullopt}; }},
         {kAnalytics, plain(kAnalytics)},
         {kSettings, plain(kSettings)},
         {kAppearance, plain(kAppearance)},
@@ -121,19 +125,19 @@ const std::map<QString, Build> &builders() {
          [](const RouteRequest &request) {
              const std::optional<Customer> customer = readProfileCustomer(request.extra());
              if (!customer) return refused();
-             return placeholder(kCustomerProfile, {customer->name});
+             return PageBuild{new CustomerProfileView(*customer), std::nullopt};
          }},
-        {kNewOrderItems, optionalExtra<Customer>(kNewOrderItems,
-                                                 [](const std::optional<Customer> &c) {
-                                                     return QStringList{c ? c->name : QStringLiteral("No customer")};
-                                                 })},
+        {kNewOrderItems,
+         [](const RouteRequest &request) {
+             const ExtraRead<Customer> customer = readExtra<Customer>(&request.extra());
+             if (customer.wrongType) return refused();
+             return PageBuild{new NewOrderItemSelection(customer.value), std::nullopt};
+         }},
         {kNewOrderReview,
          [](const RouteRequest &request) {
              const std::optional<NewOrderReviewArgs> args = readNewOrderReview(request.extra());
              if (!args) return refused();
-             return placeholder(kNewOrderReview,
-                                {args->customer ? args->customer->name : QStringLiteral("No customer"),
-                                 QStringLiteral("Items: %1").arg(args->items.size())});
+             return PageBuild{new NewOrderReviewSave(args->customer, args->items), std::nullopt};
          }},
     };
     return table;

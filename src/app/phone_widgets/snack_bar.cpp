@@ -85,11 +85,16 @@ void SnackBar::place() {
     setGeometry(kMargin, host->height() - h - kMargin, w, h);
 }
 
+void SnackBar::setFill(QColor fill) {
+    fill_ = fill;
+    update();
+}
+
 void SnackBar::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x24, 0x24, 0x22));
+    p.setBrush(fill_);
     p.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 

@@ -34,6 +34,9 @@ public:
     QString message() const;
     QPushButton *actionButton() const { return action_; }
     bool timesOut() const { return timer_.isActive(); }
+    // The bar's colour; a dark grey unless set.
+    void setFill(QColor fill);
+    QColor fill() const { return fill_; }
     void dismiss();
 
 protected:
@@ -47,6 +50,7 @@ private:
     QLabel *label_;
     QPushButton *action_ = nullptr;
     QTimer timer_;
+    QColor fill_{0x24, 0x24, 0x22};
 };
 
 // The snack bar for a server failure: the session, access and not-found texts, the

@@ -1,5 +1,6 @@
 #include "features/receipts/receipts.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/data/local_store.h"
 #include "core/files/file_delivery.h"
 #include "features/receipts/receipt_layout.h"
@@ -66,6 +67,24 @@ QByteArray pdfBytes(const ReceiptData &data, ReceiptPaper paper) {
 } // namespace
 
 QCoro::Task<void> Receipts::setAutoPrint(bool value) { co_await LocalStore::instance().setBool(kAutoPrintKey, value); }
+
+namespace {
+
+QCoro::Task<void> printQuietly(Order order) {
+    try {
+        auto printing = Receipts::printReceipt(std::move(order));
+        co_await printing;
+    } catch (...) {
+        // The order is saved whatever the printer does.
+    }
+}
+
+} // namespace
+
+void Receipts::printIfAutomatic(Order order) {
+    if (!LocalStore::isReady() || !LocalStore::instance().getBool(kAutoPrintKey)) return;
+    fireAndForget(printQuietly(std::move(order)), QStringLiteral("Printing the receipt of a new order"));
+}
 
 QCoro::Task<QByteArray> Receipts::pdf(ReceiptData data, ReceiptPaper paper) { co_return pdfBytes(data, paper); }
 

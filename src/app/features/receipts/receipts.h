@@ -19,6 +19,9 @@ public:
     static const QString kAutoPrintKey; // "receipt_auto_print"
 
     static QCoro::Task<void> setAutoPrint(bool value);
+    // After a new order is saved: starts its print when automatic printing is on, without
+    // waiting for it; whatever the printer does, the order stays saved.
+    static void printIfAutomatic(Order order);
 
     // The receipt as PDF bytes.
     static QCoro::Task<QByteArray> pdf(ReceiptData data, ReceiptPaper paper);

@@ -3,7 +3,6 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
-#include "core/data/local_store.h"
 #include "core/formatters/formatters.h"
 #include "desktop/controls/auto_suggest_box.h"
 #include "desktop/controls/busy_button.h"
@@ -71,15 +70,6 @@ QWidget *summaryRow(QLabel *label, QLabel *value, bool strong, QWidget *parent) 
     layout->addStretch(1);
     layout->addWidget(value);
     return row;
-}
-
-QCoro::Task<void> printQuietly(Order order) {
-    try {
-        auto printing = Receipts::printReceipt(std::move(order));
-        co_await printing;
-    } catch (...) {
-        // The order is saved whatever the printer does.
-    }
 }
 
 } // namespace
@@ -506,8 +496,7 @@ QCoro::Task<void> NewOrderForm::runSave(QPointer<NewOrderForm> form, Order order
         }
         co_return;
     }
-    if (LocalStore::isReady() && LocalStore::instance().getBool(Receipts::kAutoPrintKey))
-        fireAndForget(printQuietly(*saved), QStringLiteral("Printing the receipt of a new order"));
+    Receipts::printIfAutomatic(*saved);
     if (!form) co_return;
     form->pendingOrderId_.reset();
     form->pendingCustomerId_.reset();

@@ -71,11 +71,10 @@ QString NewOrderDraft::customerName() const {
 double NewOrderDraft::paidNowRounded() const { return roundCents(paidNow.value_or(0)); }
 
 std::optional<QString> NewOrderDraft::validate(double taxRate, const SessionFacts &session) const {
-    static const QRegularExpression phone(QStringLiteral("^\\+?[\\d\\s-]{7,20}$"));
     if (newCustomer) {
         if (newName.trimmed().isEmpty()) return QStringLiteral("Enter the new customer's name.");
         const QString typed = newPhone.trimmed();
-        if (!typed.isEmpty() && !phone.match(typed).hasMatch())
+        if (!validOptionalPhone(typed))
             return QStringLiteral("Enter a valid phone number or leave it empty.");
     } else if (!chosen) {
         return QStringLiteral("Choose a customer, or add a new one.");
@@ -119,6 +118,11 @@ Order NewOrderDraft::toOrder(const QString &id, const Customer &customer, double
 bool looksLikePhone(const QString &text) {
     static const QRegularExpression phone(QStringLiteral("^[+\\d][\\d\\s-]*$"));
     return phone.match(text).hasMatch();
+}
+
+bool validOptionalPhone(const QString &trimmed) {
+    static const QRegularExpression phone(QStringLiteral("^\\+?[\\d\\s-]{7,20}$"));
+    return trimmed.isEmpty() || phone.match(trimmed).hasMatch();
 }
 
 QString customerSuggestionLabel(const Customer &customer) {

@@ -79,6 +79,9 @@ struct NewOrderDraft {
 
 // A trimmed search text that reads as a phone number rather than a name.
 bool looksLikePhone(const QString &text);
+// A trimmed phone a customer may be saved with: empty, or an optional "+" and 7 to 20
+// digits, blanks and hyphens.
+bool validOptionalPhone(const QString &trimmed);
 // The label of a suggested customer: "name · phone", or the name alone.
 QString customerSuggestionLabel(const Customer &customer);
 // The server's matches, then the local customers, each once: by identifier, or by

@@ -22,6 +22,14 @@ QCoro::Task<bool> isStored(QString orderId) {
 } // namespace
 
 QCoro::Task<Order> saveNewOrder(Order order, double paidNow) {
+    auto storing = storeNewOrder(order);
+    const Order stored = co_await storing;
+    if (paidNow > 0) AppData::orders().recordPayment(stored.id, paidNow);
+    OpLogSync::requestDrain();
+    co_return AppData::orders().byId(stored.id).value_or(stored);
+}
+
+QCoro::Task<Order> storeNewOrder(Order order) {
     const AppData::Generation started = AppData::generation();
     std::exception_ptr failure;
     try {
@@ -44,8 +52,6 @@ QCoro::Task<Order> saveNewOrder(Order order, double paidNow) {
         if (!stored) std::rethrow_exception(failure);
     }
     if (!AppData::isCurrent(started)) throw StateError(QStringLiteral("The shop changed while the order was saved"));
-    if (paidNow > 0) AppData::orders().recordPayment(order.id, paidNow);
-    OpLogSync::requestDrain();
     co_return AppData::orders().byId(order.id).value_or(order);
 }
 

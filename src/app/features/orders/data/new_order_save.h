@@ -16,4 +16,8 @@ namespace corvela {
 // stored twice.
 QCoro::Task<Order> saveNewOrder(Order order, double paidNow);
 
+// The store step alone, with the same rule after a failed flush; leaves the upload to
+// the sync engine's watched operation count.
+QCoro::Task<Order> storeNewOrder(Order order);
+
 } // namespace corvela

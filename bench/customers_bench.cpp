@@ -1,0 +1,92 @@
+// The phone's customer lists over 100k customers, per keystroke: the new-order customer
+// step's results (server matches, then local ones) and the Customers tab's filter and
+// search, each with the list view taking the rows.
+
+#include "features/customers/data/customer_search.h"
+#include "features/customers/views/customer_card_list.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <memory>
+
+using namespace corvela;
+
+namespace {
+
+constexpr int kCustomers = 100'000;
+
+const QList<Customer> &customers() {
+    static const QList<Customer> list = [] {
+        const char *first[] = {"Ama", "Kofi", "Esi", "Yaw", "Abena", "Kwame", "Efua", "Kojo", "Akosua", "Nana"};
+        const char *last[] = {"Mensah", "Boateng", "Appiah", "Darko", "Owusu", "Asante", "Quaye", "Ansah"};
+        QList<Customer> out;
+        out.reserve(kCustomers);
+        for (int i = 0; i < kCustomers; ++i) {
+            Customer c;
+            c.id = QStringLiteral("CUS-%1").arg(i, 8, 36, QChar('0')).toUpper();
+            c.name = QStringLiteral("%1 %2").arg(first[i % 10], last[(i / 10) % 8]);
+            c.phone = QStringLiteral("024 %1").arg(1000000 + i * 13 % 8999999);
+            if (i % 3 == 0) c.tier = QStringLiteral("Gold");
+            if (i % 4 == 0) c.outstandingBalance = 12.5;
+            if (i % 5 == 0) c.lastOrderDate = QStringLiteral("Mar 2025");
+            out << c;
+        }
+        return out;
+    }();
+    return list;
+}
+
+// What a user types, one keystroke after another.
+const QStringList kTyping{QStringLiteral("a"), QStringLiteral("am"), QStringLiteral("ama"), QStringLiteral("ama "),
+                          QStringLiteral("ama m"), QStringLiteral("024"), QStringLiteral("0241")};
+
+void CustomerStepPerKeystroke(benchmark::State &state) {
+    CustomerCardList list(CustomerCardList::Look::orderStep);
+    list.resize(390, 500);
+    const QList<Customer> remote = customers().mid(0, 20);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QString &query = kTyping[i++ % kTyping.size()];
+        list.setCustomers(customerStepResults(remote, customers(), query));
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+BENCHMARK(CustomerStepPerKeystroke)->Unit(benchmark::kMillisecond);
+
+void CustomersTabPerKeystroke(benchmark::State &state) {
+    CustomerCardList list(CustomerCardList::Look::directory);
+    list.resize(390, 600);
+    const auto filter = CustomerFilter(state.range(0));
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QString &query = kTyping[i++ % kTyping.size()];
+        list.setCustomers(filterCustomers(customers(), filter, query));
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+BENCHMARK(CustomersTabPerKeystroke)->Arg(int(CustomerFilter::all))->Arg(int(CustomerFilter::outstanding))->Unit(benchmark::kMillisecond);
+
+// The tab with no search text: every customer listed.
+void CustomersTabUnfiltered(benchmark::State &state) {
+    CustomerCardList list(CustomerCardList::Look::directory);
+    list.resize(390, 600);
+    for (auto _ : state) {
+        list.setCustomers(filterCustomers(customers(), CustomerFilter::all, QString()));
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+BENCHMARK(CustomersTabUnfiltered)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    customers();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

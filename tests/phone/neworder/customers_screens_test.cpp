@@ -1,0 +1,221 @@
+// The Customers tab and a customer's profile: filters, roles, history, edit and delete.
+
+#include "neworder_fixture.h"
+
+#include "core/sync/op_log_sync.h"
+#include "features/customers/views/customer_profile_view.h"
+#include "features/customers/views/customers_view.h"
+#include "features/customers/views/quick_create_customer_sheet.h"
+#include "phone_widgets/empty_state_placeholder.h"
+#include "phone_widgets/icon_button.h"
+#include "phone_widgets/phone_button.h"
+#include "phone_widgets/phone_chip.h"
+#include "phone_widgets/phone_drop_down.h"
+#include "phone_widgets/phone_text_field.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+class CustomersScreensTest : public NewOrderTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    // The tab as the home shell shows it: under the current page.
+    CustomersView *showTab() {
+        auto *tab = new CustomersView(nav()->currentPage());
+        tab->setGeometry(nav()->currentPage()->rect());
+        tab->show();
+        tab->raise();
+        return tab;
+    }
+    static void setRole(const std::optional<QString> &role) {
+        AppData::setStaffSessionFacts(role ? std::optional<QString>(QStringLiteral("ADMIN-5")) : std::nullopt, role);
+    }
+    void seed() {
+        Customer owes = person(QStringLiteral("CUS-1"), QStringLiteral("AKOSUA Mensah"), QStringLiteral("0244 111 222"));
+        owes.outstandingBalance = 0.01;
+        Customer regular = person(QStringLiteral("CUS-2"), QStringLiteral("Kojo Antwi"), QStringLiteral("0555111333"));
+        regular.tier = QStringLiteral("Regular");
+        regular.outstandingBalance = 0;
+        regular.lastOrderDate = QStringLiteral("Mar 2025");
+        holdLocally(owes);
+        holdLocally(regular);
+        holdLocally(person(QStringLiteral("CUS-3"), QStringLiteral("Yaw"), QStringLiteral("0200")));
+    }
+};
+
+TEST_P(CustomersScreensTest, FiltersSearchAndTheAddButton) {
+    start(GetParam());
+    CustomersView *tab = showTab();
+    EXPECT_TRUE(tab->emptyState()->isVisible()) << "no customers at all";
+    EXPECT_TRUE(tab->addButton()->isVisible());
+    seed();
+    EXPECT_EQ(tab->list()->count(), 3) << "the tab follows the repository";
+    struct Case {
+        CustomerFilter filter;
+        const char *search;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {CustomerFilter::all, "111", {"Kojo Antwi", "AKOSUA Mensah"}},
+        {CustomerFilter::all, "  akosua ", {"AKOSUA Mensah"}},
+        {CustomerFilter::outstanding, "", {"AKOSUA Mensah"}},
+        {CustomerFilter::vip, "", {"Kojo Antwi"}},
+        {CustomerFilter::recent, "", {"Kojo Antwi"}},
+        {CustomerFilter::vip, "yaw", {}},
+    };
+    for (const Case &c : cases) {
+        click(tab->filterPill(c.filter));
+        tab->searchField()->clear();
+        typeText(tab->searchField(), QString::fromLatin1(c.search));
+        const QStringList &expected = c.names;
+        EXPECT_EQ(names(tab->list()), expected) << c.search;
+        EXPECT_EQ(tab->emptyState()->isVisible(), expected.isEmpty());
+    }
+    click(tab->filterPill(CustomerFilter::all));
+    tab->searchField()->clear();
+    grab(QStringLiteral("customers-tab"));
+
+    for (const char *role : {"manager", "sales", "auditing"}) {
+        setRole(QString::fromLatin1(role));
+        tab->searchField()->setText(QStringLiteral("x"));
+        tab->searchField()->clear();
+        EXPECT_EQ(tab->addButton()->isVisible(), QLatin1String(role) != QLatin1String("auditing")) << role;
+    }
+    setRole(std::nullopt);
+    click(tab->addButton());
+    QuickCreateCustomerSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<QuickCreateCustomerSheet *>()) != nullptr; }));
+    EXPECT_TRUE(sheet->nameField()->text().isEmpty() && sheet->phoneField()->text().isEmpty());
+    typeText(sheet->nameField()->edit(), QStringLiteral("Esi"));
+    click(sheet->submitButton());
+    ASSERT_TRUE(waitUntil([&] { return tab->list()->count() == 4; }));
+    EXPECT_EQ(tab->list()->customers().first().name, QStringLiteral("Esi"));
+    tapRow(tab->list(), 0);
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/customerProfile"));
+}
+
+TEST_P(CustomersScreensTest, ProfileFiguresHistoryEditAndRoles) {
+    start(GetParam());
+    Customer ama = person(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Serwaa Boateng"), QStringLiteral("0244000999"));
+    ama.outstandingBalance = 12.5;
+    holdLocally(ama);
+    Order byId = order(QStringLiteral("TR-1"), 40, QStringLiteral("CUS-AMA"));
+    Order byPhone = order(QStringLiteral("TR-2"), 25, QString());
+    byPhone.customer.phone = ama.phone;
+    byPhone.status = OrderStatus::Delivered;
+    AppData::recordNewOrder(byId);
+    AppData::recordNewOrder(byPhone);
+    flush();
+    open(RouteRequests::customerProfile(ama));
+    auto *profile = page<CustomerProfileView>();
+    EXPECT_EQ(profile->outstandingText(), QStringLiteral("GH\u20B5 12.50"));
+    EXPECT_TRUE(profile->pastDueShown());
+    EXPECT_EQ(profile->totalOrdersText(), QStringLiteral("2"));
+    ASSERT_EQ(profile->historyCards().size(), 2);
+    QStringList firstCard;
+    for (auto *l : profile->historyCards()[0]->findChildren<QLabel *>()) firstCard << l->text();
+    EXPECT_TRUE(firstCard.contains(QStringLiteral("Order TR-1"))) << "the list reversed: the earlier order first";
+    EXPECT_TRUE(firstCard.contains(QStringLiteral("Pending")));
+
+    const int updatesBefore = queued(QStringLiteral("customers"), QStringLiteral("update"));
+    click(profile->editButton());
+    BottomSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openSheet(window.get())) != nullptr; }));
+    auto *address = sheet->findChild<QLineEdit *>(QStringLiteral("editAddress"));
+    auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("editName"));
+    name->selectAll();
+    typeText(name, QStringLiteral(" Ama S. Boateng "));
+    grab(QStringLiteral("profile-edit-sheet"));
+    EXPECT_TRUE(address->text().isEmpty());
+    click(sheet->findChild<QPushButton *>(QStringLiteral("saveCustomer")));
+    ASSERT_TRUE(waitUntil([&] { return profile->customer().name == QStringLiteral("Ama S. Boateng"); }));
+    EXPECT_EQ(profile->tierBadgeText(), QStringLiteral("REGULAR"));
+    EXPECT_EQ(profile->addressText(), QString()) << "an empty address line";
+    EXPECT_TRUE(profile->findChild<QWidget *>(QStringLiteral("profileAddress"))->isVisibleTo(profile));
+    EXPECT_EQ(AppData::customers().byId(ama.id)->name, QStringLiteral("Ama S. Boateng"));
+    EXPECT_EQ(queued(QStringLiteral("customers"), QStringLiteral("update")), updatesBefore + 1);
+    grab(QStringLiteral("profile"));
+
+    struct Role {
+        std::optional<QString> role;
+        bool start, edit, del;
+    };
+    const Role roles[] = {{std::nullopt, true, true, true},
+                          {QStringLiteral("manager"), true, true, false},
+                          {QStringLiteral("sales"), true, false, false},
+                          {QStringLiteral("auditing"), false, false, false}};
+    for (const Role &r : roles) {
+        setRole(r.role);
+        open(RouteRequests::customerProfile(*AppData::customers().byId(ama.id)));
+        auto *shown = page<CustomerProfileView>();
+        EXPECT_EQ(shown->startOrderButton()->isVisibleTo(shown), r.start) << r.role.value_or("owner").toStdString();
+        EXPECT_EQ(shown->editButton()->isVisibleTo(shown), r.edit) << r.role.value_or("owner").toStdString();
+        EXPECT_EQ(shown->deleteButton()->isVisibleTo(shown), r.del) << r.role.value_or("owner").toStdString();
+    }
+}
+
+TEST_P(CustomersScreensTest, OnlyAHeldCustomerWithAnIdentifierCanBeEditedOrDeleted) {
+    start(GetParam());
+    AppData::customers().add(Customer::guest(), false);
+    flush();
+    struct Case {
+        const char *name;
+        Customer customer;
+    };
+    const Case cases[] = {
+        {"the walk-in", Customer::guest()},
+        {"the route's placeholder", *readProfileCustomer(std::any())},
+        {"one the repository does not hold", person(QStringLiteral("CUS-GONE"), QStringLiteral("Gone"), QStringLiteral("1"))},
+    };
+    for (const Case &c : cases) {
+        open(RouteRequests::customerProfile(c.customer));
+        auto *profile = page<CustomerProfileView>();
+        EXPECT_FALSE(profile->editButton()->isVisibleTo(profile)) << c.name;
+        EXPECT_FALSE(profile->deleteButton()->isVisibleTo(profile)) << c.name;
+        EXPECT_TRUE(profile->startOrderButton()->isVisibleTo(profile)) << c.name;
+    }
+    EXPECT_EQ(page<CustomerProfileView>()->emptyHistoryText(), QStringLiteral("No orders yet for Gone."));
+    EXPECT_EQ(AppData::customers().customers().size(), 1) << "the walk-in is untouched";
+}
+
+TEST_P(CustomersScreensTest, DeletesRefusedOnTheDeviceAndByTheServer) {
+    start(GetParam());
+    Customer counted = person(QStringLiteral("CUS-C"), QStringLiteral("Counted"), QStringLiteral("0201"));
+    counted.totalOrders = 1;
+    holdLocally(counted);
+    open(RouteRequests::customerProfile(counted));
+    click(page<CustomerProfileView>()->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return answerPhoneDialog(window.get(), true); }));
+    SnackBar *bar = waitForSnackBar(nav()->currentPage());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->message(), QStringLiteral("Customer has order history and cannot be deleted."));
+    EXPECT_TRUE(AppData::customers().byId(counted.id).has_value());
+
+    // No orders here; the server still refuses.
+    const Customer lone = person(QStringLiteral("CUS-LONE"), QStringLiteral("Lone Customer"), QStringLiteral("0202"));
+    holdLocally(lone);
+    holdOnServer(lone);
+    server.failNext(QStringLiteral("DELETE"), QStringLiteral("/api/v1/shop/customers/CUS-LONE"), 409,
+                    Json{{"message", "This customer has orders and cannot be deleted."}});
+    nav()->go(RouteRequests::home());
+    settle();
+    CustomersView *tab = showTab();
+    open(RouteRequests::customerProfile(lone));
+    click(page<CustomerProfileView>()->deleteButton());
+    ASSERT_TRUE(waitUntil([&] { return answerPhoneDialog(window.get(), true); }));
+    ASSERT_TRUE(waitUntil([this] { return path() == QStringLiteral("/home"); }));
+    EXPECT_FALSE(AppData::customers().byId(lone.id).has_value());
+    drain();
+    ASSERT_TRUE(waitUntil([&] { return AppData::customers().byId(lone.id).has_value(); }));
+    EXPECT_TRUE(names(tab->list()).contains(QStringLiteral("Lone Customer")));
+    EXPECT_EQ(OpLogSync::lastError(), QStringLiteral("Customer has order history and cannot be deleted."));
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, CustomersScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide));
+
+} // namespace
