@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -39,14 +38,29 @@ qint64 residentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
 
-// The highest resident set seen since the last start().
+// The highest resident set seen since the last start(), sampled every millisecond while
+// the event loop runs and whenever sample() is called.
 struct PeakWatch {
     qint64 base = 0;
     qint64 peak = 0;
-    void start() { base = peak = residentBytes(); }
+    QTimer timer;
+    PeakWatch() {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] { sample(); });
+    }
+    void start() {
+        base = peak = residentBytes();
+        timer.start();
+    }
+    void stop() {
+        sample();
+        timer.stop();
+    }
     void sample() { peak = std::max(peak, residentBytes()); }
     double growthMB() const { return double(peak - base) / (1024.0 * 1024.0); }
 };
+
+QString savedPath(const QString &message) { return message.mid(QStringLiteral("Saved to ").size()); }
 
 struct ChildServer {
     QProcess process;
@@ -74,6 +88,13 @@ struct ChildServer {
 
 ChildServer *server = nullptr;
 
+// A small export first, so that the connection, TLS and the network thread are set up
+// before anything is measured.
+void warmUp() {
+    const QString message = test::runTask(CsvExport::exportAndDeliver(CsvExportKind::customers, CsvExportPeriod::all));
+    QFile::remove(savedPath(message));
+}
+
 void BM_exportStreamedToFile(benchmark::State &state) {
     const HttpOptions options = server->options;
     CsvExport::setClientFactory([options] { return ApiClient(options); });
@@ -83,13 +104,14 @@ void BM_exportStreamedToFile(benchmark::State &state) {
     QObject::connect(&CsvExportProgress::instance(), &CsvExportProgress::changed, &context, [&watch] { watch.sample(); });
     double growth = 0;
     qint64 body = 0;
+    warmUp();
     for (auto _ : state) {
         watch.start();
         const QString message = test::runTask(CsvExport::exportAndDeliver(CsvExportKind::orders, CsvExportPeriod::all),
                                               std::chrono::minutes(5));
-        watch.sample();
+        watch.stop();
         growth = std::max(growth, watch.growthMB());
-        const QString path = message.mid(QStringLiteral("Saved to ").size());
+        const QString path = savedPath(message);
         body = QFileInfo(path).size();
         QFile::remove(path);
     }
@@ -98,22 +120,24 @@ void BM_exportStreamedToFile(benchmark::State &state) {
 }
 BENCHMARK(BM_exportStreamedToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The same file taken whole into memory, then written out.
 void BM_exportHeldInMemory(benchmark::State &state) {
     const HttpOptions options = server->options;
     CsvExport::setClientFactory([options] { return ApiClient(options); });
+    setFolderOpenerForTesting([](const QString &) {});
     PeakWatch watch;
     double growth = 0;
     qint64 body = 0;
+    warmUp();
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
         watch.start();
-        test::runTask(CsvExport::downloadTo(CsvExportKind::orders, CsvExportPeriod::all, &buffer,
-                                            [&watch](qint64, qint64) { watch.sample(); }),
-                      std::chrono::minutes(5));
-        watch.sample();
+        QByteArray bytes = test::runTask(CsvExport::download(CsvExportKind::orders, CsvExportPeriod::all),
+                                         std::chrono::minutes(5));
+        body = bytes.size();
+        const QString path = savedPath(test::runTask(deliverFile(std::move(bytes), QStringLiteral("held.csv"))));
+        watch.stop();
         growth = std::max(growth, watch.growthMB());
-        body = buffer.size();
+        QFile::remove(path);
     }
     state.counters["peak_growth_MB"] = growth;
     state.counters["body_MB"] = double(body) / (1024.0 * 1024.0);

@@ -148,6 +148,8 @@ struct Watch {
     bool sinkFailed = false;
 };
 
+constexpr qint64 kStreamBufferBytes = 256 * 1024;
+
 // Where a download's body goes instead of memory.
 struct Sink {
     QIODevice *device = nullptr;
@@ -178,7 +180,7 @@ void pump(QNetworkReply &reply, Watch &watch, Sink &sink) {
     if (watch.sinkFailed || !succeeded(reply)) return;
     bool moved = false;
     while (reply.bytesAvailable() > 0) {
-        const QByteArray chunk = reply.read(256 * 1024);
+        const QByteArray chunk = reply.read(kStreamBufferBytes);
         if (chunk.isEmpty()) break;
         if (sink.device->write(chunk) != chunk.size()) {
             watch.sinkFailed = true;
@@ -309,8 +311,15 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
                              watch->tooLarge = true;
                              reply->abort();
                          });
-        if (sink)
+        if (sink) {
+            // Without a limit Qt's network thread reads the whole answer ahead of us; with one
+            // it waits until we have written what it holds. Only a 2xx body is read as it
+            // arrives: an error or a redirect is read whole, so it must not wait on us.
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+                if (succeeded(*reply)) reply->setReadBufferSize(kStreamBufferBytes);
+            });
             QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, watch, sink] { pump(*reply, *watch, *sink); });
+        }
 
         if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
         if (sink) pump(*reply, *watch, *sink);

@@ -4,7 +4,6 @@
 #include "core/data/perms.h"
 #include "core/files/file_delivery.h"
 
-#include <QBuffer>
 
 namespace corvela {
 
@@ -20,17 +19,24 @@ std::function<ApiClient()> &clientFactory() {
     return factory;
 }
 
+ApiClient newClient() { return clientFactory() ? clientFactory()() : ApiClient(); }
+
+HttpRequest exportRequest(CsvExportKind kind, CsvExportPeriod period) {
+    HttpRequest request;
+    request.path = QStringLiteral("/api/v1/shop/export/") + CsvExport::slug(kind) + QStringLiteral(".csv");
+    request.query = CsvExport::query(kind, period);
+    return request;
+}
+
+QCoro::Task<QByteArray> fetchBytes(ApiClient client, HttpRequest request) {
+    auto send = client.send(std::move(request));
+    const HttpResponse response = co_await send;
+    co_return response.body;
+}
+
 QCoro::Task<void> fetchInto(ApiClient client, HttpRequest request, QIODevice *sink, DownloadProgress progress) {
     auto fetching = client.download(std::move(request), sink, std::move(progress));
     co_await fetching;
-}
-
-QCoro::Task<QByteArray> fetchBytes(CsvExportKind kind, CsvExportPeriod period) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    auto fetching = CsvExport::downloadTo(kind, period, &buffer);
-    co_await fetching;
-    co_return buffer.data();
 }
 
 // Ends the export's progress however the export ends, a dropped task included.
@@ -123,16 +129,12 @@ QList<QPair<QString, QString>> CsvExport::query(CsvExportKind kind, CsvExportPer
 }
 
 QCoro::Task<QByteArray> CsvExport::download(CsvExportKind kind, CsvExportPeriod period) {
-    return fetchBytes(kind, period);
+    return fetchBytes(newClient(), exportRequest(kind, period));
 }
 
 QCoro::Task<void> CsvExport::downloadTo(CsvExportKind kind, CsvExportPeriod period, QIODevice *sink,
                                         DownloadProgress progress) {
-    HttpRequest request;
-    request.path = QStringLiteral("/api/v1/shop/export/") + slug(kind) + QStringLiteral(".csv");
-    request.query = query(kind, period);
-    return fetchInto(clientFactory() ? clientFactory()() : ApiClient(), std::move(request), sink,
-                     std::move(progress));
+    return fetchInto(newClient(), exportRequest(kind, period), sink, std::move(progress));
 }
 
 QString CsvExport::fileName(CsvExportKind kind) {

@@ -44,7 +44,8 @@ public:
     // The owner always; a staff member when a manager or an auditor.
     static bool allowed();
     static QList<QPair<QString, QString>> query(CsvExportKind kind, CsvExportPeriod period);
-    // The body unchanged, held in memory. A failure is the HTTP client's own HttpFailure.
+    // The body unchanged, held in memory (within the client's answer limit). A failure is
+    // the HTTP client's own HttpFailure.
     static QCoro::Task<QByteArray> download(CsvExportKind kind, CsvExportPeriod period);
     // The body written to `sink` as it arrives, with the bytes so far and the declared
     // length (-1 when unknown); the same failures as download(). `sink` must outlive the task.
