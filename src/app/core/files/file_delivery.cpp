@@ -120,7 +120,8 @@ public:
     explicit PartFile(const QString &folder, const QString &fileName) {
         for (;;) {
             const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
-            file_.setFileName(folder + QStringLiteral("/.") + fileName + QLatin1Char('.') + suffix +
+            // Short enough that the suffix never pushes a long name past the file system's limit.
+            file_.setFileName(folder + QStringLiteral("/.") + fileName.left(64) + QLatin1Char('.') + suffix +
                               QStringLiteral(".part"));
             if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
             if (!file_.exists())
