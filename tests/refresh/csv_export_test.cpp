@@ -4,6 +4,7 @@
 #include "core/files/file_delivery.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -56,8 +57,38 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    static QStringList downloads() { return QDir(downloadsDir()).entryList(QDir::Files, QDir::Name); }
+    // Hidden files too: a partial download lives under a hidden name.
+    static QStringList downloads() {
+        return QDir(downloadsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    static QByteArray noise(qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+        return bytes;
+    }
 };
+
+// What CsvExportProgress showed, one entry per change.
+struct ProgressLog {
+    struct Step {
+        bool busy;
+        qint64 received;
+        qint64 total;
+    };
+    QList<Step> steps;
+    QObject context;
+    std::function<void(const Step &)> onStep;
+    ProgressLog() {
+        QObject::connect(&CsvExportProgress::instance(), &CsvExportProgress::changed, &context, [this] {
+            const CsvExportProgress &p = CsvExportProgress::instance();
+            steps.append({p.busy(), p.received(), p.total()});
+            if (onStep) onStep(steps.last());
+        });
+    }
+};
+
+const QString kOrdersExport = QStringLiteral("/api/v1/shop/export/orders.csv");
 
 TEST(CsvExportRangeTest, PeriodsFollowTheUtcDate) {
     struct Case {
@@ -150,6 +181,14 @@ TEST_F(CsvExportTest, FailuresWriteNothingAndReadAsTheirMessage) {
         {"a server error",
          [](CsvExportTest &t) { t.server.failNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/export/orders.csv"), 500); },
          "The export could not be created. Please try again."},
+        {"a connection closed half-way through the file",
+         [](CsvExportTest &t) {
+             t.server.sendRawNext(QStringLiteral("GET"), kOrdersExport,
+                                  "HTTP/1.1 200 OK\r\nContent-Type: text/csv\r\nContent-Length: 8000000\r\n"
+                                  "Connection: close\r\n\r\n" +
+                                      noise(2 * 1024 * 1024));
+         },
+         "Spreadsheet export needs an internet connection. Try again when online."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +204,8 @@ TEST_F(CsvExportTest, FailuresWriteNothingAndReadAsTheirMessage) {
         }
         ASSERT_TRUE(failure);
         EXPECT_EQ(CsvExport::failureMessage(failure), QString::fromUtf8(c.message));
-        EXPECT_TRUE(downloads().isEmpty());
+        EXPECT_EQ(downloads(), QStringList());
+        EXPECT_FALSE(CsvExportProgress::instance().busy());
     }
     EXPECT_EQ(CsvExport::failureMessage(std::make_exception_ptr(FileSystemError(QStringLiteral("Cannot write file"), QString()))),
               "The export could not be created. Please try again.");
@@ -190,6 +230,43 @@ TEST_F(CsvExportTest, AHundredThousandOrderExportArrivesWhole) {
     const QByteArray saved = contents(path);
     EXPECT_EQ(saved.count('\n'), 100'001);
     EXPECT_TRUE(saved.endsWith("ORD-F99999,\"Filler Customer\",Pending,40.00,10.00,30.00\n"));
+}
+
+TEST_F(CsvExportTest, ALargeFileIsSavedByteForByteWhileItsProgressRises) {
+    const QByteArray body = noise(6 * 1024 * 1024);
+    server.respondNext(QStringLiteral("GET"), kOrdersExport, 200, body, {{"Content-Type", "text/csv"}});
+    ProgressLog progress;
+    const QString path = savedPath(runTask(CsvExport::exportAndDeliver(CsvExportKind::orders, CsvExportPeriod::all)));
+    EXPECT_TRUE(contents(path) == body);
+    EXPECT_EQ(downloads(), QStringList{QFileInfo(path).fileName()});
+
+    ASSERT_GE(progress.steps.size(), 4);
+    EXPECT_TRUE(progress.steps.first().busy);
+    EXPECT_EQ(progress.steps.first().received, 0);
+    EXPECT_FALSE(progress.steps.last().busy);
+    for (qsizetype i = 1; i < progress.steps.size(); ++i)
+        EXPECT_GE(progress.steps[i].received, progress.steps[i - 1].received);
+    EXPECT_EQ(progress.steps.last().received, body.size());
+    EXPECT_EQ(progress.steps.last().total, body.size());
+    EXPECT_DOUBLE_EQ(CsvExportProgress::instance().fraction(), 1.0);
+}
+
+TEST_F(CsvExportTest, AnExportCancelledHalfWayLeavesNoFile) {
+    server.respondNext(QStringLiteral("GET"), kOrdersExport, 200, noise(6 * 1024 * 1024));
+    ApiClient kept = client();
+    CsvExport::setClientFactory([kept] { return kept; });
+    ProgressLog progress;
+    progress.onStep = [kept](const ProgressLog::Step &step) mutable {
+        if (step.received > 0) kept.cancelAll();
+    };
+    try {
+        runTask(CsvExport::exportAndDeliver(CsvExportKind::orders, CsvExportPeriod::all));
+        ADD_FAILURE() << "the export was not cancelled";
+    } catch (const HttpFailure &f) {
+        EXPECT_EQ(f.kind(), HttpFailure::Kind::cancelled);
+    }
+    EXPECT_EQ(downloads(), QStringList());
+    EXPECT_FALSE(CsvExportProgress::instance().busy());
 }
 
 } // namespace

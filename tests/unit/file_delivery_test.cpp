@@ -131,4 +131,24 @@ TEST_F(FileDeliveryTest, AFailedWriteReachesTheCaller) {
     QFile::remove(dir);
 }
 
+QCoro::Task<void> writeThenFail(QIODevice *file) {
+    file->write(QByteArray(64 * 1024, 'x'));
+    throw std::runtime_error("the download broke");
+    co_return;
+}
+
+TEST_F(FileDeliveryTest, AStreamThatFailsLeavesNothingAndALongNameStillFits) {
+    const QString name = QString(240, QLatin1Char('n')) + QStringLiteral(".csv");
+    EXPECT_THROW(runTask(deliverStream(name, writeThenFail)), std::runtime_error);
+    const auto everything = [] {
+        return QDir(test::downloadsDir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    EXPECT_EQ(everything(), QStringList());
+    EXPECT_TRUE(opened_.isEmpty());
+
+    EXPECT_EQ(runTask(deliverFile("whole", name)), QStringLiteral("Saved to ") + downloads(name));
+    EXPECT_EQ(everything(), QStringList{name});
+    EXPECT_EQ(read(downloads(name)), "whole");
+}
+
 } // namespace

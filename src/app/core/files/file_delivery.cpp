@@ -5,13 +5,17 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QStandardPaths>
 #include <QUrl>
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
+#include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 #endif
 
@@ -24,6 +28,33 @@ bool syncToDisk(int fd) {
     return ::_commit(fd) == 0;
 #else
     return ::fsync(fd) == 0;
+#endif
+}
+
+enum class Move { moved, taken, failed };
+
+// Moves a file to a name that must still be free: a file that appeared there meanwhile is
+// never replaced (a plain rename would replace it on POSIX).
+Move moveWithoutReplacing(const QString &from, const QString &to) {
+#ifdef _WIN32
+    const QString src = QDir::toNativeSeparators(from);
+    const QString dst = QDir::toNativeSeparators(to);
+    if (::MoveFileExW(reinterpret_cast<LPCWSTR>(src.utf16()), reinterpret_cast<LPCWSTR>(dst.utf16()), 0))
+        return Move::moved;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Move::taken : Move::failed;
+#else
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    if (::link(src.constData(), dst.constData()) == 0) {
+        ::unlink(src.constData());
+        return Move::moved;
+    }
+    if (errno == EEXIST) return Move::taken;
+    // File systems without hard links (FAT on a memory stick): check, then rename.
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) return Move::failed;
+    if (QFile::exists(to)) return Move::taken;
+    return std::rename(src.constData(), dst.constData()) == 0 ? Move::moved : Move::failed;
 #endif
 }
 
@@ -81,28 +112,78 @@ void setFolderOpenerForTesting(std::function<void(const QString &)> opener) {
     folderOpener() = std::move(opener);
 }
 
+namespace {
+
+// The content on its way, under a name of its own; removed unless it was moved into place.
+class PartFile {
+public:
+    explicit PartFile(const QString &folder, const QString &fileName) {
+        for (;;) {
+            const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
+            // Short enough that the suffix never pushes a long name past the file system's limit.
+            file_.setFileName(folder + QStringLiteral("/.") + fileName.left(64) + QLatin1Char('.') + suffix +
+                              QStringLiteral(".part"));
+            if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
+            if (!file_.exists())
+                throw FileSystemError(QStringLiteral("Cannot create file: ") + file_.errorString(),
+                                      QDir::toNativeSeparators(file_.fileName()));
+        }
+    }
+    ~PartFile() {
+        if (placed_) return;
+        file_.close();
+        file_.remove();
+    }
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+
+    QFile *device() { return &file_; }
+
+    void syncAndClose(const QString &path) {
+        const bool written = file_.flush() && syncToDisk(file_.handle());
+        file_.close();
+        if (!written || file_.error() != QFileDevice::NoError)
+            throw FileSystemError(QStringLiteral("Cannot write file"), path);
+    }
+
+    Move placeAt(const QString &path) {
+        const Move outcome = moveWithoutReplacing(file_.fileName(), path);
+        placed_ = outcome == Move::moved;
+        return outcome;
+    }
+
+private:
+    QFile file_;
+    bool placed_ = false;
+};
+
+QCoro::Task<void> writeBytes(QIODevice *file, QByteArray bytes) {
+    if (file->write(bytes) != bytes.size()) throw FileSystemError(QStringLiteral("Cannot write file"), QString());
+    co_return;
+}
+
+} // namespace
+
 QCoro::Task<QString> deliverFile(QByteArray bytes, QString fileName) {
+    auto write = [bytes = std::move(bytes)](QIODevice *file) { return writeBytes(file, bytes); };
+    return deliverStream(std::move(fileName), std::move(write));
+}
+
+QCoro::Task<QString> deliverStream(QString fileName, FileWriter write) {
     // Receipt and export names come from server identifiers: never a path.
     fileName = safeFileName(fileName);
     const QString folder = targetFolder();
-    // Create new-only and move on when the name is taken, so that a file made between
-    // a check and the write can never be overwritten.
-    QString path;
+    PartFile part(folder, fileName);
+    auto writing = write(part.device());
+    co_await writing;
+    QString path = QDir::toNativeSeparators(folder + QLatin1Char('/') + fileName);
+    part.syncAndClose(path);
+    // A name taken meanwhile (by another program, say) is skipped, not overwritten.
     for (int n = 1;; ++n) {
         path = QDir::toNativeSeparators(folder + QLatin1Char('/') + uniqueCandidate(fileName, n));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const bool written = file.write(bytes) == bytes.size() && file.flush() &&
-                                 syncToDisk(file.handle());
-            file.close();
-            if (!written) {
-                file.remove();
-                throw FileSystemError(QStringLiteral("Cannot write file"), path);
-            }
-            break;
-        }
-        if (!QFile::exists(path))
-            throw FileSystemError(QStringLiteral("Cannot create file: ") + file.errorString(), path);
+        const Move outcome = part.placeAt(path);
+        if (outcome == Move::moved) break;
+        if (outcome == Move::failed) throw FileSystemError(QStringLiteral("Cannot create file"), path);
     }
     try {
         folderOpener()(folder);

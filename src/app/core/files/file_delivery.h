@@ -6,11 +6,19 @@
 
 #include <functional>
 
+class QIODevice;
+
 namespace corvela {
 
 // Saves bytes in the Downloads folder (Documents when there is none) under a name
 // that overwrites nothing, opens that folder, and returns "Saved to <path>".
 QCoro::Task<QString> deliverFile(QByteArray bytes, QString fileName);
+
+// Fills a file that cannot be held in memory: `write` writes the content to a temporary
+// file beside the destination, which moves under the unique name only when `write`
+// returns. Whatever `write` throws reaches the caller, and the temporary file is gone.
+using FileWriter = std::function<QCoro::Task<void>(QIODevice *file)>;
+QCoro::Task<QString> deliverStream(QString fileName, FileWriter write);
 
 // One file name that stays inside its folder on every platform: separators, control
 // and reserved characters become "_", no ".." remains, a reserved Windows device name

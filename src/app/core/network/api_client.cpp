@@ -60,6 +60,12 @@ QCoro::Task<HttpResponse> sendWithToken(std::shared_ptr<ApiClient::Impl> impl, H
     co_return co_await impl->http.send(std::move(prepared));
 }
 
+QCoro::Task<HttpResponse> downloadWithToken(std::shared_ptr<ApiClient::Impl> impl, HttpRequest request,
+                                            QIODevice *sink, DownloadProgress progress) {
+    HttpRequest prepared = co_await withToken(impl, std::move(request));
+    co_return co_await impl->http.download(std::move(prepared), sink, std::move(progress));
+}
+
 // Whether the answer still belongs to the shop and user that are bound now.
 QCoro::Task<bool> sameShop(std::shared_ptr<ApiClient::Impl> impl, RequestTags tags) {
     const std::optional<QString> owner = boundShop() ? boundShop()() : std::nullopt;
@@ -140,6 +146,10 @@ QCoro::Task<bool> ApiClient::hasOnlineSession() { return impl_->tokens.isLoggedI
 
 QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
     return sendWithToken(impl_, std::move(request));
+}
+
+QCoro::Task<HttpResponse> ApiClient::download(HttpRequest request, QIODevice *sink, DownloadProgress progress) {
+    return downloadWithToken(impl_, std::move(request), sink, std::move(progress));
 }
 
 void ApiClient::cancelAll() { impl_->http.cancelAll(); }

@@ -46,6 +46,10 @@ public:
     // HttpFailure; mapError turns it into an ApiError.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
+    // send() with the body of a 2xx answer written to `sink` as it arrives, for files too
+    // large to hold; the answer's body stays empty. `sink` must outlive the task.
+    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice *sink, DownloadProgress progress = {});
+
     // Cancels every request of this client that is still running.
     void cancelAll();
 

@@ -1,10 +1,12 @@
 #include "core/network/http_client.h"
 
+#include "core/errors.h"
 #include "core/logger/app_logger.h"
 #include "core/network/tls_trust.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDevice>
 #include <QCoro/QCoroNetworkReply>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -63,13 +65,13 @@ bool carriesCredentials(const QByteArray &name) {
            lower.contains("api-key") || lower.contains("secret");
 }
 
-void logRequest(const HttpOptions &o, const QUrl &url, const HttpRequest &request) {
+void logRequest(const HttpOptions &o, const QUrl &url, const HttpRequest &request, bool streamed) {
     // Request headers and bodies (the bearer token among them) are never written.
     const QStringList lines{
         QStringLiteral("*** Request ***"),
         QStringLiteral("uri: ") + url.toString(),
         QStringLiteral("method: ") + request.method,
-        QStringLiteral("responseType: json"),
+        streamed ? QStringLiteral("responseType: stream") : QStringLiteral("responseType: json"),
         QStringLiteral("followRedirects: true"),
         QStringLiteral("maxRedirects: ") + QString::number(o.maxRedirects),
         QStringLiteral("persistentConnection: true"),
@@ -143,7 +145,53 @@ struct Watch {
     Phase phase = Phase::connecting;
     bool pastDeadline = false;
     bool tooLarge = false;
+    bool sinkFailed = false;
 };
+
+constexpr qint64 kStreamBufferBytes = 256 * 1024;
+
+// Where a download's body goes instead of memory.
+struct Sink {
+    QIODevice *device = nullptr;
+    DownloadProgress progress;
+    qint64 written = 0;
+};
+
+bool succeeded(const QNetworkReply &reply) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+}
+
+// The length the server declared for the body as it reaches us; a compressed answer
+// declares that of the bytes on the wire, which Qt decompresses.
+std::optional<qint64> declaredLength(const QNetworkReply &reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return std::nullopt;
+    const QVariant declared = reply.header(QNetworkRequest::ContentLengthHeader);
+    bool ok = false;
+    const qint64 length = declared.toLongLong(&ok);
+    if (!declared.isValid() || !ok) return std::nullopt;
+    return length;
+}
+
+// Moves what has arrived of a 2xx body to the sink; other answers stay with the reply,
+// to be read whole as an error or a redirect.
+void pump(QNetworkReply &reply, Watch &watch, Sink &sink) {
+    if (watch.sinkFailed || !succeeded(reply)) return;
+    bool moved = false;
+    while (reply.bytesAvailable() > 0) {
+        const QByteArray chunk = reply.read(kStreamBufferBytes);
+        if (chunk.isEmpty()) break;
+        if (sink.device->write(chunk) != chunk.size()) {
+            watch.sinkFailed = true;
+            reply.abort();
+            return;
+        }
+        sink.written += chunk.size();
+        moved = true;
+    }
+    if (moved && sink.progress) sink.progress(sink.written, declaredLength(reply).value_or(-1));
+}
 
 HttpFailure::Kind kindOf(QNetworkReply::NetworkError error) {
     switch (error) {
@@ -186,22 +234,24 @@ bool brokeMidAnswer(QNetworkReply::NetworkError error) {
     return (code > 0 && code < 100) || (code > 100 && code < 200) || error == QNetworkReply::ProtocolFailure;
 }
 
-bool shorterThanDeclared(const QNetworkReply *reply, const QByteArray &body) {
-    // A compressed answer declares its length on the wire, not that of the body Qt
-    // decompressed; a cut there shows as a broken connection instead.
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity") return false;
-    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    bool ok = false;
-    const qint64 length = declared.toLongLong(&ok);
-    return declared.isValid() && ok && qint64(body.size()) < length;
+// A cut in a compressed answer shows as a broken connection instead.
+bool shorterThanDeclared(const QNetworkReply &reply, qint64 received) {
+    const std::optional<qint64> length = declaredLength(reply);
+    return length && received < *length;
 }
 
-QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRequest request) {
+QString sinkName(const QIODevice *device) {
+    const auto *file = qobject_cast<const QFileDevice *>(device);
+    return file ? file->fileName() : QString();
+}
+
+// `sink` is null for an answer read into memory.
+QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRequest request,
+                              std::shared_ptr<Sink> sink) {
     const HttpOptions &o = shared->options;
     QUrl url = resolve(o.baseUrl, request);
     const QUrl firstUrl = url;
-    logRequest(o, url, request);
+    logRequest(o, url, request, sink != nullptr);
 
     QByteArray method = request.method.toUpper().toLatin1();
     std::optional<QByteArray> body = request.body;
@@ -253,14 +303,26 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
             o.totalTimeout - std::chrono::milliseconds(elapsed.elapsed()), std::chrono::milliseconds(0)));
 
         const qint64 maxBytes = o.maxAnswerBytes;
+        const bool streams = sink != nullptr;
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [reply, watch, maxBytes](qint64 received, qint64 total) {
+                         [reply, watch, maxBytes, streams](qint64 received, qint64 total) {
                              if (watch->tooLarge || (received <= maxBytes && total <= maxBytes)) return;
+                             if (streams && succeeded(*reply)) return;
                              watch->tooLarge = true;
                              reply->abort();
                          });
+        if (sink) {
+            // Without a limit Qt's network thread reads the whole answer ahead of us; with one
+            // it waits until we have written what it holds. Only a 2xx body is read as it
+            // arrives: an error or a redirect is read whole, so it must not wait on us.
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+                if (succeeded(*reply)) reply->setReadBufferSize(kStreamBufferBytes);
+            });
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, watch, sink] { pump(*reply, *watch, *sink); });
+        }
 
         if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
+        if (sink) pump(*reply, *watch, *sink);
         timer->stop();
         deadline->stop();
         shared->running.removeAll(reply);
@@ -293,12 +355,16 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
             throw failWithout(HttpFailure::Kind::receiveTimeout);
         if (watch->tooLarge)
             throw fail(HttpFailure::Kind::connectionError, QStringLiteral("The server's answer was too large."), false);
+        if (watch->sinkFailed)
+            throw FileSystemError(QStringLiteral("Cannot write file: ") + sink->device->errorString(),
+                                  sinkName(sink->device));
 
         if (!answered || error == QNetworkReply::OperationCanceledError ||
             error == QNetworkReply::SslHandshakeFailedError)
             throw failWithout(kindOf(error));
         // A body cut off by a closed connection would otherwise pass as the whole answer.
-        if (brokeMidAnswer(error) || shorterThanDeclared(reply, response.body))
+        const bool streamed = sink && succeeded(*reply);
+        if (brokeMidAnswer(error) || shorterThanDeclared(*reply, streamed ? sink->written : response.body.size()))
             throw failWithout(HttpFailure::Kind::connectionError);
 
         if (isRedirect(response.status) && redirects.size() < o.maxRedirects) {
@@ -340,7 +406,14 @@ HttpClient::HttpClient(HttpOptions options) : shared_(std::make_shared<Shared>()
 
 const HttpOptions &HttpClient::options() const { return shared_->options; }
 
-QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const { return run(shared_, std::move(request)); }
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const { return run(shared_, std::move(request), nullptr); }
+
+QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice *sink, DownloadProgress progress) const {
+    auto target = std::make_shared<Sink>();
+    target->device = sink;
+    target->progress = std::move(progress);
+    return run(shared_, std::move(request), std::move(target));
+}
 
 void HttpClient::cancelAll() {
     const QList<QPointer<QNetworkReply>> running = shared_->running;

@@ -8,9 +8,12 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QIODevice;
 
 namespace corvela {
 
@@ -65,6 +68,10 @@ private:
     RequestTags tags_;
 };
 
+// The bytes of a download written so far, and the length the server declared (-1 when
+// it declared none).
+using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
+
 struct HttpOptions {
     QUrl baseUrl;
     // One extra CA certificate (PEM) trusted besides the system's; verification stays on.
@@ -74,7 +81,8 @@ struct HttpOptions {
     std::chrono::milliseconds receiveTimeout{30000};
     // Longest time for a whole request, redirects included, however the answer trickles in.
     std::chrono::milliseconds totalTimeout{120000};
-    // Longest answer body taken into memory; a longer one is a transport failure.
+    // Longest answer body taken into memory (a download's body goes to its device and
+    // has no limit); a longer one is a transport failure.
     qint64 maxAnswerBytes = 32 * 1024 * 1024;
     HeaderList defaultHeaders{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
     int maxRedirects = 5;
@@ -93,6 +101,11 @@ public:
 
     // The answer for a status from 200 to 299; otherwise throws HttpFailure.
     QCoro::Task<HttpResponse> send(HttpRequest request) const;
+
+    // As send(), but the body of a 2xx answer is written to `sink` as it arrives and the
+    // returned answer's body stays empty; other answers are read and fail as with send().
+    // `sink` must outlive the task. A failed write to it aborts with FileSystemError.
+    QCoro::Task<HttpResponse> download(HttpRequest request, QIODevice *sink, DownloadProgress progress = {}) const;
 
     // Cancels every request of this client that is still running.
     void cancelAll();

@@ -4,6 +4,7 @@
 #include "core/data/perms.h"
 #include "core/files/file_delivery.h"
 
+
 namespace corvela {
 
 const QList<CsvExportKind> CsvExport::kKinds{CsvExportKind::orders, CsvExportKind::orderItems,
@@ -18,16 +19,48 @@ std::function<ApiClient()> &clientFactory() {
     return factory;
 }
 
-QCoro::Task<QByteArray> fetchExport(ApiClient client, HttpRequest request) {
+ApiClient newClient() { return clientFactory() ? clientFactory()() : ApiClient(); }
+
+HttpRequest exportRequest(CsvExportKind kind, CsvExportPeriod period) {
+    HttpRequest request;
+    request.path = QStringLiteral("/api/v1/shop/export/") + CsvExport::slug(kind) + QStringLiteral(".csv");
+    request.query = CsvExport::query(kind, period);
+    return request;
+}
+
+QCoro::Task<QByteArray> fetchBytes(ApiClient client, HttpRequest request) {
     auto send = client.send(std::move(request));
     const HttpResponse response = co_await send;
     co_return response.body;
 }
 
-QCoro::Task<QString> downloadThenDeliver(CsvExportKind kind, CsvExportPeriod period) {
-    auto download = CsvExport::download(kind, period);
-    QByteArray bytes = co_await download;
-    auto deliver = deliverFile(std::move(bytes), CsvExport::fileName(kind));
+QCoro::Task<void> fetchInto(ApiClient client, HttpRequest request, QIODevice *sink, DownloadProgress progress) {
+    auto fetching = client.download(std::move(request), sink, std::move(progress));
+    co_await fetching;
+}
+
+// Ends the export's progress however the export ends, a dropped task included.
+class ProgressTicket {
+public:
+    ProgressTicket() : id_(CsvExportProgress::instance().begin()) {}
+    ~ProgressTicket() { CsvExportProgress::instance().end(id_); }
+    ProgressTicket(const ProgressTicket &) = delete;
+    ProgressTicket &operator=(const ProgressTicket &) = delete;
+    quint64 id() const { return id_; }
+
+private:
+    quint64 id_;
+};
+
+QCoro::Task<QString> streamThenDeliver(CsvExportKind kind, CsvExportPeriod period) {
+    ProgressTicket ticket;
+    DownloadProgress progress = [id = ticket.id()](qint64 received, qint64 total) {
+        CsvExportProgress::instance().advance(id, received, total);
+    };
+    FileWriter write = [kind, period, progress](QIODevice *file) {
+        return CsvExport::downloadTo(kind, period, file, progress);
+    };
+    auto deliver = deliverStream(CsvExport::fileName(kind), std::move(write));
     co_return co_await deliver;
 }
 
@@ -96,10 +129,12 @@ QList<QPair<QString, QString>> CsvExport::query(CsvExportKind kind, CsvExportPer
 }
 
 QCoro::Task<QByteArray> CsvExport::download(CsvExportKind kind, CsvExportPeriod period) {
-    HttpRequest request;
-    request.path = QStringLiteral("/api/v1/shop/export/") + slug(kind) + QStringLiteral(".csv");
-    request.query = query(kind, period);
-    return fetchExport(clientFactory() ? clientFactory()() : ApiClient(), std::move(request));
+    return fetchBytes(newClient(), exportRequest(kind, period));
+}
+
+QCoro::Task<void> CsvExport::downloadTo(CsvExportKind kind, CsvExportPeriod period, QIODevice *sink,
+                                        DownloadProgress progress) {
+    return fetchInto(newClient(), exportRequest(kind, period), sink, std::move(progress));
 }
 
 QString CsvExport::fileName(CsvExportKind kind) {
@@ -108,7 +143,7 @@ QString CsvExport::fileName(CsvExportKind kind) {
 }
 
 QCoro::Task<QString> CsvExport::exportAndDeliver(CsvExportKind kind, CsvExportPeriod period) {
-    return downloadThenDeliver(kind, period);
+    return streamThenDeliver(kind, period);
 }
 
 QString CsvExport::failureMessage(std::exception_ptr failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/api_client.h"
+#include "features/settings/data/csv_export_progress.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -43,11 +44,18 @@ public:
     // The owner always; a staff member when a manager or an auditor.
     static bool allowed();
     static QList<QPair<QString, QString>> query(CsvExportKind kind, CsvExportPeriod period);
-    // The body unchanged. A failure is the HTTP client's own HttpFailure.
+    // The body unchanged, held in memory (within the client's answer limit). A failure is
+    // the HTTP client's own HttpFailure.
     static QCoro::Task<QByteArray> download(CsvExportKind kind, CsvExportPeriod period);
+    // The body written to `sink` as it arrives, with the bytes so far and the declared
+    // length (-1 when unknown); the same failures as download(). `sink` must outlive the task.
+    static QCoro::Task<void> downloadTo(CsvExportKind kind, CsvExportPeriod period, QIODevice *sink,
+                                        DownloadProgress progress = {});
     // "corvela-<slug>-<local date>.csv"
     static QString fileName(CsvExportKind kind);
-    // "Saved to <path>"; nothing is written when the download fails.
+    // "Saved to <path>". The body streams to a temporary file that takes its name only
+    // once the download is whole, so nothing is left when it fails; CsvExportProgress
+    // follows it.
     static QCoro::Task<QString> exportAndDeliver(CsvExportKind kind, CsvExportPeriod period);
 
     // The message for a failed export: a 403 (the role may not export), no answer at
