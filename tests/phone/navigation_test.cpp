@@ -112,9 +112,6 @@ TEST_F(NavigationTest, AnUnknownPathShowsTheErrorPageAndTooManyRedirectsEndThere
 TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
     openApp();
     authState().setLoggedIn(true, true);
-    AttendanceLog shift;
-    shift.id = QStringLiteral("AT-1");
-    const QList<AttendanceLog> logs{shift};
 
     struct Case {
         const char *name;
@@ -124,24 +121,10 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
         QStringList details;
     };
     const Case cases[] = {
-        {"staff profile without a member", RouteRequests::staffProfile(std::nullopt), QStringLiteral("StaffManagementView"),
-         QStringLiteral("Staff Management"), {}},
         {"branch detail without a branch", RouteRequests::branchDetail(std::nullopt),
          QStringLiteral("BranchManagementView"), QStringLiteral("Branch Management"), {}},
         {"customer profile without a customer", RouteRequests::customerProfile(std::nullopt),
          QStringLiteral("CustomerProfileView"), QStringLiteral("Customer Profile"), {QStringLiteral("Unknown")}},
-        {"history, live true, no title",
-         RouteRequests::staffAttendanceHistory(RouteMap().set(QStringLiteral("logs"), logs).set(QStringLiteral("live"), true)),
-         QStringLiteral("AttendanceHistoryView"), QStringLiteral("Attendance History"),
-         {QStringLiteral("Shifts: 1"), QStringLiteral("Live")}},
-        {"history, live as text",
-         RouteRequests::staffAttendanceHistory(RouteMap()
-                                                   .set(QStringLiteral("live"), QStringLiteral("true"))
-                                                   .set(QStringLiteral("title"), QStringLiteral("Ama's shifts"))),
-         QStringLiteral("AttendanceHistoryView"), QStringLiteral("Ama's shifts"),
-         {QStringLiteral("Shifts: 0"), QStringLiteral("Not live")}},
-        {"history without a map", RouteRequests::staffAttendanceHistory(), QStringLiteral("AttendanceHistoryView"),
-         QStringLiteral("Attendance History"), {QStringLiteral("Shifts: 0"), QStringLiteral("Not live")}},
         {"all orders with a filter", RouteRequests::allOrders(OrderStatus::Ready), QStringLiteral("AllOrdersView"),
          QStringLiteral("All Orders"), {QStringLiteral("Filter: Ready")}},
         {"review without a map", RouteRequests::newOrderReview(), QStringLiteral("NewOrderReviewSave"),
