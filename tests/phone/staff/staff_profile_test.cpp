@@ -10,6 +10,8 @@
 #include "phone_widgets/phone_text_field.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -77,6 +79,10 @@ TEST_P(StaffProfileTest, EditThenDeactivateActOnTheStoredMember) {
     EXPECT_EQ(outs[1]->text(), QStringLiteral("--:--"));
     ASSERT_TRUE(findByName<QWidget>(profile, QStringLiteral("profileDangerZone")));
     ASSERT_TRUE(grab(QStringLiteral("staff-profile")));
+    QScrollBar *bar = profile->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(grab(QStringLiteral("staff-profile-danger-zone")));
+    bar->setValue(0);
 
     click(findByName<QPushButton>(profile, QStringLiteral("profileEdit")));
     settle();

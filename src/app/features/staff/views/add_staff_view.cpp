@@ -18,6 +18,7 @@
 #include "ui/main_app_colors.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -157,6 +158,8 @@ AddStaffView::AddStaffView(std::optional<StaffMember> member, QWidget *parent)
     phone_->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     rolePhone_ = new QBoxLayout(QBoxLayout::TopToBottom);
     rolePhone_->setSpacing(12);
+    // The phone field has no label of its own: nothing above it to line up with.
+    if (auto *empty = phone_->findChild<QLabel *>(); empty && empty->text().isEmpty()) empty->hide();
     rolePhone_->addWidget(role_, 1, Qt::AlignTop);
     rolePhone_->addWidget(phone_, 1);
     form->addLayout(rolePhone_);
@@ -188,6 +191,7 @@ AddStaffView::AddStaffView(std::optional<StaffMember> member, QWidget *parent)
     eye_->setCursor(Qt::PointingHandCursor);
     connect(eye_, &QAbstractButton::clicked, this, [this] { togglePin(); });
     pin_->edit()->setTextMargins(0, 0, 36, 0);
+    pin_->edit()->installEventFilter(this);
     form->addWidget(pin_);
 
     failure_ = new QLabel(card);
@@ -240,7 +244,12 @@ void AddStaffView::resizeEvent(QResizeEvent *event) {
     // The role list beside the phone once the form has room for both.
     const bool wide = width() - 32 >= 520;
     rolePhone_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    eye_->move(pin_->edit()->width() - eye_->width() - 4, (pin_->edit()->height() - eye_->height()) / 2);
+}
+
+bool AddStaffView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == pin_->edit() && event->type() == QEvent::Resize)
+        eye_->move(pin_->edit()->width() - eye_->width() - 6, (pin_->edit()->height() - eye_->height()) / 2);
+    return QWidget::eventFilter(watched, event);
 }
 
 void AddStaffView::togglePin() {

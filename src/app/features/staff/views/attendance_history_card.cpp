@@ -57,7 +57,10 @@ public:
         error_->setObjectName(QStringLiteral("reasonError"));
         error_->setStyleSheet(QStringLiteral("color: #BA1A1A; font-size: 12px;"));
         error_->hide();
-        connect(text_, &QPlainTextEdit::textChanged, this, [this] { limit(); });
+        connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+            error_->hide();
+            limit();
+        });
         col->addWidget(title);
         col->addWidget(label);
         col->addWidget(text_);

@@ -185,7 +185,7 @@ void StaffManagementView::rebuild() {
         grid_->addWidget(items[i], i / columns_, i % columns_);
         items[i]->show();
     }
-    for (int c = 0; c < columns_; ++c) grid_->setColumnStretch(c, 1);
+    for (int c = 0; c < 2; ++c) grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
     scroll_->widget()->adjustSize();
     scroll_->verticalScrollBar()->setValue(scrolled);
 }

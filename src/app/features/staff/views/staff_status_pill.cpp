@@ -3,7 +3,10 @@
 #include "phone_widgets/elided_label.h"
 #include "phone_widgets/phone_style.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -106,6 +109,7 @@ StaffStatusPill::StaffStatusPill(StaffStatus status, QWidget *parent) : QWidget(
     label_->setColor(foreground());
     row->addWidget(dot_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 1, Qt::AlignVCenter);
+    fitLabel();
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -115,7 +119,13 @@ void StaffStatusPill::setStatus(StaffStatus status) {
     dot_->set(foreground(), status == StaffStatus::onShift);
     label_->setText(staffStatusLabel(status));
     label_->setColor(foreground());
+    fitLabel();
     update();
+}
+
+void StaffStatusPill::fitLabel() {
+    // The whole label when there is room; cut only when the pill is squeezed.
+    label_->setMinimumWidth(std::min(QFontMetrics(label_->font()).horizontalAdvance(label_->text()) + 2, 90));
 }
 
 QString StaffStatusPill::label() const { return label_->text(); }

@@ -55,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void fitLabel();
     StaffStatus status_;
     PulseDot *dot_;
     ElidedLabel *label_;
