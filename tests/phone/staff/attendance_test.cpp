@@ -74,6 +74,16 @@ protected:
             if (box->isVisible()) return box;
         return nullptr;
     }
+    // A clock-in queued by an older version without its member: the staff id empty
+    // (as given) or missing (nothing).
+    static void queueUnidentified(const std::optional<Json> &staffId) {
+        Json payload = Json::object();
+        payload["id"] = "AT-OLD1";
+        if (staffId) payload["staffId"] = *staffId;
+        payload["dateLabel"] = "Sunday, Mar 1, 2026";
+        payload["checkIn"] = "9:00 AM";
+        queueRaw(QStringLiteral("OP-OLD1"), QStringLiteral("attendance"), std::nullopt, QStringLiteral("clockIn"), payload);
+    }
     static int attendanceOps(const QString &verb) {
         int n = 0;
         for (const OpLogEntry &op : ops())
@@ -248,12 +258,7 @@ TEST_P(AttendanceTest, OlderShiftsWithoutAMemberAreAssignedOnceOneIsChosen) {
     settings(false);
     team();
     refusePulls();
-    Json payload = Json::object();
-    payload["id"] = "AT-OLD1";
-    payload["staffId"] = "";
-    payload["dateLabel"] = "Sunday, Mar 1, 2026";
-    payload["checkIn"] = "9:00 AM";
-    queueRaw(QStringLiteral("OP-OLD1"), QStringLiteral("attendance"), std::nullopt, QStringLiteral("clockIn"), payload);
+    queueUnidentified(Json(""));
     AttendanceView *view = openAttendance();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitUntil([&] { return view->assignButton()->isVisible(); }));
@@ -274,11 +279,7 @@ TEST_P(AttendanceTest, AFailedAssignmentSaysWhy) {
     settings(false);
     team();
     refusePulls();
-    Json payload = Json::object();
-    payload["id"] = "AT-OLD1";
-    payload["dateLabel"] = "Sunday, Mar 1, 2026";
-    payload["checkIn"] = "9:00 AM";
-    queueRaw(QStringLiteral("OP-OLD1"), QStringLiteral("attendance"), std::nullopt, QStringLiteral("clockIn"), payload);
+    queueUnidentified(std::nullopt);
     AttendanceView *view = openAttendance();
     ASSERT_NE(view, nullptr);
     choose(view, QStringLiteral("Kofi Mensah"));

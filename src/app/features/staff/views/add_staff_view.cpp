@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "features/staff/data/drift_staff_repository.h"
 #include "features/staff/models/shift_rules.h"
+#include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_drop_down.h"
@@ -103,22 +104,12 @@ AddStaffView::AddStaffView(std::optional<StaffMember> member, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new SubAppBar(edit ? QStringLiteral("Edit Staff") : QStringLiteral("Add New Staff"), this, true));
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("staffFormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = staffScrollArea(this, QStringLiteral("staffFormScroll"));
     outer->addWidget(scroll, 1);
-    auto *content = new QWidget(scroll);
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(16, 16, 16, 32);
-    auto *column = new QWidget(content);
-    column->setMaximumWidth(640);
-    centre->addWidget(column);
-    scroll->setWidget(content);
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    const CentredColumn frame = centredColumn(640, {16, 16, 16, 32});
+    QWidget *column = frame.column;
+    QVBoxLayout *col = frame.layout;
+    scroll->setWidget(frame.content);
 
     const QColor primary = MainAppColors::of(parent).kPrimaryColor();
     auto *caption = new QLabel(QStringLiteral("ONBOARDING"), column);

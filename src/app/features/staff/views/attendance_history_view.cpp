@@ -7,6 +7,7 @@
 #include "features/staff/models/shift_rules.h"
 #include "features/staff/views/attendance_history_card.h"
 #include "features/staff/views/live_op_log.h"
+#include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/empty_state_placeholder.h"
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/sub_app_bar.h"
@@ -75,11 +76,7 @@ AttendanceHistoryView::AttendanceHistoryView(QList<AttendanceLog> logs, QString 
         return;
     }
     col->addWidget(new SubAppBar(title_, this, true));
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("historyScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = staffScrollArea(this, QStringLiteral("historyScroll"));
     col->addWidget(scroll_, 1);
     ops_ = new LiveOpLog(this);
     connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { rebuild(); });
@@ -106,15 +103,10 @@ void AttendanceHistoryView::rebuild() {
     shown_ = now;
     const int scrolled = scroll_->verticalScrollBar()->value();
     if (QWidget *old = scroll_->takeWidget()) old->deleteLater();
-    auto *content = new QWidget;
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(16, 16, 16, 32);
-    auto *column = new QWidget(content);
-    column->setMaximumWidth(560);
-    centre->addWidget(column);
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    const CentredColumn frame = centredColumn(560, {16, 16, 16, 32});
+    QWidget *content = frame.content;
+    QWidget *column = frame.column;
+    QVBoxLayout *col = frame.layout;
     if (now.isEmpty()) {
         col->addSpacing(96);
         col->addWidget(new EmptyStatePlaceholder(kHistoryGlyph, QStringLiteral("No attendance records"),

@@ -18,6 +18,7 @@
 #include "features/staff/views/clock_button.h"
 #include "features/staff/views/live_op_log.h"
 #include "features/staff/views/staff_screen_client.h"
+#include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_drop_down.h"
 #include "phone_widgets/phone_navigator.h"
@@ -64,22 +65,12 @@ AttendanceView::AttendanceView(QWidget *parent) : QWidget(parent), owner_(AppDat
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new SubAppBar(QStringLiteral("Attendance"), this, true));
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("attendanceScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = staffScrollArea(this, QStringLiteral("attendanceScroll"));
     outer->addWidget(scroll_, 1);
-
-    auto *content = new QWidget(scroll_);
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(16, 16, 16, 32);
-    auto *column = new QWidget(content);
-    column->setMaximumWidth(560);
-    centre->addWidget(column);
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
+    const CentredColumn frame = centredColumn(560, {16, 16, 16, 32}, 10);
+    QWidget *content = frame.content;
+    QWidget *column = frame.column;
+    QVBoxLayout *col = frame.layout;
     const QColor primary = MainAppColors::of(parent).kPrimaryColor();
 
     errorLabel_ = new QLabel(column);

@@ -7,6 +7,7 @@
 #include "features/staff/data/remote_staff_service.h"
 #include "features/staff/views/staff_cards.h"
 #include "features/staff/views/staff_screen_client.h"
+#include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/empty_state_placeholder.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_navigator.h"
@@ -84,11 +85,7 @@ StaffManagementView::StaffManagementView(QWidget *parent) : QWidget(parent) {
     toolsCol->addLayout(pills);
     col->addWidget(tools);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("staffScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = staffScrollArea(this, QStringLiteral("staffScroll"));
     auto *content = new QWidget(scroll_);
     content->setObjectName(QStringLiteral("staffScrollContent"));
     auto *contentCol = new QVBoxLayout(content);

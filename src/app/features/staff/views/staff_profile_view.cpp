@@ -6,6 +6,7 @@
 #include "features/staff/data/drift_staff_repository.h"
 #include "features/staff/views/staff_profile_parts.h"
 #include "features/staff/views/staff_status_pill.h"
+#include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/initials_avatar.h"
 #include "phone_widgets/phone_alert_dialog.h"
@@ -70,11 +71,7 @@ StaffProfileView::StaffProfileView(StaffMember member, QWidget *parent) : QWidge
     }
     col->addWidget(header);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("profileScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_ = staffScrollArea(this, QStringLiteral("profileScroll"));
     col->addWidget(scroll_, 1);
     rebuild();
 }
@@ -101,16 +98,11 @@ void StaffProfileView::rebuild() {
 }
 
 QWidget *StaffProfileView::buildContent(const StaffMember &m) {
-    auto *content = new QWidget;
+    const CentredColumn frame = centredColumn(720, {16, 8, 16, 32}, 16);
+    QWidget *content = frame.content;
     content->setObjectName(QStringLiteral("profileContent"));
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(16, 8, 16, 32);
-    auto *column = new QWidget(content);
-    column->setMaximumWidth(720);
-    centre->addWidget(column);
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(16);
+    QWidget *column = frame.column;
+    QVBoxLayout *col = frame.layout;
 
     // Summary.
     auto *summary = new ProfileCard(column);
