@@ -1,6 +1,7 @@
 // The route table, the sign-in redirect, the extras, the stack and the navigation log.
 
 #include "phone_fixture.h"
+#include "phone_server_fixture.h"
 
 #include "features/customers/views/customer_profile_view.h"
 #include "features/orders/views/new_order_review_save.h"
@@ -24,7 +25,11 @@ PlaceholderScreen *placeholderOf(PhoneNavigator *navigator) {
     return qobject_cast<PlaceholderScreen *>(navigator->currentPage());
 }
 
-TEST(RouteTable, HasTheThirtyThreeRoutesOnceEachAndEveryOneBuildsWithoutAnExtra) {
+// Screens read the signed-in shop's data as they are built, as they do in the app.
+class RouteTableTest : public PhoneServerTest {};
+
+TEST_F(RouteTableTest, HasTheThirtyThreeRoutesOnceEachAndEveryOneBuildsWithoutAnExtra) {
+    signIn();
     QSet<QString> paths;
     for (const RouteSpec &route : routeTable()) paths.insert(route.path);
     EXPECT_EQ(routeTable().size(), 33u);
@@ -116,9 +121,6 @@ TEST_F(NavigationTest, AnUnknownPathShowsTheErrorPageAndTooManyRedirectsEndThere
 TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
     openApp();
     authState().setLoggedIn(true, true);
-    AttendanceLog shift;
-    shift.id = QStringLiteral("AT-1");
-    const QList<AttendanceLog> logs{shift};
 
     struct Case {
         const char *name;
@@ -128,22 +130,8 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
         QStringList details;
     };
     const Case cases[] = {
-        {"staff profile without a member", RouteRequests::staffProfile(std::nullopt), QStringLiteral("StaffManagementView"),
-         QStringLiteral("Staff Management"), {}},
         {"branch detail without a branch", RouteRequests::branchDetail(std::nullopt),
          QStringLiteral("BranchManagementView"), QStringLiteral("Branch Management"), {}},
-        {"history, live true, no title",
-         RouteRequests::staffAttendanceHistory(RouteMap().set(QStringLiteral("logs"), logs).set(QStringLiteral("live"), true)),
-         QStringLiteral("AttendanceHistoryView"), QStringLiteral("Attendance History"),
-         {QStringLiteral("Shifts: 1"), QStringLiteral("Live")}},
-        {"history, live as text",
-         RouteRequests::staffAttendanceHistory(RouteMap()
-                                                   .set(QStringLiteral("live"), QStringLiteral("true"))
-                                                   .set(QStringLiteral("title"), QStringLiteral("Ama's shifts"))),
-         QStringLiteral("AttendanceHistoryView"), QStringLiteral("Ama's shifts"),
-         {QStringLiteral("Shifts: 0"), QStringLiteral("Not live")}},
-        {"history without a map", RouteRequests::staffAttendanceHistory(), QStringLiteral("AttendanceHistoryView"),
-         QStringLiteral("Attendance History"), {QStringLiteral("Shifts: 0"), QStringLiteral("Not live")}},
         {"all orders with a filter", RouteRequests::allOrders(OrderStatus::Ready), QStringLiteral("AllOrdersView"),
          QStringLiteral("All Orders"), {QStringLiteral("Filter: Ready")}},
     };

@@ -6,6 +6,11 @@
 #include "features/orders/views/new_order_customer_search.h"
 #include "features/orders/views/new_order_item_selection.h"
 #include "features/orders/views/new_order_review_save.h"
+#include "features/staff/views/add_staff_view.h"
+#include "features/staff/views/attendance_history_view.h"
+#include "features/staff/views/attendance_view.h"
+#include "features/staff/views/staff_management_view.h"
+#include "features/staff/views/staff_profile_view.h"
 
 #include <functional>
 #include <map>
@@ -89,27 +94,26 @@ const std::map<QString, Build> &builders() {
                                                      findRoute(kBranchManagement)->title);
              return placeholder(kBranchDetail, {branch.value->name});
          }},
-        {kStaffManagement, plain(kStaffManagement)},
-        {kStaffAdd, optionalExtra<StaffMember>(kStaffAdd,
-                                               [](const std::optional<StaffMember> &m) {
-                                                   return QStringList{m ? m->name : QStringLiteral("New member")};
-                                               })},
-        {kStaffAttendance, plain(kStaffAttendance)},
+        {kStaffManagement, [](const RouteRequest &) { return PageBuild{new StaffManagementView, std::nullopt}; }},
+        {kStaffAdd,
+         [](const RouteRequest &request) {
+             const ExtraRead<StaffMember> member = readExtra<StaffMember>(&request.extra());
+             if (member.wrongType) return refused();
+             return PageBuild{new AddStaffView(member.value), std::nullopt};
+         }},
+        {kStaffAttendance, [](const RouteRequest &) { return PageBuild{new AttendanceView, std::nullopt}; }},
         {kStaffAttendanceHistory,
          [](const RouteRequest &request) {
              const std::optional<AttendanceHistoryArgs> args = readAttendanceHistory(request.extra());
              if (!args) return refused();
-             return placeholderOf(kStaffAttendanceHistory, findRoute(kStaffAttendanceHistory)->screen, args->title,
-                                  {QStringLiteral("Shifts: %1").arg(args->logs.size()),
-                                   args->live ? QStringLiteral("Live") : QStringLiteral("Not live")});
+             return PageBuild{new AttendanceHistoryView(args->logs, args->title, args->live), std::nullopt};
          }},
         {kStaffProfile,
          [](const RouteRequest &request) {
              const ExtraRead<StaffMember> member = readExtra<StaffMember>(&request.extra());
              if (member.wrongType) return refused();
-             if (!member.value) return placeholderOf(kStaffProfile, QStringLiteral("StaffManagementView"),
-                                                     findRoute(kStaffManagement)->title);
-             return placeholder(kStaffProfile, {member.value->name});
+             if (!member.value) return PageBuild{new StaffManagementView, std::nullopt};
+             return PageBuild{new StaffProfileView(*member.value), std::nullopt};
          }},
         {kBusinessProfile, plain(kBusinessProfile)},
         {kBusinessProfileEdit, plain(kBusinessProfileEdit)},

@@ -24,6 +24,7 @@
 #include "desktop/shell/shell_controller.h"
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
+#include "features/staff/models/shift_rules.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,8 +40,6 @@ namespace {
 
 const std::optional<AttendanceSettings> &currentSettings() { return AppData::attendanceSettings().settings(); }
 
-bool isOpen(const AttendanceLog &log) { return log.clockInAt && !log.clockOutAt; }
-
 QString memberName(const QString &id) {
     for (const StaffMember &m : AppData::staff().members())
         if (m.id == id) return m.name;
@@ -50,10 +49,7 @@ QString memberName(const QString &id) {
 } // namespace
 
 std::optional<AttendanceLog> AttendancePage::activeFor(const std::optional<QString> &staffId) {
-    if (!staffId) return std::nullopt;
-    for (const AttendanceLog &log : AppData::staff().attendance())
-        if (log.staffId == staffId && isOpen(log)) return log;
-    return std::nullopt;
+    return openShiftOf(AppData::staff().attendance(), staffId);
 }
 
 AttendancePage::AttendancePage(QWidget *parent) : QWidget(parent) {
@@ -147,7 +143,7 @@ AttendancePage::AttendancePage(QWidget *parent) : QWidget(parent) {
 QString AttendancePage::subtitle() const {
     qsizetype open = 0;
     for (const AttendanceLog &log : AppData::staff().attendance())
-        if (isOpen(log)) ++open;
+        if (isOpenShift(log)) ++open;
     const QString count = QString::number(open) + QStringLiteral(" on shift now");
     const auto &s = currentSettings();
     if (s && s->shiftStart && s->shiftEnd)
@@ -215,7 +211,7 @@ QCoro::Task<void> AttendancePage::toggle() {
     const QDateTime now = Clock::now().toUTC();
     const auto open = activeFor(staffId);
     std::optional<QString> reason;
-    if (open && open->isEarly(now) && open->reasonRequired) {
+    if (open && needsEarlyLeaveReason(*open, now)) {
         auto asking = askEarlyLeaveReason(this);
         reason = co_await asking;
         if (!reason || !self) co_return;

@@ -24,14 +24,6 @@ int digitSlot(const QFontMetrics &m) {
 }
 } // namespace
 
-QString shiftDurationText(qint64 seconds) {
-    const qint64 s = std::max<qint64>(0, seconds);
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
 ShiftClock::ShiftClock(Formatter formatter, QWidget *parent) : QWidget(parent), formatter_(std::move(formatter)) {
     setObjectName(QStringLiteral("shiftClock"));
     setFont(clockFont());

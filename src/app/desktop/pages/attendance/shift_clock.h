@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/staff/models/shift_rules.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -10,9 +12,7 @@ class QTimer;
 
 namespace corvela::desk {
 
-// "hh:mm:ss" of a duration: negative counts as zero, the hours are never capped
-// (100 hours show as "100:00:00").
-QString shiftDurationText(qint64 seconds);
+using corvela::shiftDurationText;
 
 // The live clock of an open shift: the time since its start, in equal-width digit
 // slots. Its own one-second timer runs only while there is a start to count from, so

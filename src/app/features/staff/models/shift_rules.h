@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/staff/models/attendance_log.h"
+#include "features/staff/models/staff_member.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace corvela {
+
+// "hh:mm:ss" of a running shift: negative counts as zero, the hours are never capped
+// (100 hours read "100:00:00").
+QString shiftDurationText(qint64 seconds);
+
+bool isOpenShift(const AttendanceLog &log);
+
+// The first open shift of this member in the list's order.
+std::optional<AttendanceLog> openShiftOf(const QList<AttendanceLog> &logs, const std::optional<QString> &staffId);
+
+// Whether clocking out at `at` must ask why: before the expected end, under the rule
+// the shift recorded when it began (not today's setting).
+bool needsEarlyLeaveReason(const AttendanceLog &open, const QDateTime &at);
+
+// "March 5, 2026": the day a member joined, in local time.
+QString joinedDateText(const QDateTime &at);
+
+// A member just hired at `at`: a new identifier and the starting ratings and tiles.
+// Name, role, contact and branch are the caller's.
+StaffMember newStaffMember(const QDateTime &at);
+
+// The sum of the shifts' leading hour figures, one decimal: "15.5 hrs".
+QString totalHoursLabel(const QList<AttendanceLog> &logs);
+
+} // namespace corvela

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/db/records.h"
+
+#ifndef Q_MOC_RUN
+#include <QCoro/QCoroTask>
+#endif
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+namespace corvela {
+
+class AppDatabase;
+
+// Every row of the open database's operation log, read again after each committed
+// change of it. Empty until the first read has answered.
+class LiveOpLog : public QObject {
+    Q_OBJECT
+public:
+    explicit LiveOpLog(QObject *parent = nullptr);
+    const std::vector<OpLogEntry> &rows() const { return rows_; }
+    bool loaded() const { return loaded_; }
+
+signals:
+    void changed();
+
+private:
+    static QCoro::Task<void> load(QPointer<LiveOpLog> self);
+    QPointer<AppDatabase> db_;
+    std::vector<OpLogEntry> rows_;
+    quint64 serial_ = 0;
+    bool loaded_ = false;
+};
+
+} // namespace corvela

@@ -1,0 +1,185 @@
+// The staff list on the phone: search, filter, the bodies, the server merge.
+
+#include "staff_fixture.h"
+
+#include "core/data/app_data_notifier.h"
+#include "features/staff/views/staff_cards.h"
+#include "features/staff/views/staff_management_view.h"
+#include "features/staff/views/staff_status_pill.h"
+#include "phone_widgets/phone_button.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+class StaffListTest : public StaffScreenTest {
+protected:
+    StaffManagementView *openList() { return openRoute<StaffManagementView>(RouteRequests::staffManagement()); }
+    QStringList cardIds(StaffManagementView *view) {
+        QStringList ids;
+        for (auto *card : view->findChildren<StaffCard *>())
+            if (card->isVisibleTo(view)) ids << card->memberId();
+        return ids;
+    }
+    bool hireCardShown(StaffManagementView *view) {
+        for (auto *card : view->findChildren<HireStaffCard *>())
+            if (card->isVisibleTo(view)) return true;
+        return false;
+    }
+    void seedTeam() {
+        seed(member(QStringLiteral("ST-AMA00001"), QStringLiteral("Ama Owusu"), StaffRole::manager, StaffStatus::onShift));
+        seed(member(QStringLiteral("ST-KOFI0002"), QStringLiteral("Kofi Mensah"), StaffRole::auditing));
+        seed(member(QStringLiteral("ST-ESI00003"), QStringLiteral("Esi Manu"), StaffRole::sales));
+        StaffMember gone = member(QStringLiteral("ST-YAW00004"), QStringLiteral("Yaw Boateng"), StaffRole::auditing,
+                                  StaffStatus::onShift);
+        gone.deactivated = true;
+        seed(gone);
+    }
+};
+
+TEST_P(StaffListTest, SearchAndFilterKeepTheRepositoryOrderAndNeverListTheDeactivated) {
+    openApp(size());
+    signIn();
+    seedTeam();
+    StaffManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view->firstLoad(); }));
+    struct Case {
+        const char *search;
+        bool onShift;
+        QStringList ids;
+    };
+    const QString ama = QStringLiteral("ST-AMA00001"), kofi = QStringLiteral("ST-KOFI0002"),
+                  esi = QStringLiteral("ST-ESI00003");
+    const Case cases[] = {
+        {"", false, {ama, kofi, esi}},
+        {"AUD", false, {kofi}},            // by role label, in capitals
+        {"man", false, {ama, esi}},        // Manager by role, Manu by name
+        {"  esi ", false, {esi}},          // trimmed
+        {"Yaw Boateng", false, {}},        // deactivated, even named exactly
+        {"", true, {ama}},                 // on shift only; Yaw is deactivated
+        {"kofi", true, {}},
+    };
+    for (const Case &c : cases) {
+        view->searchField()->clear();
+        typeText(view->searchField(), QString::fromLatin1(c.search));
+        click(c.onShift ? view->onShiftPill() : view->allRolesPill());
+        EXPECT_EQ(cardIds(view), c.ids) << c.search << " on shift " << c.onShift;
+        EXPECT_EQ(view->onShiftPill()->isChecked(), c.onShift);
+        EXPECT_EQ(view->allRolesPill()->isChecked(), !c.onShift);
+        if (c.ids.isEmpty()) {
+            EXPECT_EQ(view->bodyState(), QStringLiteral("empty")) << c.search;
+            EXPECT_FALSE(hireCardShown(view)) << "no hire card beside the empty state";
+        } else {
+            EXPECT_EQ(view->bodyState(), QStringLiteral("grid"));
+            EXPECT_TRUE(hireCardShown(view));
+        }
+    }
+}
+
+TEST_P(StaffListTest, PlaceholdersShowOnlyUntilTheFirstRefreshOfAnEmptyList) {
+    openApp(size());
+    signIn();
+    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/staff"));
+    StaffManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->bodyState(), QStringLiteral("loading"));
+    ASSERT_TRUE(grab(QStringLiteral("staff-list-loading")));
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return view->bodyState() == QStringLiteral("empty"); }));
+    EXPECT_FALSE(view->firstLoad());
+}
+
+TEST_P(StaffListTest, TheMergeKeepsQueuedMembersReplacesOthersInPlaceAndAppendsNewOnes) {
+    openApp(size());
+    signIn();
+    seed(member(QStringLiteral("ST-AMA00001"), QStringLiteral("Ama Owusu")));
+    seed(member(QStringLiteral("ST-KOFI0002"), QStringLiteral("Kofi Mensah")));
+    // A local rename still queued.
+    StaffMember renamed = member(QStringLiteral("ST-AMA00001"), QStringLiteral("Ama Local"));
+    AppData::staff().update(renamed);
+    flush();
+    serverMember(member(QStringLiteral("ST-AMA00001"), QStringLiteral("Ama Server")));
+    serverMember(member(QStringLiteral("ST-KOFI0002"), QStringLiteral("Kofi Server")));
+    serverMember(member(QStringLiteral("ST-NEW00003"), QStringLiteral("Akua New")));
+
+    StaffManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    runTask(view->refreshFromServer());
+    QStringList names;
+    for (const StaffMember &m : AppData::staff().members()) names << m.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ama Local"), QStringLiteral("Kofi Server"), QStringLiteral("Akua New")}));
+    EXPECT_EQ(cardIds(view), (QStringList{QStringLiteral("ST-AMA00001"), QStringLiteral("ST-KOFI0002"),
+                                          QStringLiteral("ST-NEW00003")}));
+    // Nothing of the merge is queued.
+    flush();
+    int staffOps = 0;
+    for (const OpLogEntry &op : ops())
+        if (op.domain == QStringLiteral("staff")) ++staffOps;
+    EXPECT_EQ(staffOps, 1);
+}
+
+// Binding another account while the merge awaits must not write this shop's staff into it.
+TEST_P(StaffListTest, TheMergeStopsWhenTheAccountChangesBetweenMembers) {
+    openApp(size());
+    signIn();
+    StaffManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view->firstLoad(); }));
+    serverMember(member(QStringLiteral("ST-ONE00001"), QStringLiteral("First Member")));
+    serverMember(member(QStringLiteral("ST-TWO00002"), QStringLiteral("Second Member")));
+    const std::optional<QString> shopOwner = AppData::cacheOwner();
+    QMetaObject::Connection once;
+    once = QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&] {
+        QObject::disconnect(once);
+        AppData::setCacheOwner(QStringLiteral("T-ANOTHER"));
+    });
+    runTask(view->refreshFromServer());
+    QObject::disconnect(once);
+    AppData::setCacheOwner(shopOwner);
+    EXPECT_TRUE(AppData::staff().byId(QStringLiteral("ST-ONE00001")));
+    EXPECT_FALSE(AppData::staff().byId(QStringLiteral("ST-TWO00002")));
+}
+
+TEST_P(StaffListTest, TheOwnerHiresFromTheGridAndAStaffSessionOnlyOpensProfiles) {
+    openApp(size());
+    signIn();
+    seedTeam();
+    StaffManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view->firstLoad(); }));
+    ASSERT_NE(view->addButton(), nullptr);
+    EXPECT_TRUE(view->addButton()->isVisible());
+    EXPECT_TRUE(hireCardShown(view));
+    auto pills = view->findChildren<StaffStatusPill *>();
+    ASSERT_FALSE(pills.isEmpty());
+    EXPECT_EQ(pills.first()->label(), QStringLiteral("On Shift"));
+    EXPECT_TRUE(pills.first()->dot()->animating());
+    ASSERT_TRUE(grab(QStringLiteral("staff-list")));
+
+    click(view->findChildren<HireStaffCard *>().first());
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/staffAdd"));
+    nav()->pop();
+    settle();
+
+    AppData::setStaffSessionFacts(QStringLiteral("U-9"), QStringLiteral("manager"));
+    nav()->pop();
+    auto *staffView = openList();
+    ASSERT_NE(staffView, nullptr);
+    EXPECT_EQ(staffView->addButton(), nullptr);
+    EXPECT_FALSE(hireCardShown(staffView));
+    StaffCard *card = staffView->findChildren<StaffCard *>().first();
+    click(card, QPoint(card->width() / 2, 20));
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/staffProfile"));
+    AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, StaffListTest, ::testing::Values(kPhoneSmall, kPhoneWide));
+
+} // namespace
