@@ -18,6 +18,7 @@
 #include <QPieSeries>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QPieSlice>
 
 using namespace corvela;
@@ -105,6 +106,23 @@ TEST_F(AnalyticsWidgetsTest, TheChartsDrawWhatTheyAreGiven) {
     EXPECT_EQ(services.rowTexts(), QStringList({"Wash & Fold 0% of revenue", "Dry Clean 0% of revenue",
                                                 "Ironing 0% of revenue", "Special Care 0% of revenue"}));
 
+    // The charts with figures, as a phone shows them.
+    QWidget sheet;
+    sheet.resize(390, 760);
+    auto *column = new QVBoxLayout(&sheet);
+    QList<MonthlyRevenue> trend{{"JUL", 320, false}, {"AUG", 540, false}, {"SEP", 410, false},
+                                {"OCT", 880, false}, {"NOV", 760, false}, {"DEC", 1020, true}};
+    column->addWidget(new RevenueTrendsChart(trend));
+    column->addWidget(new StatusDistributionChart(
+        {{OrderStatus::Pending, 4}, {OrderStatus::Washing, 3}, {OrderStatus::Ready, 2}, {OrderStatus::Delivered, 11}}));
+    column->addWidget(new TopCustomersCard({{"Ama Mensah", "0244000111", 6, 540}, {"Kofi Boateng", "0555000333", 3, 210}}));
+    sheet.setAutoFillBackground(true);
+    sheet.show();
+    QCoreApplication::processEvents();
+    QTest::qWait(400); // the series animate in
+    const QString file = QStringLiteral(CORVELA_PICTURES_DIR "/analytics_charts_390.png");
+    EXPECT_TRUE(saveGrab(&sheet, file));
+
     TeamSnapshotCard team({}, {}, window.get());
     EXPECT_EQ(team.tileValues(), QStringList({"0/0", "0.0", "0%"}));
     EXPECT_TRUE(team.onDuty().isEmpty());
@@ -152,6 +170,7 @@ TEST_P(HomeWindowTest, AnalyticsInBothPeriodsWithTheSkeletonBetween) {
     ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading(); }));
     EXPECT_FALSE(view->showsSkeleton());
     ASSERT_TRUE(view->figuresBox());
+    EXPECT_TRUE(view->figuresBox()->isVisible());
     grab(window.get(), QStringLiteral("analytics_this_month"));
 
     server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"));

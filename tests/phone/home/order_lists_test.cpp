@@ -3,6 +3,8 @@
 
 #include "home_fixture.h"
 
+#include "core/data/app_data_notifier.h"
+
 #include "features/home/views/bottom_nav_bar.h"
 #include "features/home/views/custom_search_field.h"
 #include "features/orders/views/all_orders_view.h"
@@ -198,22 +200,27 @@ TEST_P(HomeWindowTest, AllOrdersOfflineShowsTheLocalOrdersWithoutAMessage) {
 }
 
 
-// A sign-out and a sign-in to another shop while the first page is on the wire: the
-// answer belongs to the shop that asked, not to the one now open.
+// A sign-out and a sign-in to another shop while the first page is being written: the
+// rest of the answer belongs to the shop that asked, not to the one now open.
 TEST_F(HomeTest, TheFirstPageOfOneShopIsNotWrittenIntoAnother) {
     openHome();
-    addServerOrder(makeOrder(QStringLiteral("TR-OTHER01"), OrderStatus::Pending, 15));
-    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/orders"));
+    addServerOrder(makeOrder(QStringLiteral("TR-FIRST01"), OrderStatus::Pending, 15));
+    addServerOrder(makeOrder(QStringLiteral("TR-SECOND1"), OrderStatus::Pending, 25));
+    auto written = [] {
+        return int(AppData::orders().byId(QStringLiteral("TR-FIRST01")).has_value()) +
+               int(AppData::orders().byId(QStringLiteral("TR-SECOND1")).has_value());
+    };
+    // The first write of the answer is where the other session begins.
+    QMetaObject::Connection switchShop = QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&] {
+        if (written() > 0 && AppData::cacheOwner() == tenant) AppData::setCacheOwner(QStringLiteral("another-shop"));
+    });
     nav()->open(RouteRequests::allOrders());
     settle();
     auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
     ASSERT_TRUE(all);
-    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
-    AppData::setCacheOwner(QStringLiteral("another-shop"));
-    server.releaseHeld();
     ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
-    flush();
-    EXPECT_FALSE(AppData::orders().byId(QStringLiteral("TR-OTHER01")).has_value());
+    QObject::disconnect(switchShop);
+    EXPECT_EQ(written(), 1);
     AppData::setCacheOwner(tenant);
 }
 

@@ -43,6 +43,7 @@ protected:
         const QFont chipFont = phoneFont(10, 800);
         const int chipWidth = QFontMetrics(chipFont).horizontalAdvance(chip_.text) + 14;
         const QRectF chip(width() - 14 - chipWidth, 20, chipWidth, 22);
+        p.setPen(Qt::NoPen);
         p.setBrush(chip_.background);
         p.drawRoundedRect(chip, 11, 11);
         p.setPen(chip_.foreground);

@@ -175,12 +175,13 @@ void AnalyticsView::rebuild() {
     column->addWidget(new SectionHeader(QStringLiteral("Team Snapshot"), box, QStringLiteral("Live staff overview")));
     column->addWidget(whiteCard(new TeamSnapshotCard(figures.team, figures.staff), box));
     if (figures_) {
-        column_->replaceWidget(figures_, box);
+        delete column_->replaceWidget(figures_, box);
         figures_->deleteLater();
     } else {
         column_->insertWidget(column_->indexOf(skeleton_) + 1, box);
     }
     figures_ = box;
+    box->show();
     shown_ = std::move(figures);
     shownPeriod_ = period;
     scroll_->verticalScrollBar()->setValue(scrolled);

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@ namespace corvela {
 
 namespace {
 constexpr char16_t kReceiptGlyph = 0xE8B0;
+constexpr char16_t kSwapGlyph = 0xE8D5;
 } // namespace
 
 OrderView::OrderView(QWidget *parent) : QWidget(parent) {
@@ -62,8 +65,18 @@ OrderView::OrderView(QWidget *parent) : QWidget(parent) {
     sortChip_->setObjectName(QStringLiteral("sortChip"));
     sortChip_->setCursor(Qt::PointingHandCursor);
     sortChip_->setFont(phoneFont(13, 700));
-    sortChip_->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #E6E0D6; border-radius: 14px; padding: 5px 12px; background: white; }"));
+    sortChip_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E6E0D6; border-radius: 14px; "
+                                            "padding: 5px 12px; background: white; color: #111827; }"));
+    QPixmap swap(36, 36);
+    swap.setDevicePixelRatio(2);
+    swap.fill(Qt::transparent);
+    {
+        QPainter p(&swap);
+        p.setPen(kMutedGrey);
+        p.setFont(phoneIconFont(16));
+        p.drawText(QRect(0, 0, 18, 18), Qt::AlignCenter, glyph(kSwapGlyph));
+    }
+    sortChip_->setIcon(QIcon(swap));
     sortMenu_ = new QMenu(sortChip_);
     sortMenu_->setObjectName(QStringLiteral("sortMenu"));
     auto *group = new QActionGroup(sortMenu_);
@@ -75,7 +88,10 @@ OrderView::OrderView(QWidget *parent) : QWidget(parent) {
         connect(action, &QAction::triggered, this, [this, sort] { setSort(sort); });
     }
     connect(sortChip_, &QPushButton::clicked, this,
-            [this] { sortMenu_->popup(sortChip_->mapToGlobal(QPoint(0, sortChip_->height()))); });
+            [this] {
+                sortMenu_->popup(sortChip_->mapToGlobal(
+                    QPoint(sortChip_->width() - sortMenu_->sizeHint().width(), sortChip_->height())));
+            });
     summary->addWidget(sortChip_);
     column->addLayout(summary);
 
