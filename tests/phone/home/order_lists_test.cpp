@@ -203,7 +203,10 @@ TEST_P(HomeWindowTest, AllOrdersOfflineShowsTheLocalOrdersWithoutAMessage) {
 // A sign-out and a sign-in to another shop while the first page is being written: the
 // rest of the answer belongs to the shop that asked, not to the one now open.
 TEST_F(HomeTest, TheFirstPageOfOneShopIsNotWrittenIntoAnother) {
-    openHome();
+    MainView *main = openHome();
+    ASSERT_TRUE(homeLoaded());
+    // The dashboard's own refreshes write the server's recent orders too: away from it.
+    click(main->body()->bar()->button(NavigationCubit::kCustomers));
     addServerOrder(makeOrder(QStringLiteral("TR-FIRST01"), OrderStatus::Pending, 15));
     addServerOrder(makeOrder(QStringLiteral("TR-SECOND1"), OrderStatus::Pending, 25));
     auto written = [] {

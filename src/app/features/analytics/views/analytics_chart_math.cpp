@@ -1,6 +1,9 @@
 #include "features/analytics/views/analytics_chart_math.h"
 
 #include "core/formatters/formatters.h"
+#include "phone_widgets/phone_style.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +47,12 @@ ServiceAmounts sortedServices(const ServiceAmounts &amounts) {
 qint64 sharePercent(double part, double total) {
     if (total == 0) return 0;
     return toFixedHalfAway(part / total * 100, 0).toLongLong();
+}
+
+void paintEmptyNote(QPainter &painter, const QRect &box, const QString &text) {
+    painter.setPen(kMutedGrey);
+    painter.setFont(phoneFont(14, 600));
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 } // namespace corvela

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+class QPainter;
+class QRect;
+
 namespace corvela {
 
 // The value axis of the revenue bars: 0 to top, a grid line every step.
@@ -35,5 +38,8 @@ DeltaChip deltaChip(AnalyticsPeriod period, std::optional<double> change);
 ServiceAmounts sortedServices(const ServiceAmounts &amounts);
 // A share as a whole percent: part / total × 100 rounded, 0 when the total is 0.
 qint64 sharePercent(double part, double total);
+
+// The grey centred note a card shows instead of its rows.
+void paintEmptyNote(QPainter &painter, const QRect &box, const QString &text);
 
 } // namespace corvela

@@ -15,6 +15,7 @@
 #include "features/analytics/views/top_customers_card.h"
 #include "phone_widgets/phone_api.h"
 #include "phone_widgets/pull_to_refresh.h"
+#include "phone_widgets/scroll_column.h"
 #include "phone_widgets/section_header.h"
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/shimmer.h"
@@ -103,19 +104,8 @@ AnalyticsView::AnalyticsView(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new SubAppBar(QStringLiteral("Analytics"), this, true));
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("analyticsColumn"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, #analyticsCanvas { background: transparent; }"));
-    auto *canvas = new QWidget;
-    canvas->setObjectName(QStringLiteral("analyticsCanvas"));
-    auto *centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 8, 16, 24);
-    auto *content = new QWidget(canvas);
-    content->setMaximumWidth(720);
-    centre->addWidget(content, 1, Qt::AlignTop);
+    scroll_ = makeScrollColumn(QStringLiteral("analyticsColumn"), this);
+    QWidget *content = centredContent(scroll_, 720, {16, 8, 16, 24});
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(14);
@@ -131,7 +121,6 @@ AnalyticsView::AnalyticsView(QWidget *parent)
     skeleton_ = analyticsSkeleton(content);
     column_->addWidget(skeleton_);
     column_->addStretch(1);
-    scroll_->setWidget(canvas);
     outer->addWidget(scroll_, 1);
     pull_ = new PullToRefresh(scroll_, [this]() -> QCoro::Task<void> { return controller_->refresh(); });
 

@@ -54,9 +54,7 @@ void ServiceBreakdownChart::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (rows_.empty()) {
-        p.setPen(kMutedGrey);
-        p.setFont(phoneFont(14, 600));
-        p.drawText(rect(), Qt::AlignCenter, kEmptyText);
+        paintEmptyNote(p, rect(), kEmptyText);
         return;
     }
     const QColor primary = MainAppColors::of(this).kPrimaryColor();

@@ -1,6 +1,7 @@
 #include "features/analytics/views/top_customers_card.h"
 
 #include "core/formatters/formatters.h"
+#include "features/analytics/views/analytics_chart_math.h"
 #include "core/formatters/initials.h"
 #include "phone_widgets/initials_avatar.h"
 #include "phone_widgets/phone_style.h"
@@ -29,9 +30,7 @@ void TopCustomersCard::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (customers_.isEmpty()) {
-        p.setPen(kMutedGrey);
-        p.setFont(phoneFont(14, 600));
-        p.drawText(rect(), Qt::AlignCenter, kEmptyText);
+        paintEmptyNote(p, rect(), kEmptyText);
         return;
     }
     const QColor primary = MainAppColors::of(this).kPrimaryColor();

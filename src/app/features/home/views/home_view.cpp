@@ -23,6 +23,7 @@
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/pull_to_refresh.h"
+#include "phone_widgets/scroll_column.h"
 #include "phone_widgets/section_header.h"
 
 #include <QScrollArea>
@@ -56,19 +57,8 @@ HomeView::HomeView(QWidget *parent)
     connect(bar_, &DashboardAppBar::menuRequested, this, [this] { AppDrawer::openOver(this); });
     outer->addWidget(bar_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("homeColumn"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, #homeCanvas { background: transparent; }"));
-    auto *canvas = new QWidget;
-    canvas->setObjectName(QStringLiteral("homeCanvas"));
-    auto *centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 8, 16, MainViewBody::kBarReserve);
-    auto *content = new QWidget(canvas);
-    content->setMaximumWidth(720);
-    centre->addWidget(content, 1, Qt::AlignTop);
+    scroll_ = makeScrollColumn(QStringLiteral("homeColumn"), this);
+    QWidget *content = centredContent(scroll_, 720, {16, 8, 16, MainViewBody::kBarReserve});
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -93,7 +83,6 @@ HomeView::HomeView(QWidget *parent)
     recent_->addWidget(empty_);
     column->addWidget(recentBox);
     column->addStretch(1);
-    scroll_->setWidget(canvas);
     outer->addWidget(scroll_, 1);
 
     pull_ = new PullToRefresh(

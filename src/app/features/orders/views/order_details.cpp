@@ -18,6 +18,7 @@
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/phone_style.h"
+#include "phone_widgets/scroll_column.h"
 #include "phone_widgets/snack_bar.h"
 #include "phone_widgets/sub_app_bar.h"
 
@@ -81,12 +82,7 @@ OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidge
         column->addWidget(missing, 1);
         return;
     }
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("detailsColumn"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll_ = makeScrollColumn(QStringLiteral("detailsColumn"), this);
     column->addWidget(scroll_, 1);
     advance_ = new QPushButton(this);
     advance_->setObjectName(QStringLiteral("advanceButton"));
@@ -106,14 +102,7 @@ QWidget *OrderDetails::content() const { return scroll_ ? scroll_->widget() : nu
 void OrderDetails::rebuild() {
     if (!order_) return;
     const int scrolled = scroll_->verticalScrollBar()->value();
-    auto *canvas = new QWidget;
-    canvas->setObjectName(QStringLiteral("detailsCanvas"));
-    canvas->setStyleSheet(QStringLiteral("#detailsCanvas { background: transparent; }"));
-    auto *centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 8, 16, 16);
-    auto *inner = new QWidget(canvas);
-    inner->setMaximumWidth(560);
-    centre->addWidget(inner, 1, Qt::AlignTop);
+    QWidget *inner = centredContent(scroll_, 560, {16, 8, 16, 16});
     auto *cards = new QVBoxLayout(inner);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
@@ -130,9 +119,6 @@ void OrderDetails::rebuild() {
     cards->addWidget(orderDetailCards::summary(
         *order_, writes, [this] { fireAndForget(recordPayment(), QStringLiteral("record payment")); }, inner));
     cards->addStretch(1);
-    QWidget *old = scroll_->takeWidget();
-    scroll_->setWidget(canvas);
-    if (old) old->deleteLater();
     scroll_->verticalScrollBar()->setValue(scrolled);
 
     const std::optional<OrderStatus> next = nextOrderStatus(order_->status);
