@@ -4,7 +4,6 @@
 #include "phone_widgets/phone_style.h"
 #include "ui/main_app_colors.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +14,7 @@ namespace corvela {
 namespace {
 
 constexpr char16_t kHomeGlyph = 0xE88A;
-constexpr char16_t kOrdersGlyph = 0xE8B0; // receipt_long would need a newer font
+constexpr char16_t kOrdersGlyph = 0xE8B0; // receipt
 constexpr char16_t kCustomersGlyph = phoneGlyphs::kPeople;
 
 class TabButton : public QWidget {

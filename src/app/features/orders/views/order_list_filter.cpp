@@ -1,5 +1,7 @@
 #include "features/orders/views/order_list_filter.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <numeric>
 
@@ -42,11 +44,14 @@ OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
 
 std::vector<int> OrderListIndex::select(const OrderQuery &query) const {
     const QString q = query.search.trimmed().toLower();
+    // One matcher per query: its skip table is built once, not once per order.
+    const QStringMatcher matcher(q);
+    auto found = [&](const QString &text) { return matcher.indexIn(text) >= 0; };
     std::vector<int> out;
     out.reserve(status_.size());
     auto consider = [&](int i) {
         if (query.status && status_[i] != *query.status) return;
-        if (!q.isEmpty() && !names_[i].contains(q) && !(query.searchPhone && phones_[i].contains(q))) return;
+        if (!q.isEmpty() && !found(names_[i]) && !(query.searchPhone && found(phones_[i]))) return;
         out.push_back(i);
     };
     switch (byAmount_.empty() ? OrderSort::newest : query.sort) {
