@@ -4,6 +4,7 @@
 #include "phone_server_fixture.h"
 
 #include "features/customers/views/customer_profile_view.h"
+#include "features/orders/views/all_orders_view.h"
 #include "features/orders/views/new_order_review_save.h"
 #include "phone_widgets/phone_button.h"
 
@@ -69,7 +70,8 @@ TEST(RouteTable, TheSignInRuleComparesPathsOnly) {
     EXPECT_TRUE(isSignInRoute(QStringLiteral("/login?x=1")));
 }
 
-class NavigationTest : public PhoneTest {};
+// The screens behind the routes read the shop's data as they are built.
+class NavigationTest : public PhoneServerTest {};
 
 TEST_F(NavigationTest, RedirectsFollowTheSignInStateAlone) {
     openApp();
@@ -132,8 +134,6 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
     const Case cases[] = {
         {"branch detail without a branch", RouteRequests::branchDetail(std::nullopt),
          QStringLiteral("BranchManagementView"), QStringLiteral("Branch Management"), {}},
-        {"all orders with a filter", RouteRequests::allOrders(OrderStatus::Ready), QStringLiteral("AllOrdersView"),
-         QStringLiteral("All Orders"), {QStringLiteral("Filter: Ready")}},
     };
     for (const Case &c : cases) {
         nav()->go(c.request);
@@ -143,6 +143,11 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
         EXPECT_EQ(screen->title(), c.title) << c.name;
         EXPECT_EQ(screen->details(), c.details) << c.name;
     }
+
+    nav()->go(RouteRequests::allOrders(OrderStatus::Ready));
+    auto *allOrders = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_NE(allOrders, nullptr);
+    EXPECT_EQ(allOrders->selectedStatus(), OrderStatus::Ready);
 
     nav()->go(RouteRequests::customerProfile(std::nullopt));
     auto *profile = qobject_cast<CustomerProfileView *>(nav()->currentPage());

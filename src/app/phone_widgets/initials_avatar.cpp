@@ -19,16 +19,21 @@ InitialsAvatar::InitialsAvatar(const QString &name, double size, QWidget *parent
 }
 
 void InitialsAvatar::paintEvent(QPaintEvent *) {
-    const QColor primary = MainAppColors::of(this).kPrimaryColor();
     QPainter p(this);
+    paint(p, QRectF(0, 0, size_, size_), initials_, MainAppColors::of(this).kPrimaryColor());
+}
+
+void InitialsAvatar::paint(QPainter &p, const QRectF &box, const QString &initials, const QColor &primary) {
+    const double size = box.width();
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(primary, 0.10));
-    const QRectF box(0, 0, size_, size_);
-    p.drawRoundedRect(box, 0.3 * size_, 0.3 * size_);
+    p.drawRoundedRect(box, 0.3 * size, 0.3 * size);
     p.setPen(primary);
-    p.setFont(phoneFont(std::max(1, int(std::lround(0.36 * size_))), 700));
-    p.drawText(box, Qt::AlignCenter, initials_);
+    p.setFont(phoneFont(std::max(1, int(std::lround(0.36 * size))), 700));
+    p.drawText(box, Qt::AlignCenter, initials);
+    p.restore();
 }
 
 } // namespace corvela

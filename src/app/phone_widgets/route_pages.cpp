@@ -14,6 +14,10 @@
 
 #include <functional>
 #include <map>
+#include "features/analytics/views/analytics_view.h"
+#include "features/home/views/main_view.h"
+#include "features/orders/views/all_orders_view.h"
+#include "features/orders/views/order_details.h"
 
 namespace corvela {
 
@@ -61,24 +65,26 @@ Build signupStep(const QString &path) {
 const std::map<QString, Build> &builders() {
     using namespace paths;
     static const std::map<QString, Build> table{
-        {kHome, plain(kHome)},
+        {kHome, [](const RouteRequest &) { return PageBuild{new MainView, std::nullopt}; }},
         {kLogin, plain(kLogin)},
         {kSignup, plain(kSignup)},
         {kSignupBusiness, signupStep(kSignupBusiness)},
         {kSignupTeam, signupStep(kSignupTeam)},
         {kSignupDone, signupStep(kSignupDone)},
-        {kAllOrders, optionalExtra<OrderStatus>(kAllOrders,
-                                                [](const std::optional<OrderStatus> &s) {
-                                                    return QStringList{QStringLiteral("Filter: ") +
-                                                                       (s ? orderStatusName(*s) : QStringLiteral("All"))};
-                                                })},
-        {kOrderDetails, optionalExtra<Order>(kOrderDetails,
-                                             [](const std::optional<Order> &o) {
-                                                 return o ? QStringList{o->id, o->customer.name, formatAmount(o->amount)}
-                                                          : QStringList{QStringLiteral("No order")};
-                                             })},
+        {kAllOrders,
+         [](const RouteRequest &request) {
+             const ExtraRead<OrderStatus> status = readExtra<OrderStatus>(&request.extra());
+             if (status.wrongType) return refused();
+             return PageBuild{new AllOrdersView(status.value), std::nullopt};
+         }},
+        {kOrderDetails,
+         [](const RouteRequest &request) {
+             const ExtraRead<Order> order = readExtra<Order>(&request.extra());
+             if (order.wrongType) return refused();
+             return PageBuild{new OrderDetails(order.value), std::nullopt};
+         }},
         {kNewOrderCustomer, [](const RouteRequest &) { return PageBuild{new NewOrderCustomerSearch, std::nullopt}; }},
-        {kAnalytics, plain(kAnalytics)},
+        {kAnalytics, [](const RouteRequest &) { return PageBuild{new AnalyticsView, std::nullopt}; }},
         {kSettings, plain(kSettings)},
         {kAppearance, plain(kAppearance)},
         {kBranchManagement, plain(kBranchManagement)},

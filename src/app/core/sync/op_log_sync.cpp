@@ -231,6 +231,8 @@ void OpLogSync::recordError(const QString &text) {
     setLastError(text);
 }
 
+void OpLogSync::clearLastError() { setLastError(std::nullopt); }
+
 // --- Scheduling ------------------------------------------------------------------
 
 void OpLogSync::start(std::optional<AuthTokenStore> tokens) {

@@ -60,6 +60,8 @@ public:
 
     // Inside the engine: the replay's own errors go through here.
     static void recordError(const QString &text);
+    // The user dismissed the error; the next failure sets it again.
+    static void clearLastError();
 
 private:
     static QCoro::Task<void> drain();

@@ -14,18 +14,14 @@
 
 namespace corvela::desk {
 
-qint64 toCents(double amount) {
-    QString text = toFixedHalfAway(amount, 2);
-    text.remove(QLatin1Char('.'));
-    return text.toLongLong();
-}
-
-double roundedBalanceDue(const Order &order) { return toFixedHalfAway(order.balanceDue(), 2).toDouble(); }
+double roundedBalanceDue(const Order &order) { return roundedBalance(order.balanceDue()); }
 
 std::optional<QString> paymentError(std::optional<double> amount, double balanceDue) {
-    if (!amount || toCents(*amount) <= 0) return QStringLiteral("Enter an amount above zero.");
-    if (toCents(*amount) > toCents(balanceDue))
-        return QStringLiteral("The balance due is %1.").arg(formatAmount(balanceDue));
+    switch (checkPayment(amount, balanceDue)) {
+    case PaymentProblem::notAboveZero: return QStringLiteral("Enter an amount above zero.");
+    case PaymentProblem::overBalance: return QStringLiteral("The balance due is %1.").arg(formatAmount(balanceDue));
+    case PaymentProblem::none: break;
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formatters/payment_amount.h"
 #include "features/orders/models/order.h"
 
 #include <QCoro/QCoroTask>
@@ -10,8 +11,6 @@ class QWidget;
 
 namespace corvela::desk {
 
-// Money compared in whole cents, halves away from zero.
-qint64 toCents(double amount);
 // The balance due as the dialog shows and checks it: rounded to two decimals.
 double roundedBalanceDue(const Order &order);
 // Why an amount cannot be recorded against a balance, or nothing when it can: empty or

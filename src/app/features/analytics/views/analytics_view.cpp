@@ -1,0 +1,179 @@
+#include "features/analytics/views/analytics_view.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/data/app_data.h"
+#include "core/data/app_data_notifier.h"
+#include "features/analytics/data/analytics_controller.h"
+#include "features/analytics/models/local_analytics.h"
+#include "features/analytics/views/analytics_grid.h"
+#include "features/analytics/views/analytics_sync_status.h"
+#include "features/analytics/views/period_toggle.h"
+#include "features/analytics/views/revenue_trends_chart.h"
+#include "features/analytics/views/service_breakdown_chart.h"
+#include "features/analytics/views/status_distribution_chart.h"
+#include "features/analytics/views/team_snapshot_card.h"
+#include "features/analytics/views/top_customers_card.h"
+#include "phone_widgets/phone_api.h"
+#include "phone_widgets/pull_to_refresh.h"
+#include "phone_widgets/scroll_column.h"
+#include "phone_widgets/section_header.h"
+#include "phone_widgets/sub_app_bar.h"
+#include "ui/shimmer.h"
+#include "ui/skeleton_box.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace corvela {
+
+namespace {
+
+QWidget *whiteCard(QWidget *content, QWidget *parent) {
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("chartCard"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#chartCard { background: white; border: 1px solid #E6E0D6; border-radius: 18px; }"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(8, 8, 8, 8);
+    content->setParent(box);
+    column->addWidget(content);
+    return box;
+}
+
+// Two rows of two card boxes, a title bar, a chart box, a second title bar and box.
+QWidget *analyticsSkeleton(QWidget *parent) {
+    auto *shapes = new QWidget;
+    auto *column = new QVBoxLayout(shapes);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    for (int row = 0; row < 2; ++row) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(12);
+        line->addWidget(new SkeletonBox(std::nullopt, 124, 18));
+        line->addWidget(new SkeletonBox(std::nullopt, 124, 18));
+        column->addLayout(line);
+    }
+    column->addWidget(new SkeletonBox(160, 18, 6));
+    column->addWidget(new SkeletonBox(std::nullopt, 260, 18));
+    column->addWidget(new SkeletonBox(140, 18, 6));
+    column->addWidget(new SkeletonBox(std::nullopt, 160, 18));
+    auto *shimmer = new Shimmer(shapes, parent);
+    shimmer->setObjectName(QStringLiteral("analyticsSkeleton"));
+    return shimmer;
+}
+
+AnalyticsControllerOptions controllerOptions() {
+    AnalyticsControllerOptions o;
+    o.client = PhoneApi::makeClient();
+    return o;
+}
+
+} // namespace
+
+AnalyticsFigures AnalyticsFigures::choose(const std::optional<DashboardSnapshot> &snapshot, const QList<Order> &orders,
+                                          const QList<StaffMember> &staff, AnalyticsPeriod period) {
+    AnalyticsFigures f;
+    if (snapshot) {
+        f.summary = snapshot->summary;
+        f.deltas = snapshot->deltas;
+        f.monthly = snapshot->monthlyRevenue;
+        f.statuses = snapshot->statusCounts;
+        f.services = snapshot->serviceBreakdown;
+        f.customers = snapshot->topCustomers;
+        f.team = snapshot->team;
+        return f;
+    }
+    const QList<Order> inPeriod = forPeriod(orders, period);
+    f.summary = buildAnalyticsSummary(orders, period);
+    f.deltas = buildAnalyticsDeltas(orders);
+    f.monthly = buildMonthlyRevenue(orders);
+    f.statuses = statusDistribution(inPeriod);
+    f.services = serviceRevenue(inPeriod);
+    f.customers = topCustomers(inPeriod);
+    f.team = teamSnapshot(staff);
+    f.staff = staff;
+    return f;
+}
+
+AnalyticsView::AnalyticsView(QWidget *parent)
+    : QWidget(parent), controller_(new AnalyticsController(AnalyticsPeriod::thisMonth, controllerOptions(), this)) {
+    setObjectName(QStringLiteral("AnalyticsView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new SubAppBar(QStringLiteral("Analytics"), this, true));
+    scroll_ = makeScrollColumn(QStringLiteral("analyticsColumn"), this);
+    QWidget *content = centredContent(scroll_, 720, {16, 8, 16, 24});
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(14);
+    status_ = new AnalyticsSyncStatus(controller_, content);
+    column_->addWidget(status_);
+    toggle_ = new PeriodToggle(controller_->period(), [this](AnalyticsPeriod period) {
+        if (period == controller_->period()) return;
+        toggle_->setPeriod(period);
+        fireAndForget(controller_->selectPeriod(period), QStringLiteral("analytics period"));
+        rebuild();
+    }, content);
+    column_->addWidget(toggle_);
+    skeleton_ = analyticsSkeleton(content);
+    column_->addWidget(skeleton_);
+    column_->addStretch(1);
+    outer->addWidget(scroll_, 1);
+    pull_ = new PullToRefresh(scroll_, [this]() -> QCoro::Task<void> { return controller_->refresh(); });
+
+    connect(controller_, &AnalyticsController::changed, this, &AnalyticsView::rebuild);
+    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &AnalyticsView::rebuild);
+    controller_->start();
+    rebuild();
+}
+
+AnalyticsView::~AnalyticsView() { controller_->dispose(); }
+
+bool AnalyticsView::showsSkeleton() const { return !skeleton_->isHidden(); }
+
+void AnalyticsView::rebuild() {
+    status_->rebuild();
+    toggle_->setPeriod(controller_->period());
+    const std::optional<DashboardSnapshot> snapshot = controller_->snapshot();
+    const bool skeleton = !snapshot && controller_->loading();
+    skeleton_->setVisible(skeleton);
+    if (figures_) figures_->setVisible(!skeleton);
+    if (skeleton) return;
+    const AnalyticsPeriod period = controller_->period();
+    AnalyticsFigures figures = AnalyticsFigures::choose(snapshot, appdata::orders(), appdata::staffMembers(), period);
+    if (figures_ && shown_ == figures && shownPeriod_ == period) return;
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    auto *box = new QWidget(column_->parentWidget());
+    box->setObjectName(QStringLiteral("analyticsFigures"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new AnalyticsGrid(figures.summary, figures.deltas, period, box));
+    column->addWidget(new SectionHeader(QStringLiteral("Revenue Trends"), box, QStringLiteral("Monthly growth comparison"),
+                                        QStringLiteral("GH\u20B5")));
+    column->addWidget(whiteCard(new RevenueTrendsChart(figures.monthly), box));
+    column->addWidget(new SectionHeader(QStringLiteral("Order Status"), box, QStringLiteral("Distribution of all orders")));
+    column->addWidget(whiteCard(new StatusDistributionChart(figures.statuses), box));
+    column->addWidget(new SectionHeader(QStringLiteral("Service Breakdown"), box, QStringLiteral("Revenue by service type")));
+    column->addWidget(whiteCard(new ServiceBreakdownChart(figures.services), box));
+    column->addWidget(new SectionHeader(QStringLiteral("Top Customers"), box, QStringLiteral("Highest spenders this period")));
+    column->addWidget(whiteCard(new TopCustomersCard(figures.customers), box));
+    column->addWidget(new SectionHeader(QStringLiteral("Team Snapshot"), box, QStringLiteral("Live staff overview")));
+    column->addWidget(whiteCard(new TeamSnapshotCard(figures.team, figures.staff), box));
+    if (figures_) {
+        delete column_->replaceWidget(figures_, box);
+        figures_->deleteLater();
+    } else {
+        column_->insertWidget(column_->indexOf(skeleton_) + 1, box);
+    }
+    figures_ = box;
+    box->show();
+    shown_ = std::move(figures);
+    shownPeriod_ = period;
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+} // namespace corvela

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/analytics/models/analytics_figures.h"
+#include "features/analytics/models/analytics_period.h"
+#include "features/analytics/models/dashboard_snapshot.h"
+#include "features/staff/models/staff_member.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace corvela {
+
+class AnalyticsController;
+class AnalyticsSyncStatus;
+class PeriodToggle;
+class PullToRefresh;
+
+// What the analytics screen draws: the snapshot's figures, or the local ones.
+struct AnalyticsFigures {
+    AnalyticsSummary summary;
+    AnalyticsDeltas deltas;
+    QList<MonthlyRevenue> monthly;
+    StatusCounts statuses;
+    ServiceAmounts services;
+    QList<CustomerSpend> customers;
+    TeamSnapshot team;
+    QList<StaffMember> staff;
+    bool operator==(const AnalyticsFigures &) const = default;
+
+    static AnalyticsFigures choose(const std::optional<DashboardSnapshot> &snapshot, const QList<Order> &orders,
+                                   const QList<StaffMember> &staff, AnalyticsPeriod period);
+};
+
+// The shop's figures for this month or all time: key figures with their changes, the
+// revenue bars, the status ring, services, top customers and the team.
+class AnalyticsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnalyticsView(QWidget *parent = nullptr);
+    ~AnalyticsView() override;
+
+    AnalyticsController *controller() const { return controller_; }
+    PeriodToggle *toggle() const { return toggle_; }
+    AnalyticsSyncStatus *syncStatus() const { return status_; }
+    QScrollArea *column() const { return scroll_; }
+    bool showsSkeleton() const;
+    QWidget *figuresBox() const { return figures_; }
+
+private:
+    void rebuild();
+
+    AnalyticsController *controller_;
+    QScrollArea *scroll_;
+    AnalyticsSyncStatus *status_;
+    PeriodToggle *toggle_;
+    QWidget *skeleton_;
+    QWidget *figures_ = nullptr;
+    QVBoxLayout *column_;
+    std::optional<AnalyticsFigures> shown_;
+    std::optional<AnalyticsPeriod> shownPeriod_;
+    PullToRefresh *pull_;
+};
+
+} // namespace corvela

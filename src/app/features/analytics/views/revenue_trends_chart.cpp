@@ -1,0 +1,175 @@
+#include "features/analytics/views/revenue_trends_chart.h"
+
+#include "phone_widgets/phone_style.h"
+#include "ui/main_app_colors.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QStackedBarSeries>
+#include <QToolTip>
+#include <QValueAxis>
+
+namespace corvela {
+
+namespace {
+constexpr int kHeight = 260;
+constexpr int kLeft = 44;
+constexpr int kBottom = 30;
+constexpr int kBarWidth = 26;
+} // namespace
+
+const QString RevenueTrendsChart::kEmptyText = QStringLiteral("No sales data yet.");
+
+RevenueTrendsChart::RevenueTrendsChart(QList<MonthlyRevenue> months, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("revenueTrendsChart"));
+    setFixedHeight(kHeight);
+    empty_ = new QLabel(kEmptyText, this);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setFont(phoneFont(14, 600));
+    empty_->setStyleSheet(QStringLiteral("color: #716F65;"));
+
+    chart_ = new QChart;
+    chart_->legend()->hide();
+    chart_->setBackgroundVisible(false);
+    chart_->setPlotAreaBackgroundVisible(false);
+    chart_->setMargins(QMargins(0, 0, 0, 0));
+    chart_->layout()->setContentsMargins(0, 0, 0, 0);
+    chart_->setAnimationOptions(QChart::SeriesAnimations);
+    chart_->setAnimationDuration(150);
+    chart_->setAnimationEasingCurve(QEasingCurve::Linear);
+    // Two stacked sets, so that only the current month takes the solid fill.
+    series_ = new QStackedBarSeries;
+    current_ = new QBarSet(QStringLiteral("current"));
+    others_ = new QBarSet(QStringLiteral("others"));
+    current_->setPen(Qt::NoPen);
+    others_->setPen(Qt::NoPen);
+    series_->append(others_);
+    series_->append(current_);
+    chart_->addSeries(series_);
+    axis_ = new QValueAxis;
+    axis_->setTickType(QValueAxis::TicksDynamic);
+    axis_->setTickAnchor(0);
+    axis_->setLabelFormat(QStringLiteral("%.0f"));
+    axis_->setLabelsFont(phoneFont(10, 600));
+    axis_->setLabelsColor(kMutedGrey);
+    axis_->setGridLineColor(QColor(0xEE, 0xEE, 0xEE));
+    axis_->setGridLinePen(QPen(QColor(0xEE, 0xEE, 0xEE), 1));
+    axis_->setLineVisible(false);
+    axis_->setMinorGridLineVisible(false);
+    chart_->addAxis(axis_, Qt::AlignLeft);
+    series_->attachAxis(axis_);
+    auto *categories = new QBarCategoryAxis;
+    categories->setGridLineVisible(false);
+    categories->setLineVisible(false);
+    categories->setLabelsVisible(false);
+    chart_->addAxis(categories, Qt::AlignBottom);
+    series_->attachAxis(categories);
+    connect(series_, &QStackedBarSeries::hovered, this, [this](bool status, int index, QBarSet *) {
+        if (status)
+            QToolTip::showText(QCursor::pos(), tooltipFor(index), view_);
+        else
+            QToolTip::hideText();
+    });
+
+    view_ = new QChartView(chart_, this);
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    view_->setFrameShape(QFrame::NoFrame);
+    setMonths(std::move(months));
+}
+
+bool RevenueTrendsChart::showsChart() const { return !view_->isHidden(); }
+
+QString RevenueTrendsChart::tooltipFor(int index) const {
+    if (index < 0 || index >= months_.size()) return {};
+    return QStringLiteral("GH\u20B5 ") + QString::number(months_.at(index).value, 'f', 2);
+}
+
+void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
+    months_ = std::move(months);
+    scale_ = revenueScale(months_);
+    const bool empty = months_.isEmpty();
+    empty_->setVisible(empty);
+    view_->setVisible(!empty);
+    const LaundryColors colors = MainAppColors::of(this);
+    const QColor primary = colors.kPrimaryColor();
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, primary);
+    gradient.setColorAt(1, colors.kTertiaryColor());
+    others_->setBrush(gradient);
+    current_->setBrush(primary);
+    QList<qreal> currentValues, otherValues;
+    QStringList labels;
+    for (const MonthlyRevenue &m : months_) {
+        currentValues << (m.isCurrent ? m.value : 0);
+        otherValues << (m.isCurrent ? 0 : m.value);
+        labels << m.label;
+    }
+    current_->remove(0, current_->count());
+    others_->remove(0, others_->count());
+    current_->append(currentValues);
+    others_->append(otherValues);
+    if (auto *categories = qobject_cast<QBarCategoryAxis *>(chart_->axes(Qt::Horizontal).value(0))) {
+        categories->clear();
+        categories->append(labels);
+    }
+    axis_->setRange(0, scale_.top);
+    axis_->setTickInterval(scale_.step);
+
+    qDeleteAll(values_);
+    qDeleteAll(monthLabels_);
+    values_.clear();
+    monthLabels_.clear();
+    for (const MonthlyRevenue &m : months_) {
+        auto *value = new QLabel(QString::number(std::llround(m.value)), this);
+        value->setFont(phoneFont(10, 800));
+        value->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg((m.isCurrent ? primary : kMutedGrey).name()));
+        value->setAlignment(Qt::AlignCenter);
+        value->setVisible(!empty);
+        values_ << value;
+        auto *month = new QLabel(m.label, this);
+        month->setFont(phoneFont(11, m.isCurrent ? 900 : 600));
+        month->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg((m.isCurrent ? primary : kMutedGrey).name()));
+        month->setAlignment(Qt::AlignCenter);
+        monthLabels_ << month;
+    }
+    placeLabels();
+}
+
+void RevenueTrendsChart::resizeEvent(QResizeEvent *) {
+    empty_->setGeometry(rect());
+    view_->setGeometry(rect());
+    placeLabels();
+}
+
+void RevenueTrendsChart::placeLabels() {
+    const int n = int(months_.size());
+    if (n == 0) return;
+    // The plot leaves the side label areas free.
+    chart_->setPlotArea(QRectF(kLeft, 12, std::max(1, width() - kLeft - 8), std::max(1, height() - 12 - kBottom)));
+    const QRectF plot = chart_->plotArea();
+    series_->setBarWidth(std::clamp(kBarWidth / (plot.width() / n), 0.05, 0.9));
+    for (int i = 0; i < n; ++i) {
+        const double cx = (i + 0.5) / n * width();
+        const double cy = (1 - months_.at(i).value / scale_.top - 0.025) * height();
+        QLabel *value = values_.at(i);
+        value->adjustSize();
+        value->move(int(cx - value->width() / 2.0), int(cy - value->height() / 2.0));
+        value->raise();
+        QLabel *month = monthLabels_.at(i);
+        month->adjustSize();
+        const double mx = plot.left() + (i + 0.5) * plot.width() / n;
+        month->move(int(mx - month->width() / 2.0), int(plot.bottom() + 6));
+        month->raise();
+    }
+}
+
+} // namespace corvela

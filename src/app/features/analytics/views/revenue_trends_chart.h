@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/analytics/models/analytics_figures.h"
+#include "features/analytics/views/analytics_chart_math.h"
+
+#include <QWidget>
+
+class QStackedBarSeries;
+class QBarSet;
+class QChart;
+class QChartView;
+class QLabel;
+class QValueAxis;
+
+namespace corvela {
+
+// Revenue per month as bars on a chart view, 260 high: the current month in the primary
+// colour, the others a primary-to-highlight gradient, each with its value over it.
+class RevenueTrendsChart : public QWidget {
+    Q_OBJECT
+public:
+    static const QString kEmptyText; // "No sales data yet."
+    explicit RevenueTrendsChart(QList<MonthlyRevenue> months, QWidget *parent = nullptr);
+
+    void setMonths(QList<MonthlyRevenue> months);
+    const RevenueScale &scale() const { return scale_; }
+    QChart *chart() const { return chart_; }
+    QValueAxis *valueAxis() const { return axis_; }
+    QList<QLabel *> valueLabels() const { return values_; }
+    QList<QLabel *> monthLabels() const { return monthLabels_; }
+    bool showsChart() const;
+    // "GH₵ 12.50" for bar index, as the tooltip reads.
+    QString tooltipFor(int index) const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeLabels();
+
+    QList<MonthlyRevenue> months_;
+    RevenueScale scale_;
+    QLabel *empty_;
+    QChartView *view_;
+    QChart *chart_;
+    QStackedBarSeries *series_;
+    QBarSet *current_;
+    QBarSet *others_;
+    QValueAxis *axis_;
+    QList<QLabel *> values_;
+    QList<QLabel *> monthLabels_;
+};
+
+} // namespace corvela

@@ -1,0 +1,176 @@
+#include "features/orders/views/order_card_list.h"
+
+#include "core/data/app_data.h"
+#include "core/formatters/formatters.h"
+#include "core/navigations/route_request.h"
+#include "features/orders/models/status_pill_colors.h"
+#include "phone_widgets/detailed_order_card.h"
+#include "phone_widgets/phone_navigator.h"
+#include "phone_widgets/phone_style.h"
+#include "ui/main_app_colors.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+
+namespace corvela {
+
+namespace {
+
+constexpr int kGapBelow = 12;
+constexpr int kPadX = 16;
+
+// Up to two lines of text, the second cut with an ellipsis.
+void drawTwoLines(QPainter *p, const QRect &box, const QString &text) {
+    const QFontMetrics fm(p->font());
+    const int lineHeight = fm.lineSpacing();
+    QTextLayout layout(text, p->font());
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    first.setLineWidth(box.width());
+    const int cut = first.textLength();
+    layout.endLayout();
+    if (cut >= text.size()) {
+        p->drawText(QRect(box.left(), box.top(), box.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+        return;
+    }
+    p->drawText(QRect(box.left(), box.top(), box.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                text.left(cut).trimmed());
+    p->drawText(QRect(box.left(), box.top() + lineHeight, box.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, box.width()));
+}
+
+} // namespace
+
+void OrderListModel::setRows(std::vector<int> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+const Order *OrderListModel::orderAt(int row) const {
+    if (row < 0 || row >= int(rows_.size())) return nullptr;
+    const QList<Order> &orders = source_ ? *source_ : appdata::orders();
+    const int at = rows_[std::size_t(row)];
+    return at < orders.size() ? &orders.at(at) : nullptr;
+}
+
+QVariant OrderListModel::data(const QModelIndex &index, int role) const {
+    const Order *order = orderAt(index.row());
+    if (!order) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return order->id;
+    return {};
+}
+
+QSize OrderCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
+    return {option.rect.width(), kCardHeight};
+}
+
+void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    const auto *model = static_cast<const OrderListModel *>(index.model());
+    const Order *order = model->orderAt(index.row());
+    if (!order) return;
+    const LaundryColors colors = MainAppColors::of(option.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    const QRectF card = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5 - kGapBelow);
+    p->setPen(QPen(QColor(0xE6, 0xE0, 0xD6), 1));
+    p->setBrush(Qt::white);
+    p->drawRoundedRect(card, 18, 18);
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(colors.kPrimaryColor(), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(card.adjusted(1, 1, -1, -1), 17, 17);
+    }
+
+    const int left = r.left() + kPadX;
+    const int right = r.right() - kPadX;
+    int y = r.top() + 14;
+
+    // Status pill on the right of the id.
+    const StatusPillColors pill = statusPillColors(order->status);
+    const QFont pillFont = phoneFont(12, 600);
+    const QString statusName = orderStatusName(order->status);
+    const QFontMetrics pfm(pillFont);
+    const QRect pillRect(right - (pfm.horizontalAdvance(statusName) + 24) + 1, y, pfm.horizontalAdvance(statusName) + 24,
+                         pfm.height() + 12);
+    p->setPen(Qt::NoPen);
+    p->setBrush(pill.background);
+    p->drawRoundedRect(QRectF(pillRect), 8, 8);
+    p->setFont(pillFont);
+    p->setPen(pill.foreground);
+    p->drawText(pillRect, Qt::AlignCenter, statusName);
+
+    p->setFont(phoneFont(12, 600));
+    p->setPen(kMutedGrey);
+    p->drawText(QRect(left, y, pillRect.left() - left - 8, pillRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                p->fontMetrics().elidedText(order->id, Qt::ElideRight, pillRect.left() - left - 8));
+    y += pillRect.height() + 8;
+
+    const QString amount = formatAmount(order->amount);
+    const QFont amountFont = phoneFont(16, 800);
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+    p->setFont(amountFont);
+    p->setPen(colors.kTextColor());
+    p->drawText(QRect(right - amountWidth, y, amountWidth + 1, QFontMetrics(amountFont).lineSpacing()),
+                Qt::AlignRight | Qt::AlignVCenter, amount);
+    p->setFont(phoneFont(17, 800));
+    const int nameHeight = p->fontMetrics().lineSpacing() * 2 + 2;
+    drawTwoLines(p, QRect(left, y, right - amountWidth - 12 - left, nameHeight), order->customer.name);
+    y += nameHeight + 8;
+
+    QPen dash(QColor(0xD8, 0xD2, 0xC8), 1, Qt::CustomDashLine);
+    dash.setDashPattern({4, 4});
+    p->setPen(dash);
+    p->drawLine(QPointF(left, y + 0.5), QPointF(right, y + 0.5));
+    y += 9;
+
+    p->setFont(phoneFont(13, 600));
+    p->setPen(kMutedGrey);
+    const int lineHeight = 20;
+    p->drawText(QRect(left, y, right - left - 26, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                p->fontMetrics().elidedText(DetailedOrderCard::summaryLine(*order), Qt::ElideRight, right - left - 26));
+    p->setFont(phoneIconFont(16));
+    p->setPen(colors.kPrimaryColor());
+    p->drawText(QRect(right - 18, y + 1, 18, 18), Qt::AlignCenter, glyph(phoneGlyphs::kNorthEast));
+    p->restore();
+}
+
+OrderCardList::OrderCardList(QWidget *parent) : QListView(parent), model_(new OrderListModel(this)) {
+    setObjectName(QStringLiteral("orderCardList"));
+    setModel(model_);
+    setItemDelegate(new OrderCardDelegate(this));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setMouseTracking(true);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QListView::clicked, this, &OrderCardList::open);
+    connect(this, &QListView::activated, this, &OrderCardList::open);
+}
+
+void OrderCardList::setRows(std::vector<int> rows) {
+    const int scrolled = verticalScrollBar()->value();
+    model_->setRows(std::move(rows));
+    verticalScrollBar()->setValue(scrolled);
+}
+
+QRect OrderCardList::cardRect(int row) const { return visualRect(model_->index(row)); }
+
+void OrderCardList::open(const QModelIndex &index) {
+    const Order *order = model_->orderAt(index.row());
+    if (!order) return;
+    if (auto *navigator = PhoneNavigator::of(this)) navigator->open(RouteRequests::orderDetails(*order));
+}
+
+} // namespace corvela

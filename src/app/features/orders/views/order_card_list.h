@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/orders/models/order.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <vector>
+
+namespace corvela {
+
+// Rows of an order list: positions in the orders repository's list.
+class OrderListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The list the rows point into; the orders repository's when none is given.
+    void setSource(const QList<Order> *source) { source_ = source; }
+
+    void setRows(std::vector<int> rows);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    // The order a row shows, or null when the list moved under it.
+    const Order *orderAt(int row) const;
+
+private:
+    std::vector<int> rows_;
+    const QList<Order> *source_ = nullptr;
+};
+
+// Paints one order card per row, as the order card control looks, without a widget.
+class OrderCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 156;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// The scrolling list of order cards: only the visible rows are painted; a tap opens the
+// order's details.
+class OrderCardList : public QListView {
+    Q_OBJECT
+public:
+    explicit OrderCardList(QWidget *parent = nullptr);
+
+    OrderListModel *orders() const { return model_; }
+    // New rows, keeping the scroll position.
+    void setRows(std::vector<int> rows);
+    // Room below the last card that a floating bar covers.
+    void setBottomReserve(int pixels) { setViewportMargins(0, 0, 0, pixels); }
+    // Where row sits in the viewport.
+    QRect cardRect(int row) const;
+
+private:
+    void open(const QModelIndex &index);
+    OrderListModel *model_;
+};
+
+} // namespace corvela

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "features/orders/models/order.h"
+
+#ifndef Q_MOC_RUN
+#include <QCoro/QCoroTask>
+#endif
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QScrollArea;
+
+namespace corvela {
+
+class IconButton;
+class SubAppBar;
+
+// One order in full: status changes (advance with Undo, picker with the revert
+// question), payments in whole cents, receipts and delete. Every change is made to the
+// repository's current copy of the order, and only when this device stores it.
+class OrderDetails : public QWidget {
+    Q_OBJECT
+public:
+    static const QString kNotStoredMessage;
+
+    explicit OrderDetails(std::optional<Order> order, QWidget *parent = nullptr);
+
+    const std::optional<Order> &order() const { return order_; }
+    SubAppBar *appBar() const { return bar_; }
+    IconButton *printButton() const { return print_; }
+    IconButton *shareButton() const { return share_; }
+    // Null when this user may not delete the order.
+    IconButton *menuButton() const { return menu_; }
+    QPushButton *advanceButton() const { return advance_; }
+    QWidget *content() const;
+
+    void advanceStatus();
+    QCoro::Task<void> showStatusPicker();
+    QCoro::Task<void> recordPayment();
+    QCoro::Task<void> receipt(bool print);
+    QCoro::Task<void> confirmDelete();
+
+private:
+    void rebuild();
+    // The stored copy of the shown order, or none with the message said.
+    std::optional<Order> storedCopy();
+    void undo(OrderStatus status, std::optional<double> progress);
+    static QCoro::Task<void> runPicker(QPointer<OrderDetails> self);
+    static QCoro::Task<void> runPayment(QPointer<OrderDetails> self);
+    static QCoro::Task<void> runReceipt(QPointer<OrderDetails> self, bool print);
+    static QCoro::Task<void> runDelete(QPointer<OrderDetails> self);
+
+    std::optional<Order> order_;
+    SubAppBar *bar_;
+    IconButton *print_ = nullptr;
+    IconButton *share_ = nullptr;
+    IconButton *menu_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
+    QPushButton *advance_ = nullptr;
+};
+
+} // namespace corvela

@@ -1,0 +1,85 @@
+#include "features/orders/views/order_list_filter.h"
+
+#include <QStringMatcher>
+
+#include <algorithm>
+#include <numeric>
+
+namespace corvela {
+
+QString orderSortLabel(OrderSort sort) {
+    switch (sort) {
+    case OrderSort::newest: return QStringLiteral("Newest");
+    case OrderSort::amountDesc: return QStringLiteral("Highest amount");
+    case OrderSort::amountAsc: return QStringLiteral("Lowest amount");
+    case OrderSort::nameAsc: return QStringLiteral("Name (A\u2013Z)");
+    case OrderSort::nameDesc: return QStringLiteral("Name (Z\u2013A)");
+    }
+    return {};
+}
+
+OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
+    const int n = int(orders.size());
+    names_.reserve(n);
+    phones_.reserve(n);
+    status_.reserve(n);
+    // The unit separator cannot be typed into the search box, so no match spans both.
+    const QChar separator(0x1F);
+    for (const Order &o : orders) {
+        names_.push_back(o.customer.name.toLower() + separator + o.id.toLower());
+        phones_.push_back(o.customer.phone.toLower());
+        status_.push_back(o.status);
+    }
+    if (!sorts) return;
+    byAmount_.resize(n);
+    std::iota(byAmount_.begin(), byAmount_.end(), 0);
+    std::stable_sort(byAmount_.begin(), byAmount_.end(),
+                     [&](int a, int b) { return orders.at(a).amount > orders.at(b).amount; });
+    byName_.resize(n);
+    std::iota(byName_.begin(), byName_.end(), 0);
+    std::stable_sort(byName_.begin(), byName_.end(), [&](int a, int b) {
+        return QString::compare(orders.at(a).customer.name, orders.at(b).customer.name, Qt::CaseSensitive) < 0;
+    });
+}
+
+std::vector<int> OrderListIndex::select(const OrderQuery &query) const {
+    const QString q = query.search.trimmed().toLower();
+    // One matcher per query: its skip table is built once, not once per order.
+    const QStringMatcher matcher(q);
+    auto found = [&](const QString &text) { return matcher.indexIn(text) >= 0; };
+    std::vector<int> out;
+    out.reserve(status_.size());
+    auto consider = [&](int i) {
+        if (query.status && status_[i] != *query.status) return;
+        if (!q.isEmpty() && !found(names_[i]) && !(query.searchPhone && found(phones_[i]))) return;
+        out.push_back(i);
+    };
+    switch (byAmount_.empty() ? OrderSort::newest : query.sort) {
+    case OrderSort::newest:
+        for (int i = 0; i < int(status_.size()); ++i) consider(i);
+        break;
+    case OrderSort::amountDesc:
+        for (int i : byAmount_) consider(i);
+        break;
+    case OrderSort::amountAsc:
+        for (auto it = byAmount_.rbegin(); it != byAmount_.rend(); ++it) consider(*it);
+        break;
+    case OrderSort::nameAsc:
+        for (int i : byName_) consider(i);
+        break;
+    case OrderSort::nameDesc:
+        for (auto it = byName_.rbegin(); it != byName_.rend(); ++it) consider(*it);
+        break;
+    }
+    return out;
+}
+
+QString orderCountText(const QList<Order> &orders, const OrderQuery &query, qsizetype visible) {
+    if (query.status || !query.search.trimmed().isEmpty())
+        return QStringLiteral("%1 %2 found").arg(visible).arg(visible == 1 ? "order" : "orders");
+    const auto ready =
+        std::count_if(orders.cbegin(), orders.cend(), [](const Order &o) { return o.status == OrderStatus::Ready; });
+    return QStringLiteral("%1 orders \u00B7 %2 ready").arg(orders.size()).arg(ready);
+}
+
+} // namespace corvela

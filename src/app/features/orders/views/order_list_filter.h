@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/orders/models/order.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace corvela {
+
+// The order lists' sorts, in their menu order.
+enum class OrderSort { newest, amountDesc, amountAsc, nameAsc, nameDesc };
+inline constexpr OrderSort kOrderSorts[] = {OrderSort::newest, OrderSort::amountDesc, OrderSort::amountAsc,
+                                            OrderSort::nameAsc, OrderSort::nameDesc};
+// "Newest", "Highest amount", "Lowest amount", "Name (A–Z)", "Name (Z–A)"
+QString orderSortLabel(OrderSort sort);
+
+// What an order list keeps and in which order.
+struct OrderQuery {
+    QString search; // as typed
+    std::optional<OrderStatus> status;
+    OrderSort sort = OrderSort::newest;
+    bool searchPhone = true; // the Orders tab searches phone numbers, "All Orders" does not
+};
+
+// Search keys and sort orders of one state of an order list, built once per change of
+// the list so that each keystroke, filter and sort is one pass over it.
+class OrderListIndex {
+public:
+    OrderListIndex() = default;
+    // Without sorts every query keeps the list's order.
+    explicit OrderListIndex(const QList<Order> &orders, bool sorts = true);
+
+    // Positions in the list, in the query's order.
+    std::vector<int> select(const OrderQuery &query) const;
+    int size() const { return int(status_.size()); }
+
+private:
+    std::vector<QString> names_;   // lower-cased name, id
+    std::vector<QString> phones_;  // lower-cased phone
+    std::vector<OrderStatus> status_;
+    std::vector<int> byAmount_;    // largest first
+    std::vector<int> byName_;      // UTF-16 code units
+};
+
+// "3 orders found", or "<n> orders · <r> ready" without a filter.
+QString orderCountText(const QList<Order> &orders, const OrderQuery &query, qsizetype visible);
+
+} // namespace corvela

@@ -1,0 +1,194 @@
+// The analytics screen and its charts.
+
+#include "home_fixture.h"
+
+#include "features/analytics/views/analytics_chart_math.h"
+#include "features/analytics/views/analytics_grid.h"
+#include "features/analytics/views/analytics_view.h"
+#include "features/analytics/views/period_toggle.h"
+#include "features/analytics/views/revenue_trends_chart.h"
+#include "features/analytics/views/service_breakdown_chart.h"
+#include "features/analytics/views/status_distribution_chart.h"
+#include "features/analytics/views/team_snapshot_card.h"
+#include "features/analytics/views/top_customers_card.h"
+
+#include "features/orders/models/status_pill_colors.h"
+
+#include <QLabel>
+#include <QPieSeries>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QPieSlice>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+QList<MonthlyRevenue> months(std::initializer_list<double> values) {
+    QList<MonthlyRevenue> out;
+    int i = 0;
+    for (double v : values) out << MonthlyRevenue{QStringLiteral("M%1").arg(i++), v, false};
+    if (!out.isEmpty()) out.last().isCurrent = true;
+    return out;
+}
+
+TEST(AnalyticsChartsTest, TheRevenueScale) {
+    struct Case {
+        QList<MonthlyRevenue> months;
+        RevenueScale expected;
+    } cases[] = {
+        {{}, {100, 100}},
+        {months({0, 0, 0}), {100, 100}},
+        {months({10, 501}), {601.2, 200}},
+        {months({1250}), {1500, 200}},
+        {months({1251}), {1501.2, 500}},
+    };
+    for (const Case &c : cases) {
+        const RevenueScale s = revenueScale(c.months);
+        EXPECT_NEAR(s.top, c.expected.top, 1e-9);
+        EXPECT_EQ(s.step, c.expected.step);
+    }
+    const RevenueScale hundred{100, 100};
+    EXPECT_EQ(revenueAxisLabel(0, hundred), QStringLiteral("0"));
+    EXPECT_EQ(revenueAxisLabel(100.005, hundred), QStringLiteral("100"));
+    EXPECT_EQ(revenueAxisLabel(50, hundred), std::nullopt);
+    EXPECT_EQ(revenueAxisLabel(400, RevenueScale{601.2, 200}), QStringLiteral("400"));
+    EXPECT_EQ(revenueAxisLabel(601.2, RevenueScale{601.2, 200}), std::nullopt);
+}
+
+TEST(AnalyticsChartsTest, DeltaChips) {
+    struct Case {
+        AnalyticsPeriod period;
+        std::optional<double> change;
+        QString text;
+        QColor ink;
+    } cases[] = {
+        {AnalyticsPeriod::thisMonth, 0.0, "\u25B2 0%", QColor(0x2E, 0x7D, 0x32)},
+        {AnalyticsPeriod::thisMonth, -0.4, "\u25BC -0%", QColor(0xBA, 0x1A, 0x1A)},
+        {AnalyticsPeriod::thisMonth, -12.3, "\u25BC -12%", QColor(0xBA, 0x1A, 0x1A)},
+        {AnalyticsPeriod::thisMonth, 4.5, "\u25B2 5%", QColor(0x2E, 0x7D, 0x32)},
+        {AnalyticsPeriod::thisMonth, std::nullopt, "\u2014", QColor(0x71, 0x6F, 0x65)},
+        {AnalyticsPeriod::allTime, 25.0, "ALL TIME", QColor(0x71, 0x6F, 0x65)},
+    };
+    for (const Case &c : cases) {
+        const DeltaChip chip = deltaChip(c.period, c.change);
+        EXPECT_EQ(chip.text, c.text);
+        EXPECT_EQ(chip.foreground, c.ink) << c.text.toStdString();
+    }
+}
+
+class AnalyticsWidgetsTest : public PhoneTest {};
+
+TEST_F(AnalyticsWidgetsTest, TheChartsDrawWhatTheyAreGiven) {
+    openApp();
+    RevenueTrendsChart bars(months({120, 0}), window.get());
+    bars.resize(360, 260);
+    EXPECT_TRUE(bars.showsChart());
+    EXPECT_EQ(bars.valueLabels().size(), 2);
+    EXPECT_EQ(bars.valueLabels().at(1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(bars.tooltipFor(0), QStringLiteral("GH\u20B5 120.00"));
+    RevenueTrendsChart none({}, window.get());
+    EXPECT_FALSE(none.showsChart());
+
+    StatusDistributionChart ring({{OrderStatus::Delivered, 7}}, window.get());
+    EXPECT_TRUE(ring.showsRing());
+    ASSERT_EQ(ring.series()->count(), 1);
+    EXPECT_EQ(ring.series()->slices().first()->color(), orderStatusColor(OrderStatus::Delivered));
+    EXPECT_EQ(ring.legendTexts(), QStringList{QStringLiteral("7 \u00B7 100%")});
+    StatusDistributionChart zero({{OrderStatus::Pending, 0}}, window.get());
+    EXPECT_FALSE(zero.showsRing());
+
+    ServiceAmounts serverZeros;
+    for (ServiceType type : kServiceTypes) serverZeros.emplace_back(type, 0.0);
+    ServiceBreakdownChart services(serverZeros, window.get());
+    EXPECT_EQ(services.rowTexts(), QStringList({"Wash & Fold 0% of revenue", "Dry Clean 0% of revenue",
+                                                "Ironing 0% of revenue", "Special Care 0% of revenue"}));
+
+    // The charts with figures, as a phone shows them.
+    QWidget sheet;
+    sheet.resize(390, 760);
+    auto *column = new QVBoxLayout(&sheet);
+    QList<MonthlyRevenue> trend{{"JUL", 320, false}, {"AUG", 540, false}, {"SEP", 410, false},
+                                {"OCT", 880, false}, {"NOV", 760, false}, {"DEC", 1020, true}};
+    column->addWidget(new RevenueTrendsChart(trend));
+    column->addWidget(new StatusDistributionChart(
+        {{OrderStatus::Pending, 4}, {OrderStatus::Washing, 3}, {OrderStatus::Ready, 2}, {OrderStatus::Delivered, 11}}));
+    column->addWidget(new TopCustomersCard({{"Ama Mensah", "0244000111", 6, 540}, {"Kofi Boateng", "0555000333", 3, 210}}));
+    sheet.setAutoFillBackground(true);
+    sheet.show();
+    QCoreApplication::processEvents();
+    QTest::qWait(400); // the series animate in
+    const QString file = QStringLiteral(CORVELA_PICTURES_DIR "/analytics_charts_390.png");
+    EXPECT_TRUE(saveGrab(&sheet, file));
+
+    TeamSnapshotCard team({}, {}, window.get());
+    EXPECT_EQ(team.tileValues(), QStringList({"0/0", "0.0", "0%"}));
+    EXPECT_TRUE(team.onDuty().isEmpty());
+    StaffMember a, b, c;
+    a.name = QStringLiteral("Ama");
+    a.status = StaffStatus::onShift;
+    a.performanceRating = 4;
+    b.name = QStringLiteral("Kofi");
+    b.status = StaffStatus::onShift;
+    b.performanceRating = 4;
+    c.name = QStringLiteral("Esi");
+    c.status = StaffStatus::offShift;
+    c.performanceRating = 5;
+    TeamSnapshotCard duty({2, 3, 4.0, 80}, {a, c, b}, window.get());
+    ASSERT_EQ(duty.onDuty().size(), 2);
+    EXPECT_EQ(duty.onDuty().at(0).name, QStringLiteral("Ama"));
+    EXPECT_EQ(duty.onDuty().at(1).name, QStringLiteral("Kofi"));
+}
+
+TEST_F(AnalyticsWidgetsTest, AllTimeCardsReadAllTimeEvenWithDeltas) {
+    openApp();
+    AnalyticsSummary summary;
+    AnalyticsDeltas deltas{10.0, -3.0, std::nullopt, 0.0};
+    AnalyticsGrid all(summary, deltas, AnalyticsPeriod::allTime, window.get());
+    EXPECT_EQ(all.chips(), QStringList({"ALL TIME", "ALL TIME", "ALL TIME", "ALL TIME"}));
+    EXPECT_EQ(all.figures(), QStringList({"GH\u20B5 0.00", "0", "GH\u20B5 0.00", "0%"}));
+    AnalyticsGrid month(summary, deltas, AnalyticsPeriod::thisMonth, window.get());
+    EXPECT_EQ(month.chips(), QStringList({"\u25B2 10%", "\u25BC -3%", "\u2014", "\u25B2 0%"}));
+}
+
+TEST_P(HomeWindowTest, AnalyticsInBothPeriodsWithTheSkeletonBetween) {
+    for (int i = 0; i < 6; ++i) {
+        Order o = makeOrder(QStringLiteral("TR-AN%1").arg(i, 6, 10, QLatin1Char('0')),
+                            i % 2 ? OrderStatus::Delivered : OrderStatus::Ready, 40 + 30 * i,
+                            QStringLiteral("Customer %1").arg(i));
+        addServerOrder(o);
+    }
+    openHome(GetParam());
+    ASSERT_TRUE(homeLoaded());
+    nav()->open(RouteRequests::analytics());
+    settle();
+    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->controller()->period(), AnalyticsPeriod::thisMonth);
+    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading(); }));
+    EXPECT_FALSE(view->showsSkeleton());
+    ASSERT_TRUE(view->figuresBox());
+    EXPECT_TRUE(view->figuresBox()->isVisible());
+    grab(window.get(), QStringLiteral("analytics_this_month"));
+
+    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"));
+    click(view->toggle(), view->toggle()->segmentRect(AnalyticsPeriod::allTime).center());
+    EXPECT_EQ(view->controller()->period(), AnalyticsPeriod::allTime);
+    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
+    EXPECT_TRUE(view->showsSkeleton() || view->controller()->snapshot().has_value());
+    server.releaseHeld();
+    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading(); }));
+    EXPECT_FALSE(view->showsSkeleton());
+    auto *grid = view->figuresBox()->findChild<AnalyticsGrid *>();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->chips(), QStringList({"ALL TIME", "ALL TIME", "ALL TIME", "ALL TIME"}));
+    EXPECT_EQ(grid->figures().at(1), QStringLiteral("6"));
+    view->column()->verticalScrollBar()->setValue(0);
+    grab(window.get(), QStringLiteral("analytics_all_time"));
+    view->column()->verticalScrollBar()->setValue(view->column()->verticalScrollBar()->maximum());
+    grab(window.get(), QStringLiteral("analytics_all_time_bottom"));
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// One order's details: status changes with Undo, the picker, payments in whole cents,
+// receipts, delete rights, and writes only to the stored copy of an order.
+
+#include "home_fixture.h"
+
+#include "core/db/app_database.h"
+#include "features/orders/views/order_details.h"
+#include "features/orders/views/payment_sheet.h"
+#include "features/orders/views/status_picker_sheet.h"
+#include "phone_widgets/icon_button.h"
+#include "phone_widgets/sub_app_bar.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+class OrderDetailsTest : public HomeWindowTest {
+protected:
+    // Stores the order and opens its details over the home shell.
+    OrderDetails *openDetails(const Order &o, bool store = true) {
+        if (store) {
+            AppData::orders().addFirst(o, false);
+            flush();
+        }
+        nav()->open(RouteRequests::orderDetails(o));
+        settle();
+        return qobject_cast<OrderDetails *>(nav()->currentPage());
+    }
+    static QString labelText(QWidget *details, const char *name) {
+        auto *label = findByName<QLabel>(details, QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+    static std::vector<OpLogEntry> orderOps(const QString &verb) {
+        std::vector<OpLogEntry> out;
+        for (const OpLogEntry &op : ops())
+            if (op.domain == QStringLiteral("orders") && op.verb == verb) out.push_back(op);
+        return out;
+    }
+};
+
+TEST_P(OrderDetailsTest, MarkAsWashingReachesTheServerAndUndoQueuesASecondUpdate) {
+    openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-DETAIL01"), OrderStatus::Pending, 60);
+    o.progress = 12;
+    addServerOrder(o);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(details->advanceButton()->isVisible());
+    EXPECT_TRUE(details->advanceButton()->text().startsWith(QStringLiteral("Mark as Washing")));
+    click(details->advanceButton());
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
+    EXPECT_EQ(AppData::orders().byId(o.id)->progress, 45);
+    flush();
+    ASSERT_EQ(orderOps(QStringLiteral("update")).size(), 1u);
+    SnackBar *bar = waitForSnackBar(details);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->message(), QStringLiteral("Order marked as Washing"));
+    EXPECT_FALSE(bar->timesOut());
+    EXPECT_TRUE(details->advanceButton()->text().startsWith(QStringLiteral("Mark as Drying")));
+    drain();
+    EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Washing");
+
+    ASSERT_TRUE(pressSnackBarAction(details));
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Pending);
+    EXPECT_EQ(AppData::orders().byId(o.id)->progress, 12);
+    flush();
+    EXPECT_EQ(orderOps(QStringLiteral("update")).size(), 1u);
+    drain();
+    EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Pending");
+}
+
+TEST_P(OrderDetailsTest, APaymentTyped12Comma5Records125WithItsOperationAsIdempotencyKey) {
+    openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-PAYME001"), OrderStatus::Ready, 200);
+    addServerOrder(o);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    auto *record = findByName<QPushButton>(details, QStringLiteral("recordPayment"));
+    ASSERT_TRUE(record);
+    click(record);
+    PaymentSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<PaymentSheet *>()) && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->amountEdit()->text(), QStringLiteral("200.00"));
+    grab(window.get(), QStringLiteral("details_payment_sheet"));
+    sheet->amountEdit()->selectAll();
+    typeText(sheet->amountEdit(), QStringLiteral("12,5x"));
+    EXPECT_EQ(sheet->amountEdit()->text(), QStringLiteral("12,5"));
+    click(sheet->saveButton());
+    SnackBar *bar = waitForSnackBar(details);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->message(), QStringLiteral("Payment of GH\u20B5 125.00 recorded"));
+    flush();
+    EXPECT_EQ(AppData::orders().byId(o.id)->amountPaid, 125);
+    EXPECT_EQ(labelText(details, "paid"), QStringLiteral("GH\u20B5 125.00"));
+    const auto payments = orderOps(QStringLiteral("payment"));
+    ASSERT_EQ(payments.size(), 1u);
+    const QString opId = payments.front().opId;
+    server.clearRequests();
+    drain();
+    bool keyed = false;
+    for (const RecordedRequest &r : server.requests())
+        if (r.idempotencyKey == opId && r.body.contains("125")) keyed = true;
+    EXPECT_TRUE(keyed);
+}
+
+TEST_P(OrderDetailsTest, ShareReceiptSavesThePdfAndSaysWhere) {
+    openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-SHARE001"), OrderStatus::Ready, 30);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    click(details->shareButton());
+    SnackBar *bar = waitForSnackBar(details, std::chrono::seconds(20));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->message().startsWith(QStringLiteral("Saved to "))) << bar->message().toStdString();
+    const QString file = bar->message().mid(QStringLiteral("Saved to ").size());
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("receipt-TR-SHARE001")));
+    EXPECT_TRUE(QFileInfo(file).fileName().endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_P(OrderDetailsTest, TheStatusPickerMovesForwardFreelyAndAsksBeforeGoingBack) {
+    openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-PICK0001"), OrderStatus::Pending, 30);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    auto *pill = findByName<QWidget>(details, QStringLiteral("statusPill"));
+    ASSERT_TRUE(pill);
+    click(pill);
+    StatusPickerSheet *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = window->findChild<StatusPickerSheet *>()) && picker->isVisible(); }));
+    grab(window.get(), QStringLiteral("details_status_picker"));
+    click(picker->row(OrderStatus::Drying));
+    ASSERT_TRUE(waitUntil([] { return AppData::orders().byId(QStringLiteral("TR-PICK0001"))->status == OrderStatus::Drying; }));
+    EXPECT_EQ(AppData::orders().byId(o.id)->progress, 70);
+    ASSERT_TRUE(waitForSnackBar(details));
+    EXPECT_EQ(SnackBar::current(details)->message(), QStringLiteral("Status changed to Drying"));
+
+    click(findByName<QWidget>(details, QStringLiteral("statusPill")));
+    ASSERT_TRUE(waitUntil([&] { return (picker = window->findChild<StatusPickerSheet *>()) && picker->isVisible(); }));
+    click(picker->row(OrderStatus::Washing));
+    PhoneAlertDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<PhoneAlertDialog *>()) && dialog->isVisible(); }));
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Drying);
+    ASSERT_TRUE(answerPhoneDialog(window.get(), true));
+    ASSERT_TRUE(waitUntil([&] { return AppData::orders().byId(o.id)->status == OrderStatus::Washing; }));
+}
+
+TEST_P(OrderDetailsTest, ASalesUserSeesDeleteOnlyOnTheirOwnOrders) {
+    openHome(GetParam());
+    AppData::setStaffSessionFacts(QStringLiteral("USR-SALES"), QStringLiteral("sales"));
+    Order own = makeOrder(QStringLiteral("TR-OWN00001"), OrderStatus::Pending, 30);
+    own.createdBy = QStringLiteral("USR-SALES");
+    Order other = makeOrder(QStringLiteral("TR-OTHER001"), OrderStatus::Pending, 30);
+    other.createdBy = QStringLiteral("USR-ELSE");
+    OrderDetails *details = openDetails(other);
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->menuButton(), nullptr);
+    nav()->pop();
+    settle();
+    details = openDetails(own);
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(details->menuButton());
+    click(details->menuButton());
+    auto *menu = details->menuButton()->findChild<QMenu *>();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Delete Order"));
+    menu->actions().first()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return answerPhoneDialog(window.get(), true); }));
+    ASSERT_TRUE(waitUntil([&] { return !AppData::orders().byId(own.id).has_value(); }));
+    SnackBar *bar = waitForSnackBar(nav());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->message(), QStringLiteral("Order deleted"));
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/home"));
+    AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
+}
+
+TEST_P(OrderDetailsTest, AnAuditorSeesNoChangesButPrintsAndShares) {
+    openHome(GetParam());
+    AppData::setStaffSessionFacts(QStringLiteral("USR-AUDIT"), QStringLiteral("auditing"));
+    Order o = makeOrder(QStringLiteral("TR-AUDIT001"), OrderStatus::Pending, 30);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->advanceButton()->isVisible());
+    EXPECT_EQ(findByName<QPushButton>(details, QStringLiteral("recordPayment")), nullptr);
+    click(findByName<QWidget>(details, QStringLiteral("statusPill")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->findChild<StatusPickerSheet *>(), nullptr);
+    EXPECT_TRUE(details->printButton()->isVisible());
+    EXPECT_TRUE(details->shareButton()->isVisible());
+    EXPECT_EQ(details->menuButton(), nullptr);
+    AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
+}
+
+// The inbox opens the server's copy of an order that this device does not store.
+TEST_P(OrderDetailsTest, AnOrderThatIsNotStoredHereIsNeitherChangedNorPaid) {
+    openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-REMOTE99"), OrderStatus::Pending, 50);
+    OrderDetails *details = openDetails(o, false);
+    ASSERT_TRUE(details);
+    click(details->advanceButton());
+    ASSERT_TRUE(waitForSnackBar(details));
+    EXPECT_EQ(SnackBar::current(details)->message(), OrderDetails::kNotStoredMessage);
+    click(findByName<QPushButton>(details, QStringLiteral("recordPayment")));
+    PaymentSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<PaymentSheet *>()) && sheet->isVisible(); }));
+    click(sheet->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(details) &&
+                                       SnackBar::current(details)->message() == OrderDetails::kNotStoredMessage; }));
+    flush();
+    EXPECT_TRUE(orderOps(QStringLiteral("update")).empty());
+    EXPECT_TRUE(orderOps(QStringLiteral("payment")).empty());
+    EXPECT_FALSE(AppData::orders().byId(o.id).has_value());
+}
+
+// A payment taken at another counter reached this device after the screen opened: the
+// status change must not put the old amount paid back.
+TEST_P(OrderDetailsTest, AStatusChangeKeepsAPaymentStoredAfterTheScreenOpened) {
+    openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-STALE001"), OrderStatus::Pending, 90);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    Order merged = *AppData::orders().byId(o.id);
+    merged.amountPaid = 40;
+    merged.notes = QStringLiteral("Starch the collars");
+    AppData::orders().update(merged, false);
+    flush();
+    click(details->advanceButton());
+    flush();
+    const Order stored = *AppData::orders().byId(o.id);
+    EXPECT_EQ(stored.status, OrderStatus::Washing);
+    EXPECT_EQ(stored.amountPaid, 40);
+    EXPECT_EQ(stored.notes, QStringLiteral("Starch the collars"));
+    EXPECT_EQ(details->order()->amountPaid, 40);
+    ASSERT_TRUE(pressSnackBarAction(details));
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Pending);
+    EXPECT_EQ(AppData::orders().byId(o.id)->amountPaid, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OrderDetailsTest, ::testing::Values(kPhoneSmall, kPhoneWide));
+
+TEST(PaymentSheetTest, AmountsAreCheckedInWholeCents) {
+    struct Case {
+        const char *text;
+        double highest;
+        std::variant<double, QString> expected;
+    } cases[] = {
+        {"12,5", 200, 125.0},
+        {"0.004", 200, QStringLiteral("Enter an amount above zero")},
+        {"", 200, QStringLiteral("Enter an amount above zero")},
+        {"1.999", 200, 2.0},
+        {"45.50", 45.5, 45.5},
+        {"45.51", 45.5, QStringLiteral("The balance due is GH\u20B5 45.50")},
+        {" 1,000.25 ", 2000, 1000.25},
+    };
+    for (const Case &c : cases) EXPECT_EQ(PaymentSheet::check(QString::fromLatin1(c.text), c.highest), c.expected) << c.text;
+}
+
+class OrderDetailsScreenTest : public PhoneTest {};
+
+TEST_F(OrderDetailsScreenTest, TheSummaryAndTheMissingOrder) {
+    openApp();
+    auto *none = new OrderDetails(std::nullopt, window.get());
+    EXPECT_TRUE(findByName<QLabel>(none, QStringLiteral("orderNotFound")));
+    EXPECT_EQ(none->printButton(), nullptr);
+    EXPECT_EQ(none->advanceButton(), nullptr);
+    delete none;
+
+    Order bare;
+    bare.id = QStringLiteral("TR-BARE0001");
+    bare.customer.name = QStringLiteral("Walk In");
+    auto *empty = new OrderDetails(bare, window.get());
+    EXPECT_EQ(findByName<QLabel>(empty, QStringLiteral("subtotal")), nullptr);
+    EXPECT_EQ(findByName<QLabel>(empty, QStringLiteral("total"))->text(), QStringLiteral("GH\u20B5 0.00"));
+    EXPECT_EQ(findByName<QLabel>(empty, QStringLiteral("balanceDue"))->text(), QStringLiteral("Paid in full"));
+    delete empty;
+
+    Order almost;
+    almost.id = QStringLiteral("TR-ALMOST01");
+    almost.amount = 10;
+    almost.amountPaid = 9.996;
+    auto *paid = new OrderDetails(almost, window.get());
+    EXPECT_EQ(findByName<QLabel>(paid, QStringLiteral("balanceDue"))->text(), QStringLiteral("Paid in full"));
+    delete paid;
+
+    Order delivered;
+    delivered.id = QStringLiteral("TR-DELIV001");
+    delivered.status = OrderStatus::Delivered;
+    auto *done = new OrderDetails(delivered, window.get());
+    EXPECT_FALSE(done->advanceButton()->isVisibleTo(done));
+    delete done;
+}
+
+} // namespace

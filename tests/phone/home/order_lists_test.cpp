@@ -1,0 +1,230 @@
+// The Orders tab and "All Orders": search, counts, sorts, the server's first page and
+// the remote search.
+
+#include "home_fixture.h"
+
+#include "core/data/app_data_notifier.h"
+
+#include "features/home/views/bottom_nav_bar.h"
+#include "features/home/views/custom_search_field.h"
+#include "features/orders/views/all_orders_view.h"
+#include "features/orders/views/order_card_list.h"
+#include "features/orders/views/order_list_filter.h"
+#include "features/orders/views/order_view.h"
+#include "phone_widgets/order_status_wheel.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+Order listed(const QString &id, const QString &name, const QString &phone, OrderStatus status, double amount) {
+    Order o;
+    o.id = id;
+    o.customer.name = name;
+    o.customer.phone = phone;
+    o.status = status;
+    o.amount = amount;
+    return o;
+}
+
+QStringList ids(const QList<Order> &orders, const std::vector<int> &rows) {
+    QStringList out;
+    for (int i : rows) out << orders.at(i).id;
+    return out;
+}
+
+const QList<Order> kOrders{
+    listed("TR-AAAA0001", "Zenith Laundry", "0244111222", OrderStatus::Pending, 50),
+    listed("TR-BBBB0002", "apex hotel", "0209999888", OrderStatus::Ready, 20),
+    listed("TR-CCCC0003", "Ama Mensah", "0244000111", OrderStatus::Ready, 75),
+    listed("TR-DDDD0004", "Kofi Boateng", "0555000333", OrderStatus::Delivered, 10),
+};
+
+TEST(OrderListFilterTest, SearchStatusAndCount) {
+    const OrderListIndex index(kOrders);
+    struct Case {
+        const char *what;
+        OrderQuery query;
+        QStringList rows;
+        QString count;
+    } cases[] = {
+        {"no filter", {}, {"TR-AAAA0001", "TR-BBBB0002", "TR-CCCC0003", "TR-DDDD0004"}, "4 orders \u00B7 2 ready"},
+        {"spaces only keep the summary form", {"   "}, {"TR-AAAA0001", "TR-BBBB0002", "TR-CCCC0003", "TR-DDDD0004"},
+         "4 orders \u00B7 2 ready"},
+        {"name, any case", {" AMA "}, {"TR-CCCC0003"}, "1 order found"},
+        {"order id", {"dddd"}, {"TR-DDDD0004"}, "1 order found"},
+        {"digits of a phone", {"0244"}, {"TR-AAAA0001", "TR-CCCC0003"}, "2 orders found"},
+        {"status", {"", OrderStatus::Ready}, {"TR-BBBB0002", "TR-CCCC0003"}, "2 orders found"},
+        {"status and text", {"apex", OrderStatus::Ready}, {"TR-BBBB0002"}, "1 order found"},
+        {"nothing", {"nobody"}, {}, "0 orders found"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<int> rows = index.select(c.query);
+        EXPECT_EQ(ids(kOrders, rows), c.rows) << c.what;
+        EXPECT_EQ(orderCountText(kOrders, c.query, qsizetype(rows.size())), c.count) << c.what;
+    }
+    // "All Orders" does not search phone numbers.
+    OrderQuery noPhone{"0244"};
+    noPhone.searchPhone = false;
+    EXPECT_TRUE(index.select(noPhone).empty());
+}
+
+TEST(OrderListFilterTest, SortsAndTheirLabels) {
+    const OrderListIndex index(kOrders);
+    auto sorted = [&](OrderSort sort) { return ids(kOrders, index.select({"", std::nullopt, sort})); };
+    EXPECT_EQ(sorted(OrderSort::newest), QStringList({"TR-AAAA0001", "TR-BBBB0002", "TR-CCCC0003", "TR-DDDD0004"}));
+    EXPECT_EQ(sorted(OrderSort::amountDesc), QStringList({"TR-CCCC0003", "TR-AAAA0001", "TR-BBBB0002", "TR-DDDD0004"}));
+    EXPECT_EQ(sorted(OrderSort::amountAsc), QStringList({"TR-DDDD0004", "TR-BBBB0002", "TR-AAAA0001", "TR-CCCC0003"}));
+    // Code units: every upper-case letter before every lower-case one, so "apex" after "Zenith".
+    EXPECT_EQ(sorted(OrderSort::nameAsc), QStringList({"TR-CCCC0003", "TR-DDDD0004", "TR-AAAA0001", "TR-BBBB0002"}));
+    EXPECT_EQ(sorted(OrderSort::nameDesc), QStringList({"TR-BBBB0002", "TR-AAAA0001", "TR-DDDD0004", "TR-CCCC0003"}));
+    QStringList labels;
+    for (OrderSort sort : kOrderSorts) labels << orderSortLabel(sort);
+    EXPECT_EQ(labels, QStringList({"Newest", "Highest amount", "Lowest amount", "Name (A\u2013Z)", "Name (Z\u2013A)"}));
+}
+
+TEST_P(HomeWindowTest, TheOrdersTabFiltersSortsAndFollowsNewOrders) {
+    MainView *main = openHome(GetParam());
+    for (const Order &o : kOrders) AppData::orders().addFirst(o, false);
+    click(main->body()->bar()->button(NavigationCubit::kOrders));
+    auto *view = qobject_cast<OrderView *>(main->body()->tabScreen());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->countText(), QStringLiteral("4 orders \u00B7 2 ready"));
+    EXPECT_EQ(view->list()->orders()->rowCount(), 4);
+    typeText(view->search()->edit(), QStringLiteral("0244"));
+    EXPECT_EQ(view->countText(), QStringLiteral("2 orders found"));
+    view->search()->edit()->clear();
+    typeText(view->search()->edit(), QStringLiteral("zz"));
+    EXPECT_TRUE(view->showsEmpty());
+    pressKey(view->search()->edit(), Qt::Key_Backspace);
+    pressKey(view->search()->edit(), Qt::Key_Backspace);
+    EXPECT_FALSE(view->showsEmpty());
+
+    click(view->wheel()->pills().at(1 + int(OrderStatus::Ready)));
+    EXPECT_EQ(view->countText(), QStringLiteral("2 orders found"));
+    click(view->wheel()->pills().at(0));
+    click(view->sortChip());
+    ASSERT_TRUE(waitUntil([&] { return view->sortMenu()->isVisible(); }));
+    view->sortMenu()->actions().at(int(OrderSort::nameAsc))->trigger();
+    EXPECT_EQ(view->sortChip()->text(), QStringLiteral("Name (A\u2013Z)"));
+    EXPECT_EQ(view->list()->orders()->orderAt(3)->customer.name, QStringLiteral("apex hotel"));
+    grab(window.get(), QStringLiteral("orders_tab_sorted"));
+
+    // A change anywhere shows at once; a tap opens the order.
+    AppData::orders().addFirst(listed("TR-NEW00005", "Yaw Asante", "0244", OrderStatus::Ready, 5), false);
+    EXPECT_EQ(view->countText(), QStringLiteral("5 orders \u00B7 3 ready"));
+    view->sortMenu()->actions().at(int(OrderSort::newest))->trigger();
+    click(view->list()->viewport(), view->list()->cardRect(0).center());
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/orderDetails"));
+}
+
+TEST_P(HomeWindowTest, AllOrdersMergesTheFirstPageButLeavesAnOrderWithAQueuedPayment) {
+    openHome(GetParam());
+    Order paid = makeOrder(QStringLiteral("TR-PAID0001"), OrderStatus::Pending, 80);
+    Order mine = makeOrder(QStringLiteral("TR-MINE0001"), OrderStatus::Pending, 30);
+    AppData::orders().addFirst(paid, false);
+    AppData::orders().addFirst(mine, false);
+    AppData::orders().recordPayment(paid.id, 20);
+    flush();
+    Order serverPaid = paid;
+    serverPaid.customer.name = QStringLiteral("Changed On Server");
+    Order serverMine = mine;
+    serverMine.customer.name = QStringLiteral("Renamed On Server");
+    addServerOrder(serverPaid);
+    addServerOrder(serverMine);
+    addServerOrder(makeOrder(QStringLiteral("TR-FRESH001"), OrderStatus::Washing, 15));
+
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-FRESH001")).has_value(), true);
+    EXPECT_EQ(AppData::orders().orders().first().id, QStringLiteral("TR-FRESH001"));
+    EXPECT_EQ(AppData::orders().byId(mine.id)->customer.name, QStringLiteral("Renamed On Server"));
+    EXPECT_EQ(AppData::orders().byId(paid.id)->customer.name, paid.customer.name);
+    EXPECT_EQ(AppData::orders().byId(paid.id)->amountPaid, 20);
+    EXPECT_EQ(all->list()->orders()->rowCount(), 3);
+}
+
+TEST_P(HomeWindowTest, AllOrdersSearchesTheServerOnceFromThreeCharacters) {
+    openHome(GetParam());
+    // A debounce long enough that two quick keys fall inside it.
+    PhoneTimings timings = PhoneTimings::current();
+    timings.searchDebounce = std::chrono::milliseconds(300);
+    PhoneTimings::set(timings);
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    addServerOrder(makeOrder(QStringLiteral("TR-REMOTE01"), OrderStatus::Ready, 15, QStringLiteral("Abena Owusu")));
+    server.clearRequests();
+    const QString kOrders = QStringLiteral("/api/v1/shop/orders");
+
+    typeText(all->search()->edit(), QStringLiteral("ab"));
+    QTest::qWait(400);
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), kOrders).isEmpty());
+    typeText(all->search()->edit(), QStringLiteral("en"));
+    ASSERT_TRUE(waitPatiently([&] { return !server.requestsTo(QStringLiteral("GET"), kOrders).isEmpty(); }));
+    QTest::qWait(400);
+    const auto calls = server.requestsTo(QStringLiteral("GET"), kOrders);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first().queryValue(QStringLiteral("search")), QStringLiteral("aben"));
+    ASSERT_TRUE(waitUntil([] { return AppData::orders().byId(QStringLiteral("TR-REMOTE01")).has_value(); }));
+    EXPECT_EQ(all->list()->orders()->rowCount(), 1);
+}
+
+TEST_P(HomeWindowTest, AllOrdersOfflineShowsTheLocalOrdersWithoutAMessage) {
+    openHome(GetParam());
+    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/orders"));
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
+    EXPECT_EQ(all->bodyIndex(), 1);
+    grab(window.get(), QStringLiteral("all_orders_loading"));
+    AppData::orders().addFirst(makeOrder(QStringLiteral("TR-LOCAL002"), OrderStatus::Pending, 10), false);
+    server.applyHeldWithoutAnswer();
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    EXPECT_FALSE(all->firstLoad());
+    EXPECT_EQ(all->bodyIndex(), 0);
+    EXPECT_EQ(SnackBar::current(all), nullptr);
+}
+
+
+// A sign-out and a sign-in to another shop while the first page is being written: the
+// rest of the answer belongs to the shop that asked, not to the one now open.
+TEST_F(HomeTest, TheFirstPageOfOneShopIsNotWrittenIntoAnother) {
+    MainView *main = openHome();
+    ASSERT_TRUE(homeLoaded());
+    // The dashboard's own refreshes write the server's recent orders too: away from it.
+    click(main->body()->bar()->button(NavigationCubit::kCustomers));
+    addServerOrder(makeOrder(QStringLiteral("TR-FIRST01"), OrderStatus::Pending, 15));
+    addServerOrder(makeOrder(QStringLiteral("TR-SECOND1"), OrderStatus::Pending, 25));
+    auto written = [] {
+        return int(AppData::orders().byId(QStringLiteral("TR-FIRST01")).has_value()) +
+               int(AppData::orders().byId(QStringLiteral("TR-SECOND1")).has_value());
+    };
+    // The first write of the answer is where the other session begins.
+    QMetaObject::Connection switchShop = QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&] {
+        if (written() > 0 && AppData::cacheOwner() == tenant) AppData::setCacheOwner(QStringLiteral("another-shop"));
+    });
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    QObject::disconnect(switchShop);
+    EXPECT_EQ(written(), 1);
+    AppData::setCacheOwner(tenant);
+}
+
+} // namespace
