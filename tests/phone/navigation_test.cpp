@@ -42,6 +42,8 @@ TEST_F(RouteTableTest, HasTheThirtyThreeRoutesOnceEachAndEveryOneBuildsWithoutAn
         EXPECT_FALSE(build->failure) << route.path.toStdString();
         ASSERT_NE(build->page, nullptr);
         delete build->page;
+        // A screen's own fetch ends before the next is built.
+        waitUntil([] { return forgottenTasksRunning() == 0; });
     }
     EXPECT_FALSE(appRouter().buildPage(RouteRequest::to(QStringLiteral("/nowhere"))).has_value());
 }
@@ -71,7 +73,7 @@ TEST(RouteTable, TheSignInRuleComparesPathsOnly) {
 }
 
 // The screens behind the routes read the shop's data as they are built.
-class NavigationTest : public PhoneServerTest {};
+class NavigationTest : public PhoneTest {};
 
 TEST_F(NavigationTest, RedirectsFollowTheSignInStateAlone) {
     openApp();

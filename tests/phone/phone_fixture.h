@@ -3,6 +3,10 @@
 // A phone root in a window of phone size, the navigation log captured, every phone timer
 // at a small scale, and the sign-in state signed out before and after each test.
 
+#include "core/async/forgotten_tasks.h"
+#include "core/data/app_data.h"
+#include "core/data/local_store.h"
+#include "core/db/app_database.h"
 #include "core/logger/app_logger.h"
 #include "core/navigations/route_request.h"
 #include "features/auth/data/auth_state.h"
@@ -15,6 +19,7 @@
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/phone_timings.h"
 #include "run_task.h"
+#include "test_env.h"
 #include "ui_test.h"
 
 #include <gtest/gtest.h>
@@ -147,10 +152,30 @@ public:
     int colourRefreshes = 0;
 };
 
+// A phone root over a fresh device's default database, as screens read the shop's data
+// as they are built.
 class PhoneTest : public ::testing::Test, public PhoneFixture {
 protected:
-    void SetUp() override { setUpPhone(); }
-    void TearDown() override { tearDownPhone(); }
+    static QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
+    static QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
+
+    void SetUp() override {
+        resetFolders();
+        LocalStore::resetForTesting();
+        AppData::resetForTesting();
+        AppData::setStartupChores(noImport, noCleanup);
+        runTask(LocalStore::init());
+        runTask(AppData::init());
+        setUpPhone();
+    }
+    void TearDown() override {
+        tearDownPhone();
+        // Screens' fetches still on the wire end before the database closes.
+        waitUntil([] { return forgottenTasksRunning() == 0; });
+        if (AppData::hasDatabase() && !AppData::db().isClosed()) runTask(AppData::db().close());
+        AppData::resetForTesting();
+        LocalStore::resetForTesting();
+    }
 };
 
 } // namespace corvela::test
