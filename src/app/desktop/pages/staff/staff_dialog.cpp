@@ -1,4 +1,5 @@
 #include "desktop/pages/staff/staff_dialog.h"
+#include "features/staff/models/new_hire.h"
 
 #include "core/clock.h"
 #include "core/data/app_data.h"
@@ -112,21 +113,7 @@ private:
         if (member_) {
             m = *member_;
         } else {
-            m.id = generateStaffId();
-            m.status = StaffStatus::active;
-            m.joinedDate = joinedDateText(Clock::now());
-            m.shiftNote.clear();
-            m.performanceRating = 5.0;
-            m.shiftReliability = 100;
-            m.reliabilityLabel = QStringLiteral("New Hire");
-            m.reliabilityNote = QStringLiteral("Just onboarded");
-            m.metric1Label = QStringLiteral("Efficiency");
-            m.metric1Value = QStringLiteral("\u2014");
-            m.metric2Label = QStringLiteral("Hours");
-            m.metric2Value = QStringLiteral("0h");
-            m.attendance.clear();
-            m.deactivated = false;
-            m.branchPublicId = QStringLiteral("BR-MAIN");
+            m = newHire(Clock::now());
         }
         m.name = name_->text().trimmed();
         m.role = static_cast<StaffRole>(role_->currentData().toInt());
@@ -164,10 +151,6 @@ QString staffInputError(const QString &name, const QString &phone, const QString
         return QStringLiteral("Staff sign in with their phone number. Add one to give them a PIN.");
     if (!e.isEmpty() && !e.contains(QLatin1Char('@'))) return QStringLiteral("Enter a valid email or leave it empty.");
     return {};
-}
-
-QString joinedDateText(const QDateTime &at) {
-    return QLocale(QLocale::English).toString(at.toLocalTime().date(), QStringLiteral("MMMM d, yyyy"));
 }
 
 QCoro::Task<std::optional<StaffDialogResult>> showStaffDialog(QWidget *context, std::optional<StaffMember> member) {

@@ -22,9 +22,6 @@ struct StaffDialogResult {
 // values are taken as typed; the checks trim them.
 QString staffInputError(const QString &name, const QString &phone, const QString &pin, const QString &email);
 
-// "March 5, 2026": the day a member joined, in local time.
-QString joinedDateText(const QDateTime &at);
-
 // Opens the add (no member) or edit dialog and yields its result, or nothing when
 // cancelled. Saves nothing itself.
 QCoro::Task<std::optional<StaffDialogResult>> showStaffDialog(QWidget *context,
