@@ -30,7 +30,7 @@ AuthTextField::Options input(const char *label, const char *hint, authRules::Rul
 
 TeamMemberForm::TeamMemberForm(QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("teamMemberForm"));
-    setStyleSheet(QStringLiteral("#teamMemberForm { background-color: #FAFAF7; border: 1px solid %1;"
+    setStyleSheet(QStringLiteral("#teamMemberForm { background-color: #FFFFFF; border: 1px solid %1;"
                                  " border-radius: 18px; }")
                       .arg(kAuthBorder.name()));
     auto *column = new QVBoxLayout(this);
