@@ -6,6 +6,8 @@
 
 #include "phone_server_fixture.h"
 
+#include "core/errors.h"
+
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_services.h"
 #include "features/auth/views/auth_text_field.h"
@@ -39,6 +41,19 @@ protected:
         HttpOptions o = options();
         o.logger = &log.logger;
         return ApiClient(o);
+    }
+
+    // Sign-ins keep working on the server, but binding the account fails on the device
+    // with "The device storage is full.".
+    void storageFailsOnBinding() {
+        auth::AuthServices::setRepositoryFactory([this] {
+            AccountBinding binding = AccountBinding::appData();
+            binding.bindAccount = [](QString, QString, std::optional<QString>) -> QCoro::Task<void> {
+                throw StateError(QStringLiteral("The device storage is full."));
+                co_return;
+            };
+            return AuthRepository(loggedClient(), AuthTokenStore(), binding);
+        });
     }
 
     template <typename T> T *page() const { return qobject_cast<T *>(nav()->currentPage()); }

@@ -3,7 +3,6 @@
 #include "auth_fixture.h"
 
 #include "core/config/app_config.h"
-#include "core/errors.h"
 #include "features/auth/views/auth_footer.h"
 #include "features/auth/views/auth_phone_field.h"
 #include "features/auth/views/login_view.h"
@@ -158,14 +157,7 @@ TEST_F(LoginViewTest, WithoutAConnectionAPhoneNeverSignedInHereIsRefusedAndTheSc
 }
 
 TEST_F(LoginViewTest, AnUnexpectedFailureShowsItsTextAndLeavesTheScreenUsable) {
-    auth::AuthServices::setRepositoryFactory([this] {
-        AccountBinding binding = AccountBinding::appData();
-        binding.bindAccount = [](QString, QString, std::optional<QString>) -> QCoro::Task<void> {
-            throw StateError(QStringLiteral("The device storage is full."));
-            co_return;
-        };
-        return AuthRepository(loggedClient(), AuthTokenStore(), binding);
-    });
+    storageFailsOnBinding();
     LoginView *view = openLogin();
     ASSERT_NE(view, nullptr);
     fill(view, kOwnerPhone, kOwnerPassword);

@@ -4,7 +4,6 @@
 #include "auth_fixture.h"
 
 #include "core/data/app_data_notifier.h"
-#include "core/errors.h"
 #include "db_test_support.h"
 #include "features/auth/views/signup_done_view.h"
 #include "features/branch/data/drift_branches_repository.h"
@@ -157,14 +156,7 @@ TEST_F(SignupDoneTest, AStorageFailureAfterRegistrationIsShownAndTheShopStillOpe
 }
 
 TEST_F(SignupDoneTest, AnUnexpectedFailureOfTheRegistrationShowsItsTextAndLeavesTheButtonReady) {
-    auth::AuthServices::setRepositoryFactory([this] {
-        AccountBinding binding = AccountBinding::appData();
-        binding.bindAccount = [](QString, QString, std::optional<QString>) -> QCoro::Task<void> {
-            throw StateError(QStringLiteral("The device storage is full."));
-            co_return;
-        };
-        return AuthRepository(loggedClient(), AuthTokenStore(), binding);
-    });
+    storageFailsOnBinding();
     SignupDoneView *review = openReview(record());
     ASSERT_NE(review, nullptr);
     tap(review->createButton());

@@ -1,5 +1,7 @@
 #include "features/auth/views/auth_page.h"
 
+#include "features/auth/views/auth_header.h"
+
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
@@ -50,6 +52,13 @@ AuthPage::AuthPage(const QString &name, QWidget *parent) : QWidget(parent) {
     });
     scroll_->setWidget(content);
     scroll_->viewport()->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
+}
+
+void AuthPage::addStepTop(OnboardingStep step, const QString &title, const QString &subtitle) {
+    column_->addWidget(new OnboardingStepper(step, this));
+    column_->addSpacing(28);
+    column_->addWidget(new AuthHeader(title, subtitle, false, this));
+    column_->addSpacing(24);
 }
 
 PhoneNavigator *AuthPage::navigator() const { return PhoneNavigator::of(this); }

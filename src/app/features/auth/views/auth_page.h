@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/views/onboarding_stepper.h"
+
 #include <QWidget>
 
 class QScrollArea;
@@ -25,6 +27,8 @@ public:
 
 protected:
     QVBoxLayout *column() const { return column_; }
+    // A sign-up step's top: the progress row, then the title and subtitle.
+    void addStepTop(OnboardingStep step, const QString &title, const QString &subtitle);
     PhoneNavigator *navigator() const;
     // Whether the screen is the one its navigator shows (a page on its own counts).
     bool isShownPage() const;

@@ -14,12 +14,8 @@ const QString PhoneTextField::kCountryCode = QStringLiteral("+233");
 
 namespace {
 AuthTextField::Options phoneOptions(authRules::Rule rule) {
-    AuthTextField::Options o;
-    o.label = QStringLiteral("Phone Number");
-    o.hint = QStringLiteral("Phone number");
-    o.rule = std::move(rule);
-    o.action = KeyboardAction::next;
-    o.keyboard = Qt::ImhDialableCharactersOnly;
+    AuthTextField::Options o = AuthTextField::plain(QStringLiteral("Phone Number"), QStringLiteral("Phone number"),
+                                                    std::move(rule), KeyboardAction::next, Qt::ImhDialableCharactersOnly);
     o.autofill = {QStringLiteral("telephoneNumber")};
     return o;
 }

@@ -28,6 +28,17 @@ void focusNextField(QWidget *from) {
     }
 }
 
+AuthTextField::Options AuthTextField::plain(const QString &label, const QString &hint, authRules::Rule rule,
+                                            KeyboardAction action, Qt::InputMethodHints keyboard) {
+    Options o;
+    o.label = label;
+    o.hint = hint;
+    o.rule = std::move(rule);
+    o.action = action;
+    o.keyboard = keyboard;
+    return o;
+}
+
 AuthTextField::AuthTextField(Options options, QWidget *parent) : QWidget(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("authTextField"));
     auto *column = new QVBoxLayout(this);

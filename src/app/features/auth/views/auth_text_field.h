@@ -42,6 +42,10 @@ public:
         bool eyeShowsAction = false;
     };
 
+    // A plain field's options; the rest keep their defaults.
+    static Options plain(const QString &label, const QString &hint, authRules::Rule rule,
+                         KeyboardAction action = KeyboardAction::next, Qt::InputMethodHints keyboard = Qt::ImhNone);
+
     explicit AuthTextField(Options options, QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return edit_; }

@@ -39,12 +39,9 @@ LoginView::LoginView(QWidget *parent) : AuthPage(QStringLiteral("LoginView"), pa
     c->addWidget(phone_);
     c->addSpacing(18);
 
-    AuthTextField::Options password;
-    password.label = QStringLiteral("Password");
-    password.hint = QStringLiteral("Enter your password");
+    AuthTextField::Options password = AuthTextField::plain(
+        QStringLiteral("Password"), QStringLiteral("Enter your password"), authRules::loginPassword, KeyboardAction::done);
     password.password = true;
-    password.rule = authRules::loginPassword;
-    password.action = KeyboardAction::done;
     password.autofill = {QStringLiteral("password")};
     password.submit = [this] { login(); };
     password_ = new AuthTextField(std::move(password), this);

@@ -3,11 +3,9 @@
 #include "core/navigations/route_request.h"
 #include "features/auth/data/auth_rules.h"
 #include "features/auth/views/auth_footer.h"
-#include "features/auth/views/auth_header.h"
 #include "features/auth/views/auth_palette.h"
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_text_field.h"
-#include "features/auth/views/onboarding_stepper.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
 
@@ -16,40 +14,30 @@
 
 namespace corvela::auth {
 
-namespace {
-AuthTextField::Options field(const char *label, const char *hint, authRules::Rule rule) {
-    AuthTextField::Options o;
-    o.label = QString::fromUtf8(label);
-    o.hint = QString::fromUtf8(hint);
-    o.rule = std::move(rule);
-    o.action = KeyboardAction::next;
-    return o;
-}
-} // namespace
-
 SignUpView::SignUpView(QWidget *parent) : AuthPage(QStringLiteral("SignUpView"), parent) {
     QVBoxLayout *c = column();
-    c->addWidget(new OnboardingStepper(OnboardingStep::account, this));
-    c->addSpacing(28);
-    c->addWidget(new AuthHeader(QStringLiteral("Create Account"),
-                                QStringLiteral("Step 1 of 3 \u2014 Set up your manager account"), false, this));
-    c->addSpacing(28);
+    addStepTop(OnboardingStep::account, QStringLiteral("Create Account"),
+               QStringLiteral("Step 1 of 3 \u2014 Set up your manager account"));
 
-    name_ = new AuthTextField(field("Your Full Name", "e.g. Kwame Mensah", authRules::fullName), this);
+    name_ = new AuthTextField(
+        AuthTextField::plain(QStringLiteral("Your Full Name"), QStringLiteral("e.g. Kwame Mensah"), authRules::fullName),
+        this);
     name_->setObjectName(QStringLiteral("signupName"));
-    AuthTextField::Options email = field("Email Address", "kwame@example.com", authRules::email);
-    email.keyboard = Qt::ImhEmailCharactersOnly;
+    AuthTextField::Options email = AuthTextField::plain(QStringLiteral("Email Address"), QStringLiteral("kwame@example.com"),
+                                                        authRules::email, KeyboardAction::next,
+                                                        Qt::ImhEmailCharactersOnly);
     email.autofill = {QStringLiteral("email")};
     email_ = new AuthTextField(std::move(email), this);
     email_->setObjectName(QStringLiteral("signupEmail"));
-    AuthTextField::Options password = field("Password", "********", authRules::newPassword);
+    const QString stars = QStringLiteral("********");
+    AuthTextField::Options password = AuthTextField::plain(QStringLiteral("Password"), stars, authRules::newPassword);
     password.password = true;
     password_ = new AuthTextField(std::move(password), this);
     password_->setObjectName(QStringLiteral("signupPassword"));
     AuthTextField::Options confirm =
-        field("Confirm Password", "********", authRules::confirmPassword([this] { return password_->text(); }));
+        AuthTextField::plain(QStringLiteral("Confirm Password"), stars,
+                             authRules::confirmPassword([this] { return password_->text(); }), KeyboardAction::done);
     confirm.password = true;
-    confirm.action = KeyboardAction::done;
     confirm_ = new AuthTextField(std::move(confirm), this);
     confirm_->setObjectName(QStringLiteral("signupConfirm"));
     for (AuthTextField *f : {name_, email_, password_, confirm_}) {

@@ -2,10 +2,8 @@
 
 #include "core/navigations/route_request.h"
 #include "features/auth/data/auth_rules.h"
-#include "features/auth/views/auth_header.h"
 #include "features/auth/views/auth_phone_field.h"
 #include "features/auth/views/auth_primary_button.h"
-#include "features/auth/views/onboarding_stepper.h"
 #include "features/auth/views/signup_image_upload.h"
 #include "phone_widgets/phone_navigator.h"
 
@@ -16,30 +14,21 @@ namespace corvela::auth {
 SignupBusinessView::SignupBusinessView(SignupData data, QWidget *parent)
     : AuthPage(QStringLiteral("SignupBusinessView"), parent), data_(std::move(data)) {
     QVBoxLayout *c = column();
-    c->addWidget(new OnboardingStepper(OnboardingStep::business, this));
-    c->addSpacing(28);
-    c->addWidget(new AuthHeader(QStringLiteral("Business Details"),
-                                QStringLiteral("Step 2 of 3 \u2014 Tell us about your shop"), false, this));
-    c->addSpacing(24);
+    addStepTop(OnboardingStep::business, QStringLiteral("Business Details"),
+               QStringLiteral("Step 2 of 3 \u2014 Tell us about your shop"));
     // No picture is chosen or kept: the tile only shows where one would go.
     upload_ = new SignupImageUpload(this);
     c->addWidget(upload_, 0, Qt::AlignHCenter);
     c->addSpacing(24);
 
-    AuthTextField::Options name;
-    name.label = QStringLiteral("Laundry Shop Name");
-    name.hint = QStringLiteral("e.g. Fresh Fold Laundry");
-    name.rule = authRules::shopName;
-    name.action = KeyboardAction::next;
-    shopName_ = new AuthTextField(std::move(name), this);
+    shopName_ = new AuthTextField(AuthTextField::plain(QStringLiteral("Laundry Shop Name"),
+                                                       QStringLiteral("e.g. Fresh Fold Laundry"), authRules::shopName),
+                                  this);
     shopName_->setObjectName(QStringLiteral("signupShopName"));
     phone_ = new PhoneTextField(authRules::shopPhone, this);
-    AuthTextField::Options location;
-    location.label = QStringLiteral("Shop Location");
-    location.hint = QStringLiteral("e.g. Accra - Osu");
-    location.rule = authRules::shopLocation;
-    location.action = KeyboardAction::done;
-    location_ = new AuthTextField(std::move(location), this);
+    location_ = new AuthTextField(AuthTextField::plain(QStringLiteral("Shop Location"), QStringLiteral("e.g. Accra - Osu"),
+                                                       authRules::shopLocation, KeyboardAction::done),
+                                  this);
     location_->setObjectName(QStringLiteral("signupLocation"));
     for (AuthTextField *f : {shopName_, static_cast<AuthTextField *>(phone_), location_}) {
         c->addWidget(f);

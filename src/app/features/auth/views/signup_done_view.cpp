@@ -5,11 +5,9 @@
 #include "core/network/api_error.h"
 #include "features/auth/data/auth_state.h"
 #include "features/auth/data/new_shop_settle.h"
-#include "features/auth/views/auth_header.h"
 #include "features/auth/views/auth_palette.h"
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_services.h"
-#include "features/auth/views/onboarding_stepper.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/phone_timings.h"
@@ -117,11 +115,8 @@ QWidget *summaryCard(const SignupData &data, QWidget *parent) {
 SignupDoneView::SignupDoneView(SignupData data, QWidget *parent)
     : AuthPage(QStringLiteral("SignupDoneView"), parent), data_(std::move(data)) {
     QVBoxLayout *c = column();
-    c->addWidget(new OnboardingStepper(OnboardingStep::done, this));
-    c->addSpacing(28);
-    c->addWidget(new AuthHeader(QStringLiteral("You're All Set"),
-                                QStringLiteral("Review your details and create your account"), false, this));
-    c->addSpacing(24);
+    addStepTop(OnboardingStep::done, QStringLiteral("You're All Set"),
+               QStringLiteral("Review your details and create your account"));
     c->addWidget(summaryCard(data_, this));
     c->addSpacing(28);
     create_ = new AuthPrimaryButton(kCreate, this);

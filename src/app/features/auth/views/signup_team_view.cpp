@@ -2,11 +2,9 @@
 
 #include "core/clock.h"
 #include "core/navigations/route_request.h"
-#include "features/auth/views/auth_header.h"
 #include "features/auth/views/auth_palette.h"
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_text_field.h"
-#include "features/auth/views/onboarding_stepper.h"
 #include "features/auth/views/team_member_form.h"
 #include "features/staff/models/new_hire.h"
 #include "phone_widgets/icon_button.h"
@@ -66,11 +64,8 @@ QWidget *memberRow(const StaffMember &member, QWidget *parent, std::function<voi
 SignupTeamView::SignupTeamView(SignupData data, QWidget *parent)
     : AuthPage(QStringLiteral("SignupTeamView"), parent), data_(std::move(data)), team_(data_.team) {
     QVBoxLayout *c = column();
-    c->addWidget(new OnboardingStepper(OnboardingStep::team, this));
-    c->addSpacing(28);
-    c->addWidget(new AuthHeader(QStringLiteral("Add Your Team"),
-                                QStringLiteral("Step 3 of 3 \u2014 Optional, add now or later"), false, this));
-    c->addSpacing(24);
+    addStepTop(OnboardingStep::team, QStringLiteral("Add Your Team"),
+               QStringLiteral("Step 3 of 3 \u2014 Optional, add now or later"));
 
     auto *rowsHolder = new QWidget(this);
     rows_ = new QVBoxLayout(rowsHolder);

@@ -16,16 +16,6 @@ namespace {
 constexpr char16_t kAdd = 0xE145;
 const QList<StaffRole> kRoles{StaffRole::manager, StaffRole::sales, StaffRole::auditing};
 
-AuthTextField::Options input(const char *label, const char *hint, authRules::Rule rule,
-                             Qt::InputMethodHints keyboard = Qt::ImhNone) {
-    AuthTextField::Options o;
-    o.label = QString::fromUtf8(label);
-    o.hint = QString::fromUtf8(hint);
-    o.rule = std::move(rule);
-    o.keyboard = keyboard;
-    o.action = KeyboardAction::next;
-    return o;
-}
 } // namespace
 
 TeamMemberForm::TeamMemberForm(QWidget *parent) : QFrame(parent) {
@@ -41,8 +31,8 @@ TeamMemberForm::TeamMemberForm(QWidget *parent) : QFrame(parent) {
     title->setFont(phoneFont(17, 800));
     column->addWidget(title);
 
-    AuthTextField::Options name = input("Full Name", "e.g. Ama Owusu", authRules::memberName);
-    name_ = new AuthTextField(std::move(name), this);
+    name_ = new AuthTextField(
+        AuthTextField::plain(QStringLiteral("Full Name"), QStringLiteral("e.g. Ama Owusu"), authRules::memberName), this);
     name_->setObjectName(QStringLiteral("memberName"));
     column->addWidget(name_);
 
@@ -61,21 +51,25 @@ TeamMemberForm::TeamMemberForm(QWidget *parent) : QFrame(parent) {
     roleColumn->addWidget(role_);
     column->addLayout(roleColumn);
 
-    phone_ = new AuthTextField(input("Phone Number", "024 000 0000", authRules::memberPhone,
-                                     Qt::ImhDialableCharactersOnly), this);
+    phone_ = new AuthTextField(AuthTextField::plain(QStringLiteral("Phone Number"), QStringLiteral("024 000 0000"),
+                                                    authRules::memberPhone, KeyboardAction::next,
+                                                    Qt::ImhDialableCharactersOnly),
+                               this);
     phone_->setObjectName(QStringLiteral("memberPhone"));
     column->addWidget(phone_);
-    email_ = new AuthTextField(input("Email Address", "ama@yourshop.com", authRules::memberEmail,
-                                     Qt::ImhEmailCharactersOnly), this);
+    email_ = new AuthTextField(AuthTextField::plain(QStringLiteral("Email Address"), QStringLiteral("ama@yourshop.com"),
+                                                    authRules::memberEmail, KeyboardAction::next,
+                                                    Qt::ImhEmailCharactersOnly),
+                               this);
     email_->setObjectName(QStringLiteral("memberEmail"));
     column->addWidget(email_);
-    AuthTextField::Options pin = input("Temporary Login PIN", "6-digit security code", authRules::memberPin,
-                                       Qt::ImhDigitsOnly);
+    AuthTextField::Options pin =
+        AuthTextField::plain(QStringLiteral("Temporary Login PIN"), QStringLiteral("6-digit security code"),
+                             authRules::memberPin, KeyboardAction::done, Qt::ImhDigitsOnly);
     pin.password = true;
     pin.maxLength = 6;
     pin.spaced = true;
     pin.eyeShowsAction = true;
-    pin.action = KeyboardAction::done;
     pin_ = new AuthTextField(std::move(pin), this);
     pin_->setObjectName(QStringLiteral("memberPin"));
     column->addWidget(pin_);
