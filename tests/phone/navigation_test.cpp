@@ -9,6 +9,7 @@
 #include "phone_widgets/phone_button.h"
 
 #include "core/navigations/route_table.h"
+#include "features/auth/views/signup_business_view.h"
 #include "phone_widgets/placeholder_screen.h"
 #include "phone_widgets/router_error_page.h"
 #include "phone_widgets/sub_app_bar.h"
@@ -163,10 +164,12 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
 
     authState().setLoggedIn(false);
     nav()->go(RouteRequests::signupBusiness());
-    ASSERT_NE(placeholderOf(nav()), nullptr);
-    EXPECT_EQ(placeholderOf(nav())->details(),
-              (QStringList{QStringLiteral("Shop: "), QStringLiteral("Team members: 0")}))
-        << "a fresh, empty sign-up record";
+    auto *business = qobject_cast<auth::SignupBusinessView *>(nav()->currentPage());
+    ASSERT_NE(business, nullptr);
+    EXPECT_EQ(business->received().profile, ShopProfile()) << "a fresh, empty sign-up record";
+    EXPECT_TRUE(business->received().password.isEmpty());
+    EXPECT_TRUE(business->received().team.isEmpty());
+    EXPECT_TRUE(business->received().teamPins->isEmpty());
 }
 
 TEST_F(NavigationTest, AnExtraOfAnotherTypeShowsTheErrorPageAndLogsThePathNeverACrashOrADefault) {

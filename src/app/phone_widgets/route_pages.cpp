@@ -2,6 +2,11 @@
 
 #include "core/formatters/formatters.h"
 #include "phone_widgets/placeholder_screen.h"
+#include "features/auth/views/login_view.h"
+#include "features/auth/views/sign_up_view.h"
+#include "features/auth/views/signup_business_view.h"
+#include "features/auth/views/signup_done_view.h"
+#include "features/auth/views/signup_team_view.h"
 #include "features/customers/views/customer_profile_view.h"
 #include "features/orders/views/new_order_customer_search.h"
 #include "features/orders/views/new_order_item_selection.h"
@@ -52,25 +57,28 @@ template <typename T> Build optionalExtra(const QString &path, std::function<QSt
     };
 }
 
-Build signupStep(const QString &path) {
-    return [path](const RouteRequest &request) {
-        const std::optional<SignupData> data = readSignupData(request.extra());
+// A sign-up step: the record the previous step built, or a fresh one when absent.
+template <typename View> Build signupStep() {
+    return [](const RouteRequest &request) {
+        std::optional<SignupData> data = readSignupData(request.extra());
         if (!data) return refused();
-        // Never the password or the PINs.
-        return placeholder(path, {QStringLiteral("Shop: ") + data->profile.shopName,
-                                  QStringLiteral("Team members: %1").arg(data->team.size())});
+        return PageBuild{new View(std::move(*data)), std::nullopt};
     };
+}
+
+template <typename View> Build authScreen() {
+    return [](const RouteRequest &) { return PageBuild{new View, std::nullopt}; };
 }
 
 const std::map<QString, Build> &builders() {
     using namespace paths;
     static const std::map<QString, Build> table{
         {kHome, [](const RouteRequest &) { return PageBuild{new MainView, std::nullopt}; }},
-        {kLogin, plain(kLogin)},
-        {kSignup, plain(kSignup)},
-        {kSignupBusiness, signupStep(kSignupBusiness)},
-        {kSignupTeam, signupStep(kSignupTeam)},
-        {kSignupDone, signupStep(kSignupDone)},
+        {kLogin, authScreen<auth::LoginView>()},
+        {kSignup, authScreen<auth::SignUpView>()},
+        {kSignupBusiness, signupStep<auth::SignupBusinessView>()},
+        {kSignupTeam, signupStep<auth::SignupTeamView>()},
+        {kSignupDone, signupStep<auth::SignupDoneView>()},
         {kAllOrders,
          [](const RouteRequest &request) {
              const ExtraRead<OrderStatus> status = readExtra<OrderStatus>(&request.extra());

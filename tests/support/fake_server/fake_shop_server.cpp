@@ -5,6 +5,7 @@
 
 #include "core/json/json_parse.h"
 #include "features/branch/models/branch.h"
+#include "features/staff/models/staff_member.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -562,8 +563,18 @@ FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
         for (const Json &member : body["team"]) {
             const QString pin = text(member, "tempPin");
             const QString memberPhone = text(member, "phone");
-            if (pin.isEmpty() || memberPhone.isEmpty()) continue;
-            addStaffUser(tenant, memberPhone, pin, text(member, "role"));
+            QString staffId = shortId(QStringLiteral("ST"));
+            if (!pin.isEmpty() && !memberPhone.isEmpty())
+                staffId = addStaffUser(tenant, memberPhone, pin, text(member, "role")).staffId;
+            // As the real server does, every member of the team becomes a staff record.
+            StaffMember record;
+            record.id = staffId;
+            record.name = text(member, "name");
+            record.role = staffRoleFromName(text(member, "role"));
+            record.phone = memberPhone;
+            record.email = text(member, "email");
+            record.workLocation = text(body, "location");
+            created.staff.push_back(record.toJson());
         }
     }
     Json answer = message(QStringLiteral("Shop registered."));

@@ -1,7 +1,6 @@
 #include "desktop/pages/auth/sign_in_form.h"
 
 #include "core/async/fire_and_forget.h"
-#include "core/data/app_data.h"
 #include "desktop/controls/busy_button.h"
 #include "desktop/controls/field.h"
 #include "desktop/controls/info_bar.h"
@@ -10,8 +9,7 @@
 #include "core/network/api_error.h"
 #include "desktop/pages/auth/auth_form_parts.h"
 #include "features/auth/data/auth_state.h"
-#include "features/branch/data/remote_shop_service.h"
-#include "features/settings/data/drift_shop_profile_repository.h"
+#include "features/auth/data/shop_profile_pull.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,21 +21,6 @@
 namespace corvela::desk {
 
 const QString SignInForm::kMissingInput = QStringLiteral("Enter your phone number and password.");
-
-namespace {
-
-// A fresh profile from the server, applied only while nothing of the shop is queued.
-QCoro::Task<void> fetchShopProfile(ApiClient client) {
-    RemoteShopService remote(std::move(client));
-    auto fetching = remote.fetch();
-    ShopProfile profile = co_await fetching;
-    const AppData::Generation started = AppData::generation();
-    auto asking = AppData::canApplyRemote(QStringLiteral("shop"), QString());
-    const bool free = co_await asking;
-    if (free && AppData::isCurrent(started)) AppData::shop().save(std::move(profile), false);
-}
-
-} // namespace
 
 SignInForm::SignInForm(DesktopServices services, QWidget *parent) : QWidget(parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("signInForm"));
@@ -146,7 +129,7 @@ QCoro::Task<void> SignInForm::signIn(QPointer<SignInForm> self, DesktopServices 
     }
     if (!result.offline) {
         try {
-            auto fetching = fetchShopProfile(services.makeClient());
+            auto fetching = pullShopProfile(services.makeClient());
             co_await fetching;
         } catch (...) {
             // The user is signed in all the same; the refresh brings the profile later.
