@@ -23,6 +23,8 @@ protected:
     }
     void TearDown() override {
         tearDownPhone();
+        // Screens' fetches still on the wire end before the database closes.
+        waitUntil([] { return forgottenTasksRunning() == 0; });
         NotificationBell::useCenter(nullptr);
         if (center) center->dispose();
         center.reset();
