@@ -10,7 +10,7 @@
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
-#include "features/staff/views/staff_screen_client.h"
+#include "phone_widgets/phone_api.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,10 +43,10 @@ protected:
         PhoneTimings timings = PhoneTimings::current();
         timings.snackBar = std::chrono::minutes(10);
         PhoneTimings::set(timings);
-        setStaffScreenClientFactory([this] { return client(); });
+        PhoneApi::setClientFactory([this] { return client(); });
     }
     void TearDown() override {
-        setStaffScreenClientFactory({});
+        PhoneApi::setClientFactory({});
         PhoneServerTest::TearDown();
     }
 

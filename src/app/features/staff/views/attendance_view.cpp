@@ -17,7 +17,7 @@
 #include "features/staff/views/attendance_history_card.h"
 #include "features/staff/views/clock_button.h"
 #include "features/staff/views/live_op_log.h"
-#include "features/staff/views/staff_screen_client.h"
+#include "phone_widgets/phone_api.h"
 #include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_drop_down.h"
@@ -382,7 +382,7 @@ QCoro::Task<void> AttendanceView::refreshFor(QPointer<AttendanceView> self) {
     try {
         auto draining = OpLogSync::drainAll();
         co_await draining;
-        AttendanceRefresh refresher(staffScreenClient());
+        AttendanceRefresh refresher(PhoneApi::makeClient());
         auto pulling = refresher.refresh();
         co_await pulling;
     } catch (...) {

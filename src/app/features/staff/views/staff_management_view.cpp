@@ -6,7 +6,7 @@
 #include "features/staff/data/drift_staff_repository.h"
 #include "features/staff/data/remote_staff_service.h"
 #include "features/staff/views/staff_cards.h"
-#include "features/staff/views/staff_screen_client.h"
+#include "phone_widgets/phone_api.h"
 #include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/empty_state_placeholder.h"
 #include "phone_widgets/phone_button.h"
@@ -205,7 +205,7 @@ QCoro::Task<void> StaffManagementView::refreshFrom(QPointer<StaffManagementView>
     const AppData::Generation started = AppData::generation();
     std::exception_ptr failure;
     try {
-        auto fetching = RemoteStaffService(staffScreenClient()).list();
+        auto fetching = RemoteStaffService(PhoneApi::makeClient()).list();
         const QList<StaffMember> members = co_await fetching;
         if (self && AppData::isCurrent(started)) {
             for (const StaffMember &member : members) {
