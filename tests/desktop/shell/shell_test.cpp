@@ -115,6 +115,8 @@ TEST_F(ShellTest, PagesLiveOnlyWhileTheirSectionIsShown) {
     click(shell()->pane()->item(DesktopSection::customers));
     QPointer<QWidget> customers = shell()->currentPage();
     ASSERT_TRUE(customers);
+    // A click leaves no focus mark on the item.
+    EXPECT_FALSE(shell()->pane()->item(DesktopSection::customers)->hasFocus());
     // What the user typed into the page survives a revision of the data.
     auto *box = new QLineEdit(customers);
     box->show();
