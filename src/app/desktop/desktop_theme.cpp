@@ -124,7 +124,9 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
              .arg(hex(kCritical))
       << QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }")
       << QStringLiteral("QDateEdit::drop-down { border: none; width: 0px; }")
-      << QStringLiteral("QComboBox::down-arrow, QDateEdit::down-arrow { image: none; width: 0px; }")
+      << QStringLiteral("QDateEdit::down-arrow { image: none; width: 0px; }")
+      // A choice must look like one: the chevron tells a combo box from a text box.
+      << QStringLiteral("QComboBox::down-arrow { image: url(:/desktop/chevron_down.png); width: 16px; height: 16px; }")
       << QStringLiteral("QComboBox QAbstractItemView { background-color: #FFFFFF; border: 1px solid %1;"
                         " selection-background-color: %2; selection-color: %3; outline: none; padding: 4px; }")
              .arg(line, hover, text)

@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "fake_broker.h"
 #include "core/data/app_data.h"
+#include "core/data/app_data_notifier.h"
+#include "desktop/data/desktop_refresh.h"
 #include "desktop/controls/nav_item.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/orders/order_detail_pane.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -167,6 +170,54 @@ TEST_F(AcceptViewsTest, APushedNotificationBadgesListsAndOpensItsOrder) {
     ASSERT_TRUE(logDrained());
     EXPECT_FALSE(server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/notifications/read")).isEmpty());
     EXPECT_FALSE(record(shop().notifications, QStringLiteral("NTF-ACCEPT1"))["readAt"].is_null());
+}
+
+// Ctrl+F puts the keyboard in the Orders page's search box; a refresh that brings a new
+// order while the user types there keeps the text, the caret and the focus, and the
+// list follows the search over the new data.
+TEST_F(AcceptViewsTest, CtrlFFindsTheSearchBoxAndARevisionKeepsWhatIsTyped) {
+    seedServer();
+    openApp();
+    signInAsOwner();
+    // The dashboard has no search box: Ctrl+F leaves everything where it is.
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shell()->shownSection(), DesktopSection::dashboard);
+
+    go(DesktopSection::orders);
+    auto *orders = pageAs<desk::OrdersPage>();
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 5; }));
+    orders->table()->view()->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(focusName(), QStringLiteral("ordersSearch"));
+    typeOnFocus(QStringLiteral("Mensah"));
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    auto *search = find<QLineEdit>(QStringLiteral("ordersSearch"));
+    ASSERT_EQ(search->cursorPosition(), 4);
+    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 1; }));
+
+    Json another = record(shop().orders, QStringLiteral("TR-ACCE0005"));
+    another["id"] = "TR-ACCE0006";
+    another["customer"]["id"] = "CUS-ACCE0006";
+    another["customer"]["name"] = "Kojo Mensah";
+    shop().orders.push_back(another);
+    int revisions = 0;
+    const auto counting =
+        QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&revisions] { ++revisions; });
+    // F5 from inside the search box: the box does not use the key, so the shell has it.
+    key(Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([] { return !DesktopRefresh::instance().busy(); }));
+    QObject::disconnect(counting);
+    EXPECT_GT(revisions, 0);
+    EXPECT_EQ(page(), orders);
+    EXPECT_EQ(search->text(), QStringLiteral("Mensah"));
+    EXPECT_EQ(search->cursorPosition(), 4);
+    EXPECT_TRUE(search->hasFocus());
+    // Typing goes on where the caret stood.
+    typeOnFocus(QStringLiteral("x"));
+    EXPECT_EQ(search->text(), QStringLiteral("Mensxah"));
 }
 
 // A member clocks in at nine and out at noon: the shift ends at five, so the reason is

@@ -27,6 +27,7 @@ TEST_F(ShellTest, RootChoosesOnceTheWindowHasItsSize) {
     EXPECT_EQ(root->currentKey(), DesktopApp::kKey);
     EXPECT_EQ(root->currentRoot(), first);
     EXPECT_EQ(phoneRoots, 0);
+    EXPECT_EQ(root->builtRoots(), 1);
     EXPECT_NE(qobject_cast<DesktopApp *>(first), nullptr);
 }
 

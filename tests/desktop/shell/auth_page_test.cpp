@@ -144,6 +144,14 @@ TEST_F(AuthPageTest, OfflineSignInUsesTheSavedCredentialWithTheServerGone) {
     ASSERT_TRUE(waitUntil([&] { return !signIn()->error().isEmpty(); }));
     EXPECT_EQ(signIn()->error(),
               QStringLiteral("No connection. Use the account last logged in on this device, or log in online."));
+
+    // With the server stopped outright, the saved credential still opens the shop.
+    server.stop();
+    submitSignIn(ownerPhone, ownerPassword);
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr && shell()->isVisible(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(authState().offline());
+    EXPECT_EQ(AppData::cacheOwner(), tenant);
+    EXPECT_EQ(visibleNavigation().size(), 9);
 }
 
 TEST_F(AuthPageTest, SwitchingFormsStartsThemAfresh) {
@@ -251,6 +259,34 @@ TEST_F(AuthPageTest, SignUpCreatesTheShopItsMainBranchAndProfileAndOpensTheShell
     EXPECT_EQ(shell()->pane()->header()->shopName(), QStringLiteral("Bright Wash"));
     // Nothing of this was queued for the server: it came from there.
     EXPECT_EQ(runTask(AppData::db().opCount()), 0);
+}
+
+// Failures that are no answer of the server: before the shop exists the bar says what
+// went wrong and the form is free again; once it exists the user is signed in whatever
+// the pulls after it do.
+TEST_F(AuthPageTest, SignUpSurvivesFailuresThatAreNoServerAnswer) {
+    openApp();
+    openSignUp();
+    fillSignUp(SignUpValues());
+    clientsLeft = 0;
+    click(find<QPushButton>(QStringLiteral("signup-submit")));
+    ASSERT_TRUE(waitUntil([&] { return !signUp()->error().isEmpty(); }));
+    EXPECT_EQ(signUp()->error(), QStringLiteral("The secure store is locked."));
+    EXPECT_FALSE(signUp()->busy());
+    EXPECT_FALSE(find<desk::BusyButton>(QStringLiteral("signup-submit"))->isBusy());
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("signup-back"))->isEnabled());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("POST"), kSignUp).isEmpty());
+    EXPECT_FALSE(authState().isLoggedIn());
+
+    // The sign-up's own client works; the profile and branch pulls after it cannot start.
+    clientsLeft = 1;
+    click(find<QPushButton>(QStringLiteral("signup-submit")));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(authState().isLoggedIn());
+    EXPECT_EQ(server.requestsTo(QStringLiteral("POST"), kSignUp).size(), 1);
+    EXPECT_TRUE(AppData::branches().byId(QStringLiteral("BR-MAIN")).has_value());
+    ASSERT_TRUE(appdata::currentShop().has_value());
+    EXPECT_EQ(appdata::currentShop()->shopName, QStringLiteral("Bright Wash"));
 }
 
 TEST_F(AuthPageTest, AFailedProfileFetchAfterSignUpKeepsTheTypedProfile) {

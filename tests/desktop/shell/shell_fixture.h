@@ -7,6 +7,7 @@
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
+#include "core/errors.h"
 #include "core/network/auth_token_store.h"
 #include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync.h"
@@ -103,7 +104,12 @@ protected:
 
     DesktopServices services() {
         DesktopServices s;
-        s.client = [this] { return client(); };
+        s.client = [this] {
+            // A failure that is no answer of the server, such as a locked secure store.
+            if (clientsLeft == 0) throw StateError(QStringLiteral("The secure store is locked."));
+            if (clientsLeft > 0) --clientsLeft;
+            return client();
+        };
         if (!center) {
             NotificationCenter::Options o;
             o.pollInterval = std::chrono::hours(1);
@@ -193,6 +199,9 @@ public:
     FakeShopServer server;
     QString tenant;
     int staffCount = 0;
+    // How many more clients the page and the shell may make before making one fails;
+    // negative: no limit.
+    int clientsLeft = -1;
     std::unique_ptr<NotificationCenter> center;
     std::unique_ptr<DesktopApp> app;
 };

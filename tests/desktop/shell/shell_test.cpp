@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace corvela::test {
@@ -53,6 +54,7 @@ TEST_P(ShellRoleTest, ShowsTheRolesSectionsAndMapsCtrlDigitsToThem) {
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(visibleNavigation(), c.navigation);
     EXPECT_EQ(shell()->shownSection(), DesktopSection::dashboard);
+    EXPECT_EQ(shell()->pane()->width(), 256);
     saveGrab(app.get(), picture(QStringLiteral("shell-") + QString::fromLatin1(c.role)));
 
     const QList<DesktopSection> navigation = desk::navigationList();
@@ -83,6 +85,14 @@ TEST_P(ShellRoleTest, ShowsTheRolesSectionsAndMapsCtrlDigitsToThem) {
     EXPECT_EQ(controller()->section(), c.writesOrders ? DesktopSection::orders : DesktopSection::customers);
     EXPECT_EQ(controller()->newOrderTick(), c.writesOrders ? 2 : 0);
     EXPECT_EQ(controller()->newOrderPending(), c.writesOrders);
+
+    // Ctrl+N held down: every repeat of the key asks again.
+    controller()->go(DesktopSection::dashboard);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : app.get();
+    for (const bool repeat : {false, true, true})
+        QTest::simulateEvent(target, true, Qt::Key_N, Qt::ControlModifier, QString(), repeat);
+    QTest::simulateEvent(target, false, Qt::Key_N, Qt::ControlModifier, QString(), false);
+    EXPECT_EQ(controller()->newOrderTick(), c.writesOrders ? 5 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +115,8 @@ TEST_F(ShellTest, PagesLiveOnlyWhileTheirSectionIsShown) {
     click(shell()->pane()->item(DesktopSection::customers));
     QPointer<QWidget> customers = shell()->currentPage();
     ASSERT_TRUE(customers);
+    // A click leaves no focus mark on the item.
+    EXPECT_FALSE(shell()->pane()->item(DesktopSection::customers)->hasFocus());
     // What the user typed into the page survives a revision of the data.
     auto *box = new QLineEdit(customers);
     box->show();
@@ -374,6 +386,22 @@ TEST_F(ShellTest, AFailedSignOutSaysWhyAndKeepsTheUserSignedIn) {
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_TRUE(authState().isLoggedIn());
     EXPECT_NE(shell(), nullptr);
+}
+
+TEST_F(ShellTest, AFailedLogoutSaysWhyAndKeepsTheUserSignedIn) {
+    openApp();
+    signInThroughPage(ownerPhone, ownerPassword);
+    clientsLeft = 0;
+    click(find(QStringLiteral("nav-sign-out")));
+    ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Sign out")));
+    QWidget *toast = waitForToast(app.get());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(static_cast<desk::InfoBar *>(toast)->severity(), desk::InfoBarSeverity::Error);
+    EXPECT_EQ(static_cast<desk::InfoBar *>(toast)->message(), QStringLiteral("The secure store is locked."));
+    EXPECT_TRUE(authState().isLoggedIn());
+    EXPECT_NE(shell(), nullptr);
+    EXPECT_TRUE(runTask(AuthTokenStore().readAccessToken()).has_value());
 }
 
 } // namespace

@@ -35,6 +35,8 @@ NavPane::NavPane(QWidget *parent) : QWidget(parent) {
         item->setObjectName(QStringLiteral("nav-") + sectionName(section));
         // Only the shell marks an item, after the controller has taken the choice.
         item->setAutoExclusive(false);
+        // A click must not leave the focus mark on the item; Tab still reaches it.
+        item->setFocusPolicy(Qt::TabFocus);
         connect(item, &NavItem::clicked, this, [this, section] { emit sectionChosen(section); });
         items_.insert(section, item);
         column->addWidget(item);
@@ -49,6 +51,7 @@ NavPane::NavPane(QWidget *parent) : QWidget(parent) {
     signOut_->setObjectName(QStringLiteral("nav-sign-out"));
     signOut_->setAutoExclusive(false);
     signOut_->setCheckable(false);
+    signOut_->setFocusPolicy(Qt::TabFocus);
     column->addWidget(signOut_);
     connect(signOut_, &NavItem::clicked, this, &NavPane::signOutClicked);
 }
