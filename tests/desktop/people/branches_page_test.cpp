@@ -8,6 +8,8 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace corvela::test {
 namespace {
@@ -158,6 +160,7 @@ TEST_F(BranchesPageTest, MainBranchCanBeEditedButNeverRemoved) {
                              QStringLiteral("07:00 \u2013 19:00"), formatAmount(120.5), QStringLiteral("Revenue today")})
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
     grab(QStringLiteral("branches-page-pane"));
+    EXPECT_FALSE(paneOf(page)->findChild<QScrollArea *>(QStringLiteral("paneScroll"))->verticalScrollBar()->isVisible());
 
     // The window has the keyboard again once the menu is gone.
     QApplication::setActiveWindow(window_.get());

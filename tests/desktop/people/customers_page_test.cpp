@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace corvela::test {
 namespace {
@@ -190,6 +192,8 @@ TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {
     // With orders here the owner may edit but not delete.
     EXPECT_EQ(paneButtons(page), QStringList({"Edit"}));
     grab(QStringLiteral("customers-page-pane"));
+    // Everything fits: no scroll bar.
+    EXPECT_FALSE(paneOf(page)->findChild<QScrollArea *>(QStringLiteral("paneScroll"))->verticalScrollBar()->isVisible());
 
     click(rows[1]);
     EXPECT_EQ(shell_.focusOrder(), QStringLiteral("TR-K1"));
@@ -349,6 +353,31 @@ TEST_F(CustomersPageTest, ADeleteTheServerRefusesBringsTheCustomerBack) {
     EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-S"))->name, QStringLiteral("Serwaa Asare"));
     ASSERT_TRUE(OpLogSync::lastError());
     EXPECT_EQ(*OpLogSync::lastError(), QStringLiteral("Customer has order history and cannot be deleted."));
+}
+
+// Emptying the Address field removes the address here and, once sent, on the server.
+TEST_F(CustomersPageTest, AnEmptiedAddressIsClearedHereAndOnTheServer) {
+    shop().customers.push_back({{"id", "CUS-S"}, {"name", "Serwaa Asare"}, {"phone", "0244111222"}, {"address", "Osu"}});
+    Customer serwaa = person(QStringLiteral("CUS-S"), QStringLiteral("Serwaa Asare"), QStringLiteral("0244111222"));
+    serwaa.address = QStringLiteral("Osu");
+    AppData::customers().add(serwaa, false);
+    flush();
+    auto *page = openPage<CustomersPage>();
+    clickRow(page->table(), QStringLiteral("CUS-S"));
+    ASSERT_TRUE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
+    click(findByName<QPushButton>(paneOf(page), QStringLiteral("paneEdit")));
+    QPointer<ContentDialog> dialog = waitForDialog();
+    ASSERT_TRUE(dialog);
+    fill(dialog, QStringLiteral("customerAddress"), QStringLiteral("   "));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Save")));
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-S"))->address, std::nullopt);
+    EXPECT_FALSE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
+    flush();
+    drain();
+    const Json sent = serverRecord(shop().customers, QStringLiteral("CUS-S"));
+    ASSERT_TRUE(sent.is_object());
+    EXPECT_TRUE(!sent.contains("address") || sent["address"].is_null()) << sent.dump();
 }
 
 TEST_F(CustomersPageTest, FlowsStopWhenThePageIsGone) {

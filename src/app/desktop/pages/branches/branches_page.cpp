@@ -180,6 +180,9 @@ void BranchesPage::rebuildPane(const std::optional<Branch> &shown) {
     pane_ = new DetailPane(shown->name, shown->id, [this] { clearSelection(); }, actions, children);
     pane_->setObjectName(QStringLiteral("branchPane"));
     bodyRow_->addWidget(pane_);
+    // Shown at its final size at once: laid out later, a pane that fits kept a scroll bar.
+    pane_->show();
+    bodyRow_->activate();
 }
 
 void BranchesPage::select(const Branch &branch) {

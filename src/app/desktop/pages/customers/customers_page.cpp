@@ -262,6 +262,9 @@ void CustomersPage::rebuildPane(const std::optional<Customer> &shown) {
     pane_ = new DetailPane(shown->name, subtitle, [this] { clearSelection(); }, actions, children);
     pane_->setObjectName(QStringLiteral("customerPane"));
     bodyRow_->addWidget(pane_);
+    // Shown at its final size at once: laid out later, a pane that fits kept a scroll bar.
+    pane_->show();
+    bodyRow_->activate();
 }
 
 void CustomersPage::select(const Customer &customer) {

@@ -92,7 +92,9 @@ StaffPage::StaffPage(QWidget *parent) : QWidget(parent), owner_(AppData::isOwner
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("staffSearch"));
     search_->setFixedWidth(280);
-    search_->setClearButtonEnabled(true);
+    // No clear button and a narrow right padding: the placeholder needs the whole width.
+    search_->setClearButtonEnabled(false);
+    search_->setStyleSheet(QStringLiteral("QLineEdit { padding-right: 2px; }"));
     search_->setPlaceholderText(QStringLiteral("Search name, role or phone (Ctrl+F)"));
     search_->addAction(glyphIcon(glyphs::kSearch, kTextSecondary, 16), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
