@@ -1,6 +1,7 @@
 #include "live_fixture.h"
 
 #include "core/clock.h"
+#include "core/network/tls_trust.h"
 
 #include <QDateTime>
 
@@ -269,6 +270,47 @@ TEST_F(StompLiveTest, ClosingWhileConnectingOrWithoutAReceiptStillLetsTheSocketG
         live.close();
         EXPECT_EQ(client->state(), StompClient::State::disconnecting);
         ASSERT_TRUE(waitUntil([&] { return !client && broker().openSessions() == 0; }));
+    }
+}
+
+// The fake broker lets in only a bearer token it issued, both on the WebSocket handshake
+// and in CONNECT; a client turned away keeps trying and is never connected.
+TEST_F(StompLiveTest, TheBrokerChecksTheBearerTokenOnTheHandshakeAndOnConnect) {
+    const QByteArray good = "Bearer " + token.toUtf8();
+    const QByteArray foreign = "Bearer not-a-token-of-this-server";
+    struct Case {
+        const char *what;
+        QByteArray handshake;
+        QByteArray connect;
+        bool connectSent; // the socket opened and CONNECT reached the broker
+    };
+    const QList<Case> cases{
+        {"a foreign token on the handshake", foreign, good, false},
+        {"no token on the handshake", {}, good, false},
+        {"a foreign token in CONNECT", good, foreign, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        broker().clear();
+        StompClientConfig config;
+        config.url = StompNotificationLive::endpointFor(server.baseUrl());
+        if (!c.handshake.isEmpty()) config.handshakeHeaders = {{"Authorization", c.handshake}};
+        config.connectHeaders = {{"Authorization", c.connect}};
+        config.reconnectDelay = 20ms;
+        config.connectionTimeout = 3s;
+        config.tls = trustedTlsConfiguration(FakeShopServer::defaultCertificatePath(), config.url.host());
+        int connected = 0;
+        config.onConnect = [&connected](StompClient &, const StompFrame &) { ++connected; };
+        StompClient client(std::move(config));
+        client.activate();
+        ASSERT_TRUE(waitUntil([&] { return client.attempts() >= 3 && broker().handshakes() >= 2; }));
+        client.deactivate();
+        EXPECT_EQ(connected, 0);
+        EXPECT_EQ(broker().subscribers(tenant), 0);
+        for (const auto &session : broker().sessions()) EXPECT_FALSE(session->connected);
+        EXPECT_EQ(broker().frames().isEmpty(), !c.connectSent);
+        for (const StompFrame &frame : broker().frames()) EXPECT_EQ(frame.command, QByteArray("CONNECT"));
+        ASSERT_TRUE(waitUntil([&] { return client.state() == StompClient::State::deactivated && broker().openSessions() == 0; }));
     }
 }
 
