@@ -67,8 +67,9 @@ protected:
     // Lets the channel's subscription and the catch-up fetch it asks for finish.
     void settle() {
         if (!waitUntil([&] { return broker().subscribers(tenant) == 1; }, 5s)) return;
-        waitUntil([] { return false; }, 60ms);
-        waitUntil([&] { return !center->loading(); });
+        // The channel asked for the catch-up as it subscribed, so the debounce is running
+        // by the time the broker counts the subscriber.
+        waitUntil([&] { return !center->refreshScheduled() && !center->loading(); });
     }
 
     int fetches() const { return int(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/notifications")).size()); }

@@ -11,7 +11,8 @@ namespace {
 class CenterLiveTest : public CenterTest {
 protected:
     void waitSubscribed() {
-        ASSERT_TRUE(waitUntil([&] { return broker().subscribers(tenant) == 1 && !center->loading(); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return broker().subscribers(tenant) == 1 && !center->refreshScheduled() && !center->loading(); }));
     }
     static int revisionOf(const NotificationCenter &c, const QString &id) {
         for (const ShopNotice &n : c.items())

@@ -158,7 +158,9 @@ TEST_F(NotificationCenterTest, TheScopeResetsWhenTheSessionOrTheDatabaseChanges)
         EXPECT_EQ(ids(c.items()), QStringList{"O"}) << "the sync error waits for the engine's next change";
         ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
         server.releaseHeld();
-        ASSERT_TRUE(waitUntil([&] { return !c.loading(); }, 30s));
+        // The fetch reconnected the channel, whose catch-up fetches once more.
+        ASSERT_TRUE(waitUntil(
+            [&] { return broker().subscribers(tenant) == 1 && !c.refreshScheduled() && !c.loading(); }, 30s));
     }
     {
         SCOPED_TRACE("the same error again is unread after the scope changed");
@@ -279,10 +281,15 @@ TEST_F(NotificationCenterTest, AStaffUsersOwnDatabaseLearnsItsSessionWithEveryFe
     EXPECT_EQ(AppData::staffMemberId(), staff.staffId);
 
     SCOPED_TRACE("the owner's database asks for no session");
+    broker().clear();
     runTask(AuthTokenStore().writeTokens(token));
     runTask(AppData::bindAccount(tenant, owner.phone, std::nullopt));
-    ASSERT_TRUE(waitUntil([&] { return !center->loading(); }));
-    settle();
+    // The staff member's channel is gone, the owner's has subscribed, and the fetches the
+    // change and the catch-up asked for are over. Not loading alone can hold between them.
+    ASSERT_TRUE(waitUntil([&] {
+        return broker().handshakes() >= 1 && broker().openSessions() == 1 && broker().subscribers(tenant) == 1 &&
+               !center->refreshScheduled() && !center->loading();
+    }));
     server.clearRequests();
     runTask(center->refresh());
     EXPECT_EQ(fetches(), 1);

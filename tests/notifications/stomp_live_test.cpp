@@ -1,6 +1,7 @@
 #include "live_fixture.h"
 
 #include "core/clock.h"
+#include "core/network/tls_trust.h"
 
 #include <QDateTime>
 
@@ -137,31 +138,47 @@ TEST_F(StompLiveTest, HeartBeatsFollowTheSlowerOfOfferAndServerWish) {
     ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
     EXPECT_EQ(live.client()->heartbeatInterval(), 40ms);
     ASSERT_TRUE(waitUntil([&] { return broker().sessions().last()->heartbeats.size() >= 4; }));
-    const QList<qint64> beats = broker().sessions().last()->heartbeats;
-    // Never faster than agreed (timers may only be late).
-    for (qsizetype i = 1; i < beats.size(); ++i) EXPECT_GE(beats[i] - beats[i - 1], 30) << i;
+    const auto &session = *broker().sessions().last();
+    // Never faster than agreed: the k-th beat cannot come before k intervals have passed
+    // since CONNECTED. A late beat may be followed by a prompt one, so the gaps between
+    // two arrivals say nothing; and the server's own wish (15 ms) would fail this.
+    ASSERT_GE(session.connectedAt, 0);
+    for (qsizetype k = 1; k <= session.heartbeats.size(); ++k)
+        EXPECT_GE(session.heartbeats[k - 1] - session.connectedAt, k * 40 * 9 / 10) << k;
 }
 
 TEST_F(StompLiveTest, ReconnectsAfterADropAndAfterATimeOutAndCatchesUpEachTime) {
+    {
+        SCOPED_TRACE("dropped");
+        // The open time-out is long enough for a loaded machine: one drop, one new handshake.
+        StompNotificationLive live(AuthTokenStore(), options());
+        Received got;
+        live.connect(token, got.onNotice(), got.onCatchUp());
+        ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+
+        broker().dropAll();
+        ASSERT_TRUE(waitUntil([&] { return got.catchUps == 2 && broker().subscribers(tenant) == 1; }));
+        EXPECT_EQ(broker().handshakes(), 2);
+        // A new connection counts its subscriptions from 0 again.
+        const StompFrame resubscribe = broker().sessions().last()->frames.last();
+        EXPECT_EQ(resubscribe.valueOr("id"), QByteArray("sub-0"));
+        live.close();
+        ASSERT_TRUE(waitUntil([&] { return broker().openSessions() == 0; }));
+    }
+
+    SCOPED_TRACE("timed out");
+    // The server takes no connection for a while: attempts time out and are retried. The
+    // time-out still lets a loaded machine open a connection the server takes.
     StompNotificationLive::Options o = options();
-    o.connectionTimeout = 400ms;
+    o.connectionTimeout = 1200ms;
     StompNotificationLive live(AuthTokenStore(), o);
     Received got;
     live.connect(token, got.onNotice(), got.onCatchUp());
-    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
-
-    broker().dropAll();
-    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 2 && broker().subscribers(tenant) == 1; }));
-    EXPECT_EQ(broker().handshakes(), 2);
-    // A new connection counts its subscriptions from 0 again.
-    const StompFrame resubscribe = broker().sessions().last()->frames.last();
-    EXPECT_EQ(resubscribe.valueOr("id"), QByteArray("sub-0"));
-
-    // The server takes no connection for a while: attempts time out and are retried.
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }, 20s));
     const int attemptsBefore = live.client()->attempts();
-    server.delayConnections(1500ms);
+    server.delayConnections(3000ms);
     broker().dropAll();
-    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 3 && broker().subscribers(tenant) == 1; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 2 && broker().subscribers(tenant) == 1; }, 20s));
     EXPECT_GE(live.client()->attempts() - attemptsBefore, 2);
     ASSERT_EQ(broker().push(tenant, QByteArray::fromStdString(notice(QStringLiteral("after")).dump())), 1);
     ASSERT_TRUE(waitUntil([&] { return got.notices.size() == 1; }));
@@ -259,8 +276,10 @@ TEST_F(StompLiveTest, ClosingWhileConnectingOrWithoutAReceiptStillLetsTheSocketG
     {
         SCOPED_TRACE("the server never answers DISCONNECT");
         broker().setAnswerDisconnect(false);
+        // The open time-out is also the wait for the receipt; long enough to open on a
+        // loaded machine.
         StompNotificationLive::Options o = options();
-        o.connectionTimeout = 300ms;
+        o.connectionTimeout = 1500ms;
         StompNotificationLive live(AuthTokenStore(), o);
         Received got;
         live.connect(token, got.onNotice(), got.onCatchUp());
@@ -269,6 +288,47 @@ TEST_F(StompLiveTest, ClosingWhileConnectingOrWithoutAReceiptStillLetsTheSocketG
         live.close();
         EXPECT_EQ(client->state(), StompClient::State::disconnecting);
         ASSERT_TRUE(waitUntil([&] { return !client && broker().openSessions() == 0; }));
+    }
+}
+
+// The fake broker lets in only a bearer token it issued, both on the WebSocket handshake
+// and in CONNECT; a client turned away keeps trying and is never connected.
+TEST_F(StompLiveTest, TheBrokerChecksTheBearerTokenOnTheHandshakeAndOnConnect) {
+    const QByteArray good = "Bearer " + token.toUtf8();
+    const QByteArray foreign = "Bearer not-a-token-of-this-server";
+    struct Case {
+        const char *what;
+        QByteArray handshake;
+        QByteArray connect;
+        bool connectSent; // the socket opened and CONNECT reached the broker
+    };
+    const QList<Case> cases{
+        {"a foreign token on the handshake", foreign, good, false},
+        {"no token on the handshake", {}, good, false},
+        {"a foreign token in CONNECT", good, foreign, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        broker().clear();
+        StompClientConfig config;
+        config.url = StompNotificationLive::endpointFor(server.baseUrl());
+        if (!c.handshake.isEmpty()) config.handshakeHeaders = {{"Authorization", c.handshake}};
+        config.connectHeaders = {{"Authorization", c.connect}};
+        config.reconnectDelay = 20ms;
+        config.connectionTimeout = 3s;
+        config.tls = trustedTlsConfiguration(FakeShopServer::defaultCertificatePath(), config.url.host());
+        int connected = 0;
+        config.onConnect = [&connected](StompClient &, const StompFrame &) { ++connected; };
+        StompClient client(std::move(config));
+        client.activate();
+        ASSERT_TRUE(waitUntil([&] { return client.attempts() >= 3 && broker().handshakes() >= 2; }));
+        client.deactivate();
+        EXPECT_EQ(connected, 0);
+        EXPECT_EQ(broker().subscribers(tenant), 0);
+        for (const auto &session : broker().sessions()) EXPECT_FALSE(session->connected);
+        EXPECT_EQ(broker().frames().isEmpty(), !c.connectSent);
+        for (const StompFrame &frame : broker().frames()) EXPECT_EQ(frame.command, QByteArray("CONNECT"));
+        ASSERT_TRUE(waitUntil([&] { return client.state() == StompClient::State::deactivated && broker().openSessions() == 0; }));
     }
 }
 

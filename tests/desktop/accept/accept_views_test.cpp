@@ -7,6 +7,8 @@
 #include "desktop/data/desktop_refresh.h"
 #include "desktop/controls/nav_item.h"
 #include "desktop/desktop_theme.h"
+#include "desktop/pages/notifications/notice_row.h"
+#include "desktop/pages/notifications/notifications_page.h"
 #include "desktop/pages/orders/order_detail_pane.h"
 #include "desktop/pages/orders/orders_page.h"
 #include "desktop/pages/settings/settings_expander.h"
@@ -131,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                                true, false}),
     [](const ::testing::TestParamInfo<RoleCase> &info) { return std::string(info.param.role); });
 
-// A notice pushed by the server raises the badge, lists in the inbox, and opening it
-// shows its order; the read mark reaches the server.
+// Notices pushed by the server raise the badge and list first in the inbox; opening one
+// shows its order; "Mark all as read" drops the badge to none; the read marks reach the
+// server.
 TEST_F(AcceptViewsTest, APushedNotificationBadgesListsAndOpensItsOrder) {
     seedServer();
     openApp();
@@ -142,21 +145,31 @@ TEST_F(AcceptViewsTest, APushedNotificationBadgesListsAndOpensItsOrder) {
     ASSERT_TRUE(waitUntil([&] { return !center->loading(); }));
     EXPECT_EQ(inbox->badge(), 0);
 
-    Json notice = Json::object();
-    notice["id"] = "NTF-ACCEPT1";
-    notice["category"] = "order";
-    notice["type"] = "order.created";
-    notice["title"] = "New order TR-ACCE0001";
-    notice["message"] = "Ama Mensah left a shirt.";
-    notice["entityId"] = "TR-ACCE0001";
-    notice["createdAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-    notice["readAt"] = nullptr;
-    notice["revision"] = 1;
-    shop().notifications.push_back(notice);
-    ASSERT_EQ(server.broker().pushNotice(tenant, notice), 1);
+    const auto push = [&](const char *id, const char *orderId, int secondsAgo) {
+        Json notice = Json::object();
+        notice["id"] = id;
+        notice["category"] = "order";
+        notice["type"] = "order.created";
+        notice["title"] = std::string("New order ") + orderId;
+        notice["message"] = "Ama Mensah left a shirt.";
+        notice["entityId"] = orderId;
+        notice["createdAt"] =
+            QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODateWithMs).toStdString();
+        notice["readAt"] = nullptr;
+        notice["revision"] = 1;
+        shop().notifications.push_back(notice);
+        ASSERT_EQ(server.broker().pushNotice(tenant, notice), 1);
+    };
+    push("NTF-ACCEPT2", "TR-ACCE0002", 120);
     ASSERT_TRUE(waitUntil([&] { return inbox->badge() == 1; }));
+    push("NTF-ACCEPT1", "TR-ACCE0001", 0);
+    ASSERT_TRUE(waitUntil([&] { return inbox->badge() == 2; }));
 
     go(DesktopSection::notifications);
+    auto *notices = pageAs<desk::NotificationsPage>();
+    ASSERT_NE(notices, nullptr);
+    ASSERT_FALSE(notices->rows().isEmpty());
+    EXPECT_EQ(notices->rows().first()->notice().id, QStringLiteral("NTF-ACCEPT1")) << "the newest at the top";
     QWidget *row = find(QStringLiteral("notice:NTF-ACCEPT1"));
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(waitUntil([&] { return row->isVisible(); }));
@@ -166,10 +179,20 @@ TEST_F(AcceptViewsTest, APushedNotificationBadgesListsAndOpensItsOrder) {
     auto *orders = pageAs<desk::OrdersPage>();
     ASSERT_TRUE(waitUntil([&] { return orders->selectedId() == QStringLiteral("TR-ACCE0001") && orders->detailPane(); }));
     EXPECT_EQ(orders->detailPane()->order().id, QStringLiteral("TR-ACCE0001"));
+    EXPECT_TRUE(waitUntil([&] { return inbox->badge() == 1; }));
+
+    go(DesktopSection::notifications);
+    QToolButton *markAll = command(QStringLiteral("cmdMarkAllRead"));
+    ASSERT_NE(markAll, nullptr);
+    ASSERT_TRUE(markAll->isEnabled());
+    click(markAll);
     EXPECT_TRUE(waitUntil([&] { return inbox->badge() == 0; }));
+    EXPECT_EQ(desk::NavItem::badgeText(inbox->badge()), QString());
+    EXPECT_FALSE(markAll->isEnabled());
     ASSERT_TRUE(logDrained());
     EXPECT_FALSE(server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/notifications/read")).isEmpty());
-    EXPECT_FALSE(record(shop().notifications, QStringLiteral("NTF-ACCEPT1"))["readAt"].is_null());
+    for (const char *id : {"NTF-ACCEPT1", "NTF-ACCEPT2"})
+        EXPECT_FALSE(record(shop().notifications, QString::fromLatin1(id))["readAt"].is_null()) << id;
 }
 
 // Ctrl+F puts the keyboard in the Orders page's search box; a refresh that brings a new

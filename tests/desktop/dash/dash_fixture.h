@@ -99,8 +99,7 @@ protected:
         waitUntil([&] { return noticeFetches() > before && !center_->loading(); });
         // The live channel subscribes, then asks for a catch-up fetch.
         waitUntil([&] { return server.broker().subscribers(tenant) == 1; });
-        waitUntil([] { return false; }, 60ms);
-        waitUntil([&] { return !center_->loading(); });
+        waitUntil([&] { return !center_->refreshScheduled() && !center_->loading(); });
         return *center_;
     }
     int noticeFetches() const {

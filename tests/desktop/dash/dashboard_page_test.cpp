@@ -4,6 +4,7 @@
 #include "desktop/charts/labeled_bars.h"
 #include "desktop/charts/revenue_trend.h"
 #include "desktop/charts/stat_tile.h"
+#include "desktop/controls/panel.h"
 #include "desktop/pages/dashboard/dashboard_page.h"
 #include "desktop/pages/orders/order_filter.h"
 #include "desktop/pages/dashboard/loading_slot.h"
@@ -382,6 +383,17 @@ TEST_F(DashboardTest, PicturesOfTheAnalyticsPages) {
     auto *reports = openPage<desk::ReportsPage>();
     waitUntil([] { return false; }, 250ms);
     EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("reports-forest.png"))));
+    // Every fixed-height chart and list is whole inside its panel, not cut by a squeezed one.
+    for (const QString &name : {QStringLiteral("revenueTrend"), QStringLiteral("topCustomers")}) {
+        auto *inner = findByName<QWidget>(reports, name);
+        ASSERT_NE(inner, nullptr) << name.toStdString();
+        QWidget *panel = inner->parentWidget();
+        while (panel && !qobject_cast<desk::Panel *>(panel)) panel = panel->parentWidget();
+        ASSERT_NE(panel, nullptr);
+        const QRect within(inner->mapTo(panel, QPoint(0, 0)), inner->size());
+        EXPECT_TRUE(panel->rect().contains(within)) << name.toStdString() << " at " << within.y() << "+"
+                                                    << within.height() << " in " << panel->height();
+    }
     auto *scroll = findByName<QScrollArea>(reports, QStringLiteral("pageScroll"));
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("reports-forest-lower.png"))));

@@ -1,11 +1,13 @@
 #include "dash_fixture.h"
 
 #include "desktop/charts/labeled_bars.h"
+#include "desktop/charts/revenue_trend.h"
 #include "desktop/charts/stat_tile.h"
 #include "desktop/controls/field_row.h"
 #include "desktop/pages/reports/report_texts.h"
 #include "desktop/pages/reports/reports_page.h"
 #include "desktop/pages/reports/top_customers_list.h"
+#include "ui/skeleton_box.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -108,6 +110,43 @@ TEST_F(ReportsTest, PeriodRanges) {
         EXPECT_EQ(findByName<desk::StatTile>(page, QStringLiteral("tileOrders"))->caption(),
                   QStringLiteral("No earlier period to compare"));
     }
+}
+
+// While the first answer is awaited: the shimmering placeholder and its subtitle. The
+// answer for a period without revenue: figures, and the trend's explanation instead of
+// an empty chart.
+TEST_F(ReportsTest, PlaceholderWhileAwaitedThenAnEmptyPeriodExplainsItself) {
+    // One order taken and nothing delivered yet: no revenue in any month.
+    Order pending = order(QStringLiteral("TR-PENDING1"), 75);
+    pending.date = dateNow();
+    shop().orders.push_back(pending.toJson());
+    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"));
+    auto *page = show(new ReportsPage(window_.get(), analyticsOptions()));
+    ASSERT_TRUE(waitHeld());
+    auto *loading = findByName<QWidget>(page, QStringLiteral("reportsLoading"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_EQ(findByName<QLabel>(page, QStringLiteral("pageSubtitle"))->text(),
+              QStringLiteral("Loading figures from the server\u2026"));
+    QList<int> heights;
+    for (auto *box : loading->findChildren<SkeletonBox *>()) heights << box->height();
+    EXPECT_EQ(heights, (QList<int>{110, 110, 110, 110, 280, 220}));
+    auto *empty = findByName<QWidget>(page, QStringLiteral("reportsEmpty"));
+    EXPECT_TRUE(!empty || !empty->isVisible());
+    EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("reports-loading.png"))));
+
+    server.releaseHeld();
+    // Once figures are in they stay, whatever refresh follows.
+    ASSERT_TRUE(waitUntil([&] { return page->controller()->snapshot().has_value(); }));
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_EQ(tile(page, "tileOrders"), QStringLiteral("1"));
+    auto *trend = findByName<desk::RevenueTrend>(page, QStringLiteral("revenueTrend"));
+    ASSERT_TRUE(trend->isVisible());
+    EXPECT_FALSE(trend->showsChart());
+    bool explained = false;
+    for (auto *label : trend->findChildren<QLabel *>())
+        explained |= label->isVisible() && label->text() == desk::RevenueTrend::kEmptyText;
+    EXPECT_TRUE(explained);
 }
 
 // Top customers by spend, re-sorted by a click on a column head; the team's figures;

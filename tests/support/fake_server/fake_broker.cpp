@@ -108,6 +108,7 @@ void FakeBroker::handle(QWebSocket *socket, Session &session, const StompFrame &
         session.tenant = who->first;
         session.user = who->second;
         session.connected = true;
+        session.connectedAt = clock_.elapsed();
         send(socket, {"CONNECTED", {{"version", "1.2"}, {"heart-beat", heartbeat_}}, {}});
     } else if (frame.command == "SUBSCRIBE") {
         session.subscriptions.insert(frame.valueOr("id"), frame.valueOr("destination"));

@@ -46,6 +46,7 @@ public:
         QList<qint64> heartbeats;       // when each heart-beat arrived (ms on the broker's clock)
         QHash<QByteArray, QByteArray> subscriptions; // id -> destination
         bool connected = false;         // CONNECTED was sent
+        qint64 connectedAt = -1;        // when, on the broker's clock
         bool open = true;
     };
 

@@ -6,6 +6,8 @@
 #include "desktop/desktop_theme.h"
 
 #include <QEasingCurve>
+
+#include <algorithm>
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,6 +23,8 @@ namespace {
 
 constexpr double kSmallDot = 3, kCurrentDot = 4.5, kRing = 2;
 constexpr int kLeftMargin = 64, kBottomMargin = 26;
+// The plot area clips its series: the first and last months' dots keep this much room.
+constexpr double kEdgeRoom = kCurrentDot + kRing + 1;
 
 QScatterSeries *dots(double radius, const Brand &brand) {
     auto *s = new QScatterSeries;
@@ -72,6 +76,22 @@ TrendChartView::TrendChartView(QWidget *parent) : QChartView(new QChart, parent)
                                        " border-radius: 6px; padding: 4px 8px; }")
                             .arg(kTextPrimary.name(), kLine.name()));
     tip_->hide();
+    connect(c, &QChart::plotAreaChanged, this, &TrendChartView::fitMonths);
+}
+
+void TrendChartView::fitMonths() {
+    QChart *c = chart();
+    const QList<QAbstractAxis *> axes = c->axes(Qt::Horizontal);
+    if (axes.isEmpty()) return;
+    const int n = int(months_.size());
+    // A single month still needs a span to sit in.
+    if (n <= 1) {
+        axes.first()->setRange(-0.5, 0.5);
+        return;
+    }
+    const double span = n - 1;
+    const double room = kEdgeRoom * span / std::max(1.0, c->plotArea().width() - 2 * kEdgeRoom);
+    axes.first()->setRange(-room, span + room);
 }
 
 void TrendChartView::setData(const std::vector<MonthlyRevenue> &months, const Brand &brand) {
@@ -121,15 +141,13 @@ void TrendChartView::setData(const std::vector<MonthlyRevenue> &months, const Br
     x->setGridLineVisible(false);
     x->setStartValue(-1e-9);
     for (int i = 0; i < n; ++i) x->append(months[i].label, i);
-    // A single month still needs a span to sit in.
-    if (n > 1) x->setRange(0, n - 1);
-    else x->setRange(-0.5, 0.5);
     c->addAxis(y, Qt::AlignLeft);
     c->addAxis(x, Qt::AlignBottom);
     for (QAbstractSeries *s : c->series()) {
         s->attachAxis(x);
         s->attachAxis(y);
     }
+    fitMonths();
 }
 
 void TrendChartView::drawForeground(QPainter *painter, const QRectF &rect) {

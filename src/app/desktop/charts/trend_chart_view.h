@@ -35,6 +35,9 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // The months from end to end, with room for the end dots at the plot area's width.
+    void fitMonths();
+
     std::vector<MonthlyRevenue> months_;
     QList<double> ticks_;
     QStringList leftLabels_;

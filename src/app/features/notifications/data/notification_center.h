@@ -87,6 +87,9 @@ public:
     bool inForeground() const { return foreground_; }
     // The live channel, once created; for tests.
     StompNotificationLive *live() const { return live_.get(); }
+    // A debounced refresh is waiting to run; for tests, which wait it out instead of
+    // guessing how long it takes.
+    bool refreshScheduled() const { return debounce_.isActive(); }
 
     static ShopNotice syncNotice(const QString &errorText);
 
