@@ -6,6 +6,8 @@
 #include "features/customers/views/customer_profile_view.h"
 #include "features/orders/views/all_orders_view.h"
 #include "features/orders/views/new_order_review_save.h"
+#include "features/staff/views/attendance_history_view.h"
+#include "features/staff/views/staff_management_view.h"
 #include "phone_widgets/phone_button.h"
 
 #include "core/navigations/route_table.h"
@@ -145,6 +147,43 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
         EXPECT_EQ(screen->screen(), c.screen) << c.name;
         EXPECT_EQ(screen->title(), c.title) << c.name;
         EXPECT_EQ(screen->details(), c.details) << c.name;
+    }
+
+    nav()->go(RouteRequests::staffProfile(std::nullopt));
+    EXPECT_NE(qobject_cast<StaffManagementView *>(nav()->currentPage()), nullptr) << "no member: the staff list";
+
+    AttendanceLog shift;
+    shift.id = QStringLiteral("AT-1");
+    const QList<AttendanceLog> logs{shift};
+    struct History {
+        const char *name;
+        RouteRequest request;
+        QString title;
+        bool live;
+        qsizetype shifts;
+    };
+    const History histories[] = {
+        {"live true, no title",
+         RouteRequests::staffAttendanceHistory(RouteMap().set(QStringLiteral("logs"), logs).set(QStringLiteral("live"), true)),
+         QStringLiteral("Attendance History"), true, -1},
+        {"live as text",
+         RouteRequests::staffAttendanceHistory(RouteMap()
+                                                   .set(QStringLiteral("logs"), logs)
+                                                   .set(QStringLiteral("live"), QStringLiteral("true"))
+                                                   .set(QStringLiteral("title"), QStringLiteral("Ama's shifts"))),
+         QStringLiteral("Ama's shifts"), false, 1},
+        {"no map", RouteRequests::staffAttendanceHistory(), QStringLiteral("Attendance History"), false, 0},
+    };
+    for (const History &h : histories) {
+        nav()->go(h.request);
+        auto *history = qobject_cast<AttendanceHistoryView *>(nav()->currentPage());
+        ASSERT_NE(history, nullptr) << h.name;
+        EXPECT_EQ(history->title(), h.title) << h.name;
+        EXPECT_EQ(history->live(), h.live) << h.name;
+        // A live history reads the device's shifts rather than the ones passed.
+        if (h.shifts >= 0) {
+            EXPECT_EQ(history->shifts().size(), h.shifts) << h.name;
+        }
     }
 
     nav()->go(RouteRequests::allOrders(OrderStatus::Ready));

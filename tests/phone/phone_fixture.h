@@ -18,6 +18,7 @@
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/phone_timings.h"
+#include "plain_startup.h"
 #include "run_task.h"
 #include "test_env.h"
 #include "ui_test.h"
@@ -156,14 +157,11 @@ public:
 // as they are built.
 class PhoneTest : public ::testing::Test, public PhoneFixture {
 protected:
-    static QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
-    static QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
-
     void SetUp() override {
         resetFolders();
         LocalStore::resetForTesting();
         AppData::resetForTesting();
-        AppData::setStartupChores(noImport, noCleanup);
+        skipStartupChores();
         runTask(LocalStore::init());
         runTask(AppData::init());
         setUpPhone();

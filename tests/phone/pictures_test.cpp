@@ -84,7 +84,8 @@ protected:
     }
 
     void save(const QString &name) {
-        QCoreApplication::processEvents();
+        // Layouts settle in posted events of their own: grab what a person would see.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         const QString file = QStringLiteral(CORVELA_PICTURES_DIR "/%1_%2_%3.png").arg(name, palette).arg(width);
         EXPECT_TRUE(saveGrab(window.get(), file)) << file.toStdString();
     }

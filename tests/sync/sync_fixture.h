@@ -12,6 +12,7 @@
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
 #include "fake_shop_server.h"
+#include "plain_startup.h"
 #include "run_task.h"
 #include "test_env.h"
 
@@ -28,9 +29,6 @@ public:
 
 class SyncTest : public ::testing::Test {
 protected:
-    static QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
-    static QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
-
     void SetUp() override {
         ConnectivityMonitor::setInstanceForTesting(&monitor);
         ASSERT_NE(server.start(), 0);
@@ -43,7 +41,7 @@ protected:
         OpLogSync::resetForTesting();
         LocalStore::resetForTesting();
         AppData::resetForTesting();
-        AppData::setStartupChores(noImport, noCleanup);
+        skipStartupChores();
         server.clearFaults();
         server.clearRequests();
         tenant = server.addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));

@@ -5,7 +5,6 @@
 #include "core/navigations/route_request.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
-#include "ui/fonts.h"
 #include "ui/laundry_theme.h"
 #include "ui/main_app_colors.h"
 
@@ -98,20 +97,32 @@ AppDrawer::AppDrawer(QWidget *host, PhoneNavigator *navigator)
     column->addSpacing(4);
 
     for (const Entry &entry : entries_) {
-        auto *button = new QPushButton(glyph(entry.glyph) + QStringLiteral("  ") + entry.label, panel_);
+        // Icon and label in labels of their own: an icon glyph inline in the text sits
+        // off the text's middle and at the text's small size.
+        auto *button = new QPushButton(panel_);
         button->setObjectName(QStringLiteral("drawerEntry"));
         button->setAccessibleName(entry.label);
         button->setProperty("entryLabel", entry.label);
         button->setProperty("laundryRole", QStringLiteral("drawerEntry"));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; text-align: left;"
-                                             " border: none; border-radius: 14px; min-height: 48px; padding: 0 12px;"
-                                             " font-size: 15px; font-weight: 600; }"
-                                             " QPushButton:hover { background: %2; }")
-                                  .arg(colors.kTextColor().name(), withAlpha(colors.kPrimaryColor(), 0.08).name(QColor::HexArgb)));
-        QFont f = phoneFont(15, 600);
-        f.setFamilies({kTextFontFamily, kIconFontFamily, kSymbolFontFamily});
-        button->setFont(f);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 14px;"
+                                             " min-height: 48px; }"
+                                             " QPushButton:hover { background: %1; }")
+                                  .arg(withAlpha(colors.kPrimaryColor(), 0.08).name(QColor::HexArgb)));
+        auto *row = new QHBoxLayout(button);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->setSpacing(14);
+        auto *icon = new QLabel(glyph(entry.glyph), button);
+        icon->setFont(phoneIconFont(22));
+        icon->setFixedWidth(24);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.kPrimaryColor().name()));
+        auto *text = new QLabel(entry.label, button);
+        text->setFont(phoneFont(15, 600));
+        text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.kTextColor().name()));
+        for (QLabel *part : {icon, text}) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(icon);
+        row->addWidget(text, 1);
         connect(button, &QPushButton::clicked, this, [this, entry] { choose(entry); });
         column->addWidget(button);
     }

@@ -24,6 +24,7 @@
 #include "features/auth/data/auth_state.h"
 #include "features/notifications/data/notification_center.h"
 #include "features/settings/data/appearance_sync.h"
+#include "plain_startup.h"
 #include "run_task.h"
 #include "test_env.h"
 #include "ui_test.h"
@@ -40,9 +41,6 @@ namespace corvela::test {
 
 class ShellTest : public ::testing::Test {
 protected:
-    static QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
-    static QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
-
     void SetUp() override {
         ConnectivityMonitor::setInstanceForTesting(&monitor);
         ASSERT_NE(server.start(), 0);
@@ -50,7 +48,7 @@ protected:
         OpLogSync::resetForTesting();
         LocalStore::resetForTesting();
         AppData::resetForTesting();
-        AppData::setStartupChores(noImport, noCleanup);
+        skipStartupChores();
         tenant = server.addShop(ownerPhone, ownerPassword);
         runTask(LocalStore::init());
         runTask(AppData::init());

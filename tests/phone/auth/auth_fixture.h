@@ -13,6 +13,7 @@
 #include "features/auth/views/auth_text_field.h"
 #include "features/auth/views/auth_page.h"
 #include "phone_widgets/icon_button.h"
+#include "phone_widgets/phone_api.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -23,7 +24,7 @@ class AuthScreenTest : public PhoneServerTest {
 protected:
     void SetUp() override {
         PhoneServerTest::SetUp();
-        auth::AuthServices::setClientFactory([this] { return loggedClient(); });
+        PhoneApi::setClientFactory([this] { return loggedClient(); });
         OpLogSync::setClientFactory([this] { return loggedClient(); });
         // Snack bars stay until read, however slowly a loaded machine polls.
         PhoneTimings t = PhoneTimings::current();
@@ -31,7 +32,8 @@ protected:
         PhoneTimings::set(t);
     }
     void TearDown() override {
-        auth::AuthServices::setClientFactory({});
+        QObject::disconnect(signInWatch_);
+        PhoneApi::setClientFactory({});
         auth::AuthServices::setRepositoryFactory({});
         PhoneServerTest::TearDown();
     }
@@ -91,6 +93,16 @@ protected:
     int requestCount(const QString &method, const QString &path) const {
         return int(server.requestsTo(method, path).size());
     }
+    // How many of these requests the server has had when the session opens, before the
+    // home screen that opens with it asks for its own; -1 until then.
+    void countAtSignIn(const QString &method, const QString &path) {
+        countedAtSignIn_ = -1;
+        QObject::disconnect(signInWatch_);
+        signInWatch_ = QObject::connect(&authState(), &AuthState::changed, [this, method, path] {
+            if (authState().isLoggedIn() && countedAtSignIn_ < 0) countedAtSignIn_ = requestCount(method, path);
+        });
+    }
+    int countedAtSignIn() const { return countedAtSignIn_; }
     // The server stops answering the sign-in's requests: every connection closes unanswered.
     void serverUnreachable() {
         for (const char *path : {"/api/v1/auth/log-in", "/api/v1/auth/sign-up", "/api/v1/shop", "/api/v1/session",
@@ -103,6 +115,10 @@ protected:
         if (ok) settle();
         return ok;
     }
+
+private:
+    QMetaObject::Connection signInWatch_;
+    int countedAtSignIn_ = -1;
 };
 
 } // namespace corvela::test

@@ -97,6 +97,7 @@ TEST_F(LoginViewTest, TheKeyboardsDonePressedTwiceSignsInOnceAndLandsHomeWithThe
     shop().profile["shopName"] = "Fresh Fold";
     shop().profile["phoneNumber"] = kOwnerPhone.toStdString();
     server.holdNext(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/log-in"));
+    countAtSignIn(QStringLiteral("GET"), QStringLiteral("/api/v1/shop"));
     fill(view, kOwnerPhone, kOwnerPassword);
     enter(view->passwordField());
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
@@ -112,7 +113,7 @@ TEST_F(LoginViewTest, TheKeyboardsDonePressedTwiceSignsInOnceAndLandsHomeWithThe
     EXPECT_TRUE(authState().isLoggedIn());
     EXPECT_FALSE(authState().offline());
     EXPECT_EQ(requestCount(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/log-in")), 1);
-    EXPECT_EQ(requestCount(QStringLiteral("GET"), QStringLiteral("/api/v1/shop")), 1);
+    EXPECT_EQ(countedAtSignIn(), 1) << "the sign-in pulls the profile once; the home screen then asks on its own";
     EXPECT_TRUE(waitUntil([] { return AppData::shop().shop().value_or(ShopProfile()).shopName == QStringLiteral("Fresh Fold"); }));
 }
 

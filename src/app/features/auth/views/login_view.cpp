@@ -13,6 +13,7 @@
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_services.h"
 #include "phone_widgets/phone_alert_dialog.h"
+#include "phone_widgets/phone_api.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/snack_bar.h"
@@ -106,7 +107,7 @@ QCoro::Task<void> LoginView::signIn(QPointer<LoginView> self, QString phone, QSt
     }
     if (!result.offline) {
         try {
-            auto pulling = pullShopProfile(AuthServices::client());
+            auto pulling = pullShopProfile(PhoneApi::makeClient());
             co_await pulling;
         } catch (...) {
             // The session opens with the profile already on the device.

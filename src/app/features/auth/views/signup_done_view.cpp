@@ -8,6 +8,7 @@
 #include "features/auth/views/auth_palette.h"
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_services.h"
+#include "phone_widgets/phone_api.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/phone_timings.h"
@@ -184,7 +185,7 @@ QCoro::Task<void> SignupDoneView::run(QPointer<SignupDoneView> self, SignupData 
     self->showState();
 
     NewShopSettle settle;
-    settle.client = [] { return AuthServices::client(); };
+    settle.client = [] { return PhoneApi::makeClient(); };
     settle.pullStaff = true;
     settle.alive = shown;
     auto settling = settle.run(data.profile);
