@@ -49,7 +49,7 @@ void CustomerStepPerKeystroke(benchmark::State &state) {
     qsizetype i = 0;
     for (auto _ : state) {
         const QString &query = kTyping[i++ % kTyping.size()];
-        list.setCustomers(customerStepResults(remote, customers(), query));
+        list.setRows(customerStepRows(remote, customers(), query));
         benchmark::DoNotOptimize(list.count());
     }
 }
@@ -62,7 +62,7 @@ void CustomersTabPerKeystroke(benchmark::State &state) {
     qsizetype i = 0;
     for (auto _ : state) {
         const QString &query = kTyping[i++ % kTyping.size()];
-        list.setCustomers(filterCustomers(customers(), filter, query));
+        list.setRows(customerRows(customers(), filter, query));
         benchmark::DoNotOptimize(list.count());
     }
 }
@@ -73,7 +73,7 @@ void CustomersTabUnfiltered(benchmark::State &state) {
     CustomerCardList list(CustomerCardList::Look::directory);
     list.resize(390, 600);
     for (auto _ : state) {
-        list.setCustomers(filterCustomers(customers(), CustomerFilter::all, QString()));
+        list.setRows(customerRows(customers(), CustomerFilter::all, QString()));
         benchmark::DoNotOptimize(list.count());
     }
 }

@@ -123,6 +123,23 @@ void BM_sortByColumn(benchmark::State &state) {
 }
 BENCHMARK(BM_sortByColumn)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// The first click on a column after the rows changed: its keys are taken and sorted.
+// (Later clicks reuse that column's order until the rows change again.)
+void BM_firstSortAfterNewRows(benchmark::State &state) {
+    auto table = makeTable();
+    const QList<const Order *> rows = visibleOrders(orders(), OrderSearchIndex(), OrderFilter::all, QString());
+    const int column = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        table->setInitialSort(std::nullopt);
+        table->setRows(rows);
+        state.ResumeTiming();
+        table->sortBy(column);
+    }
+    state.SetLabel(table->columns()[size_t(column)].label.toStdString());
+}
+BENCHMARK(BM_firstSortAfterNewRows)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {

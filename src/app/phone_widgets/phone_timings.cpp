@@ -19,7 +19,8 @@ PhoneTimings PhoneTimings::scaled(double factor) const {
                            {&t.syncTurn, syncTurn}, {&t.syncBackground, syncBackground},
                            {&t.wheelSelection, wheelSelection}, {&t.searchDebounce, searchDebounce},
                            {&t.closePause, closePause}, {&t.ticker, ticker},
-                           {&t.attendanceRefresh, attendanceRefresh}, {&t.snackBar, snackBar}})
+                           {&t.attendanceRefresh, attendanceRefresh}, {&t.snackBar, snackBar},
+                           {&t.clockLabelFade, clockLabelFade}})
         *out = scale(in);
     return t;
 }

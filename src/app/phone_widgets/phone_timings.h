@@ -18,6 +18,7 @@ struct PhoneTimings {
     ms ticker{1000};
     ms attendanceRefresh{300};
     ms snackBar{4000};
+    ms clockLabelFade{250};
 
     // Every duration times factor (at least 1 ms).
     PhoneTimings scaled(double factor) const;

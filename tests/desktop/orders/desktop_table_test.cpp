@@ -112,6 +112,38 @@ TEST_F(TableFixture, SortsOnHeaderClicksWithNullsLastThenFirst) {
     EXPECT_TRUE(selected_.isEmpty());
 }
 
+// Keys are taken once per row and kept across header clicks, and new rows, even as
+// many as before, are sorted by their own keys; the selection mark follows its row.
+TEST_F(TableFixture, NewRowsAreSortedByTheirOwnKeysAndTheMarkFollows) {
+    table_->setRows({{"a", "Cy", 1.0}, {"b", "Al", 2.0}, {"c", "Bo", std::nullopt}});
+    show();
+    table_->setSelectedId(QString("a"));
+    click(table_->sortButton(1));
+    EXPECT_EQ(shownIds(), QStringList({"b", "c", "a"}));
+    EXPECT_EQ(table_->selectedRow(), 2);
+    click(table_->sortButton(3));
+    EXPECT_EQ(shownIds(), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(table_->selectedRow(), 0);
+    click(table_->sortButton(3));
+    EXPECT_EQ(shownIds(), QStringList({"c", "b", "a"}));
+    EXPECT_EQ(table_->selectedRow(), 2);
+    click(table_->sortButton(1));
+    EXPECT_EQ(shownIds(), QStringList({"b", "c", "a"}));
+    // The same identifiers with other names and amounts.
+    table_->setRows({{"a", "Ab", 5.0}, {"b", "Zu", std::nullopt}, {"c", "Mo", 3.0}});
+    EXPECT_EQ(shownIds(), QStringList({"a", "c", "b"}));
+    EXPECT_EQ(table_->selectedRow(), 0);
+    click(table_->sortButton(3));
+    EXPECT_EQ(shownIds(), QStringList({"c", "a", "b"}));
+    EXPECT_EQ(table_->selectedRow(), 1);
+    // Another selection after the sort, then a row that is gone.
+    table_->setSelectedId(QString("b"));
+    EXPECT_EQ(table_->selectedRow(), 2);
+    table_->setRows({{"a", "Ab", 5.0}, {"c", "Mo", 3.0}});
+    EXPECT_EQ(table_->selectedRow(), -1);
+    EXPECT_TRUE(selected_.isEmpty()) << "sorting and new rows select nothing";
+}
+
 TEST_F(TableFixture, InitialSortDescending) {
     table_->setInitialSort(3, false);
     table_->setRows({{"x", "X", 1.0}, {"y", "Y", std::nullopt}, {"z", "Z", 5.0}});

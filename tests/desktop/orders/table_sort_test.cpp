@@ -21,6 +21,12 @@ TEST(TableSortTest, NullsLastAscendingFirstDescending) {
         {"texts", {QString("b"), QString("B"), none, QString("a"), QString("Ab")}, {4, 1, 3, 0, 2}},
         {"dates as text", {QString("5 Mar"), QString("12 Mar"), QString()}, {2, 1, 0}},
         {"shared prefixes", {QString("abcdz"), QString("abcd"), QString("abcda")}, {1, 2, 0}},
+        // Repeated texts keep their rows' order; past the eighth character and a NUL at the end still count.
+        {"repeated texts", {QString("ama mensah"), QString("ama boateng"), QString("ama mensah"), none, QString("ama boateng")},
+         {1, 4, 0, 2, 3}},
+        {"long tails", {QString("TR-0000000012"), QString("TR-0000000002"), QString("TR-00000000"), QString("TR-0000000012")},
+         {2, 1, 0, 3}},
+        {"NUL at the end", {QString("ab") + QChar(0), QString("ab"), QString("ab") + QChar(0)}, {1, 0, 2}},
         {"all null", {none, none}, {0, 1}},
         {"empty", {}, {}},
         {"mixed kinds", {QString("x"), 2.0, qint64(1)}, {2, 1, 0}},

@@ -6,6 +6,7 @@
 #include "core/data/perms.h"
 #include "core/db/app_database.h"
 #include "core/sync/op_log_sync.h"
+#include "features/settings/data/drift_shop_profile_repository.h"
 #include "features/analytics/views/analytics_sync_status.h"
 #include "features/home/views/bottom_nav_bar.h"
 #include "features/home/views/custom_search_field.h"
@@ -221,6 +222,29 @@ TEST_F(HomeRolesTest, CreateNewOrderForEveryRoleThatWritesOrdersAndTenRecentOrde
     click(homeView()->buttons()->createButton());
     settle();
     EXPECT_EQ(path(), QStringLiteral("/newOrderCustomer"));
+}
+
+// Home pulls the shop profile when it opens and again whenever the application comes
+// back to the foreground, so a name changed on the server reaches this device.
+TEST_F(HomeTest, TheShopProfileIsPulledAgainOnReturnToTheForeground) {
+    shop().profile["shopName"] = "Bright Wash";
+    openHome();
+    ASSERT_TRUE(homeLoaded());
+    auto name = [] { return AppData::shop().shop() ? AppData::shop().shop()->shopName : QString(); };
+    ASSERT_TRUE(waitPatiently([&] { return name() == QStringLiteral("Bright Wash"); })) << "on opening";
+    const QString path = QStringLiteral("/api/v1/shop");
+    auto pulls = [&] { return server.requestsTo(QStringLiteral("GET"), path).size(); };
+    ASSERT_TRUE(waitPatiently([&] { return forgottenTasksRunning() == 0; }));
+    const qsizetype opened = pulls();
+
+    shop().profile["shopName"] = "Bright Wash Osu";
+    PhonePlatform::instance().setApplicationState(Qt::ApplicationInactive);
+    ASSERT_TRUE(waitPatiently([&] { return forgottenTasksRunning() == 0; }));
+    EXPECT_EQ(pulls(), opened) << "leaving the foreground pulls nothing";
+    EXPECT_EQ(name(), QStringLiteral("Bright Wash"));
+    PhonePlatform::instance().setApplicationState(Qt::ApplicationActive);
+    ASSERT_TRUE(waitPatiently([&] { return name() == QStringLiteral("Bright Wash Osu"); }));
+    EXPECT_EQ(pulls(), opened + 1);
 }
 
 } // namespace

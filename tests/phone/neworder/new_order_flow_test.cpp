@@ -4,6 +4,11 @@
 #include "neworder_fixture.h"
 
 #include "features/customers/views/customer_profile_view.h"
+#include "features/home/views/full_width_button.h"
+#include "features/home/views/home_view.h"
+#include "features/home/views/main_home_buttons.h"
+#include "features/home/views/main_view.h"
+#include "features/home/views/main_view_body.h"
 #include "features/customers/views/quick_create_customer_sheet.h"
 #include "features/orders/views/new_order_item_selection.h"
 #include "features/orders/views/new_order_review_save.h"
@@ -59,9 +64,19 @@ TEST_P(NewOrderFlowTest, FromSearchToSavedOrderUploadedOnceAndPrinted) {
     holdLocally(person(QStringLiteral("CUS-L1"), QStringLiteral("Kwame Ampong"), QStringLiteral("0200000003")));
     holdLocally(person(QStringLiteral("CUS-L2"), QStringLiteral("Yaw Boadu"), QStringLiteral("0200000004")));
 
-    // The home shell is another branch's work: the flow starts at its route from "/home".
+    // From Home's own button, tapped.
     ASSERT_EQ(path(), QStringLiteral("/home"));
-    open(RouteRequests::newOrderCustomer());
+    auto *main = page<MainView>();
+    ASSERT_NE(main, nullptr);
+    auto *home = qobject_cast<HomeView *>(main->body()->tabScreen());
+    ASSERT_NE(home, nullptr);
+    FullWidthButton *create = home->buttons()->createButton();
+    ASSERT_TRUE(create->isVisible());
+    EXPECT_EQ(create->text(), QStringLiteral("Create new order"));
+    home->column()->ensureWidgetVisible(create);
+    click(create);
+    settle();
+    ASSERT_EQ(path(), QStringLiteral("/newOrderCustomer"));
     auto *search = page<NewOrderCustomerSearch>();
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->displayState(), QStringLiteral("placeholder"));

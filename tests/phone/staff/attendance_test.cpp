@@ -3,6 +3,8 @@
 #include "staff_fixture.h"
 
 #include "core/clock.h"
+#include "core/sync/op_log_sync.h"
+#include "core/sync/op_log_sync_notifier.h"
 #include "features/staff/models/shift_rules.h"
 #include "features/staff/views/attendance_history_card.h"
 #include "features/staff/views/attendance_history_view.h"
@@ -375,6 +377,76 @@ TEST_P(AttendanceTest, AQueuedClockOutTakesAReasonFromItsCard) {
     EXPECT_EQ(AppData::staff().attendance().first().earlyClockOutReason, QStringLiteral("Stock ran out"));
     drain();
     ASSERT_TRUE(waitUntil([&] { return !card->reasonButton()->isVisible(); }));
+}
+
+// The screen pulls the settings, the staff and the shifts again when the application
+// returns to the foreground, and once after a burst of completed sync operations, the
+// injected delay after the last of them.
+TEST_P(AttendanceTest, RefreshesOnReturnToTheForegroundAndOnceAfterSyncsComplete) {
+    openApp(size());
+    signIn();
+    settings(false);
+    team();
+    serverMember(member(kAma, QStringLiteral("Ama Owusu")));
+    serverMember(member(kKofi, QStringLiteral("Kofi Mensah"), StaffRole::manager));
+    AttendanceView *view = openAttendance();
+    ASSERT_NE(view, nullptr);
+    auto pulls = [&] { return server.requestsTo(QStringLiteral("GET"), kSettingsPath).size(); };
+    ASSERT_TRUE(waitUntil([&] { return pulls() == 1 && !view->refreshing(); })) << "the refresh on opening";
+
+    serverMember(member(QStringLiteral("ST-ESI00003"), QStringLiteral("Esi Darko")));
+    PhonePlatform::instance().setApplicationState(Qt::ApplicationInactive);
+    EXPECT_FALSE(view->refreshing()) << "leaving the foreground pulls nothing";
+    PhonePlatform::instance().setApplicationState(Qt::ApplicationActive);
+    EXPECT_TRUE(view->refreshing());
+    ASSERT_TRUE(waitUntil([&] { return !view->refreshing(); }));
+    EXPECT_EQ(pulls(), 2);
+    EXPECT_TRUE(AppData::staff().byId(QStringLiteral("ST-ESI00003"))) << "the server's new member is here";
+
+    // Three completions at once: no refresh at each, one after the timer.
+    EXPECT_EQ(view->postSyncTimer().interval(), int(PhoneTimings::current().attendanceRefresh.count()));
+    const int revision = OpLogSync::completedRevision();
+    for (int i = 1; i <= 3; ++i) emit OpLogSync::notifier()->completedRevisionChanged(revision + i);
+    EXPECT_FALSE(view->refreshing());
+    EXPECT_TRUE(view->postSyncTimer().isActive());
+    ASSERT_TRUE(waitUntil([&] { return pulls() == 3 && !view->refreshing(); }));
+    QTest::qWait(int(PhoneTimings::current().attendanceRefresh.count()) * 10);
+    EXPECT_EQ(pulls(), 3) << "one refresh for the burst";
+
+    // A real operation that the engine completes brings the server's copy back after it.
+    shop().staff.back()["name"] = "Esi Darko-Mensah";
+    StaffMember ama = *AppData::staff().byId(kAma);
+    ama.phone = QStringLiteral("0244999000");
+    AppData::staff().update(ama);
+    flush();
+    drain();
+    ASSERT_TRUE(waitUntil([&] { return pulls() >= 4 && !view->refreshing(); }));
+    EXPECT_EQ(AppData::staff().byId(QStringLiteral("ST-ESI00003"))->name, QStringLiteral("Esi Darko-Mensah"));
+
+    // Closed, the screen follows neither.
+    nav()->pop();
+    settle();
+    const qsizetype before = pulls();
+    PhonePlatform::instance().setApplicationState(Qt::ApplicationInactive);
+    PhonePlatform::instance().setApplicationState(Qt::ApplicationActive);
+    emit OpLogSync::notifier()->completedRevisionChanged(OpLogSync::completedRevision() + 1);
+    QTest::qWait(int(PhoneTimings::current().attendanceRefresh.count()) * 10);
+    EXPECT_EQ(pulls(), before);
+}
+
+// The running time fades in and out over the injected duration.
+TEST(ClockButtonFade, FollowsTheInjectedTimings) {
+    PhoneTimings timings;
+    timings.clockLabelFade = std::chrono::milliseconds(5);
+    PhoneTimings::set(timings);
+    ClockButton button([] {});
+    EXPECT_EQ(button.labelOpacity(), 0.0);
+    button.setActive(true);
+    EXPECT_TRUE(waitUntil([&] { return button.labelOpacity() == 1.0; }));
+    button.setActive(false);
+    EXPECT_TRUE(waitUntil([&] { return button.labelOpacity() == 0.0; }));
+    PhoneTimings::reset();
+    EXPECT_EQ(PhoneTimings::current().clockLabelFade, std::chrono::milliseconds(250));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, AttendanceTest, ::testing::Values(kPhoneSmall, kPhoneWide));

@@ -23,7 +23,10 @@ public:
 };
 
 // The one item model of a table: the source's rows in display order. Cells are asked
-// for only when painted; sort keys are computed once per row and sort.
+// for only when painted. A column's sort keys are asked for once per row after the rows
+// change, and its order is kept until they change again, so header clicks between two
+// changes only reverse or switch orders (a key that reads anything besides the row
+// needs a reload when that changes).
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -41,7 +44,8 @@ public:
     int sourceRow(int displayRow) const;
     QString rowIdAt(int displayRow) const;
     TableCell cellAt(int displayRow, int column) const;
-    // The display position of the row with this identifier, or -1.
+    // The display position of the row with this identifier, or -1. The same identifier
+    // asked again (the selection after a sort) costs no search.
     int displayRowOf(const QString &id) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -50,6 +54,7 @@ public:
 
 private:
     void computeOrder();
+    const std::vector<int> &ascendingOrder(int column);
 
     const TableSource *source_;
     std::optional<int> sortColumn_;
@@ -57,7 +62,14 @@ private:
     // Counts as of the last reload: the source is not asked while its owner is built.
     int rows_ = 0;
     int columns_ = 0;
-    std::vector<int> order_; // empty: the page's order
+    std::vector<int> order_;     // display row -> source row; empty: the page's order
+    std::vector<int> displayOf_; // source row -> display row; empty: the page's order
+    // Per column, its ascending order since the last reload (computed: set).
+    std::vector<std::optional<std::vector<int>>> sorted_;
+    // The last identifier looked up and its source rows; none: no lookup since the rows
+    // changed.
+    mutable QString foundId_;
+    mutable std::optional<std::vector<int>> foundRows_;
 };
 
 } // namespace corvela::desk

@@ -1,6 +1,9 @@
 #include "desktop/controls/table_sort.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <array>
 #include <compare>
 #include <cstdint>
 
@@ -13,42 +16,103 @@ double numberOf(const TableSortKey &k) {
     return double(std::get<qint64>(k));
 }
 
-// Eight code units from `from` on, most significant first, as two words: texts whose
-// prefixes differ compare as their prefixes do, so most comparisons never touch the
-// strings.
+// Sixteen code units from `from` on, most significant first, as four words: texts whose
+// prefixes differ compare as their prefixes do, and most names and numbers fit whole, so
+// most comparisons, ties included, never touch the strings.
+constexpr qsizetype kPrefixUnits = 16;
+
 struct Prefix {
-    std::uint64_t high = 0, low = 0;
+    std::array<std::uint64_t, 4> words{};
     auto operator<=>(const Prefix &) const = default;
 };
 
-Prefix prefixOf(const QString &s, qsizetype from) {
+Prefix prefixOf(QStringView s, qsizetype from) {
     Prefix p;
-    for (qsizetype i = 0; i < 8; ++i) {
-        const std::uint64_t unit = from + i < s.size() ? s.at(from + i).unicode() : 0u;
-        (i < 4 ? p.high : p.low) = ((i < 4 ? p.high : p.low) << 16) | unit;
+    const qsizetype end = std::min(s.size(), from + kPrefixUnits);
+    for (qsizetype i = from; i < end; ++i) {
+        const qsizetype at = i - from;
+        p.words[size_t(at / 4)] |= std::uint64_t(s.at(i).unicode()) << (16 * (3 - at % 4));
     }
     return p;
 }
 
 // The length of the start that every text shares ("TR-" of order numbers, say).
-qsizetype commonStart(const std::vector<TableSortKey> &keys) {
-    const QString *first = nullptr;
-    qsizetype common = 0;
-    for (const TableSortKey &k : keys) {
-        const auto *s = std::get_if<QString>(&k);
-        if (!s) continue;
-        if (!first) {
-            first = s;
-            common = s->size();
-            continue;
-        }
+qsizetype commonStart(const std::vector<const QString *> &texts) {
+    if (texts.empty()) return 0;
+    const QString &first = *texts.front();
+    qsizetype common = first.size();
+    for (const QString *s : texts) {
         qsizetype i = 0;
         const qsizetype n = std::min(common, s->size());
-        while (i < n && s->at(i) == first->at(i)) ++i;
+        while (i < n && s->at(i) == first.at(i)) ++i;
         common = i;
         if (common == 0) break;
     }
     return common;
+}
+
+// The positions of `texts` in code order; equal texts keep their order.
+std::vector<int> textOrder(const std::vector<const QString *> &texts) {
+    // The size sits beside the prefix, so that a tie needs no visit to the text.
+    struct Entry {
+        Prefix prefix;
+        qsizetype size;
+        int index;
+    };
+    const qsizetype from = commonStart(texts);
+    std::vector<Entry> entries;
+    entries.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) entries.push_back({prefixOf(*texts[i], from), texts[i]->size(), int(i)});
+    const qsizetype known = from + kPrefixUnits; // what the prefixes and the common start cover
+    std::sort(entries.begin(), entries.end(), [&texts, known](const Entry &a, const Entry &b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        int c = 0;
+        if (a.size > known || b.size > known)
+            c = QStringView(*texts[size_t(a.index)]).mid(std::min(known, a.size))
+                    .compare(QStringView(*texts[size_t(b.index)]).mid(std::min(known, b.size)));
+        else c = int(a.size - b.size); // a text ending in NUL characters
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry &e : entries) order.push_back(e.index);
+    return order;
+}
+
+// Whether the texts repeat enough (names, dates, places) that sorting each distinct text
+// once beats sorting every row; judged on the first ones, as either way gives one order.
+bool fewDistinct(const std::vector<const QString *> &texts) {
+    constexpr size_t kSample = 512;
+    const size_t n = std::min(texts.size(), kSample);
+    QHash<QStringView, int> seen;
+    seen.reserve(qsizetype(n));
+    for (size_t i = 0; i < n; ++i) seen.insert(QStringView(*texts[i]), 0);
+    return size_t(seen.size()) * 4 <= n;
+}
+
+// The same order as textOrder, by ranking each distinct text once and then placing the
+// rows rank by rank in their own order.
+std::vector<int> groupedTextOrder(const std::vector<const QString *> &texts) {
+    QHash<QStringView, int> groups;
+    std::vector<const QString *> distinct;
+    std::vector<int> groupOf(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto it = groups.find(QStringView(*texts[i]));
+        if (it == groups.end()) {
+            it = groups.insert(QStringView(*texts[i]), int(distinct.size()));
+            distinct.push_back(texts[i]);
+        }
+        groupOf[i] = *it;
+    }
+    const std::vector<int> ranked = textOrder(distinct);
+    std::vector<int> rank(distinct.size());
+    for (size_t k = 0; k < ranked.size(); ++k) rank[size_t(ranked[k])] = int(k);
+    std::vector<int> next(distinct.size() + 1, 0);
+    for (const int g : groupOf) ++next[size_t(rank[size_t(g)]) + 1];
+    for (size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+    std::vector<int> order(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) order[size_t(next[size_t(rank[size_t(groupOf[i])])]++)] = int(i);
+    return order;
 }
 
 template <typename K>
@@ -93,29 +157,19 @@ std::vector<int> sortedRowOrder(const std::vector<TableSortKey> &keys, bool asce
     } else if (allDoubles) {
         collect([](const TableSortKey &k) { return std::holds_alternative<double>(k) ? std::get<double>(k) : 0.0; });
     } else if (allTexts) {
-        struct Entry {
-            Prefix prefix;
-            const QString *text;
-            int row;
-        };
-        const qsizetype from = commonStart(keys);
-        std::vector<Entry> entries;
-        entries.reserve(keys.size());
+        std::vector<const QString *> texts;
+        std::vector<int> rows;
+        texts.reserve(keys.size());
+        rows.reserve(keys.size());
         for (int i = 0; i < n; ++i) {
-            if (const auto *s = std::get_if<QString>(&keys[i])) entries.push_back({prefixOf(*s, from), s, i});
-            else nulls.push_back(i);
+            if (const auto *s = std::get_if<QString>(&keys[size_t(i)])) {
+                texts.push_back(s);
+                rows.push_back(i);
+            } else {
+                nulls.push_back(i);
+            }
         }
-        const qsizetype known = from + 8; // what the prefixes and the common start cover
-        std::sort(entries.begin(), entries.end(), [known](const Entry &a, const Entry &b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix;
-            int c = 0;
-            if (a.text->size() > known || b.text->size() > known)
-                c = QStringView(*a.text).mid(std::min(known, a.text->size()))
-                        .compare(QStringView(*b.text).mid(std::min(known, b.text->size())));
-            else c = int(a.text->size() - b.text->size()); // a text ending in NUL characters
-            return c != 0 ? c < 0 : a.row < b.row;
-        });
-        for (const Entry &e : entries) order.push_back(e.row);
+        for (const int t : fewDistinct(texts) ? groupedTextOrder(texts) : textOrder(texts)) order.push_back(rows[size_t(t)]);
     } else {
         std::vector<int> rows;
         for (int i = 0; i < n; ++i) {

@@ -2,6 +2,8 @@
 
 #include "features/orders/data/new_order_draft.h"
 
+#include <numeric>
+
 namespace corvela {
 
 namespace {
@@ -33,12 +35,16 @@ bool customerMatches(const Customer &customer, const QString &query) {
 
 QList<Customer> customerStepResults(const QList<Customer> &remote, const QList<Customer> &local,
                                     const QString &query) {
+    return customerStepRows(remote, local, query).toList();
+}
+
+CustomerRows customerStepRows(const QList<Customer> &remote, const QList<Customer> &local, const QString &query) {
     const QString q = normalised(query);
     if (q.size() < 2) return {};
-    QList<Customer> matching;
-    for (const Customer &c : local)
-        if (customerMatches(c, q)) matching << c;
-    return mergeSuggestions(remote, matching);
+    std::vector<int> matching;
+    for (qsizetype i = 0; i < local.size(); ++i)
+        if (customerMatches(local[i], q)) matching.push_back(int(i));
+    return mergeSuggestionRows(remote, local, matching);
 }
 
 QString customerFilterLabel(CustomerFilter filter) {
@@ -62,13 +68,24 @@ bool passesCustomerFilter(const Customer &customer, CustomerFilter filter) {
 }
 
 QList<Customer> filterCustomers(const QList<Customer> &customers, CustomerFilter filter, const QString &search) {
-    const QString q = normalised(search);
     // Everyone, as the list already is: shared, not copied.
-    if (filter == CustomerFilter::all && q.isEmpty()) return customers;
-    QList<Customer> out;
-    for (const Customer &c : customers)
-        if (passesCustomerFilter(c, filter) && (q.isEmpty() || customerMatches(c, q))) out << c;
-    return out;
+    if (filter == CustomerFilter::all && normalised(search).isEmpty()) return customers;
+    return customerRows(customers, filter, search).toList();
+}
+
+CustomerRows customerRows(const QList<Customer> &customers, CustomerFilter filter, const QString &search) {
+    const QString q = normalised(search);
+    std::vector<int> picked;
+    if (filter == CustomerFilter::all && q.isEmpty()) {
+        picked.resize(size_t(customers.size()));
+        std::iota(picked.begin(), picked.end(), 0);
+    } else {
+        for (qsizetype i = 0; i < customers.size(); ++i) {
+            const Customer &c = customers[i];
+            if (passesCustomerFilter(c, filter) && (q.isEmpty() || customerMatches(c, q))) picked.push_back(int(i));
+        }
+    }
+    return CustomerRows({}, customers, std::move(picked));
 }
 
 QuickCustomerStart splitQuickCustomerQuery(const QString &query) {

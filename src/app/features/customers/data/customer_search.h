@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/customers/data/customer_rows.h"
 #include "features/orders/models/customer.h"
 
 #include <QList>
@@ -15,6 +16,8 @@ bool customerMatches(const Customer &customer, const QString &query);
 // matches as given, then the matching local customers, each once.
 QList<Customer> customerStepResults(const QList<Customer> &remote, const QList<Customer> &local,
                                     const QString &query);
+// The same as positions in `local`, which is shared, not copied.
+CustomerRows customerStepRows(const QList<Customer> &remote, const QList<Customer> &local, const QString &query);
 
 // The Customers tab's filter pills, in the order they are shown.
 enum class CustomerFilter { all, outstanding, recent, vip };
@@ -22,6 +25,8 @@ QString customerFilterLabel(CustomerFilter filter);
 bool passesCustomerFilter(const Customer &customer, CustomerFilter filter);
 // The customers that pass the filter and the search, in the list's own order.
 QList<Customer> filterCustomers(const QList<Customer> &customers, CustomerFilter filter, const QString &search);
+// The same as positions in `customers`, which is shared, not copied.
+CustomerRows customerRows(const QList<Customer> &customers, CustomerFilter filter, const QString &search);
 
 // How the quick customer sheet splits what was typed before it opened.
 struct QuickCustomerStart {

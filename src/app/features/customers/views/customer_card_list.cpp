@@ -28,15 +28,15 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
     QVariant data(const QModelIndex &index, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-        const Customer &c = rows[index.row()];
+        const Customer &c = rows.at(index.row());
         return c.phone.isEmpty() ? c.name : c.name + QStringLiteral(", ") + c.phone;
     }
-    void replace(QList<Customer> list) {
+    void replace(CustomerRows list) {
         beginResetModel();
         rows = std::move(list);
         endResetModel();
     }
-    QList<Customer> rows;
+    CustomerRows rows;
 };
 
 class CustomerCardList::Delegate : public QStyledItemDelegate {
@@ -48,7 +48,7 @@ public:
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const Customer &c = list_->model_->rows[index.row()];
+        const Customer &c = list_->model_->rows.at(index.row());
         const LaundryColors colors = MainAppColors::of(list_);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -147,17 +147,22 @@ CustomerCardList::CustomerCardList(Look look, QWidget *parent) : QListView(paren
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid() && index.row() < model_->rows.size()) emit chosen(model_->rows[index.row()]);
+        if (!index.isValid() || index.row() >= model_->rows.size()) return;
+        // Its own copy: whoever takes it may give the list new rows.
+        const Customer customer = model_->rows.at(index.row());
+        emit chosen(customer);
     });
 }
 
-void CustomerCardList::setCustomers(QList<Customer> customers) {
+void CustomerCardList::setRows(CustomerRows rows) {
     const int scrolled = verticalScrollBar()->value();
-    model_->replace(std::move(customers));
+    model_->replace(std::move(rows));
     verticalScrollBar()->setValue(scrolled);
 }
 
-const QList<Customer> &CustomerCardList::customers() const { return model_->rows; }
+QList<Customer> CustomerCardList::customers() const { return model_->rows.toList(); }
+
+qsizetype CustomerCardList::count() const { return model_->rows.size(); }
 
 QRect CustomerCardList::rowRect(int row) const { return visualRect(model_->index(row)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/customers/data/customer_rows.h"
 #include "features/orders/models/customer.h"
 
 #include <QList>
@@ -18,9 +19,11 @@ public:
     explicit CustomerCardList(Look look, QWidget *parent = nullptr);
 
     // Replaces the rows; the scroll position stays where it was when it still fits.
-    void setCustomers(QList<Customer> customers);
-    const QList<Customer> &customers() const;
-    qsizetype count() const { return customers().size(); }
+    void setRows(CustomerRows rows);
+    void setCustomers(QList<Customer> customers) { setRows(CustomerRows(std::move(customers))); }
+    // The customers shown, copied (tests).
+    QList<Customer> customers() const;
+    qsizetype count() const;
     // Where row `row` is drawn, in viewport coordinates.
     QRect rowRect(int row) const;
 

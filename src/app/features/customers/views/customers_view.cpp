@@ -120,12 +120,12 @@ void CustomersView::setFilter(CustomerFilter filter) {
 
 void CustomersView::redraw() {
     for (int i = 0; i < pills_.size(); ++i) pills_[i]->setChecked(i == int(filter_));
-    const QList<Customer> shown = AppData::hasDatabase()
-                                      ? filterCustomers(AppData::customers().customers(), filter_, search_->text())
-                                      : QList<Customer>();
-    list_->setCustomers(shown);
-    list_->setVisible(!shown.isEmpty());
-    empty_->setVisible(shown.isEmpty());
+    CustomerRows shown = AppData::hasDatabase() ? customerRows(AppData::customers().customers(), filter_, search_->text())
+                                                : CustomerRows();
+    const bool none = shown.isEmpty();
+    list_->setRows(std::move(shown));
+    list_->setVisible(!none);
+    empty_->setVisible(none);
     add_->setVisible(Perms::writesOrders());
     if (add_->isVisible()) add_->raise();
 }

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 
 namespace corvela {
 
@@ -130,19 +131,30 @@ QString customerSuggestionLabel(const Customer &customer) {
 }
 
 QList<Customer> mergeSuggestions(const QList<Customer> &remote, const QList<Customer> &local) {
-    QList<Customer> out;
-    QSet<QString> seen;
-    auto take = [&](const QList<Customer> &list) {
-        for (const Customer &c : list) {
-            const QString key = c.id.isEmpty() ? c.phone : c.id;
-            if (seen.contains(key)) continue;
-            seen.insert(key);
-            out << c;
-        }
+    std::vector<int> all(size_t(local.size()));
+    std::iota(all.begin(), all.end(), 0);
+    return mergeSuggestionRows(remote, local, all).toList();
+}
+
+CustomerRows mergeSuggestionRows(const QList<Customer> &remote, const QList<Customer> &local,
+                                 const std::vector<int> &candidates) {
+    // Views of the customers' own texts: nothing is copied while checking.
+    QSet<QStringView> seen;
+    seen.reserve(remote.size() + qsizetype(candidates.size()));
+    auto firstTime = [&seen](const Customer &c) {
+        const QStringView key = c.id.isEmpty() ? QStringView(c.phone) : QStringView(c.id);
+        const qsizetype before = seen.size();
+        seen.insert(key);
+        return seen.size() != before;
     };
-    take(remote);
-    take(local);
-    return out;
+    QList<Customer> first;
+    for (const Customer &c : remote)
+        if (firstTime(c)) first << c;
+    std::vector<int> picked;
+    picked.reserve(candidates.size());
+    for (const int i : candidates)
+        if (firstTime(local[i])) picked.push_back(i);
+    return CustomerRows(std::move(first), local, std::move(picked));
 }
 
 } // namespace corvela

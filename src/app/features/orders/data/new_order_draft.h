@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/customers/data/customer_rows.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_item.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace corvela {
 
@@ -87,5 +89,9 @@ QString customerSuggestionLabel(const Customer &customer);
 // The server's matches, then the local customers, each once: by identifier, or by
 // phone for one without an identifier. The server's copy wins.
 QList<Customer> mergeSuggestions(const QList<Customer> &remote, const QList<Customer> &local);
+// The same over the local customers at `candidates` (positions in `local`, in order),
+// without copying them.
+CustomerRows mergeSuggestionRows(const QList<Customer> &remote, const QList<Customer> &local,
+                                 const std::vector<int> &candidates);
 
 } // namespace corvela

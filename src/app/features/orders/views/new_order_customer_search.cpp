@@ -138,13 +138,14 @@ void NewOrderCustomerSearch::redraw() {
     const QColor border = active ? MainAppColors::of(this).primary() : QColor(0xE6, 0xE0, 0xD6);
     search_->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; padding: 11px 13px; }").arg(border.name()));
     const bool shortQuery = query_.trimmed().size() < 2;
-    const QList<Customer> results =
-        shortQuery || !AppData::hasDatabase() ? QList<Customer>() : customerStepResults(remote_, AppData::customers().customers(), query_);
-    list_->setCustomers(results);
+    CustomerRows results =
+        shortQuery || !AppData::hasDatabase() ? CustomerRows() : customerStepRows(remote_, AppData::customers().customers(), query_);
+    const bool none = results.isEmpty();
+    list_->setRows(std::move(results));
     nothingYet_->setVisible(shortQuery);
     caption_->setVisible(!shortQuery);
-    list_->setVisible(!shortQuery && !results.isEmpty());
-    noMatch_->setVisible(!shortQuery && results.isEmpty());
+    list_->setVisible(!shortQuery && !none);
+    noMatch_->setVisible(!shortQuery && none);
 }
 
 void NewOrderCustomerSearch::selectCustomer(const Customer &customer) {

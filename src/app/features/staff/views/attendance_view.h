@@ -45,6 +45,8 @@ public:
     bool busy() const { return busy_; }
     bool refreshing() const { return refreshing_; }
     int ticks() const { return ticks_; }
+    // The one-shot refresh after the last completed sync operation.
+    const QTimer &postSyncTimer() const { return postSync_; }
 
     PhoneDropDown *picker() const { return picker_; }
     ClockButton *clockButton() const { return clock_; }

@@ -1,6 +1,7 @@
 #include "features/staff/views/clock_button.h"
 
 #include "phone_widgets/phone_style.h"
+#include "phone_widgets/phone_timings.h"
 #include "ui/main_app_colors.h"
 
 #include <QEvent>
@@ -22,7 +23,6 @@ ClockButton::ClockButton(std::function<void()> onTap, QWidget *parent) : QWidget
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     fade_ = new QVariantAnimation(this);
-    fade_->setDuration(250);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         labelOpacity_ = v.toDouble();
         update();
@@ -35,6 +35,7 @@ void ClockButton::setActive(bool active) {
     if (active == active_) return;
     active_ = active;
     fade_->stop();
+    fade_->setDuration(int(PhoneTimings::current().clockLabelFade.count()));
     fade_->setStartValue(labelOpacity_);
     fade_->setEndValue(active ? 1.0 : 0.0);
     fade_->start();

@@ -19,6 +19,8 @@ public:
     void setLabel(const QString &label);
     const QString &label() const { return label_; }
     QString caption() const;
+    // The running time's opacity: 1 while active, 0 otherwise, fading between.
+    double labelOpacity() const { return labelOpacity_; }
     // The ring's phase, 0 to 1, while active.
     double ringPhase() const { return phase_; }
     QSize sizeHint() const override { return {280, 280}; }
