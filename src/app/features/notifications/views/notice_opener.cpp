@@ -1,0 +1,128 @@
+#include "features/notifications/views/notice_opener.h"
+
+#include "core/data/app_data.h"
+#include "core/errors.h"
+#include "core/navigations/route_request.h"
+#include "core/network/api_error.h"
+#include "core/network/auth_token_store.h"
+#include "core/sync/op_log_sync.h"
+#include "features/branch/data/drift_branches_repository.h"
+#include "features/branch/data/remote_branches_service.h"
+#include "features/notifications/data/notification_center.h"
+#include "features/orders/data/drift_customers_repository.h"
+#include "features/orders/data/drift_orders_repository.h"
+#include "features/orders/data/remote_orders_service.h"
+#include "features/staff/data/drift_staff_repository.h"
+#include "features/staff/data/remote_staff_service.h"
+#include "phone_widgets/phone_api.h"
+#include "phone_widgets/phone_navigator.h"
+#include "phone_widgets/snack_bar.h"
+
+#include <exception>
+
+namespace corvela {
+
+const QString NoticeOpener::kNoAccess = QStringLiteral("You no longer have access to this item.");
+const QString NoticeOpener::kUnavailable = QStringLiteral("This item is unavailable. Connect and try again.");
+
+namespace {
+
+quint64 openDatabase() { return AppData::hasDatabase() ? AppData::generation().databaseSerial : 0; }
+
+template <typename T> T cached(const std::optional<T> &record) {
+    if (!record) throw AppError(QStringLiteral("Not cached"));
+    return *record;
+}
+
+QCoro::Task<RouteRequest> orderRoute(QString id, bool fromServer) {
+    std::optional<Order> order = AppData::orders().byId(id);
+    if (fromServer) {
+        auto fetching = RemoteOrdersService(PhoneApi::makeClient()).get(id);
+        order = co_await fetching;
+    }
+    co_return RouteRequests::orderDetails(cached(order));
+}
+
+QCoro::Task<RouteRequest> branchRoute(QString id, bool fromServer) {
+    std::optional<Branch> branch = AppData::branches().byId(id);
+    if (fromServer) {
+        auto fetching = RemoteBranchesService(PhoneApi::makeClient()).get(id);
+        branch = co_await fetching;
+    }
+    co_return RouteRequests::branchDetail(cached(branch));
+}
+
+QCoro::Task<RouteRequest> staffRoute(QString id, bool fromServer) {
+    std::optional<StaffMember> member = AppData::staff().byId(id);
+    if (fromServer) {
+        auto fetching = RemoteStaffService(PhoneApi::makeClient()).get(id);
+        member = co_await fetching;
+    }
+    co_return RouteRequests::staffProfile(cached(member));
+}
+
+} // namespace
+
+QCoro::Task<void> NoticeOpener::open(QPointer<QWidget> place, NotificationCenter *center, ShopNotice notice) {
+    QPointer<NotificationCenter> centre(center);
+    if (centre) {
+        QSet<QString> ids;
+        ids.insert(notice.id);
+        auto marking = centre->markRead(std::move(ids));
+        co_await marking;
+    }
+    const quint64 database = openDatabase();
+    auto testing = AuthTokenStore().isLoggedIn();
+    const bool fromServer = co_await testing;
+    if (!place) co_return;
+
+    const QString id = notice.entityId.value_or(QString());
+    std::optional<RouteRequest> route;
+    std::exception_ptr failure;
+    try {
+        switch (notice.kind) {
+        case ShopNoticeKind::order: {
+            auto finding = orderRoute(id, fromServer);
+            route = co_await finding;
+            break;
+        }
+        case ShopNoticeKind::payment:
+            route = RouteRequests::customerProfile(cached(AppData::customers().byId(id)));
+            break;
+        case ShopNoticeKind::branch: {
+            auto finding = branchRoute(id, fromServer);
+            route = co_await finding;
+            break;
+        }
+        case ShopNoticeKind::sync: {
+            auto draining = OpLogSync::drainAll();
+            co_await draining;
+            break;
+        }
+        case ShopNoticeKind::system:
+            if (notice.type == NotificationCenter::kStaffAccess) {
+                auto finding = staffRoute(id, fromServer);
+                route = co_await finding;
+            }
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!place || openDatabase() != database) co_return;
+    if (failure) {
+        bool denied = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiError &e) {
+            denied = e.code() == 403;
+        } catch (...) {
+        }
+        SnackBar::show(place, denied ? kNoAccess : kUnavailable);
+        co_return;
+    }
+    if (!route) co_return;
+    if (PhoneNavigator *nav = PhoneNavigator::of(place)) nav->open(*route);
+}
+
+} // namespace corvela
