@@ -74,7 +74,7 @@ protected:
         return n;
     }
     QString snack() const {
-        SnackBar *bar = SnackBar::current(app);
+        SnackBar *bar = SnackBar::current(nav());
         return bar ? bar->message() : QString();
     }
 };

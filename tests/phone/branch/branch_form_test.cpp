@@ -96,10 +96,11 @@ TEST_P(BranchFormTest, ValidationMessagesShowOnSaveAndNothingIsWritten) {
         {"Osu", "", "0244", "", none, QStringLiteral("Branch manager is required"), none,
          QStringLiteral("Street address is required")},
     };
+    type(form->nameField(), QStringLiteral(" "));
+    EXPECT_EQ(form->nameField()->error(), none) << "no message while typing";
     for (const Case &c : cases) {
         fill(form, QString::fromLatin1(c.name), QString::fromLatin1(c.manager), QString::fromLatin1(c.phone),
              QString::fromLatin1(c.address), QString());
-        EXPECT_EQ(form->nameField()->error(), none) << "no message while typing";
         click(form->saveButton());
         EXPECT_EQ(form->nameField()->error(), c.nameError) << c.name;
         EXPECT_EQ(form->managerField()->error(), c.managerError) << c.name;

@@ -20,7 +20,7 @@ class BranchListTest : public BranchTest {
 protected:
     const QString kMain = QStringLiteral("BR-MAIN");
     void serverShop() {
-        serverBranches({branch(kMain, QStringLiteral("Zongo Main"), QStringLiteral("Owner")),
+        serverBranches({branch(kMain, QStringLiteral("Zongo Main"), QStringLiteral("Owner"), QStringLiteral("1 Castle Road, Osu")),
                         branch(QStringLiteral("BR-ALPHA001"), QStringLiteral("alpha Point"), QStringLiteral("Kofi Mensah"),
                                QStringLiteral("4 Oxford Street, Osu")),
                         branch(QStringLiteral("BR-BETA0002"), QStringLiteral("Beta Lane"), QStringLiteral("Esi Manu"),

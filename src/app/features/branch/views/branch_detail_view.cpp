@@ -16,6 +16,7 @@
 #include "phone_widgets/snack_bar.h"
 #include "phone_widgets/sub_app_bar.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,6 +63,7 @@ BranchDetailView::BranchDetailView(Branch branch, QWidget *parent) : QWidget(par
     col->addWidget(approve_);
 
     metricBox_ = new QWidget(column);
+    metricBox_->installEventFilter(this);
     metricGrid_ = new QGridLayout(metricBox_);
     metricGrid_->setContentsMargins(0, 0, 0, 0);
     metricGrid_->setSpacing(kGap);
@@ -147,6 +149,7 @@ void BranchDetailView::rebuild() {
     for (const StaffMember &m : staff) {
         auto *tile = new BranchStaffTile(m, noStaff_->parentWidget());
         staffList_->addWidget(tile);
+        tile->show();
         staffTiles_ << tile;
     }
     staffIds_ = ids;
@@ -165,9 +168,9 @@ void BranchDetailView::placeMetrics() {
     for (int c = 0; c < 4; ++c) metricGrid_->setColumnStretch(c, oneRow || c < 2 ? 1 : 0);
 }
 
-void BranchDetailView::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    placeMetrics();
+bool BranchDetailView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == metricBox_ && event->type() == QEvent::Resize) placeMetrics();
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> BranchDetailView::approve(QPointer<BranchDetailView> self) {

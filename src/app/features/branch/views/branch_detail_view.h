@@ -42,7 +42,7 @@ public:
     void rebuild();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static QCoro::Task<void> approve(QPointer<BranchDetailView> self);

@@ -197,6 +197,7 @@ void NotificationsInboxView::rebuild() {
         auto *card = new NoticeCard(notice, center_->isRead(notice.id), [this, notice] { open(notice); },
                                     skeleton_->parentWidget());
         cards_->addWidget(card);
+        card->show();
         cardWidgets_ << card;
         cardIds_ << notice.id;
     }
