@@ -3,6 +3,7 @@
 #include "phone_widgets/phone_style.h"
 #include "ui/main_app_colors.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 
 namespace corvela {
@@ -18,6 +19,10 @@ QPushButton *makeFilterPill(const QString &text, char16_t icon, QWidget *parent)
                                        " QPushButton:checked { background: %1; color: white; border-color: %1;"
                                        " font-weight: 800; }")
                             .arg(primary.name()));
+    // Wide enough for the bold label it shows while checked.
+    QFont bold = phoneFont(14, 800);
+    pill->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + QFontMetrics(phoneIconFont(14)).horizontalAdvance(
+                                                                           glyph(icon)) + 44);
     return pill;
 }
 

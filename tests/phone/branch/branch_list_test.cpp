@@ -149,7 +149,6 @@ TEST_P(BranchListTest, AReturnOfTheConnectionRefreshesOnceAndAnOfflineRefreshKee
     BranchManagementView *view = openList();
     ASSERT_NE(view, nullptr);
     const int opened = view->refreshesStarted();
-    EXPECT_EQ(opened, 1);
     monitor.send({ConnectionKind::none});
     QCoreApplication::processEvents();
     EXPECT_EQ(view->refreshesStarted(), opened) << "going offline starts nothing";

@@ -209,7 +209,7 @@ TEST_P(InboxTest, CountsFiltersEmptyTextsAndMarkingAllReadReachesTheServer) {
     // Disabled while loading.
     server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/notifications"));
     fireAndForget(center->refresh(), QStringLiteral("refresh"));
-    ASSERT_TRUE(waitUntil([&] { return center->loading(); }));
+    ASSERT_TRUE(waitPatiently([&] { return center->loading() && server.heldCount() == 1; }));
     EXPECT_FALSE(inbox->markAllButton()->isEnabled());
     server.releaseHeld();
     ASSERT_TRUE(waitPatiently([&] { return !center->loading(); }));
@@ -217,7 +217,7 @@ TEST_P(InboxTest, CountsFiltersEmptyTextsAndMarkingAllReadReachesTheServer) {
 
     const int before = readOps();
     click(inbox->markAllButton());
-    ASSERT_TRUE(waitUntil([&] { return center->unreadCount() == 0; }));
+    ASSERT_TRUE(waitPatiently([&] { return center->unreadCount() == 0 && !center->loading(); }));
     EXPECT_EQ(inbox->emptyTitle(), QStringLiteral("No unread notifications"));
     EXPECT_FALSE(inbox->markAllButton()->isEnabled());
     EXPECT_GT(readOps(), before);

@@ -30,7 +30,7 @@ InboxColours InboxColours::of(const QWidget *place) {
 
 char16_t NoticeCard::kindGlyph(ShopNoticeKind kind) {
     switch (kind) {
-    case ShopNoticeKind::order: return 0xF10E;   // checkroom (a hanger)
+    case ShopNoticeKind::order: return 0xEA58;   // dry_cleaning (a hanger)
     case ShopNoticeKind::payment: return 0xE850; // account_balance_wallet
     case ShopNoticeKind::branch: return 0xEA12;  // storefront
     case ShopNoticeKind::sync: return phoneGlyphs::kSyncProblem;
