@@ -42,6 +42,18 @@ QWidget *metricTile(const QString &label, qint64 value, const QColor &primary, Q
 
 } // namespace
 
+QLabel *primaryIconTile(char16_t icon, int size, int iconSize, int radius, QWidget *parent) {
+    const QColor primary = MainAppColors::of(parent).kPrimaryColor();
+    auto *tile = new QLabel(glyph(icon), parent);
+    tile->setFont(phoneIconFont(iconSize));
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+                            .arg(primary.name(), withAlpha(primary, 0.1).name(QColor::HexArgb))
+                            .arg(radius));
+    return tile;
+}
+
 BranchCard::BranchCard(const Branch &branch, std::function<void()> onOpen, std::function<void()> onDelete,
                        QWidget *parent)
     : QFrame(parent), id_(branch.id), onOpen_(std::move(onOpen)) {
@@ -56,13 +68,7 @@ BranchCard::BranchCard(const Branch &branch, std::function<void()> onOpen, std::
 
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *tile = new QLabel(glyph(phoneGlyphs::kStore), this);
-    tile->setFont(phoneIconFont(22));
-    tile->setFixedSize(44, 44);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px;")
-                            .arg(primary.name(), withAlpha(primary, 0.1).name(QColor::HexArgb)));
-    top->addWidget(tile, 0, Qt::AlignTop);
+    top->addWidget(primaryIconTile(phoneGlyphs::kStore, 44, 22, 12, this), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     auto *name = new ElidedLabel(branch.name, 1, this);

@@ -7,10 +7,15 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace corvela {
 
 class BranchStatusPill;
 class IconButton;
+
+// A square tile in the primary colour at 10 % with an icon in the primary colour.
+QLabel *primaryIconTile(char16_t icon, int size, int iconSize, int radius, QWidget *parent);
 
 // One branch in the branch grid: name, manager, open orders, staff, status and address.
 // The main branch shows a house; every other one a delete button. A tap elsewhere opens it.

@@ -1,5 +1,6 @@
 #include "features/branch/views/branch_detail_parts.h"
 
+#include "features/branch/views/branch_cards.h"
 #include "features/branch/views/branch_status_pill.h"
 #include "features/staff/views/staff_status_pill.h"
 #include "phone_widgets/elided_label.h"
@@ -56,13 +57,7 @@ BranchSummaryCard::BranchSummaryCard(std::function<void()> onEdit, bool editable
     col->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *tile = new QLabel(glyph(phoneGlyphs::kStore), this);
-    tile->setFont(phoneIconFont(28));
-    tile->setFixedSize(56, 56);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px;")
-                            .arg(primary.name(), withAlpha(primary, 0.1).name(QColor::HexArgb)));
-    top->addWidget(tile, 0, Qt::AlignTop);
+    top->addWidget(primaryIconTile(phoneGlyphs::kStore, 56, 28, 14, this), 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(6);
     name_ = new QLabel(this);

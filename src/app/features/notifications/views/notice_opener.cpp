@@ -34,31 +34,15 @@ template <typename T> T cached(const std::optional<T> &record) {
     return *record;
 }
 
-QCoro::Task<RouteRequest> orderRoute(QString id, bool fromServer) {
-    std::optional<Order> order = AppData::orders().byId(id);
+// The stored record, replaced by the server's copy when a usable token is held.
+template <typename T, typename Service>
+QCoro::Task<T> recordFor(std::optional<T> stored, QString id, bool fromServer) {
     if (fromServer) {
-        auto fetching = RemoteOrdersService(PhoneApi::makeClient()).get(id);
-        order = co_await fetching;
+        Service service(PhoneApi::makeClient());
+        auto fetching = service.get(id);
+        stored = co_await fetching;
     }
-    co_return RouteRequests::orderDetails(cached(order));
-}
-
-QCoro::Task<RouteRequest> branchRoute(QString id, bool fromServer) {
-    std::optional<Branch> branch = AppData::branches().byId(id);
-    if (fromServer) {
-        auto fetching = RemoteBranchesService(PhoneApi::makeClient()).get(id);
-        branch = co_await fetching;
-    }
-    co_return RouteRequests::branchDetail(cached(branch));
-}
-
-QCoro::Task<RouteRequest> staffRoute(QString id, bool fromServer) {
-    std::optional<StaffMember> member = AppData::staff().byId(id);
-    if (fromServer) {
-        auto fetching = RemoteStaffService(PhoneApi::makeClient()).get(id);
-        member = co_await fetching;
-    }
-    co_return RouteRequests::staffProfile(cached(member));
+    co_return cached(stored);
 }
 
 } // namespace
@@ -82,16 +66,18 @@ QCoro::Task<void> NoticeOpener::open(QPointer<QWidget> place, NotificationCenter
     try {
         switch (notice.kind) {
         case ShopNoticeKind::order: {
-            auto finding = orderRoute(id, fromServer);
-            route = co_await finding;
+            auto finding = recordFor<Order, RemoteOrdersService>(AppData::orders().byId(id), id, fromServer);
+            const Order found = co_await finding;
+            route = RouteRequests::orderDetails(found);
             break;
         }
         case ShopNoticeKind::payment:
             route = RouteRequests::customerProfile(cached(AppData::customers().byId(id)));
             break;
         case ShopNoticeKind::branch: {
-            auto finding = branchRoute(id, fromServer);
-            route = co_await finding;
+            auto finding = recordFor<Branch, RemoteBranchesService>(AppData::branches().byId(id), id, fromServer);
+            const Branch found = co_await finding;
+            route = RouteRequests::branchDetail(found);
             break;
         }
         case ShopNoticeKind::sync: {
@@ -101,8 +87,9 @@ QCoro::Task<void> NoticeOpener::open(QPointer<QWidget> place, NotificationCenter
         }
         case ShopNoticeKind::system:
             if (notice.type == NotificationCenter::kStaffAccess) {
-                auto finding = staffRoute(id, fromServer);
-                route = co_await finding;
+                auto finding = recordFor<StaffMember, RemoteStaffService>(AppData::staff().byId(id), id, fromServer);
+                const StaffMember found = co_await finding;
+                route = RouteRequests::staffProfile(found);
             }
             break;
         }
