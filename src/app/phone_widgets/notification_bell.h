@@ -18,6 +18,8 @@ public:
 
     // The centre that bells made from now on follow; nothing restores the process's own.
     static void useCenter(NotificationCenter *center);
+    // The centre new bells follow: the one in use, else the process's own.
+    static NotificationCenter &center();
 
     // Empty at 0, the count below 100, "99+" from 100 on.
     static QString badgeText(int count);

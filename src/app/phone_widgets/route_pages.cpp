@@ -23,6 +23,10 @@
 #include "features/home/views/main_view.h"
 #include "features/orders/views/all_orders_view.h"
 #include "features/orders/views/order_details.h"
+#include "features/branch/views/add_branch_view.h"
+#include "features/branch/views/branch_detail_view.h"
+#include "features/branch/views/branch_management_view.h"
+#include "features/notifications/views/notifications_inbox_view.h"
 
 namespace corvela {
 
@@ -95,18 +99,19 @@ const std::map<QString, Build> &builders() {
         {kAnalytics, [](const RouteRequest &) { return PageBuild{new AnalyticsView, std::nullopt}; }},
         {kSettings, plain(kSettings)},
         {kAppearance, plain(kAppearance)},
-        {kBranchManagement, plain(kBranchManagement)},
-        {kBranchAdd, optionalExtra<Branch>(kBranchAdd,
-                                           [](const std::optional<Branch> &b) {
-                                               return QStringList{b ? b->name : QStringLiteral("New branch")};
-                                           })},
+        {kBranchManagement, [](const RouteRequest &) { return PageBuild{new BranchManagementView, std::nullopt}; }},
+        {kBranchAdd,
+         [](const RouteRequest &request) {
+             const ExtraRead<Branch> branch = readExtra<Branch>(&request.extra());
+             if (branch.wrongType) return refused();
+             return PageBuild{new AddBranchView(branch.value), std::nullopt};
+         }},
         {kBranchDetail,
          [](const RouteRequest &request) {
              const ExtraRead<Branch> branch = readExtra<Branch>(&request.extra());
              if (branch.wrongType) return refused();
-             if (!branch.value) return placeholderOf(kBranchDetail, QStringLiteral("BranchManagementView"),
-                                                     findRoute(kBranchManagement)->title);
-             return placeholder(kBranchDetail, {branch.value->name});
+             if (!branch.value) return PageBuild{new BranchManagementView, std::nullopt};
+             return PageBuild{new BranchDetailView(*branch.value), std::nullopt};
          }},
         {kStaffManagement, [](const RouteRequest &) { return PageBuild{new StaffManagementView, std::nullopt}; }},
         {kStaffAdd,
@@ -134,7 +139,7 @@ const std::map<QString, Build> &builders() {
         {kSettingsAbout, plain(kSettingsAbout)},
         {kSettingsSupport, plain(kSettingsSupport)},
         {kSettingsNotifications, plain(kSettingsNotifications)},
-        {kNotifications, plain(kNotifications)},
+        {kNotifications, [](const RouteRequest &) { return PageBuild{new NotificationsInboxView, std::nullopt}; }},
         {kSettingsAttendance, plain(kSettingsAttendance)},
         {kSettingsReceipt, plain(kSettingsReceipt)},
         {kSettingsStaffPermissions, plain(kSettingsStaffPermissions)},

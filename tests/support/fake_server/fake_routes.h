@@ -62,6 +62,8 @@ struct RawReply {
 };
 
 std::optional<RawReply> exports(const Call &call);
+// 403 for a staff token's write of shop-wide records; nothing for every other request.
+std::optional<Reply> ownerOnly(const Call &call);
 std::optional<Reply> session(const Call &call);
 std::optional<Reply> orders(const Call &call);
 std::optional<Reply> customers(const Call &call);

@@ -500,8 +500,8 @@ FakeShopServer::Answer FakeShopServer::route(const RecordedRequest &request) {
     if (const std::optional<routes::RawReply> raw = routes::exports(call))
         return Answer{raw->status, raw->body, {{QByteArrayLiteral("Content-Type"), raw->contentType}}};
     using Route = std::optional<routes::Reply> (*)(const routes::Call &);
-    for (Route resource : {routes::session, routes::orders, routes::customers, routes::staff, routes::attendance,
-                           routes::branches, routes::shopProfile, routes::notifications, routes::analytics}) {
+    for (Route resource : {routes::ownerOnly, routes::session, routes::orders, routes::customers, routes::staff,
+                           routes::attendance, routes::branches, routes::shopProfile, routes::notifications, routes::analytics}) {
         const std::optional<routes::Reply> reply = resource(call);
         if (!reply) continue;
         if (noticeOnNewOrder_ && reply->status == 201 && call.is("POST", {"shop", "orders", "mobile"}))

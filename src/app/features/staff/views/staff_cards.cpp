@@ -90,49 +90,10 @@ void StaffCard::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onOpen_) onOpen_();
 }
 
-HireStaffCard::HireStaffCard(std::function<void()> onTap, QWidget *parent) : QWidget(parent), onTap_(std::move(onTap)) {
+HireStaffCard::HireStaffCard(std::function<void()> onTap, QWidget *parent)
+    : DashedInviteCard(kAddGlyph, QStringLiteral("Hire New Staff"), QStringLiteral("Expansion plans? Onboard someone new."),
+                       {QColor(0xB0, 0xAC, 0xA4)}, std::move(onTap), parent) {
     setObjectName(QStringLiteral("hireStaffCard"));
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(170);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 20, 16, 20);
-    col->setSpacing(8);
-    const QColor primary = MainAppColors::of(parent).kPrimaryColor();
-    auto *icon = new QLabel(glyph(kAddGlyph), this);
-    icon->setFont(phoneIconFont(26));
-    icon->setFixedSize(52, 52);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 26px;")
-                            .arg(primary.name(), withAlpha(primary, 0.1).name(QColor::HexArgb)));
-    auto *title = new QLabel(QStringLiteral("Hire New Staff"), this);
-    title->setFont(phoneFont(16, 800));
-    title->setAlignment(Qt::AlignCenter);
-    auto *line = new QLabel(QStringLiteral("Expansion plans? Onboard someone new."), this);
-    line->setFont(phoneFont(13));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(kMutedGrey.name()));
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    col->addStretch(1);
-    col->addWidget(icon, 0, Qt::AlignHCenter);
-    col->addWidget(title);
-    col->addWidget(line);
-    col->addStretch(1);
-}
-
-void HireStaffCard::paintEvent(QPaintEvent *) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(0xB0, 0xAC, 0xA4), 1.5);
-    // Dashes of 6 and gaps of 4, in units of the pen width.
-    pen.setDashPattern({6 / 1.5, 4 / 1.5});
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
-}
-
-void HireStaffCard::mouseReleaseEvent(QMouseEvent *event) {
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }
 
 } // namespace corvela

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/staff/models/staff_member.h"
+#include "phone_widgets/dashed_invite_card.h"
 
 #include <QFrame>
 
@@ -34,17 +35,10 @@ private:
 };
 
 // The owner's last grid item: a dashed outline inviting a new hire.
-class HireStaffCard : public QWidget {
+class HireStaffCard : public DashedInviteCard {
     Q_OBJECT
 public:
     explicit HireStaffCard(std::function<void()> onTap, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    std::function<void()> onTap_;
 };
 
 } // namespace corvela

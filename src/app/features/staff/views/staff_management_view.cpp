@@ -9,11 +9,11 @@
 #include "phone_widgets/phone_api.h"
 #include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/empty_state_placeholder.h"
+#include "phone_widgets/filter_pill.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/sub_app_bar.h"
-#include "ui/main_app_colors.h"
 #include "ui/skeletons.h"
 
 #include <QGridLayout>
@@ -34,20 +34,6 @@ constexpr char16_t kSearchGlyph = 0xE8B6;
 constexpr char16_t kFilterGlyph = 0xE152;
 constexpr char16_t kBoltGlyph = 0xEA0B;
 constexpr char16_t kPersonAddGlyph = 0xE7FE;
-
-QPushButton *filterPill(const QString &text, char16_t icon, QWidget *parent) {
-    auto *pill = new QPushButton(glyph(icon) + QStringLiteral("  ") + text, parent);
-    pill->setCheckable(true);
-    pill->setCursor(Qt::PointingHandCursor);
-    const QColor primary = MainAppColors::of(parent).kPrimaryColor();
-    pill->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #716F65; border: 1px solid #D9D5CE;"
-                                       " border-radius: 18px; min-height: 34px; padding: 0 14px; font-size: 13px;"
-                                       " font-weight: 500; }"
-                                       " QPushButton:checked { background: %1; color: white; border-color: %1;"
-                                       " font-weight: 800; }")
-                            .arg(primary.name()));
-    return pill;
-}
 
 } // namespace
 
@@ -73,9 +59,9 @@ StaffManagementView::StaffManagementView(QWidget *parent) : QWidget(parent) {
     toolsCol->addWidget(search_);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
-    allRoles_ = filterPill(QStringLiteral("All Roles"), kFilterGlyph, tools);
+    allRoles_ = makeFilterPill(QStringLiteral("All Roles"), kFilterGlyph, tools);
     allRoles_->setObjectName(QStringLiteral("staffFilterAll"));
-    onShift_ = filterPill(QStringLiteral("On Shift"), kBoltGlyph, tools);
+    onShift_ = makeFilterPill(QStringLiteral("On Shift"), kBoltGlyph, tools);
     onShift_->setObjectName(QStringLiteral("staffFilterOnShift"));
     connect(allRoles_, &QPushButton::clicked, this, [this] { setOnShift(false); });
     connect(onShift_, &QPushButton::clicked, this, [this] { setOnShift(true); });
