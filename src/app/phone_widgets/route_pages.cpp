@@ -23,6 +23,13 @@
 #include "features/home/views/main_view.h"
 #include "features/orders/views/all_orders_view.h"
 #include "features/orders/views/order_details.h"
+#include "features/settings/views/about_view.h"
+#include "features/settings/views/appearance_view.h"
+#include "features/settings/views/business_profile_edit_view.h"
+#include "features/settings/views/business_profile_view.h"
+#include "features/settings/views/settings_view.h"
+#include "features/settings/views/staff_permissions_view.h"
+#include "features/settings/views/support_view.h"
 
 namespace corvela {
 
@@ -93,8 +100,8 @@ const std::map<QString, Build> &builders() {
          }},
         {kNewOrderCustomer, [](const RouteRequest &) { return PageBuild{new NewOrderCustomerSearch, std::nullopt}; }},
         {kAnalytics, [](const RouteRequest &) { return PageBuild{new AnalyticsView, std::nullopt}; }},
-        {kSettings, plain(kSettings)},
-        {kAppearance, plain(kAppearance)},
+        {kSettings, [](const RouteRequest &) { return PageBuild{new SettingsView, std::nullopt}; }},
+        {kAppearance, [](const RouteRequest &) { return PageBuild{new AppearanceView, std::nullopt}; }},
         {kBranchManagement, plain(kBranchManagement)},
         {kBranchAdd, optionalExtra<Branch>(kBranchAdd,
                                            [](const std::optional<Branch> &b) {
@@ -129,15 +136,15 @@ const std::map<QString, Build> &builders() {
              if (!member.value) return PageBuild{new StaffManagementView, std::nullopt};
              return PageBuild{new StaffProfileView(*member.value), std::nullopt};
          }},
-        {kBusinessProfile, plain(kBusinessProfile)},
-        {kBusinessProfileEdit, plain(kBusinessProfileEdit)},
-        {kSettingsAbout, plain(kSettingsAbout)},
-        {kSettingsSupport, plain(kSettingsSupport)},
+        {kBusinessProfile, [](const RouteRequest &) { return PageBuild{new BusinessProfileView, std::nullopt}; }},
+        {kBusinessProfileEdit, [](const RouteRequest &) { return PageBuild{new BusinessProfileEditView, std::nullopt}; }},
+        {kSettingsAbout, [](const RouteRequest &) { return PageBuild{new AboutView, std::nullopt}; }},
+        {kSettingsSupport, [](const RouteRequest &) { return PageBuild{new SupportView, std::nullopt}; }},
         {kSettingsNotifications, plain(kSettingsNotifications)},
         {kNotifications, plain(kNotifications)},
         {kSettingsAttendance, plain(kSettingsAttendance)},
         {kSettingsReceipt, plain(kSettingsReceipt)},
-        {kSettingsStaffPermissions, plain(kSettingsStaffPermissions)},
+        {kSettingsStaffPermissions, [](const RouteRequest &) { return PageBuild{new StaffPermissionsView, std::nullopt}; }},
         {kSettingsData, plain(kSettingsData)},
         {kCustomerProfile,
          [](const RouteRequest &request) {
