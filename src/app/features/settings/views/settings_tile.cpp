@@ -4,6 +4,8 @@
 #include "ui/main_app_colors.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -11,10 +13,10 @@ namespace corvela {
 
 SettingsTile::SettingsTile(char16_t icon, const QString &title, std::optional<QString> value, bool isStatic,
                            QWidget *parent)
-    : QAbstractButton(parent), static_(isStatic) {
+    : QWidget(parent), static_(isStatic) {
     setObjectName(QStringLiteral("settingsTile"));
     setAccessibleName(title);
-    setText(title);
+    setFocusPolicy(isStatic ? Qt::NoFocus : Qt::StrongFocus);
     setCursor(isStatic ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setMinimumHeight(52);
     auto *row = new QHBoxLayout(this);
@@ -47,8 +49,29 @@ SettingsTile::SettingsTile(char16_t icon, const QString &title, std::optional<QS
 
 QString SettingsTile::title() const { return title_->text(); }
 
+void SettingsTile::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
+    down_ = true;
+    update();
+}
+
+void SettingsTile::mouseReleaseEvent(QMouseEvent *event) {
+    const bool was = down_;
+    down_ = false;
+    update();
+    if (was && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void SettingsTile::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void SettingsTile::paintEvent(QPaintEvent *) {
-    if (!isDown() || static_) return;
+    if (!down_ || static_) return;
     QPainter p(this);
     p.fillRect(rect(), withAlpha(MainAppColors::of(this).kTextColor(), 0.06));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -11,7 +11,7 @@ namespace corvela {
 
 // One tappable line of a settings section: icon, title, an optional value badge and a
 // chevron. A static tile has no chevron and no action.
-class SettingsTile : public QAbstractButton {
+class SettingsTile : public QWidget {
     Q_OBJECT
 public:
     SettingsTile(char16_t icon, const QString &title, std::optional<QString> value = std::nullopt,
@@ -22,14 +22,21 @@ public:
     QLabel *badge() const { return badge_; }
     QLabel *chevron() const { return chevron_; }
 
+signals:
+    void clicked();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QLabel *title_;
     QLabel *badge_ = nullptr;
     QLabel *chevron_ = nullptr;
     bool static_;
+    bool down_ = false;
 };
 
 } // namespace corvela

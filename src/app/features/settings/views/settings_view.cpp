@@ -88,7 +88,7 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent) {
 
     auto tileTo = [this](char16_t icon, const QString &title, const QString &path) {
         auto *tile = new SettingsTile(icon, title);
-        connect(tile, &QAbstractButton::clicked, this, [this, path] { open(path); });
+        connect(tile, &SettingsTile::clicked, this, [this, path] { open(path); });
         return tile;
     };
     business_ = section(QStringLiteral("BUSINESS"),
