@@ -137,7 +137,7 @@ BusinessProfileEditView::BusinessProfileEditView(QWidget *parent) : QWidget(pare
                                                  : std::nullopt;
              }));
     auto *typeLabel = new QLabel(QStringLiteral("Business Type"), content);
-    setRole(typeLabel, "fieldLabel");
+    typeLabel->setFont(phoneFont(14, 700));
     form->addWidget(typeLabel);
     type_ = new PhoneDropDown({}, content);
     type_->setObjectName(QStringLiteral("businessType"));

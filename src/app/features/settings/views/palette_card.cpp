@@ -13,7 +13,7 @@ PaletteCard::PaletteCard(const QString &label, ShopAppearance palette, QWidget *
     setAccessibleName(label);
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(64);
+    setMinimumHeight(76);
 }
 
 void PaletteCard::setSelected(bool selected) {
@@ -32,26 +32,24 @@ void PaletteCard::paintEvent(QPaintEvent *) {
     p.setBrush(Qt::white);
     if (!isEnabled()) p.setOpacity(0.85);
     p.drawRoundedRect(box, 14, 14);
-    // Three swatches, overlapping a little.
+    // Three swatches, overlapping a little, over the label.
     const double d = 24;
     double x = 14;
-    const double y = (height() - d) / 2;
     for (const QString *hex : {&palette_.primaryColor, &palette_.secondaryColor, &palette_.highlightColor}) {
         p.setPen(QPen(Qt::white, 2));
         p.setBrush(ShopAppearance::color(*hex));
-        p.drawEllipse(QRectF(x, y, d, d));
+        p.drawEllipse(QRectF(x, 12, d, d));
         x += d - 6;
     }
-    const double textLeft = x + 16;
-    const double right = selected_ ? 40 : 14;
     p.setPen(MainAppColors::of(this).kTextColor());
     p.setFont(phoneFont(14, 700));
-    const QRectF textBox(textLeft, 0, width() - textLeft - right, height());
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, label_);
+    const QRectF textBox(14, 42, width() - 28, height() - 50);
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(p.font()).elidedText(label_, Qt::ElideRight, int(textBox.width())));
     if (selected_) {
         p.setPen(action);
         p.setFont(phoneIconFont(22));
-        p.drawText(QRectF(width() - 38, 0, 26, height()), Qt::AlignCenter, glyph(0xE86C));
+        p.drawText(QRectF(width() - 38, 10, 26, 28), Qt::AlignCenter, glyph(0xE86C));
     }
 }
 

@@ -17,7 +17,7 @@ public:
     QString label() const { return label_; }
     bool selected() const { return selected_; }
     void setSelected(bool selected);
-    QSize sizeHint() const override { return {160, 64}; }
+    QSize sizeHint() const override { return {160, 76}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
