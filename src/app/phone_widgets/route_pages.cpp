@@ -27,6 +27,13 @@
 #include "features/branch/views/branch_detail_view.h"
 #include "features/branch/views/branch_management_view.h"
 #include "features/notifications/views/notifications_inbox_view.h"
+#include "features/settings/views/about_view.h"
+#include "features/settings/views/appearance_view.h"
+#include "features/settings/views/business_profile_edit_view.h"
+#include "features/settings/views/business_profile_view.h"
+#include "features/settings/views/settings_view.h"
+#include "features/settings/views/staff_permissions_view.h"
+#include "features/settings/views/support_view.h"
 
 namespace corvela {
 
@@ -97,8 +104,8 @@ const std::map<QString, Build> &builders() {
          }},
         {kNewOrderCustomer, [](const RouteRequest &) { return PageBuild{new NewOrderCustomerSearch, std::nullopt}; }},
         {kAnalytics, [](const RouteRequest &) { return PageBuild{new AnalyticsView, std::nullopt}; }},
-        {kSettings, plain(kSettings)},
-        {kAppearance, plain(kAppearance)},
+        {kSettings, [](const RouteRequest &) { return PageBuild{new SettingsView, std::nullopt}; }},
+        {kAppearance, [](const RouteRequest &) { return PageBuild{new AppearanceView, std::nullopt}; }},
         {kBranchManagement, [](const RouteRequest &) { return PageBuild{new BranchManagementView, std::nullopt}; }},
         {kBranchAdd,
          [](const RouteRequest &request) {
@@ -134,15 +141,15 @@ const std::map<QString, Build> &builders() {
              if (!member.value) return PageBuild{new StaffManagementView, std::nullopt};
              return PageBuild{new StaffProfileView(*member.value), std::nullopt};
          }},
-        {kBusinessProfile, plain(kBusinessProfile)},
-        {kBusinessProfileEdit, plain(kBusinessProfileEdit)},
-        {kSettingsAbout, plain(kSettingsAbout)},
-        {kSettingsSupport, plain(kSettingsSupport)},
+        {kBusinessProfile, [](const RouteRequest &) { return PageBuild{new BusinessProfileView, std::nullopt}; }},
+        {kBusinessProfileEdit, [](const RouteRequest &) { return PageBuild{new BusinessProfileEditView, std::nullopt}; }},
+        {kSettingsAbout, [](const RouteRequest &) { return PageBuild{new AboutView, std::nullopt}; }},
+        {kSettingsSupport, [](const RouteRequest &) { return PageBuild{new SupportView, std::nullopt}; }},
         {kSettingsNotifications, plain(kSettingsNotifications)},
         {kNotifications, [](const RouteRequest &) { return PageBuild{new NotificationsInboxView, std::nullopt}; }},
         {kSettingsAttendance, plain(kSettingsAttendance)},
         {kSettingsReceipt, plain(kSettingsReceipt)},
-        {kSettingsStaffPermissions, plain(kSettingsStaffPermissions)},
+        {kSettingsStaffPermissions, [](const RouteRequest &) { return PageBuild{new StaffPermissionsView, std::nullopt}; }},
         {kSettingsData, plain(kSettingsData)},
         {kCustomerProfile,
          [](const RouteRequest &request) {

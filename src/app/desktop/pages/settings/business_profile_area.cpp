@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
 #include "core/formatters/formatters.h"
+#include "core/formatters/tax_rate.h"
 #include "core/network/api_error.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/controls/field.h"
@@ -12,6 +13,7 @@
 #include "desktop/controls/toast.h"
 #include "desktop/pages/settings/area_parts.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
+#include "features/settings/models/business_types.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -20,13 +22,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace corvela::desk {
 
-const QStringList BusinessProfileArea::kBusinessTypes{
-    QStringLiteral("Laundry & Dry Cleaning"), QStringLiteral("Wash & Fold"), QStringLiteral("Dry Cleaning Only"),
-    QStringLiteral("Laundry Delivery"), QStringLiteral("Other")};
+const QStringList BusinessProfileArea::kBusinessTypes = businessTypes();
 const QString BusinessProfileArea::kTaxMessage =
     QStringLiteral("The tax rate must be between 0 and 50%, with up to two decimals.");
 
@@ -154,7 +153,7 @@ std::optional<QString> BusinessProfileArea::check(const ShopProfile &next, doubl
     if (next.shopName.isEmpty()) return QStringLiteral("Enter the shop name.");
     if (!next.email.isEmpty() && !next.email.contains(QLatin1Char('@')))
         return QStringLiteral("Enter a valid email or leave it empty.");
-    if (tax < 0 || tax > 50 || std::abs(std::round(tax * 100) - tax * 100) > 0.000001) return kTaxMessage;
+    if (!acceptedTaxPercent(tax)) return kTaxMessage;
     return std::nullopt;
 }
 
@@ -163,7 +162,7 @@ ShopProfile BusinessProfileArea::build(const ShopProfile &current, double tax) c
     for (const TextInput &input : texts_)
         if (input.filled || input.touched) next.*input.member = input.edit->text().trimmed();
     if (typeFilled_ || typeTouched_) next.businessType = type_->currentText();
-    if (taxFilled_ || taxTouched_) next.taxRate = std::round(tax * 100) / 10000;
+    if (taxFilled_ || taxTouched_) next.taxRate = acceptedTaxPercent(tax).value_or(0) / 100;
     return next;
 }
 

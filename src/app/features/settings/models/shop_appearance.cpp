@@ -1,6 +1,7 @@
 #include "features/settings/models/shop_appearance.h"
 
 #include "core/errors.h"
+#include "features/settings/models/hex_colour.h"
 
 #include <QStringList>
 
@@ -18,14 +19,6 @@ const QStringList &paletteIds() {
                                  QStringLiteral("sage"),   QStringLiteral("mono"),  QStringLiteral("ash"),
                                  QStringLiteral("graphite"), QStringLiteral("slate"), QStringLiteral("custom")};
     return ids;
-}
-
-bool isHexColor(const QString &text) {
-    if (text.size() != 7 || text[0] != QLatin1Char('#')) return false;
-    return std::all_of(text.begin() + 1, text.end(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    });
 }
 
 double linear(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
@@ -60,7 +53,7 @@ const std::vector<std::pair<QString, ShopAppearance>> &ShopAppearance::presets()
 void ShopAppearance::validate(bool checkContrast) const {
     if (!paletteIds().contains(presetId)) throw ArgumentError(QStringLiteral("Choose a valid palette."));
     for (const QString *c : {&primaryColor, &secondaryColor, &highlightColor}) {
-        if (!isHexColor(*c)) throw ArgumentError(QStringLiteral("Use a six-digit hex color, such as #B84E2F."));
+        if (!isHexColour(*c)) throw ArgumentError(QStringLiteral("Use a six-digit hex color, such as #B84E2F."));
     }
     if (!checkContrast) return;
     if (revision < 0) throw ArgumentError(QStringLiteral("The palette revision must be valid."));
@@ -111,7 +104,7 @@ ShopAppearance ShopAppearance::copyWith(const std::optional<QString> &primary, c
 }
 
 QColor ShopAppearance::color(const QString &hex) {
-    if (!isHexColor(hex)) throw FormatError(QStringLiteral("Invalid radix-16 number: %1").arg(hex));
+    if (!isHexColour(hex)) throw FormatError(QStringLiteral("Invalid radix-16 number: %1").arg(hex));
     return QColor::fromRgb(QRgb(0xFF000000u | hex.mid(1).toUInt(nullptr, 16)));
 }
 
