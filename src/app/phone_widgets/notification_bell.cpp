@@ -20,12 +20,16 @@ NotificationCenter *&centerInUse() {
 
 void NotificationBell::useCenter(NotificationCenter *center) { centerInUse() = center; }
 
+NotificationCenter &NotificationBell::center() {
+    return centerInUse() ? *centerInUse() : NotificationCenter::instance();
+}
+
 NotificationBell::NotificationBell(QWidget *parent, CountSource count) : QAbstractButton(parent), source_(std::move(count)) {
     setObjectName(QStringLiteral("notificationBell"));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     if (!source_) {
-        NotificationCenter *center = centerInUse() ? centerInUse() : &NotificationCenter::instance();
+        NotificationCenter *center = &NotificationBell::center();
         QPointer<NotificationCenter> guard(center);
         source_ = [guard] { return guard ? guard->unreadCount() : 0; };
         connect(center, &NotificationCenter::changed, this, &NotificationBell::rebuild);

@@ -18,6 +18,8 @@ public:
 
     // The centre that bells made from now on follow; nothing restores the process's own.
     static void useCenter(NotificationCenter *center);
+    // The centre that bells follow now.
+    static NotificationCenter &center();
 
     // Empty at 0, the count below 100, "99+" from 100 on.
     static QString badgeText(int count);

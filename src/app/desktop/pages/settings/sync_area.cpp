@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/formatters/formatters.h"
 #include "core/json/json_read.h"
+#include "core/sync/failed_ops.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/controls/confirm.h"
 #include "desktop/controls/info_bar.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace corvela::desk {
 
@@ -110,15 +109,7 @@ QCoro::Task<void> SyncArea::loadFailed() {
     std::vector<OpLogEntry> rows = co_await reading;
     // A later read answers for a later state of the log.
     if (!self || serial != loadSerial_) co_return;
-    std::vector<OpLogEntry> failed;
-    for (OpLogEntry &row : rows)
-        if (row.state == QLatin1String("failed")) failed.push_back(std::move(row));
-    // Newest attempt first; rows never attempted last.
-    std::stable_sort(failed.begin(), failed.end(), [](const OpLogEntry &a, const OpLogEntry &b) {
-        if (a.lastAttemptAt.has_value() != b.lastAttemptAt.has_value()) return a.lastAttemptAt.has_value();
-        return a.lastAttemptAt && *a.lastAttemptAt > *b.lastAttemptAt;
-    });
-    showFailed(failed);
+    showFailed(failedNewestFirst(std::move(rows)));
 }
 
 void SyncArea::showFailed(const std::vector<OpLogEntry> &failed) {
