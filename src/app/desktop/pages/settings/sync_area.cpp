@@ -92,24 +92,9 @@ SyncArea::SyncArea(QWidget *parent) : QWidget(parent) {
 
     if (!AppData::hasDatabase()) return;
     db_ = &AppData::db();
-    // Every committed change of the log reports a count; the failed rows are read again
-    // with it, so retries and discards leave the list by themselves.
-    db_->watchOpCount(this, [this](qint64 count) {
-        pending_->setText(pendingText(count));
-        fireAndForget(loadFailed(), QStringLiteral("read failed changes"));
-    });
-}
-
-QCoro::Task<void> SyncArea::loadFailed() {
-    QPointer<SyncArea> self(this);
-    QPointer<AppDatabase> db = db_;
-    if (!db || db->isClosed()) co_return;
-    const quint64 serial = ++loadSerial_;
-    auto reading = db->pendingOps();
-    std::vector<OpLogEntry> rows = co_await reading;
-    // A later read answers for a later state of the log.
-    if (!self || serial != loadSerial_) co_return;
-    showFailed(failedNewestFirst(std::move(rows)));
+    watchFailedOps(
+        *db_, this, [this](std::vector<OpLogEntry> failed) { showFailed(failed); },
+        [this](qint64 count) { pending_->setText(pendingText(count)); });
 }
 
 void SyncArea::showFailed(const std::vector<OpLogEntry> &failed) {
