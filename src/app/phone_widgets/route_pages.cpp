@@ -23,6 +23,10 @@
 #include "features/home/views/main_view.h"
 #include "features/orders/views/all_orders_view.h"
 #include "features/orders/views/order_details.h"
+#include "features/settings/views/attendance_settings_view.h"
+#include "features/settings/views/data_management_view.h"
+#include "features/settings/views/notifications_view.h"
+#include "features/settings/views/receipt_settings_view.h"
 
 namespace corvela {
 
@@ -133,12 +137,12 @@ const std::map<QString, Build> &builders() {
         {kBusinessProfileEdit, plain(kBusinessProfileEdit)},
         {kSettingsAbout, plain(kSettingsAbout)},
         {kSettingsSupport, plain(kSettingsSupport)},
-        {kSettingsNotifications, plain(kSettingsNotifications)},
+        {kSettingsNotifications, [](const RouteRequest &) { return PageBuild{new NotificationsView, std::nullopt}; }},
         {kNotifications, plain(kNotifications)},
-        {kSettingsAttendance, plain(kSettingsAttendance)},
-        {kSettingsReceipt, plain(kSettingsReceipt)},
+        {kSettingsAttendance, [](const RouteRequest &) { return PageBuild{new AttendanceSettingsView, std::nullopt}; }},
+        {kSettingsReceipt, [](const RouteRequest &) { return PageBuild{new ReceiptSettingsView, std::nullopt}; }},
         {kSettingsStaffPermissions, plain(kSettingsStaffPermissions)},
-        {kSettingsData, plain(kSettingsData)},
+        {kSettingsData, [](const RouteRequest &) { return PageBuild{new DataManagementView, std::nullopt}; }},
         {kCustomerProfile,
          [](const RouteRequest &request) {
              const std::optional<Customer> customer = readProfileCustomer(request.extra());
