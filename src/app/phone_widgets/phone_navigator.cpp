@@ -167,6 +167,21 @@ QCoro::Task<std::any> PhoneNavigator::push(RouteRequest request) {
     co_return co_await result;
 }
 
+QCoro::Task<std::any> PhoneNavigator::pushPage(QWidget *page) {
+    if (stack_.empty()) {
+        delete page;
+        co_return std::any{};
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->location = currentLocation();
+    entry->path = currentPath();
+    entry->page = page;
+    place(page);
+    PendingResult<std::any> result = entry->result;
+    pushEntry(std::move(entry));
+    co_return co_await result;
+}
+
 void PhoneNavigator::open(const RouteRequest &request) {
     if (stack_.empty()) {
         go(request);

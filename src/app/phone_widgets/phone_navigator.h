@@ -37,6 +37,9 @@ public:
     QCoro::Task<std::any> push(RouteRequest request);
     // Pushes; whatever the page returns is dropped.
     void open(const RouteRequest &request);
+    // Pushes a screen that has no route of its own; it keeps the location of the page
+    // under it and yields its result when popped.
+    QCoro::Task<std::any> pushPage(QWidget *page);
     // Pops the top page with a result; false when there is none. Popping the last page
     // leaves the navigator empty (the phone's "leave the application").
     bool pop(std::any result = {});

@@ -29,8 +29,12 @@
 #include "features/notifications/views/notifications_inbox_view.h"
 #include "features/settings/views/about_view.h"
 #include "features/settings/views/appearance_view.h"
+#include "features/settings/views/attendance_settings_view.h"
 #include "features/settings/views/business_profile_edit_view.h"
 #include "features/settings/views/business_profile_view.h"
+#include "features/settings/views/data_management_view.h"
+#include "features/settings/views/notifications_view.h"
+#include "features/settings/views/receipt_settings_view.h"
 #include "features/settings/views/settings_view.h"
 #include "features/settings/views/staff_permissions_view.h"
 #include "features/settings/views/support_view.h"
@@ -145,12 +149,12 @@ const std::map<QString, Build> &builders() {
         {kBusinessProfileEdit, [](const RouteRequest &) { return PageBuild{new BusinessProfileEditView, std::nullopt}; }},
         {kSettingsAbout, [](const RouteRequest &) { return PageBuild{new AboutView, std::nullopt}; }},
         {kSettingsSupport, [](const RouteRequest &) { return PageBuild{new SupportView, std::nullopt}; }},
-        {kSettingsNotifications, plain(kSettingsNotifications)},
+        {kSettingsNotifications, [](const RouteRequest &) { return PageBuild{new NotificationsView, std::nullopt}; }},
         {kNotifications, [](const RouteRequest &) { return PageBuild{new NotificationsInboxView, std::nullopt}; }},
-        {kSettingsAttendance, plain(kSettingsAttendance)},
-        {kSettingsReceipt, plain(kSettingsReceipt)},
+        {kSettingsAttendance, [](const RouteRequest &) { return PageBuild{new AttendanceSettingsView, std::nullopt}; }},
+        {kSettingsReceipt, [](const RouteRequest &) { return PageBuild{new ReceiptSettingsView, std::nullopt}; }},
         {kSettingsStaffPermissions, [](const RouteRequest &) { return PageBuild{new StaffPermissionsView, std::nullopt}; }},
-        {kSettingsData, plain(kSettingsData)},
+        {kSettingsData, [](const RouteRequest &) { return PageBuild{new DataManagementView, std::nullopt}; }},
         {kCustomerProfile,
          [](const RouteRequest &request) {
              const std::optional<Customer> customer = readProfileCustomer(request.extra());

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "features/receipts/receipt_printing.h"
 #include "features/receipts/receipts.h"
+#include "recording_printing.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -124,21 +125,6 @@ TEST_F(ExportAreaTest, FailuresReadAsTheirMessagesAndWriteNothing) {
         runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, owner)));
     }
 }
-
-// Stands in for the system's print dialog and records what it was offered.
-class RecordingPrinting : public ReceiptPrinting {
-public:
-    QStringList jobs;
-    std::optional<QPageLayout> format;
-    bool fail = false;
-
-    QCoro::Task<void> print(QString jobName, QPageLayout offered, Render) override {
-        if (fail) throw std::runtime_error("no printer");
-        jobs << jobName;
-        format = offered;
-        co_return;
-    }
-};
 
 class ReceiptsAreaTest : public SettingsTest {
 protected:

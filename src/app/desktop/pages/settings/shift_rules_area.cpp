@@ -37,24 +37,15 @@ QTimeEdit *timePicker(const QString &objectName, QTime time, QWidget *parent) {
 
 } // namespace
 
-QTime ShiftRulesArea::parse(const QString &text, QTime fallback) {
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 2) return fallback;
-    bool hourOk = false, minuteOk = false;
-    const int hour = parts[0].trimmed().toInt(&hourOk);
-    const int minute = parts[1].trimmed().toInt(&minuteOk);
-    const QTime time(hour, minute);
-    return hourOk && minuteOk && time.isValid() ? time : fallback;
-}
-
-QString ShiftRulesArea::format(QTime time) { return time.toString(QStringLiteral("HH:mm")); }
-
 ShiftRulesArea::ShiftRulesArea(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("shiftRulesArea"));
     const std::optional<AttendanceSettings> current = AppData::attendanceSettings().settings();
     const QTime defaultStart(8, 0), defaultEnd(17, 0);
-    const QTime start = current && current->shiftStart ? parse(*current->shiftStart, defaultStart) : defaultStart;
-    const QTime end = current && current->shiftEnd ? parse(*current->shiftEnd, defaultEnd) : defaultEnd;
+    const QTime start = current && current->shiftStart
+                            ? AttendanceSettings::parseShiftTime(*current->shiftStart, defaultStart)
+                            : defaultStart;
+    const QTime end =
+        current && current->shiftEnd ? AttendanceSettings::parseShiftTime(*current->shiftEnd, defaultEnd) : defaultEnd;
     zone_ = current ? current->timeZone : QStringLiteral("Africa/Accra");
 
     auto *layout = new QVBoxLayout(this);
@@ -105,8 +96,8 @@ QCoro::Task<void> ShiftRulesArea::save() {
         co_return;
     }
     AttendanceSettings next;
-    next.shiftStart = format(start_->time());
-    next.shiftEnd = format(end_->time());
+    next.shiftStart = AttendanceSettings::formatShiftTime(start_->time());
+    next.shiftEnd = AttendanceSettings::formatShiftTime(end_->time());
     next.timeZone = zone_;
     next.requireEarlyReason = reason_->isChecked();
     next.revision = 0;

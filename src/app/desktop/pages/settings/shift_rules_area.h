@@ -22,11 +22,6 @@ public:
 
     QCoro::Task<void> save();
 
-    // "HH:MM" read as a time of day; an unreadable text gives `fallback`.
-    static QTime parse(const QString &text, QTime fallback);
-    // The 24-hour "HH:MM" of a time.
-    static QString format(QTime time);
-
 private:
     void setSaving(bool saving);
 

@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/formatters/formatters.h"
 #include "core/json/json_read.h"
+#include "core/sync/failed_ops.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/controls/confirm.h"
 #include "desktop/controls/info_bar.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace corvela::desk {
 
@@ -93,32 +92,9 @@ SyncArea::SyncArea(QWidget *parent) : QWidget(parent) {
 
     if (!AppData::hasDatabase()) return;
     db_ = &AppData::db();
-    // Every committed change of the log reports a count; the failed rows are read again
-    // with it, so retries and discards leave the list by themselves.
-    db_->watchOpCount(this, [this](qint64 count) {
-        pending_->setText(pendingText(count));
-        fireAndForget(loadFailed(), QStringLiteral("read failed changes"));
-    });
-}
-
-QCoro::Task<void> SyncArea::loadFailed() {
-    QPointer<SyncArea> self(this);
-    QPointer<AppDatabase> db = db_;
-    if (!db || db->isClosed()) co_return;
-    const quint64 serial = ++loadSerial_;
-    auto reading = db->pendingOps();
-    std::vector<OpLogEntry> rows = co_await reading;
-    // A later read answers for a later state of the log.
-    if (!self || serial != loadSerial_) co_return;
-    std::vector<OpLogEntry> failed;
-    for (OpLogEntry &row : rows)
-        if (row.state == QLatin1String("failed")) failed.push_back(std::move(row));
-    // Newest attempt first; rows never attempted last.
-    std::stable_sort(failed.begin(), failed.end(), [](const OpLogEntry &a, const OpLogEntry &b) {
-        if (a.lastAttemptAt.has_value() != b.lastAttemptAt.has_value()) return a.lastAttemptAt.has_value();
-        return a.lastAttemptAt && *a.lastAttemptAt > *b.lastAttemptAt;
-    });
-    showFailed(failed);
+    watchFailedOps(
+        *db_, this, [this](std::vector<OpLogEntry> failed) { showFailed(failed); },
+        [this](qint64 count) { pending_->setText(pendingText(count)); });
 }
 
 void SyncArea::showFailed(const std::vector<OpLogEntry> &failed) {

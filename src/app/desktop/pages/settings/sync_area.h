@@ -35,7 +35,6 @@ public:
     QCoro::Task<void> discard(OpLogEntry entry);
 
 private:
-    QCoro::Task<void> loadFailed();
     void showFailed(const std::vector<OpLogEntry> &failed);
     QWidget *makeRow(const OpLogEntry &entry);
 
@@ -46,7 +45,6 @@ private:
     QWidget *rows_;
     QVBoxLayout *rowsLayout_;
     QHash<QString, QWidget *> rowById_;
-    quint64 loadSerial_ = 0;
 };
 
 } // namespace corvela::desk

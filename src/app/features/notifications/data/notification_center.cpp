@@ -3,11 +3,11 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
-#include "core/data/local_store.h"
 #include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync.h"
 #include "core/sync/op_log_sync_notifier.h"
 #include "features/auth/data/auth_state.h"
+#include "features/notifications/models/notification_preferences.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -19,10 +19,6 @@
 namespace corvela {
 
 namespace {
-
-const QString kOrderUpdates = QStringLiteral("notif_order_updates");
-const QString kPaymentReminders = QStringLiteral("notif_payment_reminders");
-const QString kSystemAlerts = QStringLiteral("notif_system_alerts");
 
 // The repository's order: newest first, a notice without a time as of 1 January 1970.
 qint64 sortKey(const ShopNotice &notice) {
@@ -225,10 +221,9 @@ bool NotificationCenter::passesFilter(const ShopNotice &notice, bool orders, boo
 QList<ShopNotice> NotificationCenter::items() const {
     QList<ShopNotice> out;
     if (!current()) return out;
-    const LocalStore &store = LocalStore::instance();
-    const bool orders = store.getBool(kOrderUpdates, true);
-    const bool payments = store.getBool(kPaymentReminders, true);
-    const bool system = store.getBool(kSystemAlerts, true);
+    const bool orders = NotificationPreferences::read(NotificationPreferences::kOrderUpdates);
+    const bool payments = NotificationPreferences::read(NotificationPreferences::kPaymentReminders);
+    const bool system = NotificationPreferences::read(NotificationPreferences::kSystemAlerts);
     if (syncError_ && system) out << syncNotice(*syncError_);
     for (const ShopNotice &notice : inbox_)
         if (passesFilter(notice, orders, payments, system)) out << notice;

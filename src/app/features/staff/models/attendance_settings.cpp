@@ -162,4 +162,24 @@ QStringList AttendanceSettings::zones() {
     return names;
 }
 
+QStringList AttendanceSettings::searchZones(const QString &text) {
+    const QString needle = text.toLower();
+    QStringList found;
+    for (const QString &zone : zones())
+        if (zone.toLower().contains(needle)) found.append(zone);
+    return found;
+}
+
+QTime AttendanceSettings::parseShiftTime(const QString &text, QTime fallback) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2) return fallback;
+    bool hourOk = false, minuteOk = false;
+    const int hour = parts[0].trimmed().toInt(&hourOk);
+    const int minute = parts[1].trimmed().toInt(&minuteOk);
+    const QTime time(hour, minute);
+    return hourOk && minuteOk && time.isValid() ? time : fallback;
+}
+
+QString AttendanceSettings::formatShiftTime(QTime time) { return time.toString(QStringLiteral("HH:mm")); }
+
 } // namespace corvela

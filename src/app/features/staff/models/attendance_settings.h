@@ -46,6 +46,13 @@ struct AttendanceSettings {
 
     // Region/City zone names, sorted; no "Etc/" names and none without "/".
     static QStringList zones();
+    // The zones whose name holds `text` in any case, in zones() order.
+    static QStringList searchZones(const QString &text);
+
+    // "HH:MM" read as a time of day; an unreadable text gives `fallback`.
+    static QTime parseShiftTime(const QString &text, QTime fallback);
+    // The 24-hour, zero-padded "HH:MM" of a time.
+    static QString formatShiftTime(QTime time);
 
     bool operator==(const AttendanceSettings &) const = default;
 };

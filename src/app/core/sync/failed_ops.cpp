@@ -1,0 +1,56 @@
+#include "core/sync/failed_ops.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/db/app_database.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
+namespace corvela {
+
+namespace {
+
+struct Watch {
+    quint64 serial = 0;
+    std::function<void(std::vector<OpLogEntry>)> onFailed;
+};
+
+QCoro::Task<void> readFailed(QPointer<AppDatabase> db, QPointer<QObject> context, std::shared_ptr<Watch> watch,
+                             quint64 serial) {
+    if (!db || db->isClosed()) co_return;
+    auto reading = db->pendingOps();
+    std::vector<OpLogEntry> rows = co_await reading;
+    // A later read answers for a later state of the log.
+    if (!context || serial != watch->serial) co_return;
+    watch->onFailed(failedNewestFirst(std::move(rows)));
+}
+
+} // namespace
+
+std::vector<OpLogEntry> failedNewestFirst(std::vector<OpLogEntry> rows) {
+    std::vector<OpLogEntry> failed;
+    for (OpLogEntry &row : rows)
+        if (row.state == QLatin1String("failed")) failed.push_back(std::move(row));
+    std::stable_sort(failed.begin(), failed.end(), [](const OpLogEntry &a, const OpLogEntry &b) {
+        if (a.lastAttemptAt.has_value() != b.lastAttemptAt.has_value()) return a.lastAttemptAt.has_value();
+        return a.lastAttemptAt && *a.lastAttemptAt > *b.lastAttemptAt;
+    });
+    return failed;
+}
+
+QMetaObject::Connection watchFailedOps(AppDatabase &db, QObject *context,
+                                       std::function<void(std::vector<OpLogEntry>)> onFailed,
+                                       std::function<void(qint64)> onCount) {
+    auto watch = std::make_shared<Watch>();
+    watch->onFailed = std::move(onFailed);
+    QPointer<AppDatabase> guard(&db);
+    QPointer<QObject> owner(context);
+    return db.watchOpCount(context, [guard, owner, watch, onCount](qint64 count) {
+        if (onCount) onCount(count);
+        fireAndForget(readFailed(guard, owner, watch, ++watch->serial), QStringLiteral("read failed changes"));
+    });
+}
+
+} // namespace corvela

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/db/records.h"
+
+#include <QMetaObject>
+
+#include <functional>
+#include <vector>
+
+class QObject;
+
+namespace corvela {
+
+class AppDatabase;
+
+// The operation-log rows the server refused for good ("failed"), the latest attempt
+// first and rows never attempted last; the others are dropped.
+std::vector<OpLogEntry> failedNewestFirst(std::vector<OpLogEntry> rows);
+
+// Calls onFailed with db's failed rows (newest attempt first) as soon as its row count
+// is known and after every committed change of its log, while context lives; onCount,
+// when given, first gets the log's row count. A read that a later one overtook is
+// dropped, so a retried or discarded row leaves the list by itself.
+QMetaObject::Connection watchFailedOps(AppDatabase &db, QObject *context,
+                                       std::function<void(std::vector<OpLogEntry>)> onFailed,
+                                       std::function<void(qint64)> onCount = {});
+
+} // namespace corvela
