@@ -5,6 +5,7 @@
 
 #include "features/customers/views/customer_profile_view.h"
 #include "features/orders/views/all_orders_view.h"
+#include "features/branch/views/branch_management_view.h"
 #include "features/orders/views/new_order_review_save.h"
 #include "features/staff/views/attendance_history_view.h"
 #include "features/staff/views/staff_management_view.h"
@@ -24,10 +25,6 @@ using namespace corvela;
 using namespace corvela::test;
 
 namespace {
-
-PlaceholderScreen *placeholderOf(PhoneNavigator *navigator) {
-    return qobject_cast<PlaceholderScreen *>(navigator->currentPage());
-}
 
 // Screens read the signed-in shop's data as they are built, as they do in the app.
 class RouteTableTest : public PhoneServerTest {};
@@ -129,25 +126,9 @@ TEST_F(NavigationTest, RoutesReadTheirExtrasAsTheTableSays) {
     openApp();
     authState().setLoggedIn(true, true);
 
-    struct Case {
-        const char *name;
-        RouteRequest request;
-        QString screen;
-        QString title;
-        QStringList details;
-    };
-    const Case cases[] = {
-        {"branch detail without a branch", RouteRequests::branchDetail(std::nullopt),
-         QStringLiteral("BranchManagementView"), QStringLiteral("Branch Management"), {}},
-    };
-    for (const Case &c : cases) {
-        nav()->go(c.request);
-        PlaceholderScreen *screen = placeholderOf(nav());
-        ASSERT_NE(screen, nullptr) << c.name;
-        EXPECT_EQ(screen->screen(), c.screen) << c.name;
-        EXPECT_EQ(screen->title(), c.title) << c.name;
-        EXPECT_EQ(screen->details(), c.details) << c.name;
-    }
+    // Without a branch the details route shows the branch list.
+    nav()->go(RouteRequests::branchDetail(std::nullopt));
+    EXPECT_NE(qobject_cast<BranchManagementView *>(nav()->currentPage()), nullptr);
 
     nav()->go(RouteRequests::staffProfile(std::nullopt));
     EXPECT_NE(qobject_cast<StaffManagementView *>(nav()->currentPage()), nullptr) << "no member: the staff list";
