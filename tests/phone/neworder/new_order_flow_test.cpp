@@ -19,6 +19,7 @@
 #include "phone_widgets/icon_button.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -122,6 +123,9 @@ TEST_P(NewOrderFlowTest, FromSearchToSavedOrderUploadedOnceAndPrinted) {
     EXPECT_TRUE(review->summaryText().contains(QStringLiteral("Tax (15%)")));
     EXPECT_TRUE(review->summaryText().contains(QStringLiteral("GH\u20B5 74.75")));
     grab(QStringLiteral("3-review"));
+    // The save asks the engine to send at once: the upload waits on the server until the
+    // order as saved has been looked at.
+    server.holdNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"));
     const Order saved = saveAndLand();
     EXPECT_EQ(saved.customer.id, QStringLiteral("CUS-BOTH"));
     EXPECT_EQ(saved.customer.name, QStringLiteral("Sam Amankwah")) << "the server's copy was picked";
@@ -134,6 +138,8 @@ TEST_P(NewOrderFlowTest, FromSearchToSavedOrderUploadedOnceAndPrinted) {
     for (const OpLogEntry &op : ops())
         if (op.domain == QStringLiteral("orders") && op.verb == QStringLiteral("create")) opId = op.opId;
     ASSERT_FALSE(opId.isEmpty());
+    server.clearFaults();
+    server.releaseHeld();
     drain();
     EXPECT_EQ(requestsWithKey(opId), 1) << "sent once, keyed by its create operation";
     int onServer = 0;
