@@ -212,6 +212,9 @@ TEST_P(AttendanceTest, WithoutSettingsClockInWaitsButAnOpenShiftCanStillClose) {
     hours.shiftStart = QStringLiteral("09:00");
     hours.shiftEnd = QStringLiteral("17:00");
     runTask(AppData::staff().clockIn(kAma, hours, now.addSecs(-360000)));
+    // Sent before the screen opens: a sync completing later would start a refresh that
+    // clears the error text while this test reads it.
+    drain();
     refusePulls();
     AttendanceView *view = openAttendance();
     ASSERT_NE(view, nullptr);
