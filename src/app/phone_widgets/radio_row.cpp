@@ -3,7 +3,10 @@
 #include "phone_widgets/phone_style.h"
 #include "ui/main_app_colors.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace corvela {
 
@@ -15,10 +18,26 @@ RadioRow::RadioRow(const QString &title, const QString &subtitle, QWidget *paren
     setCheckable(true);
     setAutoExclusive(true);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(!subtitle_.isEmpty());
+    setSizePolicy(policy);
 }
 
-QSize RadioRow::sizeHint() const { return {200, subtitle_.isEmpty() ? 48 : 62}; }
+// Layouts that ask only for the size hint get the wrapped height at the current width.
+QSize RadioRow::sizeHint() const { return {200, heightForWidth(width() > 40 ? width() : 200)}; }
+
+void RadioRow::resizeEvent(QResizeEvent *event) {
+    QAbstractButton::resizeEvent(event);
+    if (!subtitle_.isEmpty() && heightForWidth(width()) != height()) updateGeometry();
+}
+
+int RadioRow::heightForWidth(int width) const {
+    if (subtitle_.isEmpty()) return 48;
+    const QFontMetrics metrics(phoneFont(12, 500));
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, std::max(1, width - 40), 10000), Qt::TextWordWrap, subtitle_);
+    return std::max(62, 32 + needed.height() + 10);
+}
 
 void RadioRow::paintEvent(QPaintEvent *) {
     const LaundryColors colors = MainAppColors::of(this);
@@ -35,7 +54,11 @@ void RadioRow::paintEvent(QPaintEvent *) {
     if (!subtitle_.isEmpty()) {
         p.setPen(kMutedGrey);
         p.setFont(phoneFont(12, 500));
-        p.drawText(QRect(40, 32, width() - 40, 20), Qt::AlignVCenter | Qt::AlignLeft, subtitle_);
+        if (heightForWidth(width()) <= 62)
+            p.drawText(QRect(40, 32, width() - 40, 20), Qt::AlignVCenter | Qt::AlignLeft, subtitle_);
+        else
+            p.drawText(QRect(40, 33, width() - 40, height() - 33), Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
+                       subtitle_);
     }
 }
 

@@ -11,9 +11,13 @@ class RadioRow : public QAbstractButton {
 public:
     RadioRow(const QString &title, const QString &subtitle = {}, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // A subtitle wider than the row wraps onto more lines.
+    bool hasHeightForWidth() const override { return !subtitle_.isEmpty(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString subtitle_;

@@ -30,7 +30,11 @@ CachedExportDialog::CachedExportDialog(QWidget *place, const QString &text) : Mo
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setFont(phoneMonoFont(11));
     text_->setPlainText(text);
-    text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F6F5F2; border: none; border-radius: 8px; }"));
+    // The phone style sheet names the text font for editors: the monospace family goes
+    // in the sheet too.
+    text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F6F5F2; border: none; border-radius: 8px;"
+                                        " font-family: \"%1\"; font-size: 11px; }")
+                             .arg(text_->font().family()));
     column->addWidget(text_, 1);
 
     const LaundryColors colors = MainAppColors::of(parentWidget());
