@@ -1,7 +1,6 @@
 #include "phone_widgets/route_pages.h"
 
 #include "core/formatters/formatters.h"
-#include "phone_widgets/placeholder_screen.h"
 #include "features/auth/views/login_view.h"
 #include "features/auth/views/sign_up_view.h"
 #include "features/auth/views/signup_business_view.h"
@@ -47,30 +46,7 @@ using Build = std::function<PageBuild(const RouteRequest &)>;
 
 const QString kWrongExtra = QStringLiteral("extra of another type");
 
-PageBuild placeholder(const QString &path, QStringList details = {}) {
-    const RouteSpec *route = findRoute(path);
-    return {new PlaceholderScreen(route->screen, route->title, details), std::nullopt};
-}
-
-PageBuild placeholderOf(const QString &path, const QString &screen, const QString &title, QStringList details = {}) {
-    Q_UNUSED(path);
-    return {new PlaceholderScreen(screen, title, details), std::nullopt};
-}
-
 PageBuild refused() { return {nullptr, kWrongExtra}; }
-
-// A route without arguments: its extra, if any, is ignored.
-Build plain(const QString &path) {
-    return [path](const RouteRequest &) { return placeholder(path); };
-}
-
-template <typename T> Build optionalExtra(const QString &path, std::function<QStringList(const std::optional<T> &)> describe) {
-    return [path, describe](const RouteRequest &request) {
-        const ExtraRead<T> extra = readExtra<T>(&request.extra());
-        if (extra.wrongType) return refused();
-        return placeholder(path, describe(extra.value));
-    };
-}
 
 // A sign-up step: the record the previous step built, or a fresh one when absent.
 template <typename View> Build signupStep() {

@@ -7,7 +7,6 @@
 
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
-#include "features/auth/views/auth_services.h"
 #include "features/settings/data/appearance_sync.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
 #include "phone_widgets/phone_api.h"
@@ -26,14 +25,12 @@ protected:
         timings.snackBar = std::chrono::minutes(10);
         PhoneTimings::set(timings);
         PhoneApi::setClientFactory([this] { return client(); });
-        auth::AuthServices::setClientFactory([this] { return client(); });
         AppearanceSync::instance().resetForTesting();
         AppearanceSync::instance().setClientFactory([this] { return client(); });
     }
     void TearDown() override {
         AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
         PhoneApi::setClientFactory({});
-        auth::AuthServices::setClientFactory({});
         AppearanceSync::instance().setClientFactory({});
         AppearanceSync::instance().resetForTesting();
         PhoneServerTest::TearDown();

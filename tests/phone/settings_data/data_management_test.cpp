@@ -198,6 +198,8 @@ TEST_P(DataManagementTest, TheResetEmptiesEveryListAndTheLog) {
     EXPECT_FALSE(appdata::orders().isEmpty()) << "Cancel changes nothing";
     EXPECT_FALSE(ops().empty());
 
+    // With the server away nothing the reset cleared can be pulled back before it is read.
+    server.stop();
     click(view->resetRow());
     ASSERT_TRUE(waitUntil([&] { return dialogShown(); }));
     EXPECT_TRUE(answer(true));
@@ -213,6 +215,7 @@ TEST_P(DataManagementTest, TheResetEmptiesEveryListAndTheLog) {
     EXPECT_EQ(*AppData::appearance().appearance(), ShopAppearance::defaultAppearance());
     EXPECT_TRUE(authState().isLoggedIn()) << "the user stays signed in";
     EXPECT_EQ(nav()->currentPage(), view);
+    ASSERT_TRUE(server.restart());
 }
 
 // A reset that fails says so and leaves the screen to try again.

@@ -89,6 +89,8 @@ TEST_P(StaffListTest, PlaceholdersShowOnlyUntilTheFirstRefreshOfAnEmptyList) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->bodyState(), QStringLiteral("loading"));
     ASSERT_TRUE(grab(QStringLiteral("staff-list-loading")));
+    // Under load the screen shows its placeholders before its request reaches the server.
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return view->bodyState() == QStringLiteral("empty"); }));
     EXPECT_FALSE(view->firstLoad());

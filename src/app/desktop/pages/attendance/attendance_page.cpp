@@ -8,7 +8,6 @@
 #include "core/errors.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/controls/busy_button.h"
-#include "desktop/controls/choice_box.h"
 #include "desktop/controls/desktop_page.h"
 #include "desktop/controls/field.h"
 #include "desktop/controls/icons.h"
@@ -84,7 +83,7 @@ AttendancePage::AttendancePage(QWidget *parent) : QWidget(parent) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     if (owner) {
-        chooser_ = new ChoiceBox;
+        chooser_ = new QComboBox;
         chooser_->setObjectName(QStringLiteral("attendanceChooser"));
         connect(chooser_, &QComboBox::activated, this, [this](int index) {
             selected_ = chooser_->itemData(index).toString();

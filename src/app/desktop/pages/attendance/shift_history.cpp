@@ -1,7 +1,6 @@
 #include "desktop/pages/attendance/shift_history.h"
 
 #include "core/data/app_data.h"
-#include "desktop/controls/choice_box.h"
 #include "desktop/controls/empty_state.h"
 #include "desktop/controls/icons.h"
 #include "desktop/data/desktop_refresh.h"
@@ -48,7 +47,7 @@ ShiftHistory::ShiftHistory(bool owner, QWidget *parent) : QWidget(parent), owner
     heading->setFont(desktopTextStyles().subtitle.font());
     header->addWidget(heading, 1);
     if (owner_) {
-        people_ = new ChoiceBox(this);
+        people_ = new QComboBox(this);
         people_->setObjectName(QStringLiteral("shiftHistoryFilter"));
         people_->setFixedWidth(220);
         connect(people_, &QComboBox::activated, this, [this](int index) {

@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "core/data/app_data.h"
-#include "desktop/controls/choice_box.h"
 #include "desktop/controls/content_dialog.h"
 #include "desktop/controls/field.h"
 #include "desktop/controls/password_box.h"
@@ -35,11 +34,11 @@ public:
         name_->setObjectName(QStringLiteral("staffName"));
         contentLayout()->addWidget(new Field(QStringLiteral("Full name"), name_));
 
-        role_ = new ChoiceBox(this);
+        role_ = new QComboBox(this);
         role_->setObjectName(QStringLiteral("staffRole"));
         for (StaffRole r : {StaffRole::manager, StaffRole::sales, StaffRole::auditing})
             role_->addItem(staffRoleLabel(r), static_cast<int>(r));
-        branch_ = new ChoiceBox(this);
+        branch_ = new QComboBox(this);
         branch_->setObjectName(QStringLiteral("staffBranch"));
         for (const Branch &b : appdata::branches())
             if (b.status == BranchStatus::active) branch_->addItem(b.name, b.id);

@@ -86,8 +86,8 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent) {
     connect(card_, &QAbstractButton::clicked, this, [this] { open(paths::kBusinessProfile); });
     col->addWidget(card_);
 
-    auto tileTo = [this](char16_t icon, const QString &title, const QString &path) {
-        auto *tile = new SettingsTile(icon, title);
+    auto tileTo = [this](char16_t icon, const QString &label, const QString &path) {
+        auto *tile = new SettingsTile(icon, label);
         connect(tile, &SettingsTile::clicked, this, [this, path] { open(path); });
         return tile;
     };
