@@ -36,6 +36,11 @@ protected:
     }
 
     void TearDown() override {
+        if (center) {
+            // A fetch still on the wire would outlive the centre and the database.
+            center->didChangeAppLifecycleState(Qt::ApplicationInactive);
+            waitUntil([&] { return !center->refreshScheduled() && !center->loading(); });
+        }
         center.reset();
         closeFacade();
         ConnectivityMonitor::setInstanceForTesting(nullptr);

@@ -218,7 +218,9 @@ TEST_P(InboxTest, CountsFiltersEmptyTextsAndMarkingAllReadReachesTheServer) {
     ASSERT_TRUE(waitPatiently([&] { return center->unreadCount() == 0 && !center->loading(); }));
     EXPECT_EQ(inbox->emptyTitle(), QStringLiteral("No unread notifications"));
     EXPECT_FALSE(inbox->markAllButton()->isEnabled());
-    // The engine may already have sent the marks, so what counts is what the server holds.
+    // The engine may already have sent the marks, so what counts is what the server holds
+    // once the queued writes are stored and sent.
+    flush();
     drain();
     int readOnServer = 0;
     for (const Json &n : shop().notifications) readOnServer += !n.value("readAt", Json(nullptr)).is_null();
