@@ -1,8 +1,10 @@
 # Warning set and sanitizers applied to every target of ours (not to imported ones).
+# -Wnull-dereference stays out of optimised builds: there GCC 12 reports a pointer in every
+# coroutine frame that the code has already checked (dozens of false alarms per build).
 add_library(corvela_options INTERFACE)
 target_compile_options(corvela_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wformat=2
+  -Woverloaded-virtual $<$<CONFIG:Debug>:-Wnull-dereference> -Wimplicit-fallthrough -Wformat=2
   -Wmisleading-indentation -Wduplicated-cond -Wduplicated-branches -Wlogical-op
   -Wsuggest-override -Wno-missing-field-initializers)
 target_compile_definitions(corvela_options INTERFACE

@@ -289,6 +289,23 @@ TEST_F(TableFixture, LoadingEmptyAndBlankBodies) {
     EXPECT_FALSE(empty->isVisible());
 }
 
+// Only the shown page of the body is resized, so a table that shows no rows yet must still
+// lay its header over the whole width (the empty state and the skeleton read the same columns).
+TEST_F(TableFixture, TheHeaderSpansTheWidthWhileNoRowsAreShown) {
+    table_->setEmpty(new EmptyState(glyphs::kInbox, "Nothing here"));
+    window_->resize(420, 300);
+    show();
+    window_->resize(900, 300);
+    const auto spread = [&] {
+        const int right = table_->header()->width();
+        return table_->sortButton(1)->width() > 100 && table_->sortButton(3)->geometry().right() > right - 40;
+    };
+    EXPECT_TRUE(waitUntil(spread));
+    table_->setLoading(true);
+    window_->resize(1000, 300);
+    EXPECT_TRUE(waitUntil(spread));
+}
+
 TEST_F(TableFixture, PaintedRowsPicture) {
     window_->resize(760, 420);
     setRows(30);

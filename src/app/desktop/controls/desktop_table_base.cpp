@@ -82,12 +82,14 @@ DesktopTableBase::DesktopTableBase(QWidget *parent) : Card(parent) {
     view_->setHooks(std::move(hooks));
     setFocusProxy(view_);
     view_->viewport()->installEventFilter(this);
+    header_->installEventFilter(this);
     updateBody();
 }
 
 DesktopTableBase::~DesktopTableBase() {
     // The view and model call back into the row source while they go.
     view_->viewport()->removeEventFilter(this);
+    header_->removeEventFilter(this);
     delete view_;
     view_ = nullptr;
 }
@@ -181,6 +183,7 @@ void DesktopTableBase::updateBody() {
         const bool hadFocus = view_->hasFocus();
         body_->setCurrentWidget(target);
         if (hadFocus && target != view_) setFocus();
+        relayoutColumns();
     }
 }
 
@@ -212,13 +215,16 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
 }
 
 void DesktopTableBase::relayoutColumns() {
-    const int width = view_->viewport()->width();
+    // The body's stack resizes only the page it shows, so while the rows are not shown
+    // (empty state, skeleton) the header's own width is the one that is current.
+    const int width = body_->currentWidget() == view_ ? view_->viewport()->width() : header_->width();
     header_->setColumnRects(columnRects(width));
     skeleton_->setColumnRects(columnRects(width), rowHeight_);
 }
 
 bool DesktopTableBase::eventFilter(QObject *watched, QEvent *event) {
-    if (view_ && watched == view_->viewport() && event->type() == QEvent::Resize) relayoutColumns();
+    if (view_ && (watched == view_->viewport() || watched == header_) && event->type() == QEvent::Resize)
+        relayoutColumns();
     return Card::eventFilter(watched, event);
 }
 
