@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
+#include "core/db/db_queries.h"
 #include "core/errors.h"
 #include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
@@ -126,6 +127,72 @@ QString blockingKey(const OpLogEntry &row) {
     key.push_back(row.publicId ? json::str(*row.publicId) : Json(nullptr));
     return QString::fromStdString(key.dump());
 }
+
+// Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
+bool dependsOnSession(const OpLogEntry &row) {
+    return row.domain == QLatin1String("notifications") ||
+           (row.domain == QLatin1String("customers") && row.verb == QLatin1String("create"));
+}
+
+// A row read again just before it is sent, with its attempt already counted when
+// nothing but the session could still hold it back.
+struct Claim {
+    std::optional<OpLogEntry> row;
+    bool counted = false;
+};
+
+OpLogCompanion attemptAt(const OpLogEntry &row, const QDateTime &now) {
+    OpLogCompanion attempt;
+    attempt.attempts = row.attempts + 1;
+    attempt.lastAttemptAt = now;
+    return attempt;
+}
+
+// One trip to the database per row: the read and the count of the attempt.
+QCoro::Task<Claim> claim(AppDatabase *db, QString opId, QSet<QString> blocked) {
+    const QDateTime now = Clock::now();
+    auto readAndCount = [opId, blocked, now](DbConnection &c) {
+        Claim out;
+        out.row = queries::opById(c, opId);
+        if (!out.row || out.row->state == kFailed || blocked.contains(blockingKey(*out.row)) ||
+            dependsOnSession(*out.row))
+            return out;
+        const OpLogCompanion attempt = attemptAt(*out.row, now);
+        queries::updateOp(c, opId, attempt);
+        out.row->attempts = out.row->attempts + 1;
+        out.row->lastAttemptAt = now;
+        out.counted = true;
+        return out;
+    };
+    // Bookkeeping: lost to a power cut, the operation is sent again under its
+    // idempotency key and the server answers it once.
+    auto read = RelaxedDurability::call([&] { return db->read(std::move(readAndCount)); });
+    co_return co_await read;
+}
+
+// The sign-in check before every row, reading secure storage only when the session
+// changed since: the stored token changes only through the token store, which raises
+// the session counter. The expiry is compared with the clock each time.
+class SignInCheck {
+public:
+    explicit SignInCheck(AuthTokenStore tokens) : tokens_(std::move(tokens)) {}
+    QCoro::Task<bool> operator()() {
+        const int session = AuthTokenStore::sessionChanged().value();
+        if (session != session_) {
+            auto read = tokens_.readUsableAccessToken();
+            const std::optional<QString> token = co_await read;
+            expiry_ = AuthTokenStore::tokenExpiry(token);
+            session_ = session;
+            if (!token) co_return false;
+        }
+        co_return expiry_ && *expiry_ > Clock::now();
+    }
+
+private:
+    AuthTokenStore tokens_;
+    int session_ = -1;
+    std::optional<QDateTime> expiry_;
+};
 
 // The failed rows, oldest attempt first (creation time when never attempted).
 std::vector<OpLogEntry> failedByAttempt(const std::vector<OpLogEntry> &rows) {
@@ -334,14 +401,16 @@ QCoro::Task<void> OpLogSync::drain() {
         context->generation = generation;
         context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
 
+        SignInCheck signedInNow(tokens);
         for (const OpLogEntry &listed : rows) {
             if (e.pauses > 0) break;
-            auto stillSignedIn = tokens.isLoggedIn();
+            auto stillSignedIn = signedInNow();
             if (!co_await stillSignedIn) break;
             // The account changed without a pause: this drain's database is gone.
             if (!sameDatabase(generation)) break;
-            auto reread = db->opById(listed.opId);
-            const std::optional<OpLogEntry> row = co_await reread;
+            auto reread = claim(db, listed.opId, blocked);
+            const Claim claimed = co_await reread;
+            const std::optional<OpLogEntry> &row = claimed.row;
             if (!row || row->state == kFailed) continue;
             const QString key = blockingKey(*row);
             if (blocked.contains(key)) continue;
@@ -358,14 +427,11 @@ QCoro::Task<void> OpLogSync::drain() {
             }
 
             setSyncing(true);
-            OpLogCompanion attempt;
-            attempt.attempts = row->attempts + 1;
-            attempt.lastAttemptAt = Clock::now();
-            // The count and the removal below are bookkeeping: lost to a power cut, the
-            // operation is sent again under its idempotency key and the server answers
-            // it once.
-            auto counted = RelaxedDurability::call([&] { return db->updateOp(row->opId, attempt); });
-            co_await counted;
+            if (!claimed.counted) {
+                const OpLogCompanion attempt = attemptAt(*row, Clock::now());
+                auto counted = RelaxedDurability::call([&] { return db->updateOp(row->opId, attempt); });
+                co_await counted;
+            }
 
             context->client = newClient();
             context->sent = false;

@@ -301,7 +301,8 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
     std::weak_ptr<Hooks> alive = hooks_;
     const QDateTime now = Clock::now();
     auto ordersSeeIt = std::make_shared<bool>(false);
-    auto rekey = [localId, serverCustomer, opId, staffBound, now, ordersSeeIt](DbConnection &db) {
+    auto changed = std::make_shared<bool>(true);
+    auto rekey = [localId, serverCustomer, opId, staffBound, now, ordersSeeIt, changed](DbConnection &db) {
         const QString &serverId = serverCustomer.id;
         const bool rename = localId != serverId;
         static const OpLogTable opLog;
@@ -320,6 +321,7 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         const QString target = serverRow ? serverRow->uuid : localRow ? localRow->uuid : rowUuid();
 
         std::optional<Customer> fromOps;
+        bool droppedOp = false;
         bool orderStillNamesIt = !rename && queries::orderOpNamesCustomer(db, serverId, opId);
         for (const OpLogEntry &op : ops) {
             Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
@@ -329,6 +331,7 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
                     // A staff session may not create customers on the server: the
                     // server's copy replaces this one.
                     queries::deleteOp(db, op.opId);
+                    droppedOp = true;
                     continue;
                 }
                 if (op.verb != QLatin1String("delete")) {
@@ -379,6 +382,12 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
         *ordersSeeIt = rename || !targetRow || targetRow->deleted != deleted ||
                        CustomerRowMapper::toModel(*targetRow).toJson() != chosen.toJson();
+        // The usual case of a drain, every order of a known customer: the row already
+        // says it all, and neither the write nor the reload after it would change a thing.
+        if (!*ordersSeeIt && !fromOps && !droppedOp && targetRow->dirty == (fromOps.has_value() || orderStillNamesIt) && (!localRow || localRow->uuid == target)) {
+            *changed = false;
+            return;
+        }
         if (localRow && localRow->uuid != target) {
             OrdersCompanion moved;
             moved.customerUuid = target;
@@ -390,7 +399,7 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
     };
     auto write = queue_.run(std::move(rekey));
     co_await write;
-    if (alive.expired()) co_return *ordersSeeIt;
+    if (alive.expired() || !*changed) co_return *ordersSeeIt;
     auto reloaded = reload(true);
     co_await reloaded;
     if (alive.expired()) co_return *ordersSeeIt;
