@@ -103,6 +103,24 @@ protected:
     }
     void logInOwner() { logIn(owner.phone, owner.password); }
 
+    // The notification centre on the server's live channel, started before anyone signs
+    // in (as the application starts it), so that every bell follows it.
+    void startCenterSignedOut() {
+        NotificationCenter::Options o;
+        o.pollInterval = std::chrono::hours(1);
+        o.debounce = std::chrono::milliseconds(5);
+        o.http = options();
+        o.live.baseUrl = server.baseUrl();
+        o.live.extraCaCertPath = FakeShopServer::defaultCertificatePath();
+        o.live.reconnectDelay = std::chrono::milliseconds(30);
+        o.live.connectionTimeout = std::chrono::seconds(3);
+        o.syncError = [] { return std::optional<QString>(); };
+        o.requestDrain = [] {};
+        center = std::make_unique<NotificationCenter>(o);
+        NotificationBell::useCenter(center.get());
+        runTask(center->start(&authState()));
+    }
+
     HomeView *homeView() const {
         auto *main = page<MainView>();
         return main ? qobject_cast<HomeView *>(main->body()->tabScreen()) : nullptr;
