@@ -12,13 +12,16 @@
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_text_field.h"
 #include "features/auth/views/login_view.h"
+#include "features/branch/data/drift_branches_repository.h"
 #include "features/home/views/home_view.h"
 #include "features/home/views/main_view.h"
 #include "features/home/views/main_view_body.h"
+#include "features/orders/data/drift_orders_repository.h"
 #include "features/orders/views/new_order_customer_search.h"
 #include "features/receipts/receipt_printing.h"
 #include "features/settings/data/appearance_sync.h"
 #include "features/settings/data/csv_export.h"
+#include "features/staff/data/drift_staff_repository.h"
 #include "features/settings/views/settings_tile.h"
 #include "features/settings/views/settings_view.h"
 #include "phone_widgets/app_drawer.h"
@@ -33,6 +36,11 @@
 #include <QScrollArea>
 
 namespace corvela::test {
+
+// Names a size-parameterised case by its width.
+inline std::string widthName(const ::testing::TestParamInfo<QSize> &param) {
+    return std::to_string(param.param.width());
+}
 
 class AcceptTest : public PhoneServerTest {
 protected:
@@ -206,6 +214,31 @@ protected:
         return false;
     }
     bool answer(bool confirm) { return answerPhoneDialog(window.get(), confirm); }
+
+    // Waits for the pulls that signing in started, so that records stored now as the
+    // server's copy do not race them.
+    static bool quiet() {
+        return eventually([] { return forgottenTasksRunning() == 0 && !OpLogSync::isSyncing(); });
+    }
+    // Stored as the server's copy (no operation), unless a pull brought it already.
+    static void holdOrder(const Order &o) {
+        if (!AppData::orders().byId(o.id)) AppData::orders().addFirst(o, false);
+    }
+    static void holdBranch(const Branch &b) {
+        if (!AppData::branches().byId(b.id)) AppData::branches().add(b, false);
+    }
+    static void holdMember(const StaffMember &m) {
+        if (AppData::staff().byId(m.id)) return;
+        StaffWriteOptions stored;
+        stored.enqueueSync = false;
+        AppData::staff().add(m, stored);
+    }
+    // The member on the server's staff list too.
+    void serveMember(const StaffMember &m) {
+        Json served = m.toJson();
+        served["publicId"] = m.id.toStdString();
+        shop().staff.push_back(served);
+    }
 
     // Queued operations of this domain (and verb, when given).
     static int queued(const QString &domain, const QString &verb = {}) {

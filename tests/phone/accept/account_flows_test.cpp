@@ -101,8 +101,7 @@ TEST_P(SignUpFlowTest, AShopSignsUpWithItsTeamSignsOutAndSignsInAgain) {
     EXPECT_EQ(server.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/sign-up")).size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneSizes, SignUpFlowTest, ::testing::Values(kPhoneSmall, kPhoneWide),
-                         [](const auto &info) { return std::to_string(info.param.width()); });
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, SignUpFlowTest, ::testing::Values(kPhoneSmall, kPhoneWide), widthName);
 
 class AccountFlowTest : public AcceptTest {};
 
@@ -161,8 +160,9 @@ TEST_F(AccountFlowTest, EachRolesPhoneShowsItsDrawerButtonsAndSettings) {
         auto *colours = page<AppearanceView>();
         ASSERT_NE(colours, nullptr);
         EXPECT_EQ(colours->applyButton() != nullptr, c.role.isEmpty());
-        if (!c.role.isEmpty())
+        if (!c.role.isEmpty()) {
             EXPECT_EQ(colours->subtitle(), QStringLiteral("Your shop owner chooses the colors for the team."));
+        }
         nav()->pop();
         settle();
 

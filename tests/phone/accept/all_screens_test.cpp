@@ -52,6 +52,7 @@ protected:
         return c;
     }
     void seedShop(Order &o, Branch &b, StaffMember &m) {
+        ASSERT_TRUE(quiet());
         ShopProfile p;
         p.shopName = QStringLiteral("Fresh Fold Laundry");
         p.ownerName = QStringLiteral("Akosua Boateng");
@@ -75,12 +76,12 @@ protected:
         second.price = 45;
         o.items << second;
         o.amount = 165;
-        AppData::orders().addFirst(o, false);
+        holdOrder(o);
         shop().orders.push_back(o.toJson());
         b.id = QStringLiteral("BR-OSU00001");
         b.name = QStringLiteral("Osu");
         b.status = BranchStatus::active;
-        AppData::branches().add(b, false);
+        holdBranch(b);
         shop().branches.push_back(b.toJson());
         m.id = QStringLiteral("ST-AMA00001");
         m.name = QStringLiteral("Ama Owusu");
@@ -88,12 +89,8 @@ protected:
         m.phone = QStringLiteral("0244000222");
         m.email = QStringLiteral("ama@freshfold.com");
         m.workLocation = QStringLiteral("Main Branch");
-        StaffWriteOptions stored;
-        stored.enqueueSync = false;
-        AppData::staff().add(m, stored);
-        Json member = m.toJson();
-        member["publicId"] = m.id.toStdString();
-        shop().staff.push_back(member);
+        holdMember(m);
+        serveMember(m);
         flush();
     }
     template <typename T> T *shownSheet() {
@@ -127,7 +124,7 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
     Branch b;
     StaffMember m;
     seedShop(o, b, m);
-    eventually([] { return forgottenTasksRunning() == 0; });
+    eventually([&] { return forgottenTasksRunning() == 0 && homeView() && !homeView()->recentCards().isEmpty(); });
     save(QStringLiteral("home"));
     AppDrawer *drawer = openDrawer();
     ASSERT_NE(drawer, nullptr);
@@ -220,7 +217,6 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
     shoot(QStringLiteral("unknown-route"), RouteRequest::to(QStringLiteral("/nowhere")));
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneSizes, AllScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide),
-                         [](const auto &info) { return std::to_string(info.param.width()); });
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, AllScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide), widthName);
 
 } // namespace

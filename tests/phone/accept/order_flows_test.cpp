@@ -159,8 +159,7 @@ TEST_P(OrderRoadTest, ANewCustomersOrderIsPaidInTwoPartsDeliveredAndItsReceiptSh
     EXPECT_DOUBLE_EQ(served.value("amountPaid", 0.0), 65);
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneSizes, OrderRoadTest, ::testing::Values(kPhoneSmall, kPhoneWide),
-                         [](const auto &info) { return std::to_string(info.param.width()); });
+INSTANTIATE_TEST_SUITE_P(PhoneSizes, OrderRoadTest, ::testing::Values(kPhoneSmall, kPhoneWide), widthName);
 
 // Flow 3: an order, a customer and a clock-in made with the server stopped arrive once
 // when it starts again.
@@ -179,12 +178,9 @@ TEST_F(OrderFlowTest, WorkDoneWithTheServerStoppedArrivesOnceWhenItStarts) {
     ama.id = QStringLiteral("ST-AMA00001");
     ama.name = QStringLiteral("Ama Owusu");
     ama.role = StaffRole::sales;
-    StaffWriteOptions stored;
-    stored.enqueueSync = false;
-    AppData::staff().add(ama, stored);
-    Json served = ama.toJson();
-    served["publicId"] = ama.id.toStdString();
-    shop().staff.push_back(served);
+    serveMember(ama);
+    ASSERT_TRUE(quiet());
+    holdMember(ama);
     flush();
 
     server.stop();
@@ -229,7 +225,8 @@ TEST_F(OrderFlowTest, APushedNoticeRaisesTheBadgeListsInTheInboxAndOpensItsOrder
     Order o = order(QStringLiteral("TR-NOTICE01"), 80);
     o.customer.name = QStringLiteral("Esi Nyarko");
     shop().orders.push_back(o.toJson());
-    AppData::orders().addFirst(o, false);
+    ASSERT_TRUE(quiet());
+    holdOrder(o);
     flush();
     HomeView *home = homeView();
     ASSERT_NE(home, nullptr);

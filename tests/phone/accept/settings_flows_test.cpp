@@ -154,12 +154,9 @@ TEST_F(SettingsFlowTest, AMemberClocksInAndLeavesEarlyWithAReason) {
     ama.id = QStringLiteral("ST-AMA00001");
     ama.name = QStringLiteral("Ama Owusu");
     ama.role = StaffRole::sales;
-    StaffWriteOptions stored;
-    stored.enqueueSync = false;
-    AppData::staff().add(ama, stored);
-    Json served = ama.toJson();
-    served["publicId"] = ama.id.toStdString();
-    shop().staff.push_back(served);
+    serveMember(ama);
+    ASSERT_TRUE(quiet());
+    holdMember(ama);
     flush();
 
     openFromDrawer(QStringLiteral("Attendance"), QStringLiteral("/staffAttendance"));
@@ -231,9 +228,7 @@ TEST_F(SettingsFlowTest, TheResetClearsTheDeviceAndTheShopsRecordsComeBackFromTh
     ama.id = QStringLiteral("ST-AMA00001");
     ama.name = QStringLiteral("Ama Owusu");
     ama.role = StaffRole::sales;
-    Json member = ama.toJson();
-    member["publicId"] = ama.id.toStdString();
-    shop().staff.push_back(member);
+    serveMember(ama);
     Order served = order(QStringLiteral("TR-BACK0001"), 55);
     served.customer.name = QStringLiteral("Yaa Asantewaa");
     shop().orders.push_back(served.toJson());
@@ -241,11 +236,12 @@ TEST_F(SettingsFlowTest, TheResetClearsTheDeviceAndTheShopsRecordsComeBackFromTh
     start(kPhoneSmall);
     logInOwner();
     if (HasFatalFailure()) return;
-    AppData::orders().addFirst(served, false);
-    AppData::branches().add(osu, false);
-    StaffWriteOptions stored;
-    stored.enqueueSync = false;
-    AppData::staff().add(ama, stored);
+    // The device holds the shop's records: what signing in has not pulled yet is stored
+    // as the server's copy, once the pulls that signing in started are over.
+    ASSERT_TRUE(quiet());
+    holdOrder(served);
+    holdBranch(osu);
+    holdMember(ama);
     flush();
 
     openSetting(QStringLiteral("Data & Export"), QStringLiteral("/settingsData"));
