@@ -21,6 +21,7 @@
 #include "features/receipts/receipt_printing.h"
 #include "features/settings/data/appearance_sync.h"
 #include "features/settings/data/csv_export.h"
+#include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
 #include "features/settings/views/settings_tile.h"
 #include "features/settings/views/settings_view.h"
@@ -111,24 +112,6 @@ protected:
     }
     void logInOwner() { logIn(owner.phone, owner.password); }
 
-    // The notification centre on the server's live channel, started before anyone signs
-    // in (as the application starts it), so that every bell follows it.
-    void startCenterSignedOut() {
-        NotificationCenter::Options o;
-        o.pollInterval = std::chrono::hours(1);
-        o.debounce = std::chrono::milliseconds(5);
-        o.http = options();
-        o.live.baseUrl = server.baseUrl();
-        o.live.extraCaCertPath = FakeShopServer::defaultCertificatePath();
-        o.live.reconnectDelay = std::chrono::milliseconds(30);
-        o.live.connectionTimeout = std::chrono::seconds(3);
-        o.syncError = [] { return std::optional<QString>(); };
-        o.requestDrain = [] {};
-        center = std::make_unique<NotificationCenter>(o);
-        NotificationBell::useCenter(center.get());
-        runTask(center->start(&authState()));
-    }
-
     HomeView *homeView() const {
         auto *main = page<MainView>();
         return main ? qobject_cast<HomeView *>(main->body()->tabScreen()) : nullptr;
@@ -148,7 +131,7 @@ protected:
         if (!home) return nullptr;
         click(home->appBar()->menuButton());
         AppDrawer *drawer = nullptr;
-        waitUntil([&] { return (drawer = shownDrawer()) != nullptr; });
+        eventually([&] { return (drawer = shownDrawer()) != nullptr; });
         return drawer;
     }
     // The drawer on screen; closed ones wait hidden for the event loop to delete them.
@@ -238,6 +221,36 @@ protected:
         Json served = m.toJson();
         served["publicId"] = m.id.toStdString();
         shop().staff.push_back(served);
+    }
+
+    // Shift hours 09:00 to 17:00 here and on the server, and one member, Ama, on both.
+    StaffMember attendanceReady(bool requireReason) {
+        AttendanceSettings rules;
+        rules.shiftStart = QStringLiteral("09:00");
+        rules.shiftEnd = QStringLiteral("17:00");
+        rules.requireEarlyReason = requireReason;
+        runTask(AppData::attendanceSettings().save(rules, false));
+        shop().attendanceSettings = rules.toJson();
+        StaffMember ama;
+        ama.id = QStringLiteral("ST-AMA00001");
+        ama.name = QStringLiteral("Ama Owusu");
+        ama.role = StaffRole::sales;
+        serveMember(ama);
+        EXPECT_TRUE(quiet());
+        holdMember(ama);
+        flush();
+        return ama;
+    }
+    static ShopProfile shopProfile(double tax) {
+        ShopProfile p;
+        p.shopName = QStringLiteral("Fresh Fold Laundry");
+        p.ownerName = QStringLiteral("Akosua Boateng");
+        p.email = QStringLiteral("akosua@freshfold.com");
+        p.phone = QStringLiteral("0244123456");
+        p.location = QStringLiteral("Accra - Osu");
+        p.businessType = QStringLiteral("Wash & Fold");
+        p.taxRate = tax;
+        return p;
     }
 
     // Queued operations of this domain (and verb, when given).

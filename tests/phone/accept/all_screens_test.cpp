@@ -53,14 +53,7 @@ protected:
     }
     void seedShop(Order &o, Branch &b, StaffMember &m) {
         ASSERT_TRUE(quiet());
-        ShopProfile p;
-        p.shopName = QStringLiteral("Fresh Fold Laundry");
-        p.ownerName = QStringLiteral("Akosua Boateng");
-        p.email = QStringLiteral("akosua@freshfold.com");
-        p.phone = QStringLiteral("0244123456");
-        p.location = QStringLiteral("Accra - Osu");
-        p.businessType = QStringLiteral("Wash & Fold");
-        p.taxRate = 0.15;
+        const ShopProfile p = shopProfile(0.15);
         shop().profile = p.toJson();
         AppData::shop().save(p, false);
         AttendanceSettings rules;

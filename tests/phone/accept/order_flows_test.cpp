@@ -169,19 +169,7 @@ TEST_F(OrderFlowTest, WorkDoneWithTheServerStoppedArrivesOnceWhenItStarts) {
     start(kPhoneSmall);
     logInOwner();
     if (HasFatalFailure()) return;
-    AttendanceSettings rules;
-    rules.shiftStart = QStringLiteral("09:00");
-    rules.shiftEnd = QStringLiteral("17:00");
-    runTask(AppData::attendanceSettings().save(rules, false));
-    shop().attendanceSettings = rules.toJson();
-    StaffMember ama;
-    ama.id = QStringLiteral("ST-AMA00001");
-    ama.name = QStringLiteral("Ama Owusu");
-    ama.role = StaffRole::sales;
-    serveMember(ama);
-    ASSERT_TRUE(quiet());
-    holdMember(ama);
-    flush();
+    const StaffMember ama = attendanceReady(false);
 
     server.stop();
     const Order saved = newOrderForNewCustomer(QStringLiteral("Kojo Badu"), QStringLiteral("0207778888"));
@@ -217,7 +205,7 @@ TEST_F(OrderFlowTest, WorkDoneWithTheServerStoppedArrivesOnceWhenItStarts) {
 // Flow 6: a notice pushed by the server raises the bell's badge, lists in the inbox and
 // opens its order.
 TEST_F(OrderFlowTest, APushedNoticeRaisesTheBadgeListsInTheInboxAndOpensItsOrder) {
-    startCenterSignedOut();
+    launchCenter();
     start(kPhoneSmall);
     logInOwner();
     if (HasFatalFailure()) return;

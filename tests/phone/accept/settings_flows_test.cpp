@@ -32,17 +32,6 @@ namespace {
 
 class SettingsFlowTest : public AcceptTest {
 protected:
-    static ShopProfile profile(double tax) {
-        ShopProfile p;
-        p.shopName = QStringLiteral("Fresh Fold Laundry");
-        p.ownerName = QStringLiteral("Akosua Boateng");
-        p.email = QStringLiteral("akosua@freshfold.com");
-        p.phone = QStringLiteral("0244123456");
-        p.location = QStringLiteral("Accra - Osu");
-        p.businessType = QStringLiteral("Wash & Fold");
-        p.taxRate = tax;
-        return p;
-    }
     // The tax rate typed in the business profile editor and saved.
     void saveTax(const QString &percent) {
         openSetting(QStringLiteral("Business Profile"), QStringLiteral("/businessProfile"));
@@ -80,7 +69,7 @@ protected:
 
 // Flow 5.
 TEST_F(SettingsFlowTest, ARefusedChangeShowsInSyncIssuesIsRetriedThenDiscardedForTheServersCopy) {
-    shop().profile = profile(0.15).toJson();
+    shop().profile = shopProfile(0.15).toJson();
     start(kPhoneSmall);
     logInOwner();
     if (HasFatalFailure()) return;
@@ -144,20 +133,7 @@ TEST_F(SettingsFlowTest, AMemberClocksInAndLeavesEarlyWithAReason) {
     start(kPhoneSmall);
     logInOwner();
     if (HasFatalFailure()) return;
-    AttendanceSettings rules;
-    rules.shiftStart = QStringLiteral("09:00");
-    rules.shiftEnd = QStringLiteral("17:00");
-    rules.requireEarlyReason = true;
-    runTask(AppData::attendanceSettings().save(rules, false));
-    shop().attendanceSettings = rules.toJson();
-    StaffMember ama;
-    ama.id = QStringLiteral("ST-AMA00001");
-    ama.name = QStringLiteral("Ama Owusu");
-    ama.role = StaffRole::sales;
-    serveMember(ama);
-    ASSERT_TRUE(quiet());
-    holdMember(ama);
-    flush();
+    const StaffMember ama = attendanceReady(true);
 
     openFromDrawer(QStringLiteral("Attendance"), QStringLiteral("/staffAttendance"));
     auto *view = page<AttendanceView>();
