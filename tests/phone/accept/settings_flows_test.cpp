@@ -223,10 +223,9 @@ TEST_F(SettingsFlowTest, TheResetClearsTheDeviceAndTheShopsRecordsComeBackFromTh
     openSetting(QStringLiteral("Data & Export"), QStringLiteral("/settingsData"));
     auto *data = page<DataManagementView>();
     ASSERT_NE(data, nullptr);
-    // Nothing comes back from the server before the cleared device is looked at.
-    server.holdNext(QString(), QStringLiteral("/api/v1/shop/orders"), FakeShopServer::kAlways);
-    server.holdNext(QString(), QStringLiteral("/api/v1/shop/branches"), FakeShopServer::kAlways);
-    server.holdNext(QString(), QStringLiteral("/api/v1/shop/staff"), FakeShopServer::kAlways);
+    // With the server away nothing comes back (home's refresh, say) before the cleared
+    // device is looked at.
+    server.stop();
     tap(data->resetRow());
     ASSERT_TRUE(eventually([&] { return dialogShown(); }));
     grab(QStringLiteral("10-reset-dialog"));
@@ -237,8 +236,7 @@ TEST_F(SettingsFlowTest, TheResetClearsTheDeviceAndTheShopsRecordsComeBackFromTh
     EXPECT_TRUE(AppData::staff().members().isEmpty());
     EXPECT_TRUE(ops().empty());
     EXPECT_TRUE(authState().isLoggedIn());
-    server.clearFaults();
-    server.releaseHeld();
+    ASSERT_TRUE(server.restart());
 
     // The shop's records come back as the screens that show them open.
     openFromDrawer(QStringLiteral("Branch Management"), QStringLiteral("/branchManagement"));
