@@ -42,6 +42,14 @@ protected:
 
     // A notification centre on the fake server's live channel that new bells follow.
     NotificationCenter &startCenter() {
+        launchCenter();
+        EXPECT_TRUE(waitPatiently([&] { return server.broker().subscribers(tenant) == 1 && !center->loading(); }))
+            << "live " << (center->live() != nullptr) << " handshakes " << server.broker().handshakes() << " open "
+            << server.broker().openSessions();
+        return *center;
+    }
+    // The same centre started without waiting for its channel (signed out, it waits for a session).
+    void launchCenter() {
         NotificationCenter::Options o;
         o.pollInterval = std::chrono::hours(1);
         o.debounce = std::chrono::milliseconds(5);
@@ -55,10 +63,6 @@ protected:
         center = std::make_unique<NotificationCenter>(o);
         NotificationBell::useCenter(center.get());
         runTask(center->start(&authState()));
-        EXPECT_TRUE(waitPatiently([&] { return server.broker().subscribers(tenant) == 1 && !center->loading(); }))
-            << "live " << (center->live() != nullptr) << " handshakes " << server.broker().handshakes() << " open "
-            << server.broker().openSessions();
-        return *center;
     }
 
     // Waits again when a wait ends early, until the deadline.

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace corvela::auth {
 
 AuthFooter::AuthFooter(const QString &prompt, const QString &actionText, std::function<void()> action,
@@ -21,6 +23,9 @@ AuthFooter::AuthFooter(const QString &prompt, const QString &actionText, std::fu
     prompt_->setObjectName(QStringLiteral("authFooterPrompt"));
     prompt_->setFont(phoneFont(14, 500));
     prompt_->setWordWrap(true);
+    // A wrapping label asks for little width, so the row would break a short prompt in
+    // two; it keeps its one-line width unless the window is narrower than any phone.
+    prompt_->setMinimumWidth(std::min(prompt_->fontMetrics().horizontalAdvance(prompt) + 2, 200));
     prompt_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     prompt_->setStyleSheet(QStringLiteral("color: %1;").arg(kAuthGrey.name()));
     action_ = new QPushButton(actionText, this);

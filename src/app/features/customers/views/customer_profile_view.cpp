@@ -106,7 +106,7 @@ CustomerProfileView::CustomerProfileView(Customer customer, QWidget *parent)
     QScrollArea *scroll = screenScroll(this, QStringLiteral("profileScroll"));
     QWidget *content = scroll->widget();
     auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(20, 4, 20, 24);
+    body->setContentsMargins(16, 4, 16, 24);
     body->setSpacing(14);
     column->addWidget(scroll, 1);
 

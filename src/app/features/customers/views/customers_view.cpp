@@ -46,7 +46,7 @@ CustomersView::CustomersView(QWidget *parent) : QWidget(parent) {
     column->addWidget(bar_);
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(20, 0, 20, 0);
+    body->setContentsMargins(16, 0, 16, 0);
     body->setSpacing(10);
     column->addLayout(body, 1);
     search_ = new QLineEdit(this);

@@ -49,7 +49,7 @@ NewOrderCustomerSearch::NewOrderCustomerSearch(QWidget *parent) : QWidget(parent
     column->addWidget(new SubAppBar(QStringLiteral("Add Order"), this, true));
 
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(20, 8, 20, 0);
+    body->setContentsMargins(16, 8, 16, 0);
     body->setSpacing(12);
     column->addLayout(body, 1);
     body->addWidget(new OrderStepper(OrderStep::customer, this));

@@ -59,14 +59,14 @@ NewOrderItemSelection::NewOrderItemSelection(std::optional<Customer> customer, Q
     column->addWidget(new SubAppBar(QStringLiteral("Add items"), this, true));
     auto *stepper = new OrderStepper(OrderStep::items, this);
     auto *stepperRow = new QVBoxLayout;
-    stepperRow->setContentsMargins(20, 4, 20, 8);
+    stepperRow->setContentsMargins(16, 4, 16, 8);
     stepperRow->addWidget(stepper);
     column->addLayout(stepperRow);
 
     QScrollArea *scroll = screenScroll(this, QStringLiteral("itemScroll"));
     QWidget *content = scroll->widget();
     auto *body = new QVBoxLayout(content);
-    body->setContentsMargins(20, 0, 20, 0);
+    body->setContentsMargins(16, 0, 16, 0);
     body->setSpacing(14);
     column->addWidget(scroll, 1);
 
@@ -222,7 +222,7 @@ NewOrderItemSelection::NewOrderItemSelection(std::optional<Customer> customer, Q
     auto *bar = new QWidget(this);
     setRole(bar, "screen");
     auto *barLayout = new QVBoxLayout(bar);
-    barLayout->setContentsMargins(20, 8, 20, 16);
+    barLayout->setContentsMargins(16, 8, 16, 16);
     confirm_ = new PhoneButton(QString(), PhoneButton::Kind::Filled, bar);
     confirm_->setObjectName(QStringLiteral("confirmItems"));
     confirm_->setLayoutDirection(Qt::RightToLeft);

@@ -108,7 +108,7 @@ NewOrderReviewSave::NewOrderReviewSave(std::optional<Customer> customer, QList<O
     column->setSpacing(0);
     column->addWidget(new SubAppBar(QStringLiteral("Ready to save"), this, true));
     auto *stepperRow = new QVBoxLayout;
-    stepperRow->setContentsMargins(20, 4, 20, 8);
+    stepperRow->setContentsMargins(16, 4, 16, 8);
     stepperRow->addWidget(new OrderStepper(OrderStep::review, this));
     column->addLayout(stepperRow);
 
@@ -116,7 +116,7 @@ NewOrderReviewSave::NewOrderReviewSave(std::optional<Customer> customer, QList<O
     QWidget *content = scroll->widget();
     column->addWidget(scroll, 1);
     columns_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
-    columns_->setContentsMargins(20, 0, 20, 20);
+    columns_->setContentsMargins(16, 0, 16, 20);
     columns_->setSpacing(14);
     auto *left = new QVBoxLayout;
     left->setSpacing(14);

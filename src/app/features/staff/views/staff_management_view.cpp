@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/network/api_error.h"
+#include "features/home/views/custom_search_field.h"
 #include "features/staff/data/drift_staff_repository.h"
 #include "features/staff/data/remote_staff_service.h"
 #include "features/staff/views/staff_cards.h"
@@ -48,15 +49,12 @@ StaffManagementView::StaffManagementView(QWidget *parent) : QWidget(parent) {
     auto *toolsCol = new QVBoxLayout(tools);
     toolsCol->setContentsMargins(16, 12, 16, 8);
     toolsCol->setSpacing(10);
-    search_ = new QLineEdit(tools);
+    // The same search box as the order and branch lists.
+    auto *searchBox = new CustomSearchField(QStringLiteral("Search staff by name or role..."),
+                                            [this](const QString &) { rebuild(); }, tools);
+    search_ = searchBox->edit();
     search_->setObjectName(QStringLiteral("staffSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search staff by name or role..."));
-    search_->setClearButtonEnabled(true);
-    search_->setMinimumHeight(44);
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #E6E0D6; border-radius: 22px;"
-                                          " padding: 0 16px; font-size: 14px; }"));
-    connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-    toolsCol->addWidget(search_);
+    toolsCol->addWidget(searchBox);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
     allRoles_ = makeFilterPill(QStringLiteral("All Roles"), kFilterGlyph, tools);

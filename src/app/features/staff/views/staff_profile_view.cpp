@@ -61,7 +61,7 @@ StaffProfileView::StaffProfileView(StaffMember member, QWidget *parent) : QWidge
     row->addWidget(back);
     row->addWidget(title, 1);
     if (AppData::isOwner()) {
-        auto *editChip = new PhoneButton(QStringLiteral("Edit"), PhoneButton::Kind::Outlined, header);
+        auto *editChip = new PhoneButton(QStringLiteral("Edit"), PhoneButton::Kind::Text, header);
         editChip->setObjectName(QStringLiteral("profileEdit"));
         connect(editChip, &QPushButton::clicked, this,
                 [this] { fireAndForget(edit(QPointer<StaffProfileView>(this)), QStringLiteral("Editing a staff member")); });
