@@ -9,15 +9,14 @@
 #include "phone_widgets/phone_api.h"
 #include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/empty_state_placeholder.h"
-#include "phone_widgets/filter_pill.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
+#include "phone_widgets/screen_parts.h"
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/skeletons.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -44,11 +43,8 @@ StaffManagementView::StaffManagementView(QWidget *parent) : QWidget(parent) {
     col->setSpacing(0);
     col->addWidget(new SubAppBar(QStringLiteral("Staff Management"), this, true));
 
-    auto *tools = new QWidget(this);
-    auto *toolsCol = new QVBoxLayout(tools);
-    toolsCol->setContentsMargins(16, 12, 16, 8);
-    toolsCol->setSpacing(10);
-    search_ = new QLineEdit(tools);
+    ListTools tools(this);
+    search_ = new QLineEdit(tools.panel);
     search_->setObjectName(QStringLiteral("staffSearch"));
     search_->setPlaceholderText(QStringLiteral("Search staff by name or role..."));
     search_->setClearButtonEnabled(true);
@@ -56,20 +52,13 @@ StaffManagementView::StaffManagementView(QWidget *parent) : QWidget(parent) {
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #E6E0D6; border-radius: 22px;"
                                           " padding: 0 16px; font-size: 14px; }"));
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-    toolsCol->addWidget(search_);
-    auto *pills = new QHBoxLayout;
-    pills->setSpacing(8);
-    allRoles_ = makeFilterPill(QStringLiteral("All Roles"), kFilterGlyph, tools);
-    allRoles_->setObjectName(QStringLiteral("staffFilterAll"));
-    onShift_ = makeFilterPill(QStringLiteral("On Shift"), kBoltGlyph, tools);
-    onShift_->setObjectName(QStringLiteral("staffFilterOnShift"));
-    connect(allRoles_, &QPushButton::clicked, this, [this] { setOnShift(false); });
-    connect(onShift_, &QPushButton::clicked, this, [this] { setOnShift(true); });
-    pills->addWidget(allRoles_);
-    pills->addWidget(onShift_);
-    pills->addStretch(1);
-    toolsCol->addLayout(pills);
-    col->addWidget(tools);
+    tools.column->addWidget(search_);
+    tools.addFilterPills({QStringLiteral("All Roles"), kFilterGlyph, QStringLiteral("staffFilterAll")},
+                         {QStringLiteral("On Shift"), kBoltGlyph, QStringLiteral("staffFilterOnShift")},
+                         [this](bool onShift) { setOnShift(onShift); });
+    allRoles_ = tools.first;
+    onShift_ = tools.second;
+    col->addWidget(tools.panel);
 
     scroll_ = staffScrollArea(this, QStringLiteral("staffScroll"));
     auto *content = new QWidget(scroll_);
