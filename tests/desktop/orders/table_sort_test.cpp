@@ -27,6 +27,8 @@ TEST(TableSortTest, NullsLastAscendingFirstDescending) {
          {1, 4, 0, 2, 3}},
         {"long tails", {QString("TR-0000000012"), QString("TR-0000000002"), QString("TR-00000000"), QString("TR-0000000012")},
          {2, 1, 0, 3}},
+        {"past sixteen characters", {QString("abcdefghijklmnopqrstuvwxyz2"), QString("abcdefghijklmnopqrstuvwxyz1"), QString("x")},
+         {1, 0, 2}},
         {"NUL at the end", {QString("ab") + QChar(0), QString("ab"), QString("ab") + QChar(0)}, {1, 0, 2}},
         {"all null", {none, none}, {0, 1}},
         {"empty", {}, {}},

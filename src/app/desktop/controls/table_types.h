@@ -37,6 +37,8 @@ struct TableCell {
 // pay for a lower-case copy per row.
 struct FoldedText {
     QString text;
+    // Equal when they sort as equals.
+    friend bool operator==(const FoldedText &a, const FoldedText &b) { return a.text.toLower() == b.text.toLower(); }
 };
 
 // A sort key: nothing (sorted last when ascending), a number, a whole number (instants
