@@ -17,20 +17,19 @@ double numberOf(const TableSortKey &k) {
     return double(std::get<qint64>(k));
 }
 
-// Code units from `from` on, four to a word, most significant first: texts whose
+// Sixteen code units from `from` on, most significant first, as four words: texts whose
 // prefixes differ compare as their prefixes do, and most names and numbers fit whole, so
 // most comparisons, ties included, never touch the strings.
-template <size_t Words>
+constexpr qsizetype kPrefixUnits = 16;
+
 struct Prefix {
-    static constexpr qsizetype kUnits = qsizetype(Words) * 4;
-    std::array<std::uint64_t, Words> words{};
+    std::array<std::uint64_t, 4> words{};
     auto operator<=>(const Prefix &) const = default;
 };
 
-template <size_t Words>
-Prefix<Words> prefixOf(QStringView s, qsizetype from) {
-    Prefix<Words> p;
-    const qsizetype end = std::min(s.size(), from + Prefix<Words>::kUnits);
+Prefix prefixOf(QStringView s, qsizetype from) {
+    Prefix p;
+    const qsizetype end = std::min(s.size(), from + kPrefixUnits);
     for (qsizetype i = from; i < end; ++i) {
         const qsizetype at = i - from;
         p.words[size_t(at / 4)] |= std::uint64_t(s.at(i).unicode()) << (16 * (3 - at % 4));
@@ -53,21 +52,19 @@ qsizetype commonStart(const std::vector<const QString *> &texts) {
     return common;
 }
 
-// The positions of `texts`, which all start with `from` shared units, in code order;
-// equal texts keep their order.
-template <size_t Words>
-std::vector<int> textOrderBy(const std::vector<const QString *> &texts, qsizetype from) {
+// The positions of `texts` in code order; equal texts keep their order.
+std::vector<int> textOrder(const std::vector<const QString *> &texts) {
     // The size sits beside the prefix, so that a tie needs no visit to the text.
     struct Entry {
-        Prefix<Words> prefix;
+        Prefix prefix;
         qsizetype size;
         int index;
     };
+    const qsizetype from = commonStart(texts);
     std::vector<Entry> entries;
     entries.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        entries.push_back({prefixOf<Words>(*texts[i], from), texts[i]->size(), int(i)});
-    const qsizetype known = from + Prefix<Words>::kUnits; // what the prefixes and the common start cover
+    for (size_t i = 0; i < texts.size(); ++i) entries.push_back({prefixOf(*texts[i], from), texts[i]->size(), int(i)});
+    const qsizetype known = from + kPrefixUnits; // what the prefixes and the common start cover
     std::sort(entries.begin(), entries.end(), [&texts, known](const Entry &a, const Entry &b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         int c = 0;
@@ -81,15 +78,6 @@ std::vector<int> textOrderBy(const std::vector<const QString *> &texts, qsizetyp
     order.reserve(entries.size());
     for (const Entry &e : entries) order.push_back(e.index);
     return order;
-}
-
-// The positions of `texts` in code order; equal texts keep their order. Texts that end
-// within eight units of their common start (order numbers) sort on half-size entries.
-std::vector<int> textOrder(const std::vector<const QString *> &texts) {
-    const qsizetype from = commonStart(texts);
-    qsizetype longest = 0;
-    for (const QString *t : texts) longest = std::max(longest, t->size() - from);
-    return longest <= Prefix<2>::kUnits ? textOrderBy<2>(texts, from) : textOrderBy<4>(texts, from);
 }
 
 // Whether the texts repeat enough (names, dates, places) that sorting each distinct text
