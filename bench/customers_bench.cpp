@@ -5,6 +5,8 @@
 #include "features/customers/data/customer_search.h"
 #include "features/customers/views/customer_card_list.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,26 +17,12 @@ using namespace corvela;
 
 namespace {
 
-constexpr int kCustomers = 100'000;
-
 const QList<Customer> &customers() {
-    static const QList<Customer> list = [] {
-        const char *first[] = {"Ama", "Kofi", "Esi", "Yaw", "Abena", "Kwame", "Efua", "Kojo", "Akosua", "Nana"};
-        const char *last[] = {"Mensah", "Boateng", "Appiah", "Darko", "Owusu", "Asante", "Quaye", "Ansah"};
-        QList<Customer> out;
-        out.reserve(kCustomers);
-        for (int i = 0; i < kCustomers; ++i) {
-            Customer c;
-            c.id = QStringLiteral("CUS-%1").arg(i, 8, 36, QChar('0')).toUpper();
-            c.name = QStringLiteral("%1 %2").arg(first[i % 10], last[(i / 10) % 8]);
-            c.phone = QStringLiteral("024 %1").arg(1000000 + i * 13 % 8999999);
-            if (i % 3 == 0) c.tier = QStringLiteral("Gold");
-            if (i % 4 == 0) c.outstandingBalance = 12.5;
-            if (i % 5 == 0) c.lastOrderDate = QStringLiteral("Mar 2025");
-            out << c;
-        }
-        return out;
-    }();
+    static const QList<Customer> list = bench::largeCustomerList(bench::kLargeList, [](Customer &c, int i) {
+        if (i % 3 == 0) c.tier = QStringLiteral("Gold");
+        if (i % 4 == 0) c.outstandingBalance = 12.5;
+        if (i % 5 == 0) c.lastOrderDate = QStringLiteral("Mar 2025");
+    });
     return list;
 }
 

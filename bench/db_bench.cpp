@@ -7,16 +7,15 @@
 #include "core/db/db_repository.h"
 #include "core/db/db_write_queue.h"
 
+#include "bench_support.h"
 #include "run_task.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -152,11 +151,7 @@ BENCHMARK(BM_fullOrderRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 } // namespace
 
 int main(int argc, char **argv) {
-    // A private home, so that the Documents folder is a scratch one.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
-    QCoreApplication app(argc, argv);
+    const bench::IsolatedHome home(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

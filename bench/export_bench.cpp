@@ -4,12 +4,12 @@
 // Reports `peak_growth_MB` and `body_MB` for the export streamed to its file, beside the
 // same body taken into memory.
 
-#include "core/data/local_store.h"
 #include "core/files/file_delivery.h"
 #include "core/network/auth_token_store.h"
 #include "fake_shop_server.h"
 #include "features/settings/data/csv_export.h"
 
+#include "bench_support.h"
 #include "run_task.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -169,13 +168,7 @@ int serve(int argc, char **argv) {
 
 int main(int argc, char **argv) {
     if (argc > 1 && std::strcmp(argv[1], "--serve") == 0) return serve(argc, argv);
-    // A private home, so that the Downloads folder and the secure storage are scratch ones.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    QCoreApplication app(argc, argv);
-    test::runTask(LocalStore::init());
+    const bench::IsolatedHome home(argc, argv);
     ChildServer child;
     if (!child.start()) {
         std::fprintf(stderr, "export bench: the fake server did not start\n");

@@ -11,6 +11,7 @@
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
 
+#include "bench_support.h"
 #include "run_task.h"
 
 #include <benchmark/benchmark.h>
@@ -157,13 +158,7 @@ BENCHMARK(BM_bindAccountDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()-
 } // namespace
 
 int main(int argc, char **argv) {
-    // A private home, so that the Documents folder and the preferences are scratch ones.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    QCoreApplication app(argc, argv);
-    test::runTask(LocalStore::init());
+    const bench::IsolatedHome home(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

@@ -5,6 +5,8 @@
 #include "desktop/pages/orders/order_filter.h"
 #include "desktop/pages/orders/orders_table.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,34 +18,17 @@ using namespace corvela::desk;
 
 namespace {
 
-constexpr int kOrders = 100'000;
-
 const QList<Order> &orders() {
-    static const QList<Order> list = [] {
-        const char *first[] = {"Ama", "Kofi", "Esi", "Yaw", "Abena", "Kwame", "Efua", "Kojo", "Akosua", "Nana"};
-        const char *last[] = {"Mensah", "Boateng", "Appiah", "Darko", "Owusu", "Asante", "Quaye", "Ansah"};
+    static const QList<Order> list = bench::largeOrderList(bench::kLargeList, {}, [](Order &o, int i) {
         const char *items[] = {"Shirt", "Suit", "Duvet", "Curtains", "Dress", "Trousers", "Bedsheet"};
-        QList<Order> out;
-        out.reserve(kOrders);
-        for (int i = 0; i < kOrders; ++i) {
-            Order o;
-            o.id = QStringLiteral("TR-%1").arg(i * 7919 % 99999989, 8, 36, QChar('0')).toUpper();
-            o.customer.name = QStringLiteral("%1 %2").arg(first[i % 10], last[(i / 10) % 8]);
-            o.customer.phone = i % 4 ? QStringLiteral("024 %1").arg(1000000 + i * 13 % 8999999) : QString();
-            o.date = QStringLiteral("Mar 2025, 14:05pm");
-            o.status = kOrderStatuses[size_t(i % 5)];
-            o.amount = 10 + (i * 37 % 50000) / 100.0;
-            o.amountPaid = i % 3 ? 0 : o.amount;
-            OrderItem item;
-            item.name = QString::fromLatin1(items[i % 7]);
-            item.price = o.amount;
-            o.items << item;
-            if (i % 2) o.items << item;
-            if (i % 6) o.pickupDate = QStringLiteral("%1 Mar").arg(1 + i % 28);
-            out << o;
-        }
-        return out;
-    }();
+        o.amountPaid = i % 3 ? 0 : o.amount;
+        OrderItem item;
+        item.name = QString::fromLatin1(items[i % 7]);
+        item.price = o.amount;
+        o.items << item;
+        if (i % 2) o.items << item;
+        if (i % 6) o.pickupDate = QStringLiteral("%1 Mar").arg(1 + i % 28);
+    });
     return list;
 }
 

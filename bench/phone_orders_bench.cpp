@@ -5,6 +5,8 @@
 #include "features/orders/views/order_card_list.h"
 #include "features/orders/views/order_list_filter.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,29 +17,15 @@ using namespace corvela;
 
 namespace {
 
-constexpr int kOrders = 100'000;
-
 const QList<Order> &orders() {
     static const QList<Order> list = [] {
-        const char *first[] = {"Ama", "Kofi", "Esi", "Yaw", "Abena", "Kwame", "Efua", "Kojo", "akosua", "Nana"};
-        const char *last[] = {"Mensah", "Boateng", "Appiah", "Darko", "Owusu", "Asante", "Quaye", "Ansah"};
-        QList<Order> out;
-        out.reserve(kOrders);
-        for (int i = 0; i < kOrders; ++i) {
-            Order o;
-            o.id = QStringLiteral("TR-%1").arg(i * 7919 % 99999989, 8, 36, QChar('0')).toUpper();
-            o.customer.name = QStringLiteral("%1 %2").arg(first[i % 10], last[(i / 10) % 8]);
-            o.customer.phone = i % 4 ? QStringLiteral("024%1").arg(1000000 + i * 13 % 8999999) : QString();
-            o.date = QStringLiteral("Mar 2025, 14:05pm");
-            o.status = kOrderStatuses[size_t(i % 5)];
-            o.amount = 10 + (i * 37 % 50000) / 100.0;
+        const bench::PeopleStyle style{.spacedPhones = false, .oneSmallFirstName = true};
+        return bench::largeOrderList(bench::kLargeList, style, [](Order &o, int) {
             OrderItem item;
             item.name = QStringLiteral("Shirt");
             item.price = o.amount;
             o.items << item;
-            out << o;
-        }
-        return out;
+        });
     }();
     return list;
 }

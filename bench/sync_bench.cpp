@@ -13,6 +13,7 @@
 #include "features/orders/data/drift_orders_repository.h"
 #include "features/orders/data/remote_orders_service.h"
 
+#include "bench_support.h"
 #include "run_task.h"
 
 #include <benchmark/benchmark.h>
@@ -111,14 +112,7 @@ BENCHMARK(BM_drainVersusBareLoop)->Unit(benchmark::kMillisecond)->UseRealTime()-
 } // namespace
 
 int main(int argc, char **argv) {
-    // A private home, so that the Documents folder, the preferences and the secure
-    // storage are scratch ones.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    QCoreApplication app(argc, argv);
-    test::runTask(LocalStore::init());
+    const bench::IsolatedHome home(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

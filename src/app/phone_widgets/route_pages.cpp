@@ -57,42 +57,37 @@ template <typename View> Build signupStep() {
     };
 }
 
-template <typename View> Build authScreen() {
+// A screen that takes nothing from the request.
+template <typename View> Build screen() {
     return [](const RouteRequest &) { return PageBuild{new View, std::nullopt}; };
+}
+
+// A screen given the request's extra when it is one of its type (or none).
+template <typename Extra, typename View> Build screenWith() {
+    return [](const RouteRequest &request) {
+        const ExtraRead<Extra> extra = readExtra<Extra>(&request.extra());
+        if (extra.wrongType) return refused();
+        return PageBuild{new View(extra.value), std::nullopt};
+    };
 }
 
 const std::map<QString, Build> &builders() {
     using namespace paths;
     static const std::map<QString, Build> table{
-        {kHome, [](const RouteRequest &) { return PageBuild{new MainView, std::nullopt}; }},
-        {kLogin, authScreen<auth::LoginView>()},
-        {kSignup, authScreen<auth::SignUpView>()},
+        {kHome, screen<MainView>()},
+        {kLogin, screen<auth::LoginView>()},
+        {kSignup, screen<auth::SignUpView>()},
         {kSignupBusiness, signupStep<auth::SignupBusinessView>()},
         {kSignupTeam, signupStep<auth::SignupTeamView>()},
         {kSignupDone, signupStep<auth::SignupDoneView>()},
-        {kAllOrders,
-         [](const RouteRequest &request) {
-             const ExtraRead<OrderStatus> status = readExtra<OrderStatus>(&request.extra());
-             if (status.wrongType) return refused();
-             return PageBuild{new AllOrdersView(status.value), std::nullopt};
-         }},
-        {kOrderDetails,
-         [](const RouteRequest &request) {
-             const ExtraRead<Order> order = readExtra<Order>(&request.extra());
-             if (order.wrongType) return refused();
-             return PageBuild{new OrderDetails(order.value), std::nullopt};
-         }},
-        {kNewOrderCustomer, [](const RouteRequest &) { return PageBuild{new NewOrderCustomerSearch, std::nullopt}; }},
-        {kAnalytics, [](const RouteRequest &) { return PageBuild{new AnalyticsView, std::nullopt}; }},
-        {kSettings, [](const RouteRequest &) { return PageBuild{new SettingsView, std::nullopt}; }},
-        {kAppearance, [](const RouteRequest &) { return PageBuild{new AppearanceView, std::nullopt}; }},
-        {kBranchManagement, [](const RouteRequest &) { return PageBuild{new BranchManagementView, std::nullopt}; }},
-        {kBranchAdd,
-         [](const RouteRequest &request) {
-             const ExtraRead<Branch> branch = readExtra<Branch>(&request.extra());
-             if (branch.wrongType) return refused();
-             return PageBuild{new AddBranchView(branch.value), std::nullopt};
-         }},
+        {kAllOrders, screenWith<OrderStatus, AllOrdersView>()},
+        {kOrderDetails, screenWith<Order, OrderDetails>()},
+        {kNewOrderCustomer, screen<NewOrderCustomerSearch>()},
+        {kAnalytics, screen<AnalyticsView>()},
+        {kSettings, screen<SettingsView>()},
+        {kAppearance, screen<AppearanceView>()},
+        {kBranchManagement, screen<BranchManagementView>()},
+        {kBranchAdd, screenWith<Branch, AddBranchView>()},
         {kBranchDetail,
          [](const RouteRequest &request) {
              const ExtraRead<Branch> branch = readExtra<Branch>(&request.extra());
@@ -100,14 +95,9 @@ const std::map<QString, Build> &builders() {
              if (!branch.value) return PageBuild{new BranchManagementView, std::nullopt};
              return PageBuild{new BranchDetailView(*branch.value), std::nullopt};
          }},
-        {kStaffManagement, [](const RouteRequest &) { return PageBuild{new StaffManagementView, std::nullopt}; }},
-        {kStaffAdd,
-         [](const RouteRequest &request) {
-             const ExtraRead<StaffMember> member = readExtra<StaffMember>(&request.extra());
-             if (member.wrongType) return refused();
-             return PageBuild{new AddStaffView(member.value), std::nullopt};
-         }},
-        {kStaffAttendance, [](const RouteRequest &) { return PageBuild{new AttendanceView, std::nullopt}; }},
+        {kStaffManagement, screen<StaffManagementView>()},
+        {kStaffAdd, screenWith<StaffMember, AddStaffView>()},
+        {kStaffAttendance, screen<AttendanceView>()},
         {kStaffAttendanceHistory,
          [](const RouteRequest &request) {
              const std::optional<AttendanceHistoryArgs> args = readAttendanceHistory(request.extra());
@@ -121,28 +111,23 @@ const std::map<QString, Build> &builders() {
              if (!member.value) return PageBuild{new StaffManagementView, std::nullopt};
              return PageBuild{new StaffProfileView(*member.value), std::nullopt};
          }},
-        {kBusinessProfile, [](const RouteRequest &) { return PageBuild{new BusinessProfileView, std::nullopt}; }},
-        {kBusinessProfileEdit, [](const RouteRequest &) { return PageBuild{new BusinessProfileEditView, std::nullopt}; }},
-        {kSettingsAbout, [](const RouteRequest &) { return PageBuild{new AboutView, std::nullopt}; }},
-        {kSettingsSupport, [](const RouteRequest &) { return PageBuild{new SupportView, std::nullopt}; }},
-        {kSettingsNotifications, [](const RouteRequest &) { return PageBuild{new NotificationsView, std::nullopt}; }},
-        {kNotifications, [](const RouteRequest &) { return PageBuild{new NotificationsInboxView, std::nullopt}; }},
-        {kSettingsAttendance, [](const RouteRequest &) { return PageBuild{new AttendanceSettingsView, std::nullopt}; }},
-        {kSettingsReceipt, [](const RouteRequest &) { return PageBuild{new ReceiptSettingsView, std::nullopt}; }},
-        {kSettingsStaffPermissions, [](const RouteRequest &) { return PageBuild{new StaffPermissionsView, std::nullopt}; }},
-        {kSettingsData, [](const RouteRequest &) { return PageBuild{new DataManagementView, std::nullopt}; }},
+        {kBusinessProfile, screen<BusinessProfileView>()},
+        {kBusinessProfileEdit, screen<BusinessProfileEditView>()},
+        {kSettingsAbout, screen<AboutView>()},
+        {kSettingsSupport, screen<SupportView>()},
+        {kSettingsNotifications, screen<NotificationsView>()},
+        {kNotifications, screen<NotificationsInboxView>()},
+        {kSettingsAttendance, screen<AttendanceSettingsView>()},
+        {kSettingsReceipt, screen<ReceiptSettingsView>()},
+        {kSettingsStaffPermissions, screen<StaffPermissionsView>()},
+        {kSettingsData, screen<DataManagementView>()},
         {kCustomerProfile,
          [](const RouteRequest &request) {
              const std::optional<Customer> customer = readProfileCustomer(request.extra());
              if (!customer) return refused();
              return PageBuild{new CustomerProfileView(*customer), std::nullopt};
          }},
-        {kNewOrderItems,
-         [](const RouteRequest &request) {
-             const ExtraRead<Customer> customer = readExtra<Customer>(&request.extra());
-             if (customer.wrongType) return refused();
-             return PageBuild{new NewOrderItemSelection(customer.value), std::nullopt};
-         }},
+        {kNewOrderItems, screenWith<Customer, NewOrderItemSelection>()},
         {kNewOrderReview,
          [](const RouteRequest &request) {
              const std::optional<NewOrderReviewArgs> args = readNewOrderReview(request.extra());

@@ -5,6 +5,7 @@
 namespace corvela::test {
 namespace {
 
+using desk::FoldedText;
 using desk::TableSortKey;
 
 TEST(TableSortTest, NullsLastAscendingFirstDescending) {
@@ -26,15 +27,44 @@ TEST(TableSortTest, NullsLastAscendingFirstDescending) {
          {1, 4, 0, 2, 3}},
         {"long tails", {QString("TR-0000000012"), QString("TR-0000000002"), QString("TR-00000000"), QString("TR-0000000012")},
          {2, 1, 0, 3}},
+        {"past sixteen characters", {QString("abcdefghijklmnopqrstuvwxyz2"), QString("abcdefghijklmnopqrstuvwxyz1"), QString("x")},
+         {1, 0, 2}},
         {"NUL at the end", {QString("ab") + QChar(0), QString("ab"), QString("ab") + QChar(0)}, {1, 0, 2}},
         {"all null", {none, none}, {0, 1}},
         {"empty", {}, {}},
         {"mixed kinds", {QString("x"), 2.0, qint64(1)}, {2, 1, 0}},
+        {"folded texts", {FoldedText{"b"}, FoldedText{"B"}, none, FoldedText{"a"}, FoldedText{"Ab"}}, {3, 4, 0, 1, 2}},
+        {"folded among numbers", {FoldedText{"b"}, qint64(4), FoldedText{"A"}}, {1, 2, 0}},
     };
     for (const Row &r : rows) {
         EXPECT_EQ(desk::sortedRowOrder(r.keys, true), r.ascending) << r.what;
         std::vector<int> reversed(r.ascending.rbegin(), r.ascending.rend());
         EXPECT_EQ(desk::sortedRowOrder(r.keys, false), reversed) << r.what;
+    }
+}
+
+// A folded column sorts exactly as the lower-case copies of its texts would, whether its
+// texts repeat (ranked once per distinct text) or not, including texts that differ only
+// in case and letters whose lower-case form is longer.
+TEST(TableSortTest, FoldedTextsSortAsTheirLowerCaseCopies) {
+    const QStringList names{"ama Mensah", "Ama Mensah", "AMA MENSAH", "Émile", "émile", "Zed", "zed",
+                            QString::fromUtf8("\xC4\xB0stanbul"), "istanbul", "Kofi", ""};
+    for (const bool repeated : {true, false}) {
+        std::vector<TableSortKey> folded, lowered;
+        for (int i = 0; i < 600; ++i) {
+            if (i % 37 == 0) {
+                folded.emplace_back();
+                lowered.emplace_back();
+                continue;
+            }
+            QString name = names[(i * 7) % names.size()];
+            if (!repeated) name += QString::number(i % 50);
+            folded.emplace_back(FoldedText{name});
+            lowered.emplace_back(name.toLower());
+        }
+        for (const bool ascending : {true, false})
+            EXPECT_EQ(desk::sortedRowOrder(folded, ascending), desk::sortedRowOrder(lowered, ascending))
+                << "repeated " << repeated << " ascending " << ascending;
     }
 }
 

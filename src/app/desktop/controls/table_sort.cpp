@@ -6,6 +6,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <unordered_map>
 
 namespace corvela::desk {
 
@@ -90,29 +91,65 @@ bool fewDistinct(const std::vector<const QString *> &texts) {
     return size_t(seen.size()) * 4 <= n;
 }
 
-// The same order as textOrder, by ranking each distinct text once and then placing the
-// rows rank by rank in their own order.
-std::vector<int> groupedTextOrder(const std::vector<const QString *> &texts) {
-    QHash<QStringView, int> groups;
+// FNV-1a over the code units: grouping hashes every row's text, and Qt's seeded string
+// hash costs several times more for names a dozen characters long.
+struct ViewHash {
+    size_t operator()(QStringView s) const noexcept {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
+// The same order as textOrder (of the lower-case forms when `fold`), by ranking each
+// distinct text once and then placing the rows rank by rank in their own order.
+std::vector<int> groupedTextOrder(const std::vector<const QString *> &texts, bool fold) {
+    std::unordered_map<QStringView, int, ViewHash> groups;
+    groups.reserve(256);
     std::vector<const QString *> distinct;
     std::vector<int> groupOf(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
-        auto it = groups.find(QStringView(*texts[i]));
-        if (it == groups.end()) {
-            it = groups.insert(QStringView(*texts[i]), int(distinct.size()));
-            distinct.push_back(texts[i]);
-        }
-        groupOf[i] = *it;
+        const auto [it, added] = groups.try_emplace(QStringView(*texts[i]), int(distinct.size()));
+        if (added) distinct.push_back(texts[i]);
+        groupOf[i] = it->second;
+    }
+    std::vector<QString> folded;
+    if (fold) {
+        folded.reserve(distinct.size()); // the pointers below stay valid
+        for (const QString *&d : distinct) d = &folded.emplace_back(d->toLower());
     }
     const std::vector<int> ranked = textOrder(distinct);
+    // Texts that differ only in case fold to one rank, so their rows keep their order.
     std::vector<int> rank(distinct.size());
-    for (size_t k = 0; k < ranked.size(); ++k) rank[size_t(ranked[k])] = int(k);
-    std::vector<int> next(distinct.size() + 1, 0);
+    int ranks = 0;
+    for (size_t k = 0; k < ranked.size(); ++k) {
+        if (k == 0 || *distinct[size_t(ranked[k])] != *distinct[size_t(ranked[k - 1])]) ++ranks;
+        rank[size_t(ranked[k])] = ranks - 1;
+    }
+    std::vector<int> next(size_t(ranks) + 1, 0);
     for (const int g : groupOf) ++next[size_t(rank[size_t(g)]) + 1];
     for (size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
     std::vector<int> order(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) order[size_t(next[size_t(rank[size_t(groupOf[i])])]++)] = int(i);
     return order;
+}
+
+// The positions of `texts` in code order of the texts or of their lower-case forms.
+std::vector<int> textKeyOrder(const std::vector<const QString *> &texts, bool fold) {
+    if (fewDistinct(texts)) return groupedTextOrder(texts, fold);
+    if (!fold) return textOrder(texts);
+    std::vector<QString> lowered;
+    std::vector<const QString *> keys;
+    lowered.reserve(texts.size());
+    keys.reserve(texts.size());
+    for (const QString *t : texts) keys.push_back(&lowered.emplace_back(t->toLower()));
+    return textOrder(keys);
+}
+
+const QString *textOf(const TableSortKey &k) {
+    if (const auto *s = std::get_if<QString>(&k)) return s;
+    if (const auto *f = std::get_if<FoldedText>(&k)) return &f->text;
+    return nullptr;
 }
 
 template <typename K>
@@ -123,21 +160,26 @@ void sortPairs(std::vector<std::pair<K, int>> &pairs) {
 } // namespace
 
 bool sortKeyLess(const TableSortKey &a, const TableSortKey &b) {
-    const bool an = !std::holds_alternative<QString>(a), bn = !std::holds_alternative<QString>(b);
-    if (an && bn) return numberOf(a) < numberOf(b);
-    if (an != bn) return an; // a column mixing kinds: numbers first
-    return std::get<QString>(a) < std::get<QString>(b);
+    const QString *at = textOf(a), *bt = textOf(b);
+    if (!at && !bt) return numberOf(a) < numberOf(b);
+    if (!at || !bt) return !at; // a column mixing kinds: numbers first
+    const auto form = [](const TableSortKey &k, const QString *t) {
+        return std::holds_alternative<FoldedText>(k) ? t->toLower() : *t;
+    };
+    return form(a, at) < form(b, bt);
 }
 
 std::vector<int> sortedRowOrder(const std::vector<TableSortKey> &keys, bool ascending) {
     std::vector<int> order;
     order.reserve(keys.size());
     std::vector<int> nulls;
-    bool allInts = true, allDoubles = true, allTexts = true;
+    bool allInts = true, allDoubles = true, allTexts = true, allFolded = true;
     for (const TableSortKey &k : keys) {
-        allInts = allInts && (std::holds_alternative<qint64>(k) || std::holds_alternative<std::monostate>(k));
-        allDoubles = allDoubles && (std::holds_alternative<double>(k) || std::holds_alternative<std::monostate>(k));
-        allTexts = allTexts && (std::holds_alternative<QString>(k) || std::holds_alternative<std::monostate>(k));
+        const bool none = std::holds_alternative<std::monostate>(k);
+        allInts = allInts && (std::holds_alternative<qint64>(k) || none);
+        allDoubles = allDoubles && (std::holds_alternative<double>(k) || none);
+        allTexts = allTexts && (std::holds_alternative<QString>(k) || none);
+        allFolded = allFolded && (std::holds_alternative<FoldedText>(k) || none);
     }
     const int n = int(keys.size());
     auto collect = [&](auto keyOf) {
@@ -156,20 +198,20 @@ std::vector<int> sortedRowOrder(const std::vector<TableSortKey> &keys, bool asce
         collect([](const TableSortKey &k) { return std::holds_alternative<qint64>(k) ? std::get<qint64>(k) : 0; });
     } else if (allDoubles) {
         collect([](const TableSortKey &k) { return std::holds_alternative<double>(k) ? std::get<double>(k) : 0.0; });
-    } else if (allTexts) {
+    } else if (allTexts || allFolded) {
         std::vector<const QString *> texts;
         std::vector<int> rows;
         texts.reserve(keys.size());
         rows.reserve(keys.size());
         for (int i = 0; i < n; ++i) {
-            if (const auto *s = std::get_if<QString>(&keys[size_t(i)])) {
+            if (const QString *s = textOf(keys[size_t(i)])) {
                 texts.push_back(s);
                 rows.push_back(i);
             } else {
                 nulls.push_back(i);
             }
         }
-        for (const int t : fewDistinct(texts) ? groupedTextOrder(texts) : textOrder(texts)) order.push_back(rows[size_t(t)]);
+        for (const int t : textKeyOrder(texts, allFolded && !allTexts)) order.push_back(rows[size_t(t)]);
     } else {
         std::vector<int> rows;
         for (int i = 0; i < n; ++i) {

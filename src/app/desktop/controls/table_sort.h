@@ -11,7 +11,8 @@ namespace corvela::desk {
 // their rows' order when ascending.
 std::vector<int> sortedRowOrder(const std::vector<TableSortKey> &keys, bool ascending);
 
-// Natural order of two keys that are not null: numbers numerically, texts by code.
+// Natural order of two keys that are not null: numbers numerically, texts by code
+// (folded texts by the code of their lower-case forms).
 bool sortKeyLess(const TableSortKey &a, const TableSortKey &b);
 
 } // namespace corvela::desk

@@ -32,9 +32,18 @@ struct TableCell {
     static TableCell avatar(QString name);
 };
 
+// A text sorted as its lower-case form (QString::toLower) by character code. The table
+// folds each distinct text once, so a column of names repeated over many rows does not
+// pay for a lower-case copy per row.
+struct FoldedText {
+    QString text;
+    // Equal when they sort as equals.
+    friend bool operator==(const FoldedText &a, const FoldedText &b) { return a.text.toLower() == b.text.toLower(); }
+};
+
 // A sort key: nothing (sorted last when ascending), a number, a whole number (instants
-// as milliseconds) or a text compared by character code, case-sensitive.
-using TableSortKey = std::variant<std::monostate, double, qint64, QString>;
+// as milliseconds), a text compared by character code, case-sensitive, or a folded text.
+using TableSortKey = std::variant<std::monostate, double, qint64, QString, FoldedText>;
 
 // One entry of a row's context menu: an action, a sub-menu (children) or a separator.
 struct TableMenuEntry {

@@ -123,7 +123,7 @@ CustomersPage::~CustomersPage() = default;
 void CustomersPage::buildTable() {
     std::vector<TableColumn<Customer>> columns;
     columns.push_back({QStringLiteral("Name"), [](const Customer &c) { return TableCell::avatar(c.name); }, 3, std::nullopt,
-                       [](const Customer &c) { return TableSortKey(c.name.toLower()); }});
+                       [](const Customer &c) { return TableSortKey(FoldedText{c.name}); }});
     columns.push_back({QStringLiteral("Phone"),
                        [](const Customer &c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("\u2014") : c.phone); },
                        2, std::nullopt, [](const Customer &c) { return TableSortKey(c.phone); }});

@@ -13,7 +13,7 @@ std::vector<TableColumn<const Order *>> orderColumns() {
                  [](const Order *const &o) { return TableSortKey(o->id); }});
     c.push_back({QStringLiteral("Customer"),
                  [](const Order *const &o) { return TableCell::withTrailing(o->customer.name, o->customer.phone); }, 3,
-                 std::nullopt, [](const Order *const &o) { return TableSortKey(o->customer.name.toLower()); }});
+                 std::nullopt, [](const Order *const &o) { return TableSortKey(FoldedText{o->customer.name}); }});
     c.push_back({QStringLiteral("Items"), [](const Order *const &o) { return TableCell::plain(itemsSummary(*o)); }, 3});
     c.push_back({QStringLiteral("Status"),
                  [](const Order *const &o) {

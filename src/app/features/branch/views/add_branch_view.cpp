@@ -11,6 +11,7 @@
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/phone_text_field.h"
 #include "phone_widgets/phone_timings.h"
+#include "phone_widgets/screen_parts.h"
 #include "phone_widgets/snack_bar.h"
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/main_app_colors.h"
@@ -82,30 +83,16 @@ AddBranchView::AddBranchView(std::optional<Branch> branch, QWidget *parent)
     scroll->setWidget(frame.content);
 
     const QColor primary = MainAppColors::of(parent).kPrimaryColor();
-    auto *overline = new QLabel(QStringLiteral("NEW LOCATION"), column);
-    QFont over = phoneFont(11, 800);
-    over.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    overline->setFont(over);
-    overline->setStyleSheet(QStringLiteral("color: %1;").arg(primary.name()));
-    auto *heading = new QLabel(edit ? QStringLiteral("Edit Branch") : QStringLiteral("Open a New Branch"), column);
-    heading->setObjectName(QStringLiteral("branchFormHeading"));
-    heading->setFont(phoneFont(26, 800));
-    auto *lead = new QLabel(edit ? QStringLiteral("Update the details below to keep this location up to date.")
-                                 : QStringLiteral("Enter the details below to register a new location on the Corvela hub."),
-                            column);
-    lead->setWordWrap(true);
-    lead->setFont(phoneFont(14));
-    lead->setStyleSheet(QStringLiteral("color: %1;").arg(kMutedGrey.name()));
-    col->addWidget(overline);
-    col->addWidget(heading);
-    col->addWidget(lead);
+    addFormHeading(col, column,
+                   {primary, QStringLiteral("NEW LOCATION"),
+                    edit ? QStringLiteral("Edit Branch") : QStringLiteral("Open a New Branch"),
+                    edit ? QStringLiteral("Update the details below to keep this location up to date.")
+                         : QStringLiteral("Enter the details below to register a new location on the Corvela hub."),
+                    QStringLiteral("branchFormHeading"), 1.2});
 
-    auto *card = new QFrame(column);
-    card->setObjectName(QStringLiteral("branchFormCard"));
-    card->setStyleSheet(QStringLiteral("#branchFormCard { background: white; border: 1px solid #E6E0D6; border-radius: 16px; }"));
-    auto *form = new QVBoxLayout(card);
-    form->setContentsMargins(kCardPadding, 20, kCardPadding, 16);
-    form->setSpacing(8);
+    const FormCard box = formCard(column, QStringLiteral("branchFormCard"), {kCardPadding, 20, kCardPadding, 16}, 8);
+    QFrame *card = box.frame;
+    QVBoxLayout *form = box.layout;
 
     name_ = field(QStringLiteral("branchNameField"), QStringLiteral("e.g. Northside Branch"), card);
     form->addWidget(fieldLabel(QStringLiteral("Branch Name"), card));

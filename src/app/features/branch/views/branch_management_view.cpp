@@ -13,7 +13,6 @@
 #include "features/home/views/custom_search_field.h"
 #include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/empty_state_placeholder.h"
-#include "phone_widgets/filter_pill.h"
 #include "phone_widgets/phone_alert_dialog.h"
 #include "phone_widgets/phone_api.h"
 #include "phone_widgets/phone_button.h"
@@ -21,6 +20,7 @@
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/pull_to_refresh.h"
+#include "phone_widgets/screen_parts.h"
 #include "phone_widgets/snack_bar.h"
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/main_app_colors.h"
@@ -77,11 +77,8 @@ BranchManagementView::BranchManagementView(QWidget *parent)
     col->setSpacing(0);
     col->addWidget(new SubAppBar(QStringLiteral("Branch Management"), this, true));
 
-    auto *tools = new QWidget(this);
-    auto *toolsCol = new QVBoxLayout(tools);
-    toolsCol->setContentsMargins(16, 12, 16, 8);
-    toolsCol->setSpacing(10);
-    errorRow_ = new QWidget(tools);
+    ListTools tools(this);
+    errorRow_ = new QWidget(tools.panel);
     errorRow_->setObjectName(QStringLiteral("branchRefreshError"));
     auto *errorLine = new QHBoxLayout(errorRow_);
     errorLine->setContentsMargins(0, 0, 0, 0);
@@ -98,24 +95,17 @@ BranchManagementView::BranchManagementView(QWidget *parent)
     errorLine->addWidget(errorText_, 1);
     errorLine->addWidget(retry_);
     errorRow_->hide();
-    toolsCol->addWidget(errorRow_);
+    tools.column->addWidget(errorRow_);
     search_ = new CustomSearchField(QStringLiteral("Search branches by name or manager..."),
-                                    [this](const QString &) { rebuild(); }, tools);
+                                    [this](const QString &) { rebuild(); }, tools.panel);
     search_->setObjectName(QStringLiteral("branchSearch"));
-    toolsCol->addWidget(search_);
-    auto *pills = new QHBoxLayout;
-    pills->setSpacing(8);
-    all_ = makeFilterPill(QStringLiteral("All Branches"), kFilterGlyph, tools);
-    all_->setObjectName(QStringLiteral("branchFilterAll"));
-    active_ = makeFilterPill(QStringLiteral("Active"), kCheckCircleGlyph, tools);
-    active_->setObjectName(QStringLiteral("branchFilterActive"));
-    connect(all_, &QPushButton::clicked, this, [this] { setActiveOnly(false); });
-    connect(active_, &QPushButton::clicked, this, [this] { setActiveOnly(true); });
-    pills->addWidget(all_);
-    pills->addWidget(active_);
-    pills->addStretch(1);
-    toolsCol->addLayout(pills);
-    col->addWidget(tools);
+    tools.column->addWidget(search_);
+    tools.addFilterPills({QStringLiteral("All Branches"), kFilterGlyph, QStringLiteral("branchFilterAll")},
+                         {QStringLiteral("Active"), kCheckCircleGlyph, QStringLiteral("branchFilterActive")},
+                         [this](bool activeOnly) { setActiveOnly(activeOnly); });
+    all_ = tools.first;
+    active_ = tools.second;
+    col->addWidget(tools.panel);
 
     scroll_ = staffScrollArea(this, QStringLiteral("branchScroll"));
     auto *content = new QWidget(scroll_);

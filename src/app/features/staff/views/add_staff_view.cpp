@@ -14,6 +14,7 @@
 #include "phone_widgets/phone_style.h"
 #include "phone_widgets/phone_text_field.h"
 #include "phone_widgets/phone_timings.h"
+#include "phone_widgets/screen_parts.h"
 #include "phone_widgets/snack_bar.h"
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/main_app_colors.h"
@@ -48,12 +49,9 @@ QString branchName(const QString &id) {
 }
 
 QWidget *perksCard(QWidget *parent) {
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("staffPerks"));
-    card->setStyleSheet(QStringLiteral("#staffPerks { background: white; border: 1px solid #E6E0D6; border-radius: 16px; }"));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(20, 20, 20, 20);
-    col->setSpacing(10);
+    const FormCard box = formCard(parent, QStringLiteral("staffPerks"), {20, 20, 20, 20}, 10);
+    QFrame *card = box.frame;
+    QVBoxLayout *col = box.layout;
     const QColor primary = MainAppColors::of(parent).kPrimaryColor();
     auto *badge = new QLabel(glyph(kBadgeGlyph), card);
     badge->setFont(phoneIconFont(28));
@@ -112,28 +110,15 @@ AddStaffView::AddStaffView(std::optional<StaffMember> member, QWidget *parent)
     scroll->setWidget(frame.content);
 
     const QColor primary = MainAppColors::of(parent).kPrimaryColor();
-    auto *caption = new QLabel(QStringLiteral("ONBOARDING"), column);
-    caption->setFont(phoneFont(11, 800));
-    caption->setStyleSheet(QStringLiteral("color: %1; letter-spacing: 1px;").arg(primary.name()));
-    auto *heading = new QLabel(edit ? QStringLiteral("Edit Staff") : QStringLiteral("Add New Staff"), column);
-    heading->setObjectName(QStringLiteral("staffFormHeading"));
-    heading->setFont(phoneFont(26, 800));
-    auto *intro = new QLabel(edit ? QStringLiteral("Update the details below to keep this member's record current.")
-                                  : QStringLiteral("Enter the details below to register a new member to the Corvela hub."),
-                             column);
-    intro->setWordWrap(true);
-    intro->setFont(phoneFont(14));
-    intro->setStyleSheet(QStringLiteral("color: %1;").arg(kMutedGrey.name()));
-    col->addWidget(caption);
-    col->addWidget(heading);
-    col->addWidget(intro);
+    addFormHeading(col, column,
+                   {primary, QStringLiteral("ONBOARDING"), edit ? QStringLiteral("Edit Staff") : QStringLiteral("Add New Staff"),
+                    edit ? QStringLiteral("Update the details below to keep this member's record current.")
+                         : QStringLiteral("Enter the details below to register a new member to the Corvela hub."),
+                    QStringLiteral("staffFormHeading"), 1.0});
 
-    auto *card = new QFrame(column);
-    card->setObjectName(QStringLiteral("staffFormCard"));
-    card->setStyleSheet(QStringLiteral("#staffFormCard { background: white; border: 1px solid #E6E0D6; border-radius: 16px; }"));
-    auto *form = new QVBoxLayout(card);
-    form->setContentsMargins(16, 20, 16, 16);
-    form->setSpacing(12);
+    const FormCard box = formCard(column, QStringLiteral("staffFormCard"), {16, 20, 16, 16}, 12);
+    QFrame *card = box.frame;
+    QVBoxLayout *form = box.layout;
 
     name_ = new PhoneTextField(QStringLiteral("Full Name"), card, QStringLiteral("e.g. Kwame Mensah"));
     name_->setObjectName(QStringLiteral("staffNameField"));

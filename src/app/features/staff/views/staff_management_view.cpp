@@ -10,15 +10,14 @@
 #include "phone_widgets/phone_api.h"
 #include "features/staff/views/staff_view_frame.h"
 #include "phone_widgets/empty_state_placeholder.h"
-#include "phone_widgets/filter_pill.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
+#include "phone_widgets/screen_parts.h"
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/skeletons.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,29 +44,19 @@ StaffManagementView::StaffManagementView(QWidget *parent) : QWidget(parent) {
     col->setSpacing(0);
     col->addWidget(new SubAppBar(QStringLiteral("Staff Management"), this, true));
 
-    auto *tools = new QWidget(this);
-    auto *toolsCol = new QVBoxLayout(tools);
-    toolsCol->setContentsMargins(16, 12, 16, 8);
-    toolsCol->setSpacing(10);
+    ListTools tools(this);
     // The same search box as the order and branch lists.
     auto *searchBox = new CustomSearchField(QStringLiteral("Search staff by name or role..."),
-                                            [this](const QString &) { rebuild(); }, tools);
+                                            [this](const QString &) { rebuild(); }, tools.panel);
     search_ = searchBox->edit();
     search_->setObjectName(QStringLiteral("staffSearch"));
-    toolsCol->addWidget(searchBox);
-    auto *pills = new QHBoxLayout;
-    pills->setSpacing(8);
-    allRoles_ = makeFilterPill(QStringLiteral("All Roles"), kFilterGlyph, tools);
-    allRoles_->setObjectName(QStringLiteral("staffFilterAll"));
-    onShift_ = makeFilterPill(QStringLiteral("On Shift"), kBoltGlyph, tools);
-    onShift_->setObjectName(QStringLiteral("staffFilterOnShift"));
-    connect(allRoles_, &QPushButton::clicked, this, [this] { setOnShift(false); });
-    connect(onShift_, &QPushButton::clicked, this, [this] { setOnShift(true); });
-    pills->addWidget(allRoles_);
-    pills->addWidget(onShift_);
-    pills->addStretch(1);
-    toolsCol->addLayout(pills);
-    col->addWidget(tools);
+    tools.column->addWidget(searchBox);
+    tools.addFilterPills({QStringLiteral("All Roles"), kFilterGlyph, QStringLiteral("staffFilterAll")},
+                         {QStringLiteral("On Shift"), kBoltGlyph, QStringLiteral("staffFilterOnShift")},
+                         [this](bool onShift) { setOnShift(onShift); });
+    allRoles_ = tools.first;
+    onShift_ = tools.second;
+    col->addWidget(tools.panel);
 
     scroll_ = staffScrollArea(this, QStringLiteral("staffScroll"));
     auto *content = new QWidget(scroll_);
