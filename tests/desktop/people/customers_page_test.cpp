@@ -374,7 +374,7 @@ TEST_F(CustomersPageTest, AnEmptiedAddressIsClearedHereAndOnTheServer) {
     EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-S"))->address, std::nullopt);
     EXPECT_FALSE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
     flush();
-    drain();
+    drainStored();
     const Json sent = serverRecord(shop().customers, QStringLiteral("CUS-S"));
     ASSERT_TRUE(sent.is_object());
     EXPECT_TRUE(!sent.contains("address") || sent["address"].is_null()) << sent.dump();
