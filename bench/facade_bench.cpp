@@ -1,6 +1,7 @@
 // Start-up of the application-data facade over a large shop: from AppData::init (and
 // from the switch to an account's database) until every repository holds its records,
-// beside the sqlite3 shell reading the same tables of the same file in the same run.
+// beside the sqlite3 shell reading the same tables of the same file in the same run;
+// and the orders repository's full read beside the shell printing the same rows.
 // Reports `shell_ratio` (ours / the shell's), the resident memory after loading and the
 // database file size.
 
@@ -22,6 +23,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace corvela;
 
@@ -51,6 +54,11 @@ const char kShellRead[] = "SELECT * FROM orders WHERE deleted = 0;\n"
                           "SELECT * FROM attendance_logs;\n"
                           "SELECT * FROM shop_profile_table;\n"
                           "SELECT * FROM sync_state;\n";
+
+// The rows the orders repository reads into its list.
+const char kShellOrderRead[] = "SELECT * FROM orders WHERE deleted = 0;\n"
+                               "SELECT * FROM order_items WHERE deleted = 0 ORDER BY rowid;\n"
+                               "SELECT * FROM customers;\n";
 
 double shellSeconds(const QString &file, const QByteArray &script) {
     QProcess shell;
@@ -154,6 +162,43 @@ void BM_bindAccountDatabase(benchmark::State &state) {
     AppData::resetForTesting();
 }
 BENCHMARK(BM_bindAccountDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The full read of the orders repository (orders, their items and their customers into
+// the live list), as every reload does it.
+void BM_fullOrderRead(benchmark::State &state) {
+    const QString file = filledFile(AppData::kDefaultDatabase);
+    AppData::resetForTesting();
+    test::runTask(AppData::init());
+    double total = 0;
+    double best = 1e9;
+    int rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        test::runTask(AppData::orders().reload());
+        const double took = double(timer.nsecsElapsed()) / 1e9;
+        total += took;
+        best = std::min(best, took);
+        ++rounds;
+    }
+    // A loaded machine shows in both: compare the best of each side as well as the means.
+    double shellTotal = 0;
+    double shellBest = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const double took = shellSeconds(file, kShellOrderRead);
+        shellTotal += took;
+        shellBest = std::min(shellBest, took);
+    }
+    state.counters["orders"] = double(AppData::orders().orders().size());
+    state.counters["shell_ms"] = shellTotal / 3 * 1e3;
+    state.counters["shell_ratio"] = (total / rounds) / (shellTotal / 3);
+    state.counters["best_ms"] = best * 1e3;
+    state.counters["shell_best_ms"] = shellBest * 1e3;
+    state.counters["best_ratio"] = best / shellBest;
+    test::runTask(AppData::db().close());
+    AppData::resetForTesting();
+}
+BENCHMARK(BM_fullOrderRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -53,7 +53,8 @@ TEST_F(RecordsTest, ReadingConvertsByColumnType) {
     EXPECT_EQ(a.utilization, std::nullopt);
     EXPECT_EQ(b.utilization, 40);
     EXPECT_EQ(a.updatedAt, QDateTime(QDate(1970, 1, 1), QTime(5, 30), Qt::LocalTime)); // Asia/Kolkata
-    EXPECT_EQ(a.updatedAt.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(a.updatedAt.timeSpec(), Qt::UTC); // shown in local time by whoever shows it
+    EXPECT_TRUE(a.toString().contains(QStringLiteral("updatedAt: 1970-01-01T05:30:00.000")));
     EXPECT_EQ(a.toJson()["updatedAt"], 0);
     EXPECT_EQ(b.toJson()["updatedAt"], 86400000);
     EXPECT_TRUE(a.toJson()["utilization"].is_null());

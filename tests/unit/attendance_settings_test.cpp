@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/staff/models/attendance_settings.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/json/json_read.h"
 #include "features/branch/models/branch.h"
 
 #include <gtest/gtest.h>

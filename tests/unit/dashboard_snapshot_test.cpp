@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/analytics/models/dashboard_snapshot.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "core/json/iso_date_time.h"
+#include "core/json/json_read.h"
 #include "features/notifications/models/shop_notice.h"
 #include "features/staff/models/attendance_log.h"
 

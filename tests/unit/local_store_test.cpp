@@ -1,5 +1,6 @@
 #include "core/data/local_store.h"
 
+#include "core/json/json_read.h"
 #include "run_task.h"
 #include "test_env.h"
 

@@ -1,6 +1,7 @@
 // The JSON form of the domain models: round trips, and the tolerant-reader rules
 // in one table across the models.
 #include "features/analytics/models/dashboard_snapshot.h"
+#include "core/json/json_read.h"
 #include "features/branch/models/branch.h"
 #include "features/orders/models/order.h"
 

@@ -1,4 +1,5 @@
 #include "features/orders/models/date_chip.h"
+#include "core/json/json_read.h"
 #include "features/orders/models/order_item.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/orders/models/order.h"
 
 #include <gtest/gtest.h>

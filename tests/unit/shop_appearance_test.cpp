@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/settings/models/shop_appearance.h"
 
 #include <gtest/gtest.h>

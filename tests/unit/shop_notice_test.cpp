@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/notifications/models/shop_notice.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/staff/models/staff_member.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // enumeration names fall back, required keys fail when missing.
 
 #include "features/notifications/models/shop_notice.h"
+#include "core/json/json_read.h"
 #include "features/settings/models/shop_appearance.h"
 #include "features/staff/models/attendance_log.h"
 #include "features/staff/models/attendance_settings.h"

@@ -1,6 +1,7 @@
 #include "core/data/local_store.h"
 
 #include "core/errors.h"
+#include "core/json/json_read.h"
 
 #include <QDir>
 #include <QFile>

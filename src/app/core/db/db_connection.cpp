@@ -77,7 +77,10 @@ DbConnection::Reset::~Reset() {
 
 DbConnection::DbConnection(const QString &path) : thread_(QThread::currentThread()) {
     try {
-        db_ = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // One thread uses a connection (thread_), so SQLite's own lock around every call,
+        // taken three times per column read, is dropped.
+        db_ = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
     } catch (const SQLite::Exception &e) {
         throw DatabaseError(QString::fromUtf8(e.what()), e.getExtendedErrorCode());
     }

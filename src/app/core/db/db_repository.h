@@ -2,7 +2,7 @@
 
 #include "core/db/db_connection.h"
 #include "core/db/db_write_queue.h"
-#include "core/json/json_read.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -123,15 +123,10 @@ void readValue(const SqlValue &v, const ColumnDef &c, QDateTime &out) {
     // QDateTime spans roughly +-292 million years; stay well inside it.
     constexpr qint64 limit = qint64(1) << 42;
     if (secs > limit || secs < -limit) fail(c, QStringLiteral("date-time out of range"));
-    // Rows written together share their seconds, and each local-time conversion asks
-    // the C library for the zone; remember the last one.
-    thread_local qint64 lastSecs = 0;
-    thread_local QDateTime last;
-    if (!last.isValid() || secs != lastSecs) {
-        last = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
-        lastSecs = secs;
-    }
-    out = last;
+    // Held in UTC: a local-time conversion asks the C library for the zone under a lock,
+    // and a full read holds hundreds of thousands of these. Whoever shows or compares a
+    // date by the calendar converts it (fieldText does).
+    out = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
 }
 
 Json fieldJson(const QString &v) { return v.toStdString(); }

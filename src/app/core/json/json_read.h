@@ -6,6 +6,7 @@
 // - a number read into an integer field loses its fraction (toward zero).
 
 #include "core/errors.h"
+#include "core/json/json_fwd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,8 +18,6 @@
 #include <string_view>
 
 namespace corvela {
-
-using Json = nlohmann::ordered_json;
 
 namespace json {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/json/json_read.h"
+#include "core/json/json_fwd.h"
 #include "features/analytics/models/analytics_figures.h"
 #include "features/analytics/models/analytics_period.h"
 #include "features/orders/models/order.h"

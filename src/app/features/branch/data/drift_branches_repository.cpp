@@ -7,6 +7,7 @@
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
 #include "core/db/keyed_list.h"
+#include "core/db/reload_snapshot.h"
 #include "core/errors.h"
 
 namespace corvela {
@@ -55,27 +56,13 @@ DriftBranchesRepository::load(AppDatabase &database, DbWriteQueue &queue, Change
 }
 
 QCoro::Task<void> DriftBranchesRepository::reload() {
-    std::weak_ptr<char> alive = life_;
-    {
-        // A write held behind a PIN must reach the worker before the snapshot read.
-        auto sent = queue_.submitted();
-        co_await sent;
-        if (alive.expired()) co_return;
-    }
-    const quint64 ticket = replay_.begin();
-    Loaded loaded;
-    try {
-        auto read = readAll(database_, keys_);
-        loaded = co_await read;
-    } catch (...) {
-        if (!alive.expired()) replay_.finish(ticket, false);
-        throw;
-    }
-    if (alive.expired()) co_return;
-    branches_ = std::move(loaded.branches);
-    rowKeys_ = std::move(loaded.rowKeys);
-    replay_.finish(ticket);
-    changed();
+    auto read = [database = database_, keys = keys_] { return readAll(database, keys); };
+    auto swap = [this](Loaded loaded) {
+        branches_ = std::move(loaded.branches);
+        rowKeys_ = std::move(loaded.rowKeys);
+    };
+    auto reloaded = reloadSnapshot(&queue_, replay_, life_, std::move(read), std::move(swap));
+    if (co_await reloaded) changed();
 }
 
 std::optional<Branch> DriftBranchesRepository::byId(const QString &id) const {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/formatters/formatters.h"
+#include "core/json/json_read.h"
 
 #include <QDebug>
 

@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/branch/models/shop_profile.h"
 
 namespace corvela {

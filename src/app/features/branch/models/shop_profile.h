@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json_read.h"
+#include "core/json/json_fwd.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #include "features/notifications/data/stomp_notification_live.h"
 
 #include "core/config/app_config.h"
+#include "core/json/json_read.h"
 #include "core/network/tls_trust.h"
 #include "core/stomp/stomp_client.h"
 

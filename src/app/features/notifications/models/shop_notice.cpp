@@ -1,6 +1,7 @@
 #include "features/notifications/models/shop_notice.h"
 
 #include "core/json/iso_date_time.h"
+#include "core/json/json_read.h"
 
 namespace corvela {
 

@@ -7,6 +7,7 @@
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
 #include "core/db/keyed_list.h"
+#include "core/db/reload_snapshot.h"
 #include "core/errors.h"
 
 #include <QDateTime>
@@ -83,25 +84,10 @@ QCoro::Task<void> DriftCustomersRepository::reload(bool repairPlaceholders) {
         co_await clean;
         if (alive.expired()) co_return;
     }
-    {
-        // A write held behind a PIN must reach the worker before the snapshot read.
-        auto sent = queue_.submitted();
-        co_await sent;
-        if (alive.expired()) co_return;
-    }
-    const quint64 ticket = replay_.begin();
-    Listed listed;
-    try {
-        auto read = readAll();
-        listed = co_await read;
-    } catch (...) {
-        if (!alive.expired()) replay_.finish(ticket, false);
-        throw;
-    }
-    if (alive.expired()) co_return;
-    replaceList(std::move(listed));
-    replay_.finish(ticket);
-    bump();
+    auto read = [this] { return readAll(); };
+    auto swap = [this](Listed listed) { replaceList(std::move(listed)); };
+    auto reloaded = reloadSnapshot(&queue_, replay_, alive, std::move(read), std::move(swap));
+    if (co_await reloaded) bump();
 }
 
 void DriftCustomersRepository::removeEmptyPlaceholders(DbConnection &db) {

@@ -7,6 +7,7 @@
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
 #include "core/db/order_row_mappers.h"
+#include "core/db/reload_snapshot.h"
 #include "features/orders/models/order_item_icon.h"
 #include "features/orders/models/order_status.h"
 
@@ -182,28 +183,14 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
 }
 
 QCoro::Task<void> DriftOrdersRepository::reload() {
-    std::weak_ptr<Hooks> alive = hooks_;
-    {
-        // A write held behind a PIN must reach the worker before the snapshot read.
-        auto sent = queue_.submitted();
-        co_await sent;
-        if (alive.expired()) co_return;
-    }
-    const quint64 ticket = replay_.begin();
-    QList<Order> fresh;
-    try {
-        auto read = readAll();
-        fresh = co_await read;
-    } catch (...) {
-        if (!alive.expired()) replay_.finish(ticket, false);
-        throw;
-    }
-    if (alive.expired()) co_return;
-    // Refilled in place: screens hold references to this list.
-    orders_.clear();
-    orders_.append(std::move(fresh));
-    replay_.finish(ticket);
-    bump();
+    auto read = [this] { return readAll(); };
+    auto swap = [this](QList<Order> fresh) {
+        // Refilled in place: screens hold references to this list.
+        orders_.clear();
+        orders_.append(std::move(fresh));
+    };
+    auto reloaded = reloadSnapshot(&queue_, replay_, hooks_, std::move(read), std::move(swap));
+    if (co_await reloaded) bump();
 }
 
 QCoro::Task<void> DriftOrdersRepository::flush() { return queue_.flush(); }

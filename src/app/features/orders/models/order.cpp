@@ -1,6 +1,7 @@
 #include "features/orders/models/order.h"
 
 #include "core/formatters/formatters.h"
+#include "core/json/json_read.h"
 
 namespace corvela {
 

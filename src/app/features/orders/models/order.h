@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json_read.h"
+#include "core/json/json_fwd.h"
 #include "features/branch/models/main_branch.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order_item.h"

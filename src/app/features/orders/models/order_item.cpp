@@ -1,3 +1,4 @@
+#include "core/json/json_read.h"
 #include "features/orders/models/order_item.h"
 
 #include <QStringList>

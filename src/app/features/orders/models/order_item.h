@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json_read.h"
+#include "core/json/json_fwd.h"
 #include "features/orders/models/order_item_icon.h"
 #include "features/orders/models/service_type.h"
 

@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/db/branch_row_mappers.h"
 #include "core/db/db_write_queue.h"
+#include "core/db/reload_snapshot.h"
 #include "core/errors.h"
 
 namespace corvela {
@@ -38,26 +39,10 @@ DriftShopProfileRepository::load(AppDatabase &database, DbWriteQueue &queue, Cha
 }
 
 QCoro::Task<void> DriftShopProfileRepository::reload() {
-    std::weak_ptr<char> alive = life_;
-    {
-        // A write held behind a PIN must reach the worker before the snapshot read.
-        auto sent = queue_.submitted();
-        co_await sent;
-        if (alive.expired()) co_return;
-    }
-    const quint64 ticket = replay_.begin();
-    std::optional<ShopProfile> shop;
-    try {
-        auto read = readShop(database_);
-        shop = co_await read;
-    } catch (...) {
-        if (!alive.expired()) replay_.finish(ticket, false);
-        throw;
-    }
-    if (alive.expired()) co_return;
-    shop_ = std::move(shop);
-    replay_.finish(ticket);
-    changed();
+    auto read = [database = database_] { return readShop(database); };
+    auto swap = [this](std::optional<ShopProfile> shop) { shop_ = std::move(shop); };
+    auto reloaded = reloadSnapshot(&queue_, replay_, life_, std::move(read), std::move(swap));
+    if (co_await reloaded) changed();
 }
 
 void DriftShopProfileRepository::save(ShopProfile profile, bool enqueueSync) {

@@ -1,6 +1,7 @@
 #include "features/settings/models/shop_appearance.h"
 
 #include "core/errors.h"
+#include "core/json/json_read.h"
 #include "features/settings/models/hex_colour.h"
 
 #include <QStringList>

@@ -6,6 +6,7 @@
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
 #include "core/db/keyed_list.h"
+#include "core/db/reload_snapshot.h"
 #include "core/db/staff_row_mappers.h"
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
@@ -203,45 +204,30 @@ QCoro::Task<std::unique_ptr<DriftStaffRepository>> DriftStaffRepository::load(Ap
 
 QCoro::Task<void> DriftStaffRepository::reload() {
     if (!database_) throw StateError(QStringLiteral("The database is closed."));
-    std::weak_ptr<char> alive = life_;
-    auto read = [keys = keys_](DbConnection &c) { return readAll(c, *keys); };
-    {
-        // A write held behind a PIN must reach the worker before the snapshot read.
-        auto sent = queue_.submitted();
-        co_await sent;
-        if (alive.expired()) co_return;
-    }
-    const quint64 ticket = replay_.begin();
-    Snapshot snapshot;
-    try {
-        auto task = database_->read(std::move(read));
-        snapshot = co_await task;
-    } catch (...) {
-        if (!alive.expired()) replay_.finish(ticket, false);
-        throw;
-    }
-    if (alive.expired()) co_return;
-    apply(std::move(snapshot));
-    replay_.finish(ticket);
-    changed();
+    auto read = [database = database_, keys = keys_] {
+        auto snapshot = [keys](DbConnection &c) { return readAll(c, *keys); };
+        return database->read(std::move(snapshot));
+    };
+    auto swap = [this](Snapshot snapshot) { apply(std::move(snapshot)); };
+    auto reloaded = reloadSnapshot(&queue_, replay_, life_, std::move(read), std::move(swap));
+    if (co_await reloaded) changed();
+}
+
+QCoro::Task<DriftStaffRepository::Snapshot> DriftStaffRepository::readQueued(DbWriteQueue &queue,
+                                                                           std::shared_ptr<Keys> keys) {
+    auto snapshot = std::make_shared<std::optional<Snapshot>>();
+    auto read = [keys, snapshot](DbConnection &c) { *snapshot = readAll(c, *keys); };
+    auto task = queue.run(std::move(read));
+    co_await task;
+    co_return std::move(**snapshot);
 }
 
 QCoro::Task<void> DriftStaffRepository::reloadQueued() {
-    std::weak_ptr<char> alive = life_;
-    auto snapshot = std::make_shared<std::optional<Snapshot>>();
-    auto read = [keys = keys_, snapshot](DbConnection &c) { *snapshot = readAll(c, *keys); };
-    const quint64 ticket = replay_.begin();
-    try {
-        auto task = queue_.run(std::move(read));
-        co_await task;
-    } catch (...) {
-        if (!alive.expired()) replay_.finish(ticket, false);
-        throw;
-    }
-    if (alive.expired()) co_return;
-    apply(std::move(**snapshot));
-    replay_.finish(ticket);
-    changed();
+    // Read on the write queue itself, behind every write it holds.
+    auto read = [queue = &queue_, keys = keys_] { return readQueued(*queue, keys); };
+    auto swap = [this](Snapshot snapshot) { apply(std::move(snapshot)); };
+    auto reloaded = reloadSnapshot(nullptr, replay_, life_, std::move(read), std::move(swap));
+    if (co_await reloaded) changed();
 }
 
 void DriftStaffRepository::apply(Snapshot snapshot) {

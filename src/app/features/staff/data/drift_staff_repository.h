@@ -79,6 +79,7 @@ private:
     DriftStaffRepository(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged,
                          std::shared_ptr<PendingPinStore> pins, std::shared_ptr<Keys> keys, Snapshot snapshot);
     static Snapshot readAll(DbConnection &c, Keys &keys);
+    static QCoro::Task<Snapshot> readQueued(DbWriteQueue &queue, std::shared_ptr<Keys> keys);
     static QString writeAttendance(DbConnection &c, const Keys &keys, const AttendanceLog &record,
                                 const std::optional<AttendanceLogRow> &existing,
                                 const std::optional<QString> &staffRowKey, const QDateTime &now);

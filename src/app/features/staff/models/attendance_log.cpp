@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
 #include "core/json/iso_date_time.h"
+#include "core/json/json_read.h"
 
 namespace corvela {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
-#include "core/json/json_read.h"
+#include "core/json/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

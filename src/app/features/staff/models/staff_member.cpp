@@ -1,6 +1,7 @@
 #include "features/staff/models/staff_member.h"
 
 #include "core/formatters/formatters.h"
+#include "core/json/json_read.h"
 
 namespace corvela {
 
