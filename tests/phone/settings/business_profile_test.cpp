@@ -169,6 +169,8 @@ TEST_P(BusinessProfileTest, AStoredCustomTypeStaysSelectable) {
 }
 
 TEST_P(BusinessProfileTest, TypingBeforeTheRefreshReturnsKeepsTheUsersValues) {
+    // Signed in first: the sign-in's own profile pull must not be the request held below.
+    signedIn();
     seedProfile(profile());
     ShopProfile newer = profile();
     newer.ownerName = QStringLiteral("Kofi Boateng");
@@ -189,12 +191,13 @@ TEST_P(BusinessProfileTest, TypingBeforeTheRefreshReturnsKeepsTheUsersValues) {
 }
 
 TEST_P(BusinessProfileTest, OfflineWithoutAProfileOffersRetry) {
-    // Signed in from the device alone: no profile is stored yet.
+    // Signed in from the device alone: no profile is stored yet, and none can be pulled
+    // (set before the app opens, so that no pull started meanwhile can store one).
+    keepDeviceProfile();
     openApp(size());
     authState().setLoggedIn(true, true);
     settle();
     ASSERT_FALSE(AppData::shop().shop().has_value());
-    keepDeviceProfile();
     auto *view = openRoute<BusinessProfileEditView>(paths::kBusinessProfileEdit);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitUntil([&] { return view->shownState() == QStringLiteral("unavailable"); }))

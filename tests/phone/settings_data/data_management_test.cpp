@@ -179,6 +179,9 @@ TEST_P(DataManagementTest, TheCachedExportIsCopiedExactlyAsShown) {
 
 TEST_P(DataManagementTest, TheResetEmptiesEveryListAndTheLog) {
     signedIn();
+    // With the server away the changes stay queued, and nothing the reset clears can come
+    // back before it is read (a drained order's answer would bring its customer back).
+    server.stop();
     AppData::recordNewOrder(order(QStringLiteral("TR-RESET1")));
     seed(member(QStringLiteral("ST-RESET01"), QStringLiteral("Ama Owusu")));
     seedBranch(QStringLiteral("BR-RESET1"), QStringLiteral("Osu"));
@@ -198,8 +201,6 @@ TEST_P(DataManagementTest, TheResetEmptiesEveryListAndTheLog) {
     EXPECT_FALSE(appdata::orders().isEmpty()) << "Cancel changes nothing";
     EXPECT_FALSE(ops().empty());
 
-    // With the server away nothing the reset cleared can be pulled back before it is read.
-    server.stop();
     click(view->resetRow());
     ASSERT_TRUE(waitUntil([&] { return dialogShown(); }));
     EXPECT_TRUE(answer(true));
