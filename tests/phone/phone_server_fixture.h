@@ -12,6 +12,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/notifications/data/notification_center.h"
 #include "phone_widgets/notification_bell.h"
+#include "phone_widgets/phone_timings.h"
 
 namespace corvela::test {
 
@@ -29,6 +30,13 @@ protected:
         if (center) center->dispose();
         center.reset();
         SyncTest::TearDown();
+    }
+
+    // Snack bars (and their Undo) stay until the next one, however slowly a loaded machine polls.
+    static void keepSnackBars() {
+        PhoneTimings timings = PhoneTimings::current();
+        timings.snackBar = std::chrono::minutes(10);
+        PhoneTimings::set(timings);
     }
 
     // Signs the owner in as the sign-in screen will: the data layer, then the state.

@@ -49,10 +49,7 @@ protected:
 
     void SetUp() override {
         PhoneServerTest::SetUp();
-        // Messages stay until the next one, so that a busy machine cannot miss them.
-        PhoneTimings timings = PhoneTimings::current();
-        timings.snackBar = std::chrono::minutes(10);
-        PhoneTimings::set(timings);
+        keepSnackBars();
         PhoneApi::setClientFactory([this] { return client(); });
         NewOrderCustomerSearch::setClientFactory([this] { return client(); });
         CsvExport::setClientFactory([this] { return client(); });

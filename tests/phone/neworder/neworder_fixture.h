@@ -34,10 +34,7 @@ class NewOrderTest : public PhoneServerTest {
 protected:
     void SetUp() override {
         PhoneServerTest::SetUp();
-        // Snack bars (and their Undo) stay until read, however slowly a loaded machine polls.
-        PhoneTimings timings = PhoneTimings::current();
-        timings.snackBar = std::chrono::minutes(10);
-        PhoneTimings::set(timings);
+        keepSnackBars();
         NewOrderCustomerSearch::setClientFactory([this] { return client(); });
         ReceiptPrinting::setInstanceForTesting(&printing);
     }

@@ -20,10 +20,7 @@ class SettingsScreenTest : public PhoneServerTest, public ::testing::WithParamIn
 protected:
     void SetUp() override {
         PhoneServerTest::SetUp();
-        // Snack bars stay until the next one, so that a busy machine cannot miss them.
-        PhoneTimings timings = PhoneTimings::current();
-        timings.snackBar = std::chrono::minutes(10);
-        PhoneTimings::set(timings);
+        keepSnackBars();
         PhoneApi::setClientFactory([this] { return client(); });
         AppearanceSync::instance().resetForTesting();
         AppearanceSync::instance().setClientFactory([this] { return client(); });

@@ -39,10 +39,7 @@ class StaffScreenTest : public PhoneServerTest, public ::testing::WithParamInter
 protected:
     void SetUp() override {
         PhoneServerTest::SetUp();
-        // Snack bars stay until the next one, so that a busy machine cannot miss them.
-        PhoneTimings timings = PhoneTimings::current();
-        timings.snackBar = std::chrono::minutes(10);
-        PhoneTimings::set(timings);
+        keepSnackBars();
         PhoneApi::setClientFactory([this] { return client(); });
     }
     void TearDown() override {

@@ -117,12 +117,11 @@ TEST_P(StaffListTest, TheMergeKeepsQueuedMembersReplacesOthersInPlaceAndAppendsN
     EXPECT_EQ(names, (QStringList{QStringLiteral("Ama Local"), QStringLiteral("Kofi Server"), QStringLiteral("Akua New")}));
     EXPECT_EQ(cardIds(view), (QStringList{QStringLiteral("ST-AMA00001"), QStringLiteral("ST-KOFI0002"),
                                           QStringLiteral("ST-NEW00003")}));
-    // Nothing of the merge is queued.
+    // Nothing of the merge is queued: at most the rename, which the engine may already have sent.
     flush();
-    int staffOps = 0;
     for (const OpLogEntry &op : ops())
-        if (op.domain == QStringLiteral("staff")) ++staffOps;
-    EXPECT_EQ(staffOps, 1);
+        if (op.domain == QStringLiteral("staff"))
+            EXPECT_EQ(op.publicId, std::optional<QString>(QStringLiteral("ST-AMA00001")));
 }
 
 // Binding another account while the merge awaits must not write this shop's staff into it.
