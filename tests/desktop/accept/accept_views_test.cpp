@@ -170,9 +170,14 @@ TEST_F(AcceptViewsTest, APushedNotificationBadgesListsAndOpensItsOrder) {
     ASSERT_NE(notices, nullptr);
     ASSERT_FALSE(notices->rows().isEmpty());
     EXPECT_EQ(notices->rows().first()->notice().id, QStringLiteral("NTF-ACCEPT1")) << "the newest at the top";
-    QWidget *row = find(QStringLiteral("notice:NTF-ACCEPT1"));
-    ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return row->isVisible(); }));
+    // Found afresh on every look: a refresh of the list may put a new row in the old one's place.
+    QWidget *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = nullptr;
+        for (QWidget *w : widgetsOf(app.get()))
+            if (w->objectName() == QStringLiteral("notice:NTF-ACCEPT1") && w->isVisible()) row = w;
+        return row != nullptr;
+    }));
     grab(QStringLiteral("notification-pushed"));
     click(row);
     ASSERT_TRUE(waitUntil([&] { return shell()->shownSection() == DesktopSection::orders; }));
