@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include "features/auth/data/auth_repository.h"
+#include "features/staff/data/attendance_settings_repository.h"
 #include "features/notifications/data/notification_center.h"
 #include "phone_widgets/notification_bell.h"
 #include "phone_widgets/phone_timings.h"
@@ -37,6 +38,16 @@ protected:
         PhoneTimings timings = PhoneTimings::current();
         timings.snackBar = std::chrono::minutes(10);
         PhoneTimings::set(timings);
+    }
+
+    // Shift hours 09:00 to 17:00, here and on the server.
+    void shiftNineToFive(bool requireReason) {
+        AttendanceSettings rules;
+        rules.shiftStart = QStringLiteral("09:00");
+        rules.shiftEnd = QStringLiteral("17:00");
+        rules.requireEarlyReason = requireReason;
+        runTask(AppData::attendanceSettings().save(rules, false));
+        shop().attendanceSettings = rules.toJson();
     }
 
     // Signs the owner in as the sign-in screen will: the data layer, then the state.

@@ -222,12 +222,7 @@ protected:
 
     // Shift hours 09:00 to 17:00 here and on the server, and one member, Ama, on both.
     StaffMember attendanceReady(bool requireReason) {
-        AttendanceSettings rules;
-        rules.shiftStart = QStringLiteral("09:00");
-        rules.shiftEnd = QStringLiteral("17:00");
-        rules.requireEarlyReason = requireReason;
-        runTask(AppData::attendanceSettings().save(rules, false));
-        shop().attendanceSettings = rules.toJson();
+        shiftNineToFive(requireReason);
         StaffMember ama;
         ama.id = QStringLiteral("ST-AMA00001");
         ama.name = QStringLiteral("Ama Owusu");

@@ -39,14 +39,7 @@ protected:
         StaffScreenTest::TearDown();
     }
     // Shift hours 09:00 to 17:00 in Accra (UTC+0), here and on the server.
-    void settings(bool requireReason) {
-        AttendanceSettings s;
-        s.shiftStart = QStringLiteral("09:00");
-        s.shiftEnd = QStringLiteral("17:00");
-        s.requireEarlyReason = requireReason;
-        runTask(AppData::attendanceSettings().save(s, false));
-        shop().attendanceSettings = s.toJson();
-    }
+    void settings(bool requireReason) { shiftNineToFive(requireReason); }
     // The screen's server refresh fails before it stores anything.
     void refusePulls() { server.failNext(QStringLiteral("GET"), kSettingsPath, 503, Json::object(), FakeShopServer::kAlways); }
     void team(bool two = true) {
