@@ -1,3 +1,4 @@
+#include "api_paths.h"
 #include "remote_fixture.h"
 
 #include "core/data/local_store.h"
@@ -15,7 +16,6 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
 const QString kAnalytics = QStringLiteral("/api/v1/shop/analytics");
 
 // A date in the current month, as orders are dated.

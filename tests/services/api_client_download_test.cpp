@@ -1,6 +1,7 @@
 // Downloads that stream their body to a device: whole and byte-identical past the memory
 // limit, with the token and the log rules of every request, and the same failures.
 
+#include "api_paths.h"
 #include "server_fixture.h"
 
 #include "core/errors.h"
@@ -13,7 +14,6 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
 const QString kPath = QStringLiteral("/api/v1/shop/export/orders.csv");
 
 QByteArray noise(qsizetype size) {

@@ -1,3 +1,4 @@
+#include "api_paths.h"
 #include "server_fixture.h"
 
 #include <QTcpServer>
@@ -7,9 +8,6 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kOrders = QStringLiteral("/api/v1/shop/orders");
-const QString kLogIn = QStringLiteral("/api/v1/auth/log-in");
-const QString kGet = QStringLiteral("GET");
 
 Json jsonOf(const char *text) { return Json::parse(text); }
 

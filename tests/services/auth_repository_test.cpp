@@ -1,3 +1,4 @@
+#include "api_paths.h"
 #include "auth_fixture.h"
 
 #include "core/clock.h"
@@ -11,7 +12,6 @@ using namespace corvela::test;
 namespace {
 
 const QString kPost = QStringLiteral("POST");
-const QString kLogIn = QStringLiteral("/api/v1/auth/log-in");
 const QString kSignUp = QStringLiteral("/api/v1/auth/sign-up");
 const QString kSession = QStringLiteral("/api/v1/session");
 

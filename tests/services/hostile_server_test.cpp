@@ -2,6 +2,7 @@
 // every row ends in an ordinary outcome (an ApiError or a format error), never a crash,
 // a hang or an answer taken for whole when it was not.
 
+#include "api_paths.h"
 #include "remote_fixture.h"
 
 #include "core/network/api_payload.h"
@@ -20,12 +21,9 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kGet = QStringLiteral("GET");
-const QString kOrders = QStringLiteral("/api/v1/shop/orders");
 const QString kStaff = QStringLiteral("/api/v1/shop/staff");
 const QString kBranches = QStringLiteral("/api/v1/shop/branches");
 const QString kShop = QStringLiteral("/api/v1/shop");
-const QString kCustomers = QStringLiteral("/api/v1/shop/customers");
 
 QByteArray deep(int depth) {
     return QByteArray(depth, '[') + QByteArray(depth, ']');

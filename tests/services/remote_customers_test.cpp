@@ -1,3 +1,4 @@
+#include "api_paths.h"
 #include "remote_fixture.h"
 
 #include "features/orders/data/remote_customers_service.h"
@@ -8,7 +9,6 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kCustomers = QStringLiteral("/api/v1/shop/customers");
 
 using RemoteCustomersTest = RemoteTest;
 

@@ -1,3 +1,4 @@
+#include "api_paths.h"
 #include "remote_fixture.h"
 
 #include "features/orders/data/remote_orders_service.h"
@@ -7,7 +8,6 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kOrders = QStringLiteral("/api/v1/shop/orders");
 
 using RemoteOrdersTest = RemoteTest;
 

@@ -1,5 +1,6 @@
 #include "core/json/json_read.h"
 #include "features/staff/models/attendance_settings.h"
+#include "iso_instant.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 using namespace corvela;
 
 namespace {
-
-QDateTime utc(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
 
 AttendanceSettings shift(const char *start, const char *end, const char *zone = "Africa/Accra") {
     AttendanceSettings s;

@@ -2,6 +2,7 @@
 #include "core/json/json_read.h"
 #include "features/notifications/models/shop_notice.h"
 #include "features/staff/models/attendance_log.h"
+#include "iso_instant.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@ using namespace corvela;
 
 namespace {
 
-QDateTime utc(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
 }

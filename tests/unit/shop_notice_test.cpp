@@ -1,13 +1,12 @@
 #include "core/json/json_read.h"
 #include "features/notifications/models/shop_notice.h"
+#include "iso_instant.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvela;
 
 namespace {
-
-QDateTime utc(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
 
 ShopNotice sample() {
     ShopNotice n;

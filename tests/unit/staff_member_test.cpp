@@ -1,5 +1,6 @@
 #include "core/json/json_read.h"
 #include "features/staff/models/staff_member.h"
+#include "iso_instant.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 using namespace corvela;
 
 namespace {
-
-QDateTime utc(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
 
 StaffMember sampleMember() {
     AttendanceSettings settings;

@@ -19,7 +19,7 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kOwnerPhone = QStringLiteral("0240000001");
+const QString kSeededOwnerPhone = QStringLiteral("0240000001");
 const QString kOwnerPassword = QStringLiteral("pass-1234");
 
 class LoginViewTest : public AuthScreenTest {
@@ -52,8 +52,8 @@ TEST_F(LoginViewTest, TheTwoRulesAreCheckedTogetherWhenASignInStartsAndStopItBef
     const Case cases[] = {
         {QString(), kOwnerPassword, noPhone, QString()},
         {QStringLiteral("    "), QString(), noPhone, shortPassword},
-        {kOwnerPhone, QStringLiteral("12345"), QString(), shortPassword},
-        {kOwnerPhone, QStringLiteral("     "), QString(), shortPassword},
+        {kSeededOwnerPhone, QStringLiteral("12345"), QString(), shortPassword},
+        {kSeededOwnerPhone, QStringLiteral("     "), QString(), shortPassword},
     };
     fill(view, QString(), QStringLiteral("123"));
     EXPECT_FALSE(view->phoneField()->error() || view->passwordField()->error()) << "nothing is checked while typing";
@@ -68,7 +68,7 @@ TEST_F(LoginViewTest, TheTwoRulesAreCheckedTogetherWhenASignInStartsAndStopItBef
 
     // Six blanks and a six-digit staff PIN pass the rule, and go to the server as typed.
     for (const QString &password : {QStringLiteral("      "), QStringLiteral("123456")}) {
-        fill(view, kOwnerPhone, password);
+        fill(view, kSeededOwnerPhone, password);
         tap(view->loginButton());
         EXPECT_FALSE(view->passwordField()->error());
         EXPECT_EQ(snackText(), QStringLiteral("Wrong phone number or password."));
@@ -95,10 +95,10 @@ TEST_F(LoginViewTest, TheKeyboardsDonePressedTwiceSignsInOnceAndLandsHomeWithThe
     LoginView *view = openLogin();
     ASSERT_NE(view, nullptr);
     shop().profile["shopName"] = "Fresh Fold";
-    shop().profile["phoneNumber"] = kOwnerPhone.toStdString();
+    shop().profile["phoneNumber"] = kSeededOwnerPhone.toStdString();
     server.holdNext(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/log-in"));
     countAtSignIn(QStringLiteral("GET"), QStringLiteral("/api/v1/shop"));
-    fill(view, kOwnerPhone, kOwnerPassword);
+    fill(view, kSeededOwnerPhone, kOwnerPassword);
     enter(view->passwordField());
     ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
     EXPECT_TRUE(view->busy());
@@ -120,13 +120,13 @@ TEST_F(LoginViewTest, TheKeyboardsDonePressedTwiceSignsInOnceAndLandsHomeWithThe
 TEST_F(LoginViewTest, TheProfilePullNeitherOverwritesAQueuedLocalChangeNorStopsTheSignInWhenItFails) {
     ShopProfile local;
     local.shopName = QStringLiteral("Typed here");
-    local.phone = kOwnerPhone;
+    local.phone = kSeededOwnerPhone;
     AppData::shop().save(local, true);
     flush();
     shop().profile["shopName"] = "From the server";
     LoginView *view = openLogin();
     ASSERT_NE(view, nullptr);
-    fill(view, kOwnerPhone, kOwnerPassword);
+    fill(view, kSeededOwnerPhone, kOwnerPassword);
     tap(view->loginButton());
     ASSERT_TRUE(landsOn(QStringLiteral("/home")));
     EXPECT_EQ(requestCount(QStringLiteral("GET"), QStringLiteral("/api/v1/shop")), 1);
@@ -138,7 +138,7 @@ TEST_F(LoginViewTest, TheProfilePullNeitherOverwritesAQueuedLocalChangeNorStopsT
     server.failNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop"), 500);
     view = page<LoginView>();
     ASSERT_NE(view, nullptr);
-    fill(view, kOwnerPhone, kOwnerPassword);
+    fill(view, kSeededOwnerPhone, kOwnerPassword);
     tap(view->loginButton());
     ASSERT_TRUE(landsOn(QStringLiteral("/home"))) << "a failed fetch is not reported";
     EXPECT_TRUE(authState().isLoggedIn());
@@ -148,7 +148,7 @@ TEST_F(LoginViewTest, WithoutAConnectionAPhoneNeverSignedInHereIsRefusedAndTheSc
     LoginView *view = openLogin();
     ASSERT_NE(view, nullptr);
     serverUnreachable();
-    fill(view, kOwnerPhone, kOwnerPassword);
+    fill(view, kSeededOwnerPhone, kOwnerPassword);
     tap(view->loginButton());
     EXPECT_EQ(snackText(),
               QStringLiteral("No connection. Use the account last logged in on this device, or log in online."));
@@ -161,7 +161,7 @@ TEST_F(LoginViewTest, AnUnexpectedFailureShowsItsTextAndLeavesTheScreenUsable) {
     storageFailsOnBinding();
     LoginView *view = openLogin();
     ASSERT_NE(view, nullptr);
-    fill(view, kOwnerPhone, kOwnerPassword);
+    fill(view, kSeededOwnerPhone, kOwnerPassword);
     tap(view->loginButton());
     EXPECT_EQ(snackText(), QStringLiteral("The device storage is full."));
     EXPECT_FALSE(view->busy());

@@ -29,7 +29,7 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kSettingsPath = QStringLiteral("/api/v1/shop/attendance/settings");
+const QString kAttendanceSettingsPath = QStringLiteral("/api/v1/shop/attendance/settings");
 
 Json refusal(const char *text) {
     Json body = Json::object();
@@ -104,7 +104,7 @@ protected:
     }
     // Stores the policy with the server refusing it for good: a failed row in the log.
     void refusedPolicy(const char *error) {
-        server.failNext(QStringLiteral("PUT"), kSettingsPath, 422, refusal(error));
+        server.failNext(QStringLiteral("PUT"), kAttendanceSettingsPath, 422, refusal(error));
         AttendanceSettings s;
         s.shiftStart = QStringLiteral("07:00");
         s.shiftEnd = QStringLiteral("15:00");

@@ -13,8 +13,6 @@ bool knownCommand(const QByteArray &command) {
     return std::find(std::begin(commands), std::end(commands), command) != std::end(commands);
 }
 
-bool escapesHeaders(const QByteArray &command) { return command != "CONNECT" && command != "CONNECTED"; }
-
 QByteArray chompCr(QByteArray line) {
     if (line.endsWith('\r')) line.chop(1);
     return line;
@@ -127,7 +125,7 @@ bool StompDecoder::readHead() {
         fail(QStringLiteral("Unknown command."));
         return false;
     }
-    const bool escaped = escapesHeaders(frame.command);
+    const bool escaped = stomp::escapesHeaders(frame.command);
     for (qsizetype i = 1; i + 2 < lines.size(); ++i) {
         const QByteArray line = chompCr(lines[i]);
         const qsizetype colon = line.indexOf(':');

@@ -4,8 +4,6 @@ namespace corvela {
 
 namespace {
 
-bool escapesHeaders(const QByteArray &command) { return command != "CONNECT" && command != "CONNECTED"; }
-
 // A value that cannot be escaped must still not end its line early.
 QByteArray withoutLineBreaks(const QByteArray &raw) {
     QByteArray out = raw;
@@ -26,7 +24,7 @@ QByteArray StompFrame::valueOr(const QByteArray &name, const QByteArray &fallbac
 }
 
 QByteArray StompFrame::encode() const {
-    const bool escape = escapesHeaders(command);
+    const bool escape = stomp::escapesHeaders(command);
     QByteArray out;
     out.reserve(command.size() + body.size() + 64 * (headers.size() + 1));
     out += withoutLineBreaks(command);
@@ -50,6 +48,8 @@ QByteArray StompFrame::encode() const {
 }
 
 namespace stomp {
+
+bool escapesHeaders(const QByteArray &command) { return command != "CONNECT" && command != "CONNECTED"; }
 
 QByteArray escapeHeader(const QByteArray &raw) {
     QByteArray out;

@@ -32,6 +32,8 @@ namespace stomp {
 // A heart-beat on the wire: one line feed.
 inline constexpr char kHeartbeat = '\n';
 
+// Header values of every command but the connect pair are escaped.
+bool escapesHeaders(const QByteArray &command);
 QByteArray escapeHeader(const QByteArray &raw);
 // Nothing when the text holds an escape the protocol does not define.
 std::optional<QByteArray> unescapeHeader(const QByteArray &escaped);

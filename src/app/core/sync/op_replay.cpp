@@ -11,8 +11,6 @@ namespace corvela::sync {
 
 namespace {
 
-const QString kDelete = QStringLiteral("delete");
-const QString kCreate = QStringLiteral("create");
 const QString kCustomerHasOrders = QStringLiteral("Customer has order history and cannot be deleted.");
 
 // An order that carries only its identifier, for the delete call.

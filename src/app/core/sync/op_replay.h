@@ -17,6 +17,10 @@
 
 namespace corvela::sync {
 
+// Operation verbs the replays tell apart.
+inline const QString kDelete = QStringLiteral("delete");
+inline const QString kCreate = QStringLiteral("create");
+
 struct ReplayContext {
     ApiClient client;
     AuthTokenStore tokens;

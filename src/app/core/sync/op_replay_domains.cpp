@@ -18,8 +18,6 @@ namespace corvela::sync {
 
 namespace {
 
-const QString kDelete = QStringLiteral("delete");
-const QString kCreate = QStringLiteral("create");
 const QString kNeedsStaff = QStringLiteral("An older attendance record needs a staff identity before syncing.");
 
 bool refusedMark(const ApiError &error) { return error.code() == 404 || error.code() == 403; }

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,6 +85,13 @@ DetailPane::DetailPane(const QString &title, const QString &subtitle, std::funct
     column->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
+}
+
+QPushButton *paneButton(const QString &text, char16_t icon, const QString &name) {
+    auto *b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setIcon(glyphIcon(icon, kTextPrimary, 16, 4));
+    return b;
 }
 
 } // namespace corvela::desk

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QPushButton;
 class QVBoxLayout;
 
 namespace corvela::desk {
@@ -23,5 +24,8 @@ public:
 
     static const QString kCloseTooltip; // "Close (Esc)"
 };
+
+// One of the pane's action buttons: text with a glyph, named for tests.
+QPushButton *paneButton(const QString &text, char16_t icon, const QString &name);
 
 } // namespace corvela::desk

@@ -27,17 +27,6 @@
 
 namespace corvela::desk {
 
-namespace {
-
-QPushButton *paneButton(const QString &text, char16_t icon, const QString &name) {
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setIcon(glyphIcon(icon, kTextPrimary, 16, 4));
-    return b;
-}
-
-} // namespace
-
 BranchesPage::BranchesPage(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("branchesPage"));
     auto *add = new QAction(glyphIcon(glyphs::kAdd, kTextPrimary, 16, 4), QStringLiteral("Add branch"), this);

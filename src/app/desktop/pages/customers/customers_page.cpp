@@ -39,13 +39,6 @@ namespace {
 
 constexpr char16_t kContentCopy = 0xE14D;
 
-QPushButton *paneButton(const QString &text, char16_t icon, const QString &name) {
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setIcon(glyphIcon(icon, kTextPrimary, 16, 4));
-    return b;
-}
-
 } // namespace
 
 CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {

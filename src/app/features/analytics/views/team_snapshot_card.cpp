@@ -12,7 +12,7 @@
 namespace corvela {
 
 namespace {
-constexpr int kPad = 16;
+constexpr int kCardPad = 16;
 constexpr int kTiles = 96;
 constexpr int kDuty = 66;
 const QColor kAmber{0xF5, 0xA6, 0x23};
@@ -27,7 +27,7 @@ TeamSnapshotCard::TeamSnapshotCard(TeamSnapshot team, QList<StaffMember> staff, 
         return a.performanceRating > b.performanceRating;
     });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(kPad * 2 + kTiles + (onDuty_.isEmpty() ? 0 : kDuty));
+    setFixedHeight(kCardPad * 2 + kTiles + (onDuty_.isEmpty() ? 0 : kDuty));
 }
 
 QStringList TeamSnapshotCard::tileValues() const {
@@ -44,9 +44,9 @@ void TeamSnapshotCard::paintEvent(QPaintEvent *) {
     const char16_t icons[] = {0xEA67, 0xE838, 0xF06F}; // badge, star, handshake
     const QColor accents[] = {primary, primary, kAmber};
     const int gap = 10;
-    const double w = (width() - 2 * kPad - 2 * gap) / 3.0;
+    const double w = (width() - 2 * kCardPad - 2 * gap) / 3.0;
     for (int i = 0; i < 3; ++i) {
-        const QRectF tile(kPad + i * (w + gap), kPad, w, kTiles);
+        const QRectF tile(kCardPad + i * (w + gap), kCardPad, w, kTiles);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(accents[i], 0.07));
         p.drawRoundedRect(tile, 14, 14);
@@ -63,16 +63,16 @@ void TeamSnapshotCard::paintEvent(QPaintEvent *) {
                    labels.at(i));
     }
     if (onDuty_.isEmpty()) return;
-    const int top = kPad + kTiles + 10;
+    const int top = kCardPad + kTiles + 10;
     p.setPen(QPen(QColor(0xF1, 0xF2, 0xF5), 1));
-    p.drawLine(QPointF(kPad, top + 0.5), QPointF(width() - kPad, top + 0.5));
+    p.drawLine(QPointF(kCardPad, top + 0.5), QPointF(width() - kCardPad, top + 0.5));
     const int mid = top + (kDuty - 10) / 2 + 5;
     p.setPen(kMutedGrey);
     p.setFont(phoneFont(13, 800));
     const QString caption = QStringLiteral("Top on duty");
     const int captionWidth = p.fontMetrics().horizontalAdvance(caption);
-    p.drawText(QRect(kPad, mid - 12, captionWidth + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
-    int x = kPad + captionWidth + 12;
+    p.drawText(QRect(kCardPad, mid - 12, captionWidth + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    int x = kCardPad + captionWidth + 12;
     const int shown = int(std::min<qsizetype>(3, onDuty_.size()));
     for (int i = 0; i < shown; ++i) {
         const QRectF ring(x + i * 34, mid - 23, 46, 46);
@@ -84,8 +84,8 @@ void TeamSnapshotCard::paintEvent(QPaintEvent *) {
     x += (shown - 1) * 34 + 46 + 10;
     p.setPen(QColor(0x11, 0x18, 0x27));
     p.setFont(phoneFont(14, 800));
-    p.drawText(QRect(x, mid - 12, width() - kPad - x, 24), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(onDuty_.first().name, Qt::ElideRight, width() - kPad - x));
+    p.drawText(QRect(x, mid - 12, width() - kCardPad - x, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(onDuty_.first().name, Qt::ElideRight, width() - kCardPad - x));
 }
 
 } // namespace corvela

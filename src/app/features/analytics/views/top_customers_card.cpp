@@ -13,7 +13,7 @@ namespace corvela {
 
 namespace {
 constexpr int kRow = 66;
-constexpr int kPad = 16;
+constexpr int kListPad = 16;
 constexpr char16_t kAward = 0xEA23;
 } // namespace
 
@@ -23,7 +23,7 @@ TopCustomersCard::TopCustomersCard(QList<CustomerSpend> customers, QWidget *pare
     : QWidget(parent), customers_(std::move(customers)) {
     setObjectName(QStringLiteral("topCustomersCard"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(customers_.isEmpty() ? 80 : kPad * 2 + int(customers_.size()) * kRow);
+    setFixedHeight(customers_.isEmpty() ? 80 : kListPad * 2 + int(customers_.size()) * kRow);
 }
 
 void TopCustomersCard::paintEvent(QPaintEvent *) {
@@ -34,26 +34,26 @@ void TopCustomersCard::paintEvent(QPaintEvent *) {
         return;
     }
     const QColor primary = MainAppColors::of(this).kPrimaryColor();
-    int y = kPad;
+    int y = kListPad;
     for (int i = 0; i < customers_.size(); ++i) {
         const CustomerSpend &c = customers_.at(i);
         if (i > 0) {
             p.setPen(QPen(QColor(0xF1, 0xF2, 0xF5), 1));
-            p.drawLine(QPointF(kPad, y + 0.5), QPointF(width() - kPad, y + 0.5));
+            p.drawLine(QPointF(kListPad, y + 0.5), QPointF(width() - kListPad, y + 0.5));
         }
         const int mid = y + kRow / 2;
         p.setPen(QColor(0x9C, 0xA3, 0xAF));
         p.setFont(phoneFont(14, 800));
-        p.drawText(QRect(kPad, y, 20, kRow), Qt::AlignLeft | Qt::AlignVCenter, QString::number(i + 1));
-        InitialsAvatar::paint(p, QRectF(kPad + 24, mid - 21, 42, 42), personInitials(c.name), primary);
+        p.drawText(QRect(kListPad, y, 20, kRow), Qt::AlignLeft | Qt::AlignVCenter, QString::number(i + 1));
+        InitialsAvatar::paint(p, QRectF(kListPad + 24, mid - 21, 42, 42), personInitials(c.name), primary);
         const QString spend = formatAmount(c.spend);
         p.setFont(phoneFont(14, 800));
         const int spendWidth = p.fontMetrics().horizontalAdvance(spend);
         p.setPen(QColor(0x11, 0x18, 0x27));
-        p.drawText(QRect(width() - kPad - spendWidth, y, spendWidth + 1, kRow), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRect(width() - kListPad - spendWidth, y, spendWidth + 1, kRow), Qt::AlignRight | Qt::AlignVCenter,
                    spend);
-        const int left = kPad + 24 + 42 + 12;
-        int nameWidth = width() - kPad - spendWidth - 10 - left - (i == 0 ? 22 : 0);
+        const int left = kListPad + 24 + 42 + 12;
+        int nameWidth = width() - kListPad - spendWidth - 10 - left - (i == 0 ? 22 : 0);
         p.setFont(phoneFont(14, 800));
         const QString name = p.fontMetrics().elidedText(c.name, Qt::ElideRight, nameWidth);
         p.drawText(QRect(left, mid - 20, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name);
@@ -67,8 +67,8 @@ void TopCustomersCard::paintEvent(QPaintEvent *) {
         p.setPen(kMutedGrey);
         p.setFont(phoneFont(12, 600));
         const QString line = QStringLiteral("%1 orders \u00B7 %2").arg(c.orderCount).arg(c.phone);
-        p.drawText(QRect(left, mid + 1, width() - kPad - spendWidth - 10 - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(line, Qt::ElideRight, width() - kPad - spendWidth - 10 - left));
+        p.drawText(QRect(left, mid + 1, width() - kListPad - spendWidth - 10 - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(line, Qt::ElideRight, width() - kListPad - spendWidth - 10 - left));
         y += kRow;
     }
 }

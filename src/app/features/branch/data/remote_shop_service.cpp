@@ -6,16 +6,16 @@ namespace corvela {
 
 namespace {
 
-const QString kShop = QStringLiteral("/api/v1/shop");
+const QString kShopPath = QStringLiteral("/api/v1/shop");
 
 QCoro::Task<ShopProfile> fetchShop(ApiClient api) {
-    const Json answer = co_await api.requestJson(QStringLiteral("GET"), kShop);
+    const Json answer = co_await api.requestJson(QStringLiteral("GET"), kShopPath);
     co_return RemoteShopService::fromBackend(api::dataObject(answer));
 }
 
 QCoro::Task<ShopProfile> putShop(ApiClient api, ShopProfile profile) {
     RequestOptions options = api::writeOptions(RemoteShopService::toBackend(profile), std::nullopt);
-    const Json answer = co_await api.requestJson(QStringLiteral("PUT"), kShop, std::move(options));
+    const Json answer = co_await api.requestJson(QStringLiteral("PUT"), kShopPath, std::move(options));
     const Json *data = json::find(answer, "data");
     if (data && data->is_object()) co_return RemoteShopService::fromBackend(*data);
     co_return profile;

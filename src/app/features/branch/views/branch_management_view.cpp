@@ -47,11 +47,11 @@ const QString BranchManagementView::kTapRetry = QStringLiteral("Could not update
 namespace {
 
 constexpr char16_t kFilterGlyph = 0xEF4F;
-constexpr char16_t kCheckCircleGlyph = 0xE86C;
-constexpr char16_t kAddBusinessGlyph = 0xE729;
+constexpr char16_t kActiveFilterGlyph = 0xE86C;
+constexpr char16_t kAddBranchGlyph = 0xE729;
 constexpr int kTileWidth = 360;
 constexpr int kTileHeight = 250;
-constexpr int kGap = 16;
+constexpr int kTileGap = 16;
 
 
 QString refreshFailure(std::exception_ptr failure) {
@@ -101,7 +101,7 @@ BranchManagementView::BranchManagementView(QWidget *parent)
     search_->setObjectName(QStringLiteral("branchSearch"));
     tools.column->addWidget(search_);
     tools.addFilterPills({QStringLiteral("All Branches"), kFilterGlyph, QStringLiteral("branchFilterAll")},
-                         {QStringLiteral("Active"), kCheckCircleGlyph, QStringLiteral("branchFilterActive")},
+                         {QStringLiteral("Active"), kActiveFilterGlyph, QStringLiteral("branchFilterActive")},
                          [this](bool activeOnly) { setActiveOnly(activeOnly); });
     all_ = tools.first;
     active_ = tools.second;
@@ -122,7 +122,7 @@ BranchManagementView::BranchManagementView(QWidget *parent)
     gridPage_ = new QWidget(content);
     grid_ = new QGridLayout(gridPage_);
     grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setSpacing(kGap);
+    grid_->setSpacing(kTileGap);
     contentCol->addWidget(noBranches_);
     contentCol->addWidget(noMatches_);
     contentCol->addWidget(gridPage_);
@@ -133,7 +133,7 @@ BranchManagementView::BranchManagementView(QWidget *parent)
 
     add_ = new PhoneButton(QString(), PhoneButton::Kind::Floating, this);
     add_->setObjectName(QStringLiteral("branchAddButton"));
-    add_->setGlyph(kAddBusinessGlyph);
+    add_->setGlyph(kAddBranchGlyph);
     add_->setToolTip(QStringLiteral("Add branch"));
     add_->setFixedSize(56, 56);
     connect(add_, &QPushButton::clicked, this, [this] { push(RouteRequests::branchAdd()); });
@@ -181,7 +181,7 @@ void BranchManagementView::setActiveOnly(bool on) {
 
 int BranchManagementView::columnsFor(int width) const {
     const int room = std::max(1, width - 32);
-    return std::max(1, int(std::ceil(double(room) / (kTileWidth + kGap))));
+    return std::max(1, int(std::ceil(double(room) / (kTileWidth + kTileGap))));
 }
 
 void BranchManagementView::showRefreshState() {

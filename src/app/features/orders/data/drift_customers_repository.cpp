@@ -9,6 +9,7 @@
 #include "core/db/keyed_list.h"
 #include "core/db/reload_snapshot.h"
 #include "core/errors.h"
+#include "features/orders/data/repository_keys.h"
 
 #include <QDateTime>
 
@@ -18,9 +19,9 @@ namespace corvela {
 
 namespace {
 
-const QString kCustomers = QStringLiteral("customers");
-const QString kOrders = QStringLiteral("orders");
-const QString kByUuid = QStringLiteral("\"uuid\" = ?");
+using repository_keys::kByUuid;
+using repository_keys::kCustomers;
+using repository_keys::kOrders;
 
 // The row of a customer with an identifier: the known key, else a lookup that also
 // finds soft-deleted rows.

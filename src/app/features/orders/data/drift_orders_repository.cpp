@@ -8,6 +8,7 @@
 #include "core/db/db_write_queue.h"
 #include "core/db/order_row_mappers.h"
 #include "core/db/reload_snapshot.h"
+#include "features/orders/data/repository_keys.h"
 #include "features/orders/models/order_item_icon.h"
 #include "features/orders/models/order_status.h"
 
@@ -23,9 +24,9 @@ namespace corvela {
 
 namespace {
 
-const QString kOrders = QStringLiteral("orders");
-const QString kCustomers = QStringLiteral("customers");
-const QString kByUuid = QStringLiteral("\"uuid\" = ?");
+using repository_keys::kByUuid;
+using repository_keys::kCustomers;
+using repository_keys::kOrders;
 
 double sqlNumber(const SqlValue &value) {
     if (const auto *d = std::get_if<double>(&value)) return *d;
