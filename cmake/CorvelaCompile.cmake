@@ -6,7 +6,10 @@ target_compile_options(corvela_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wcast-align
   -Woverloaded-virtual $<$<CONFIG:Debug>:-Wnull-dereference> -Wimplicit-fallthrough -Wformat=2
   -Wmisleading-indentation -Wduplicated-cond -Wduplicated-branches -Wlogical-op
-  -Wsuggest-override -Wno-missing-field-initializers)
+  -Wsuggest-override -Wno-missing-field-initializers
+  # In a batched build every source is an included file, where GCC warns about each
+  # coroutine frame holding a file-local type.
+  $<$<BOOL:${CMAKE_UNITY_BUILD}>:-Wno-subobject-linkage>)
 target_compile_definitions(corvela_options INTERFACE
   QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG_OUTPUT>)

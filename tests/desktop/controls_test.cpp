@@ -81,7 +81,9 @@ TEST(NumberBoxTest, ReadsWhatUsersTypeAndPaste) {
         const auto got = NumberBox::read(QString::fromUtf8(r.text), 2, 0.0, std::nullopt);
         EXPECT_EQ(got.readable, r.readable) << r.text;
         EXPECT_EQ(got.value.has_value(), r.value.has_value()) << r.text;
-        if (got.value && r.value) EXPECT_DOUBLE_EQ(*got.value, *r.value) << r.text;
+        if (got.value && r.value) {
+            EXPECT_DOUBLE_EQ(*got.value, *r.value) << r.text;
+        }
     }
     // Without a minimum a negative stays; a maximum clamps.
     EXPECT_DOUBLE_EQ(*NumberBox::read(QStringLiteral("-5"), 2, std::nullopt, std::nullopt).value, -5);

@@ -28,7 +28,7 @@ QString picture(const QString &name) { return QStringLiteral(CORVELA_PICTURES_DI
 // reference pictures; the test itself checks that the pictures were written.
 TEST(GalleryTest, EveryControlInForestAndSlate) {
     desk::ToastTimings::setScale(0.01);
-    for (const QString id : {QStringLiteral("forest"), QStringLiteral("slate")}) {
+    for (const QString &id : {QStringLiteral("forest"), QStringLiteral("slate")}) {
         auto window = buildGallery(preset(id));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -151,7 +151,7 @@ TEST_F(HostileServerTest, EveryFaultEndsInAnOrdinaryOutcome) {
                            R"({"data": {"content": [{"id": "ST-1"}], "last": false, "totalPages": 1000}})", {},
                            FakeShopServer::kAlways);
          },
-         [](HostileServerTest &t, ApiClient api) {
+         [](HostileServerTest &, ApiClient api) {
              const QList<StaffMember> read = runTask(RemoteStaffService(std::move(api)).listAll());
              EXPECT_EQ(read.size(), 1);
              return QStringLiteral("ok");
@@ -162,7 +162,7 @@ TEST_F(HostileServerTest, EveryFaultEndsInAnOrdinaryOutcome) {
          listOrders, "ApiError(502)"},
         {"the fake server answers a request nested 60,000 deep",
          [](FakeShopServer &, FakeShop &, HttpOptions &) {},
-         [](HostileServerTest &t, ApiClient api) {
+         [](HostileServerTest &, ApiClient api) {
              // Sent as raw text: the client itself never builds such a value.
              HttpRequest request;
              request.method = QStringLiteral("POST");
@@ -186,7 +186,9 @@ TEST_F(HostileServerTest, EveryFaultEndsInAnOrdinaryOutcome) {
         HttpOptions o = options();
         c.fault(server, s, o);
         EXPECT_EQ(c.call(*this, ApiClient(o)), c.outcome);
-        if (!c.path.isEmpty()) EXPECT_EQ(server.requestsTo(kGet, c.path).size(), c.requests);
+        if (!c.path.isEmpty()) {
+            EXPECT_EQ(server.requestsTo(kGet, c.path).size(), c.requests);
+        }
     }
     // The server is still there for the next request.
     server.clearFaults();

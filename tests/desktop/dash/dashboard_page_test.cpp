@@ -175,7 +175,9 @@ TEST_F(DashboardTest, TilesForFixedData) {
         delete dashboard;
 
         auto *reports = openPage<desk::ReportsPage>(c.offline);
-        if (!c.reports.isEmpty()) EXPECT_EQ(tilesOf(reports, kReportTiles), c.reports);
+        if (!c.reports.isEmpty()) {
+            EXPECT_EQ(tilesOf(reports, kReportTiles), c.reports);
+        }
         auto *empty = findByName<QWidget>(reports, QStringLiteral("reportsEmpty"));
         EXPECT_EQ(empty && empty->isVisible(), c.reports.isEmpty());
         if (c.reports.isEmpty()) {
@@ -219,8 +221,9 @@ TEST_F(DashboardTest, TitlesBySessionAndTimeOfDay) {
         // Not shown: the title needs no figures.
         DashboardPage page(window_.get(), analyticsOptions());
         EXPECT_EQ(findByName<QLabel>(&page, QStringLiteral("pageTitle"))->text(), c.title);
-        if (!c.subtitle.isEmpty())
+        if (!c.subtitle.isEmpty()) {
             EXPECT_EQ(findByName<QLabel>(&page, QStringLiteral("pageSubtitle"))->text(), c.subtitle);
+        }
     }
     AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
 }
@@ -371,7 +374,7 @@ TEST_F(DashboardTest, PicturesOfTheAnalyticsPages) {
     runTask(DesktopRefresh::instance().refreshAll());
     // After the refresher, which brings the server's own (empty) profile.
     saveProfile(QStringLiteral("Ama Serwaa Mensah"), QStringLiteral("Osu Laundry"));
-    for (const QString id : {QStringLiteral("forest"), QStringLiteral("slate")}) {
+    for (const QString &id : {QStringLiteral("forest"), QStringLiteral("slate")}) {
         for (const auto &[label, appearance] : ShopAppearance::presets())
             if (appearance.presetId == id) makeWindow(appearance);
         auto *page = openPage<DashboardPage>();

@@ -254,7 +254,9 @@ TEST_F(CustomersPageTest, WhoSeesWhatPerRole) {
         EXPECT_EQ(rowMenu(page->table(), QStringLiteral("0277000000")), QStringList({"Open details", "Copy phone number"})) << who;
         page->table()->openMenu()->close();
         EXPECT_EQ(paneButtons(page), QStringList()) << who;
-        if (QToolButton *edit = command(page, QStringLiteral("Edit"))) EXPECT_FALSE(edit->isEnabled()) << who;
+        if (QToolButton *edit = command(page, QStringLiteral("Edit"))) {
+            EXPECT_FALSE(edit->isEnabled()) << who;
+        }
         delete page;
     }
 }
