@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/bulk_memory.h"
 #include "core/db/column_text_cache.h"
 #include "core/db/db_errors.h"
 #include "core/db/records.h"
@@ -101,6 +102,7 @@ public:
         // list grown by doubling moves every row about twice and touches twice the memory.
         const qsizetype before = rowsLastRead_.value(sql, 0);
         rows.reserve(size_t(before + before / 8));
+        prefaultForWrite(rows.data(), rows.capacity() * sizeof(Row));
         std::vector<int> columnOfField;
         query(sql, params, [&](PreparedStatement &st) {
             if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/clock.h"
 #include "core/db/app_database.h"
+#include "core/db/bulk_memory.h"
 #include "core/db/customer_row_mappers.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
@@ -174,6 +175,7 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
         QList<Order> out;
         const qint64 count = queries::liveOrderCount(db);
         out.reserve(qsizetype(count));
+        prefaultForWrite(out.data(), size_t(out.capacity()) * sizeof(Order));
         RowPositions positions(count);
         queries::forEachOrder(db, [&](OrderRow &&row) {
             if (!row.publicId || row.publicId->isEmpty())
