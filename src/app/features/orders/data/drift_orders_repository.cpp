@@ -40,7 +40,7 @@ double sqlNumber(const SqlValue &value) {
 class RowPositions {
 public:
     explicit RowPositions(qint64 expected) {
-        keys_.reserve(size_t(expected) * 8);
+        keys_.reserve(size_t(expected) * 36); // a row key's usual length
         spans_.reserve(size_t(expected));
     }
     void add(const QString &key, qsizetype position) {
