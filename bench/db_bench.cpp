@@ -151,11 +151,18 @@ void BM_fullOrderRead(benchmark::State &state) {
     timer.start();
     const double cpuBefore = processCpuSeconds();
     int rounds = 0;
+    qint64 freeingNs = 0;
     for (auto _ : state) {
         auto orders = test::runTask(db.allOrders());
         auto items = test::runTask(db.liveItemsByOrder());
         rows = orders.size() + size_t(items.size());
         benchmark::DoNotOptimize(orders.data());
+        // Still inside the measured time; shown apart as what the read's records cost to free.
+        QElapsedTimer freeing;
+        freeing.start();
+        std::vector<OrderRow>().swap(orders);
+        items = {};
+        freeingNs += freeing.nsecsElapsed();
         ++rounds;
     }
     const double ours = double(timer.nsecsElapsed()) / 1e9 / rounds;
@@ -168,6 +175,7 @@ void BM_fullOrderRead(benchmark::State &state) {
     state.counters["orders_plus_item_lists"] = double(rows);
     state.counters["shell_ratio"] = ours / shell;
     state.counters["cpu_ms"] = ourCpu * 1e3;
+    state.counters["freeing_ms"] = double(freeingNs) / 1e6 / rounds;
     state.counters["shell_cpu_ms"] = shellCpu * 1e3;
     state.counters["cpu_ratio"] = ourCpu / shellCpu;
 }
