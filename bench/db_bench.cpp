@@ -19,6 +19,9 @@
 
 #include <cstdlib>
 
+#include <sys/resource.h>
+#include <time.h>
+
 using namespace corvela;
 
 namespace {
@@ -46,6 +49,21 @@ struct Writer {
         };
     }
 };
+
+// CPU time of this process (every thread) and of its finished children: on a shared
+// machine these vary far less than wall time, so `cpu_ratio` shows a change that the
+// wall-time ratio hides in the noise.
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Runs a script through the sqlite3 shell; returns its wall time in seconds.
 double shellSeconds(const QString &file, const QByteArray &script) {
@@ -131,20 +149,35 @@ void BM_fullOrderRead(benchmark::State &state) {
     size_t rows = 0;
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = processCpuSeconds();
     int rounds = 0;
+    qint64 freeingNs = 0;
     for (auto _ : state) {
         auto orders = test::runTask(db.allOrders());
         auto items = test::runTask(db.liveItemsByOrder());
         rows = orders.size() + size_t(items.size());
         benchmark::DoNotOptimize(orders.data());
+        // Still inside the measured time; shown apart as what the read's records cost to free.
+        QElapsedTimer freeing;
+        freeing.start();
+        std::vector<OrderRow>().swap(orders);
+        items = {};
+        freeingNs += freeing.nsecsElapsed();
         ++rounds;
     }
     const double ours = double(timer.nsecsElapsed()) / 1e9 / rounds;
+    const double ourCpu = (processCpuSeconds() - cpuBefore) / rounds;
     test::runTask(db.close());
+    const double shellCpuBefore = childrenCpuSeconds();
     const double shell = shellSeconds(file, "SELECT * FROM orders WHERE deleted = 0;\n"
                                             "SELECT * FROM order_items WHERE deleted = 0 ORDER BY rowid;\n");
+    const double shellCpu = childrenCpuSeconds() - shellCpuBefore;
     state.counters["orders_plus_item_lists"] = double(rows);
     state.counters["shell_ratio"] = ours / shell;
+    state.counters["cpu_ms"] = ourCpu * 1e3;
+    state.counters["freeing_ms"] = double(freeingNs) / 1e6 / rounds;
+    state.counters["shell_cpu_ms"] = shellCpu * 1e3;
+    state.counters["cpu_ratio"] = ourCpu / shellCpu;
 }
 BENCHMARK(BM_fullOrderRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

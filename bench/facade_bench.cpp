@@ -26,6 +26,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace corvela;
 
 namespace {
@@ -89,13 +93,16 @@ QString filledFile(const QString &name) {
     return AppDatabase::filePathFor(name);
 }
 
-double residentMiB() {
+// A line of /proc/self/status in MiB: "VmRSS", or its "RssAnon" (heap, stacks) and
+// "RssFile" (code and mapped files) parts.
+double statusMiB(const QByteArray &key = "VmRSS") {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key + ':')) return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
+double residentMiB() { return statusMiB(); }
 
 void report(benchmark::State &state, const QString &file, double ours, double rssBefore) {
     state.counters["rss_before_init_MiB"] = rssBefore;
@@ -105,8 +112,15 @@ void report(benchmark::State &state, const QString &file, double ours, double rs
     state.counters["shell_ms"] = shell * 1e3;
     state.counters["shell_ratio"] = ours / shell;
     state.counters["rss_MiB"] = residentMiB();
+    state.counters["rss_anon_MiB"] = statusMiB("RssAnon");
     state.counters["file_MiB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
     state.counters["rss_per_file"] = residentMiB() / (double(QFileInfo(file).size()) / (1024.0 * 1024.0));
+#if defined(__GLIBC__)
+    // What the resident memory holds: blocks in use, and freed memory the heap keeps.
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_used_MiB"] = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    state.counters["heap_free_MiB"] = double(heap.fordblks) / (1024.0 * 1024.0);
+#endif
 }
 
 // Start-up on the default database, chores and the reload after them included.

@@ -453,4 +453,36 @@ TEST_F(OrdersRepositoryTest, APaymentAddsToTheStoredTotalNotToTheListedOne) {
     EXPECT_EQ(repo_->byId(kSeed)->amountPaid, 60);
 }
 
+// Loading keeps no key per row: writes to loaded orders and customers find their rows by
+// public identifier, and rows without one (an order, a walk-in) by what loading kept.
+TEST_F(OrdersRepositoryTest, WritesToLoadedRowsReachTheStoredRows) {
+    sql(QStringLiteral(
+        "INSERT INTO customers (uuid, public_id, name, phone) VALUES ('c1', 'CUS-AMA00001', 'Ama', '0244000001'),"
+        " ('c2', NULL, 'Walk-in', '0244000009');"
+        "INSERT INTO orders (uuid, public_id, customer_uuid, status, amount) VALUES"
+        " ('o1', 'TR-LOAD0001', 'c1', 'Pending', 10), ('o2', NULL, 'c2', 'Pending', 20);"));
+    auto &repo = load();
+    ASSERT_EQ(repo.orders().size(), 2);
+
+    Order identified = *repo.byId(QStringLiteral("TR-LOAD0001"));
+    identified.customer = ama();
+    identified.amount = 11;
+    repo.update(identified);
+    repo.recordPayment(QStringLiteral("TR-LOAD0001"), 4);
+    Order anonymous = *repo.byId(QString());
+    anonymous.customer = Customer();
+    anonymous.customer.name = QStringLiteral("Walk-in");
+    anonymous.customer.phone = QStringLiteral(" 0244000009 ");
+    anonymous.amount = 21;
+    repo.update(anonymous, false);
+    flush();
+    EXPECT_EQ(rows(QStringLiteral("SELECT uuid, customer_uuid, amount, amount_paid FROM orders ORDER BY uuid")),
+              (QStringList{QStringLiteral("o1|c1|11.0|4.0"), QStringLiteral("o2|c2|21.0|0.0")}));
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM customers")), QStringLiteral("2"));
+
+    repo.deleteOrder(QStringLiteral("TR-LOAD0001"));
+    flush();
+    EXPECT_EQ(rows(QStringLiteral("SELECT uuid FROM orders")), QStringList{QStringLiteral("o2")});
+}
+
 } // namespace

@@ -55,19 +55,51 @@ SqlValue PreparedStatement::value(int column) const {
     case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt_, column));
     case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
     case SQLITE_NULL: return {};
-    default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-        const int size = sqlite3_column_bytes(stmt_, column);
-        if (size > 64 || column >= 64) return QString::fromUtf8(text, size);
-        if (memo_.size() <= size_t(column)) memo_.resize(size_t(column) + 1);
-        TextMemo &memo = memo_[size_t(column)];
-        if (memo.utf8.size() != size || std::memcmp(memo.utf8.constData(), text, size_t(size)) != 0) {
-            memo.utf8 = QByteArray(text, size);
-            memo.text = QString::fromUtf8(memo.utf8);
-        }
-        return memo.text;
+    default: return textAt(column);
     }
+}
+
+QString PreparedStatement::textAt(int column) const {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (texts_.size() <= size_t(column)) texts_.resize(size_t(column) + 1);
+    return texts_[size_t(column)].text(text, size);
+}
+
+bool PreparedStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+bool PreparedStatement::readDirect(int column, QString &out) const {
+    if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return false;
+    out = textAt(column);
+    return true;
+}
+
+bool PreparedStatement::readDirect(int column, qint64 &out) const {
+    if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
+    out = sqlite3_column_int64(stmt_, column);
+    return true;
+}
+
+bool PreparedStatement::readDirect(int column, double &out) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_FLOAT: out = sqlite3_column_double(stmt_, column); return true;
+    case SQLITE_INTEGER: out = double(sqlite3_column_int64(stmt_, column)); return true;
+    default: return false;
     }
+}
+
+bool PreparedStatement::readDirect(int column, bool &out) const {
+    if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
+    out = sqlite3_column_int64(stmt_, column) != 0;
+    return true;
+}
+
+bool PreparedStatement::readDirect(int column, QDateTime &out) const {
+    if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
+    const qint64 secs = sqlite3_column_int64(stmt_, column);
+    if (secs > records::kMaxDateTimeSeconds || secs < -records::kMaxDateTimeSeconds) return false;
+    out = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC); // as readValue holds it
+    return true;
 }
 
 DbConnection::Reset::~Reset() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/bulk_memory.h"
+#include "core/db/column_text_cache.h"
 #include "core/db/db_errors.h"
 #include "core/db/records.h"
 #include "core/db/sql_value.h"
@@ -33,15 +35,34 @@ public:
     SqlValue value(int column) const;
     sqlite3_stmt *handle() const { return stmt_; }
 
+    // Reads a column into a row record's field, as records::readValue does with value():
+    // the common stored types straight from SQLite, the rest (and every failure) through
+    // readValue.
+    template <typename T> void readField(int column, const ColumnDef &def, T &out) const {
+        if (!readDirect(column, out)) records::readValue(value(column), def, out);
+    }
+    template <typename T> void readField(int column, const ColumnDef &def, std::optional<T> &out) const {
+        if (isNull(column)) {
+            out.reset();
+            return;
+        }
+        if (!out) out.emplace();
+        if (!readDirect(column, *out)) records::readValue(value(column), def, out);
+    }
+
 private:
-    // The last short text of each column: repeated values (a status, a branch) share
-    // one string instead of allocating per row.
-    struct TextMemo {
-        QByteArray utf8;
-        QString text;
-    };
+    bool isNull(int column) const;
+    QString textAt(int column) const;
+    // False when the stored type needs readValue's conversions or checks.
+    bool readDirect(int column, QString &out) const;
+    bool readDirect(int column, qint64 &out) const;
+    bool readDirect(int column, double &out) const;
+    bool readDirect(int column, bool &out) const;
+    bool readDirect(int column, QDateTime &out) const;
+
     sqlite3_stmt *stmt_;
-    mutable std::vector<TextMemo> memo_;
+    // Repeated texts of each column share one string for the length of the read.
+    mutable std::vector<ColumnTextCache> texts_;
 };
 
 // The SQLite connection of one database, used only on its worker thread. Every value
@@ -77,14 +98,26 @@ public:
     // A select of one table's rows, read into row records by column name.
     template <typename Row> std::vector<Row> selectRows(const QString &sql, const SqlParams &params = {}) {
         std::vector<Row> rows;
-        forEachRow<Row>(sql, params, [&](Row &&row) { rows.push_back(std::move(row)); });
+        // Sized by the last read of the same select with some room to grow: a large
+        // list grown by doubling moves every row about twice and touches twice the memory.
+        const qsizetype before = rowsLastRead_.value(sql, 0);
+        rows.reserve(size_t(before + before / 8));
+        prefaultForWrite(rows.data(), rows.capacity() * sizeof(Row));
+        std::vector<int> columnOfField;
+        query(sql, params, [&](PreparedStatement &st) {
+            if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
+            readInto(st, columnOfField, true, rows.emplace_back()); // in place: no row is moved
+        });
+        if (before != qsizetype(rows.size())) rowsLastRead_.insert(sql, qsizetype(rows.size()));
         return rows;
     }
     template <typename Row, typename F> void forEachRow(const QString &sql, const SqlParams &params, F &&onRow) {
         std::vector<int> columnOfField;
         query(sql, params, [&](PreparedStatement &st) {
             if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
-            onRow(records::readRow<Row>(columnOfField, [&](int c) { return st.value(c); }));
+            Row row;
+            readInto(st, columnOfField, true, row);
+            onRow(std::move(row));
         });
     }
 
@@ -95,7 +128,9 @@ public:
         std::vector<int> columnOfField;
         query(sql, params, [&](PreparedStatement &st) {
             if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
-            onRow(records::readSelectedFields<Row>(columnOfField, [&](int c) { return st.value(c); }));
+            Row row;
+            readInto(st, columnOfField, false, row);
+            onRow(std::move(row));
         });
     }
 
@@ -139,6 +174,12 @@ private:
     };
     PreparedStatement prepare(const QString &sql, const SqlParams &params);
     static std::vector<int> fieldColumns(const PreparedStatement &st, const TableDef &def);
+    template <typename Row>
+    static void readInto(const PreparedStatement &st, const std::vector<int> &columnOfField, bool missingIsNull,
+                         Row &row) {
+        records::readFields(row, columnOfField, missingIsNull,
+                            [&](int col, const ColumnDef &def, auto &field) { st.readField(col, def, field); });
+    }
     template <typename T> void check(const T &table, const typename T::Companion &record, bool inserting) {
         const auto failures = table.validateIntegrity(record, inserting);
         if (!failures.empty()) throw InvalidDataError(records::rejectionText(record.toString(), failures));
@@ -151,6 +192,7 @@ private:
 
     std::unique_ptr<SQLite::Database> db_;
     QHash<QString, sqlite3_stmt *> cache_;
+    QHash<QString, qsizetype> rowsLastRead_;
     void *thread_;
     bool opLogChanged_ = false;
 };

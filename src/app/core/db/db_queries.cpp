@@ -3,6 +3,9 @@
 #include "core/db/state_keys.h"
 #include "core/json/json_read.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace corvela::queries {
 
 namespace {
@@ -146,12 +149,21 @@ std::optional<OrderRow> orderByPublicId(DbConnection &db, const QString &publicI
 
 QHash<QString, std::vector<OrderItemRow>> liveItemsByOrder(DbConnection &db) {
     QHash<QString, std::vector<OrderItemRow>> out;
-    db.forEachRow<OrderItemRow>(
-        kLiveItems, {},
-        [&](OrderItemRow &&row) {
-            const QString key = row.orderUuid;
-            out[key].push_back(std::move(row));
-        });
+    // Items come in rowid order, mostly one order's lines after another: each run goes
+    // into its order's list at once, in a list of its exact size.
+    std::vector<OrderItemRow> run;
+    auto flush = [&] {
+        if (run.empty()) return;
+        std::vector<OrderItemRow> &items = out[run.front().orderUuid];
+        items.reserve(items.size() + run.size());
+        std::move(run.begin(), run.end(), std::back_inserter(items));
+        run.clear();
+    };
+    db.forEachRow<OrderItemRow>(kLiveItems, {}, [&](OrderItemRow &&row) {
+        if (!run.empty() && row.orderUuid != run.front().orderUuid) flush();
+        run.push_back(std::move(row));
+    });
+    flush();
     return out;
 }
 

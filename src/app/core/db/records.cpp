@@ -120,9 +120,7 @@ void readValue(const SqlValue &v, const ColumnDef &c, bool &out) { out = integer
 
 void readValue(const SqlValue &v, const ColumnDef &c, QDateTime &out) {
     const qint64 secs = integerOf(v, c);
-    // QDateTime spans roughly +-292 million years; stay well inside it.
-    constexpr qint64 limit = qint64(1) << 42;
-    if (secs > limit || secs < -limit) fail(c, QStringLiteral("date-time out of range"));
+    if (secs > kMaxDateTimeSeconds || secs < -kMaxDateTimeSeconds) fail(c, QStringLiteral("date-time out of range"));
     // Held in UTC: a local-time conversion asks the C library for the zone under a lock,
     // and a full read holds hundreds of thousands of these. Whoever shows or compares a
     // date by the calendar converts it (fieldText does).

@@ -52,6 +52,9 @@ void readValue(const SqlValue &v, const ColumnDef &c, qint64 &out);
 void readValue(const SqlValue &v, const ColumnDef &c, double &out);
 void readValue(const SqlValue &v, const ColumnDef &c, bool &out);
 void readValue(const SqlValue &v, const ColumnDef &c, QDateTime &out);
+// Stored date-times are Unix seconds within this bound (QDateTime spans roughly
+// +-292 million years; this stays well inside it).
+constexpr qint64 kMaxDateTimeSeconds = qint64(1) << 42;
 template <typename T>
 void readValue(const SqlValue &v, const ColumnDef &c, std::optional<T> &out) {
     if (std::holds_alternative<std::monostate>(v)) {
@@ -63,32 +66,26 @@ void readValue(const SqlValue &v, const ColumnDef &c, std::optional<T> &out) {
     out = std::move(value);
 }
 
+// Fills a row record field by field: `read(column, def, field)` for each field whose
+// column the result holds (index >= 0); a field without one is read as a NULL when
+// `missingIsNull` (a required field then fails), or keeps its default.
+template <typename Row, typename Read>
+void readFields(Row &row, const std::vector<int> &columnOfField, bool missingIsNull, Read &&read) {
+    const TableDef &def = Row::tableDef();
+    size_t i = 0;
+    row.forEachField([&](auto &field) {
+        const int col = columnOfField[i];
+        if (col >= 0) read(col, def.columns[i], field);
+        else if (missingIsNull) readValue(SqlValue{}, def.columns[i], field);
+        ++i;
+    });
+}
+
 // Builds a row record from a getter of stored values by column index (-1: missing).
 template <typename Row, typename Getter>
 Row readRow(const std::vector<int> &columnOfField, Getter &&get) {
     Row row;
-    const TableDef &def = Row::tableDef();
-    size_t i = 0;
-    row.forEachField([&](auto &field) {
-        const int col = columnOfField[i];
-        readValue(col < 0 ? SqlValue{} : get(col), def.columns[i], field);
-        ++i;
-    });
-    return row;
-}
-
-// As readRow, for a select of some of the columns: the fields it lacks keep their
-// defaults instead of failing as nulls.
-template <typename Row, typename Getter>
-Row readSelectedFields(const std::vector<int> &columnOfField, Getter &&get) {
-    Row row;
-    const TableDef &def = Row::tableDef();
-    size_t i = 0;
-    row.forEachField([&](auto &field) {
-        const int col = columnOfField[i];
-        if (col >= 0) readValue(get(col), def.columns[i], field);
-        ++i;
-    });
+    readFields(row, columnOfField, true, [&](int col, const ColumnDef &c, auto &field) { readValue(get(col), c, field); });
     return row;
 }
 

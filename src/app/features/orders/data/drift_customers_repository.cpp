@@ -57,11 +57,12 @@ QCoro::Task<DriftCustomersRepository::Listed> DriftCustomersRepository::readAll(
     auto fill = [keys = keys_](DbConnection &db) {
         Listed listed;
         const std::vector<CustomerRow> rows = queries::allCustomers(db);
+        // A write finds an identified customer's row by its unique column (rowOf): a key
+        // per customer held up front would only take memory.
         keys->uuidByPublicId.clear();
         listed.customers.reserve(qsizetype(rows.size()));
         listed.rowKeys.reserve(qsizetype(rows.size()));
         for (const CustomerRow &row : rows) {
-            if (row.publicId && !row.publicId->isEmpty()) keys->uuidByPublicId.insert(*row.publicId, row.uuid);
             listed.customers.append(CustomerRowMapper::toModel(row));
             listed.rowKeys.append(row.uuid);
         }

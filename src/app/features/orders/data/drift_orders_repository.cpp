@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/clock.h"
 #include "core/db/app_database.h"
+#include "core/db/bulk_memory.h"
 #include "core/db/customer_row_mappers.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
@@ -16,7 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
-
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,40 @@ double sqlNumber(const SqlValue &value) {
     if (const auto *i = std::get_if<qint64>(&value)) return double(*i);
     return 0;
 }
+
+// Each order's position in the list by its row key, for the items read after the
+// orders. The keys sit in one buffer rather than a string each: a small block per order
+// freed after the read would stay between the list's own blocks and keep the memory.
+class RowPositions {
+public:
+    explicit RowPositions(qint64 expected) {
+        keys_.reserve(size_t(expected) * 36); // a row key's usual length
+        spans_.reserve(size_t(expected));
+    }
+    void add(const QString &key, qsizetype position) {
+        spans_.push_back({keys_.size(), size_t(key.size()), position});
+        keys_.insert(keys_.end(), key.utf16(), key.utf16() + key.size());
+    }
+    void seal() {
+        std::sort(spans_.begin(), spans_.end(), [this](const Span &a, const Span &b) { return view(a) < view(b); });
+    }
+    qsizetype find(const QString &key) const {
+        const std::u16string_view wanted(reinterpret_cast<const char16_t *>(key.utf16()), size_t(key.size()));
+        auto it = std::lower_bound(spans_.begin(), spans_.end(), wanted,
+                                   [this](const Span &s, std::u16string_view k) { return view(s) < k; });
+        return it != spans_.end() && view(*it) == wanted ? it->position : -1;
+    }
+
+private:
+    struct Span {
+        size_t offset;
+        size_t size;
+        qsizetype position;
+    };
+    std::u16string_view view(const Span &s) const { return {keys_.data() + s.offset, s.size}; }
+    std::vector<char16_t> keys_;
+    std::vector<Span> spans_;
+};
 
 } // namespace
 
@@ -130,31 +165,36 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
     // must not sit twice in memory, once as row records and once as models.
     auto fill = [keys = keys_](DbConnection &db) {
         const QHash<QString, CustomerRow> customerRows = queries::customersByUuid(db);
+        // Row keys are looked up by public identifier when a write needs them (a unique
+        // column), so only what that lookup cannot find is kept: orders without an
+        // identifier and customers known by phone alone. A key per order would hold
+        // 100k more strings for as long as the application runs.
         keys->rowUuidByOrderId.clear();
         keys->customerRowUuidByKey.clear();
         QHash<QString, Customer> customers;
         customers.reserve(customerRows.size());
         QList<Order> out;
-        QHash<QString, qsizetype> indexByUuid;
         const qint64 count = queries::liveOrderCount(db);
         out.reserve(qsizetype(count));
-        indexByUuid.reserve(qsizetype(count));
-        keys->rowUuidByOrderId.reserve(qsizetype(count));
+        prefaultForWrite(out.data(), size_t(out.capacity()) * sizeof(Order));
+        RowPositions positions(count);
         queries::forEachOrder(db, [&](OrderRow &&row) {
-            keys->rowUuidByOrderId.insert(row.publicId.value_or(QString()), row.uuid);
+            if (!row.publicId || row.publicId->isEmpty())
+                keys->rowUuidByOrderId.insert(row.publicId.value_or(QString()), row.uuid);
             Customer customer = Customer::guest();
             const auto stored = row.customerUuid ? customerRows.constFind(*row.customerUuid) : customerRows.cend();
             if (stored != customerRows.cend()) {
                 auto known = customers.constFind(stored->uuid);
                 if (known == customers.cend()) {
                     known = customers.insert(stored->uuid, CustomerRowMapper::toModel(*stored));
-                    keys->customerRowUuidByKey.insert(customerKey(*known), stored->uuid);
+                    if (known->id.isEmpty()) keys->customerRowUuidByKey.insert(customerKey(*known), stored->uuid);
                 }
                 customer = *known;
             }
-            indexByUuid.insert(row.uuid, out.size());
+            positions.add(row.uuid, out.size());
             out.append(OrderRowMapper::toModel(row, std::move(customer), {}));
         });
+        positions.seal();
 
         // Items come in rowid order, mostly one order's lines after another: gather each
         // run and hand it over in a list of its exact size.
@@ -172,7 +212,7 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
             if (row.orderUuid != runUuid || runOrder < 0) {
                 flush();
                 runUuid = row.orderUuid;
-                runOrder = indexByUuid.value(runUuid, -1);
+                runOrder = positions.find(runUuid);
             }
             if (runOrder >= 0) run.append(OrderItemRowMapper::toModel(row));
         });
@@ -186,9 +226,9 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
 QCoro::Task<void> DriftOrdersRepository::reload() {
     auto read = [this] { return readAll(); };
     auto swap = [this](QList<Order> fresh) {
-        // Refilled in place: screens hold references to this list.
-        orders_.clear();
-        orders_.append(std::move(fresh));
+        // Refilled in place (screens hold references to this list), without moving
+        // every order across.
+        orders_.swap(fresh);
     };
     auto reloaded = reloadSnapshot(&queue_, replay_, hooks_, std::move(read), std::move(swap));
     if (co_await reloaded) bump();
