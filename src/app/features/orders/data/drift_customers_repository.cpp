@@ -19,10 +19,6 @@ namespace corvela {
 
 namespace {
 
-using repository_keys::kByUuid;
-using repository_keys::kCustomers;
-using repository_keys::kOrders;
-
 // The row of a customer with an identifier: the known key, else a lookup that also
 // finds soft-deleted rows.
 std::optional<QString> rowOf(DbConnection &db, const QHash<QString, QString> &uuidByPublicId, const QString &id) {
@@ -94,7 +90,7 @@ QCoro::Task<void> DriftCustomersRepository::reload(bool repairPlaceholders) {
 
 void DriftCustomersRepository::removeEmptyPlaceholders(DbConnection &db) {
     // Nothing goes while the sync engine may still send a customer or an order.
-    const SqlParams domains{kCustomers, kOrders};
+    const SqlParams domains{repository_keys::kCustomers, repository_keys::kOrders};
     if (db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" IN (?, ?) LIMIT 1"), domains)) return;
     // Only clean rows: a dirty blank row is a user's change still to be kept.
     db.execChanges(QStringLiteral(
@@ -156,8 +152,8 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
                 if (auto stored = queries::customerByPublicId(db, customer.id)) {
                     // A soft-deleted row stays deleted: the sync engine restores it itself.
                     row.dirty = log;
-                    db.update(table, row, kByUuid, {stored->uuid});
-                    if (log) logOp(db, kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
+                    db.update(table, row, repository_keys::kByUuid, {stored->uuid});
+                    if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
                     keys->uuidByPublicId.insert(customer.id, stored->uuid);
                     return;
                 }
@@ -165,7 +161,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
             row.uuid = newKey;
             row.publicId = nullIfEmpty(customer.id);
             db.insert(table, row);
-            if (log) logOp(db, kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
+            if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
             if (!customer.id.isEmpty()) keys->uuidByPublicId.insert(customer.id, newKey);
         },
         QStringLiteral("Storing customer %1").arg(customer.id));
@@ -188,8 +184,8 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
             row.dirty = log;
             row.updatedAt = now;
             static const CustomersTable table;
-            if (db.update(table, row, kByUuid, {*uuid}) == 0) return;
-            if (log) logOp(db, kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
+            if (db.update(table, row, repository_keys::kByUuid, {*uuid}) == 0) return;
+            if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
         },
         QStringLiteral("Updating customer %1").arg(customer.id));
     bump();
@@ -214,10 +210,10 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
                 row.dirty = true;
                 row.updatedAt = now;
                 static const CustomersTable table;
-                if (db.update(table, row, kByUuid, {*uuid}) == 0) return;
+                if (db.update(table, row, repository_keys::kByUuid, {*uuid}) == 0) return;
                 Json payload = Json::object();
                 payload["id"] = json::str(id);
-                logOp(db, kCustomers, payload, id, QStringLiteral("delete"));
+                logOp(db, repository_keys::kCustomers, payload, id, QStringLiteral("delete"));
             },
             QStringLiteral("Deleting customer %1").arg(id));
     }
@@ -314,7 +310,7 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         for (const OpLogEntry &op : ops) {
             Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
             const QString publicId = op.publicId.value_or(QString());
-            if (op.domain == kCustomers && op.publicId && (publicId == localId || publicId == serverId)) {
+            if (op.domain == repository_keys::kCustomers && op.publicId && (publicId == localId || publicId == serverId)) {
                 if (staffBound && publicId == localId && op.verb == QLatin1String("create")) {
                     // A staff session may not create customers on the server: the
                     // server's copy replaces this one.
@@ -334,7 +330,7 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
                     change.payloadJson = QString::fromStdString(payload.dump());
                     db.update(opLog, change, bySequence, {op.sequence});
                 }
-            } else if (op.domain == kOrders) {
+            } else if (op.domain == repository_keys::kOrders) {
                 auto customer = payload.find("customer");
                 if (customer == payload.end() || !customer->is_object()) continue;
                 auto id = customer->find("id");
@@ -380,10 +376,10 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
             OrdersCompanion moved;
             moved.customerUuid = target;
             db.update(orders, moved, QStringLiteral("\"customer_uuid\" = ?"), {localRow->uuid});
-            db.deleteWhere(customers, kByUuid, {localRow->uuid});
+            db.deleteWhere(customers, repository_keys::kByUuid, {localRow->uuid});
         }
         if (!localRow && !serverRow) db.insert(customers, row);
-        else db.update(customers, row, kByUuid, {target});
+        else db.update(customers, row, repository_keys::kByUuid, {target});
     };
     auto write = queue_.run(std::move(rekey));
     co_await write;

@@ -25,10 +25,6 @@ namespace corvela {
 
 namespace {
 
-using repository_keys::kByUuid;
-using repository_keys::kCustomers;
-using repository_keys::kOrders;
-
 double sqlNumber(const SqlValue &value) {
     if (const auto *d = std::get_if<double>(&value)) return *d;
     if (const auto *i = std::get_if<qint64>(&value)) return double(*i);
@@ -113,7 +109,7 @@ struct DriftOrdersRepository::Write {
         static const CustomersTable table;
         db.insert(table, row);
         learnedCustomerKeys.insert(key, uuid);
-        if (canEnqueue) logOp(db, kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
+        if (canEnqueue) logOp(db, repository_keys::kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
         createdCustomers.emplace_back(customer, uuid);
         return uuid;
     }
@@ -298,7 +294,7 @@ void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
             static const OrdersTable table;
             db.insert(table, row);
             w.insertItems(db, uuid, order.items);
-            if (enqueueSync) logOp(db, kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("create"));
+            if (enqueueSync) logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("create"));
             w.learnedOrderKeys.insert(order.id, uuid);
         },
         QStringLiteral("Storing order %1").arg(order.id));
@@ -332,10 +328,10 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
             row.dirty = enqueueSync;
             static const OrdersTable orders;
             static const OrderItemsTable items;
-            db.update(orders, row, kByUuid, {*uuid});
+            db.update(orders, row, repository_keys::kByUuid, {*uuid});
             db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
             w.insertItems(db, *uuid, order.items);
-            if (enqueueSync) logOp(db, kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
+            if (enqueueSync) logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
         },
         QStringLiteral("Updating order %1").arg(order.id));
     localChange(order.id, enqueueSync);
@@ -358,7 +354,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
             row.dirty = true;
             row.updatedAt = w.now;
             static const OrdersTable orders;
-            db.update(orders, row, kByUuid, {*uuid});
+            db.update(orders, row, repository_keys::kByUuid, {*uuid});
             db.exec(QStringLiteral("UPDATE \"orders\" SET \"amount_paid\" = COALESCE(\"amount_paid\", 0) + ? WHERE \"uuid\" = ?"),
                     {amount, *uuid});
             if (const auto total = db.scalar(QStringLiteral("SELECT \"amount_paid\" FROM \"orders\" WHERE \"uuid\" = ?"),
@@ -367,7 +363,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
             payload["amount"] = amount;
-            logOp(db, kOrders, payload, orderId, QStringLiteral("payment"));
+            logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment"));
         },
         QStringLiteral("Recording a payment on order %1").arg(orderId),
         [this, orderId, amount](bool committed, const Write &w) {
@@ -401,10 +397,10 @@ void DriftOrdersRepository::deleteOrder(const QString &orderId) {
             static const OrdersTable orders;
             static const OrderItemsTable items;
             db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
-            db.deleteWhere(orders, kByUuid, {*uuid});
+            db.deleteWhere(orders, repository_keys::kByUuid, {*uuid});
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
-            logOp(db, kOrders, payload, orderId, QStringLiteral("delete"));
+            logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete"));
             // The row is gone: a second delete of the id must find nothing to log.
             w.learnedOrderKeys.remove(orderId);
             w.forgottenOrderIds.append(orderId);
