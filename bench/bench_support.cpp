@@ -25,8 +25,8 @@ QList<Order> largeOrderList(int count, const PeopleStyle &style, const std::func
     for (int i = 0; i < count; ++i) {
         Order o;
         o.id = QStringLiteral("TR-%1").arg(i * 7919 % 99999989, 8, 36, QChar('0')).toUpper();
-        o.customer.name = personName(i, style);
-        o.customer.phone = i % 4 ? personPhone(i, style) : QString();
+        o.customer.edit().name = personName(i, style);
+        o.customer.edit().phone = i % 4 ? personPhone(i, style) : QString();
         o.date = QStringLiteral("Mar 2025, 14:05pm");
         o.status = kOrderStatuses[size_t(i % 5)];
         o.amount = 10 + (i * 37 % 50000) / 100.0;

@@ -24,8 +24,8 @@ ReceiptData longReceipt(int items) {
     data.branchName = QStringLiteral("Osu");
     Order &o = data.order;
     o.id = QStringLiteral("TR-7Q2X9K4M");
-    o.customer.name = QStringLiteral("Ama Mensah");
-    o.customer.phone = QStringLiteral("0244000111");
+    o.customer.edit().name = QStringLiteral("Ama Mensah");
+    o.customer.edit().phone = QStringLiteral("0244000111");
     o.date = QStringLiteral("Mar 2025, 14:05pm");
     for (int i = 0; i < items; ++i) {
         OrderItem item;

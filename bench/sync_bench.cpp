@@ -34,9 +34,9 @@ QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
 Order benchOrder(int i) {
     Order o;
     o.id = QStringLiteral("TR-%1").arg(i, 8, 10, QLatin1Char('0'));
-    o.customer.id = QStringLiteral("CUS-BENCH");
-    o.customer.name = QStringLiteral("Ama Mensah");
-    o.customer.phone = QStringLiteral("0244000111");
+    o.customer.edit().id = QStringLiteral("CUS-BENCH");
+    o.customer.edit().name = QStringLiteral("Ama Mensah");
+    o.customer.edit().phone = QStringLiteral("0244000111");
     o.date = QStringLiteral("Mar 2025, 14:05pm");
     o.amount = 40;
     o.progress = 5;

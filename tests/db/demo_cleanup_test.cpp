@@ -204,9 +204,9 @@ TEST_F(DemoCleanupTest, DemoDatesFollowTheClock) {
     EXPECT_EQ(orders[2].pickupDate, QStringLiteral("Feb 1, 2025"));
     EXPECT_EQ(customers[7].lastOrderDate, QStringLiteral("Dec 2024"));
     EXPECT_EQ(customers[0].lastOrderDate, QStringLiteral("Jan 2025"));
-    EXPECT_EQ(orders[6].customer.id, QStringLiteral("CUS-001"));
-    EXPECT_EQ(orders[6].customer.name, customers[0].name);
-    EXPECT_FALSE(orders[6].customer.address.has_value());
+    EXPECT_EQ(orders[6].customer->id, QStringLiteral("CUS-001"));
+    EXPECT_EQ(orders[6].customer->name, customers[0].name);
+    EXPECT_FALSE(orders[6].customer->address.has_value());
 }
 
 } // namespace

@@ -328,6 +328,51 @@ TEST_F(OrdersRepositoryTest, CustomersWithoutIdentifierShareARowByTrimmedPhone) 
     EXPECT_EQ(stored[4].customer, Customer::guest());
 }
 
+TEST_F(OrdersRepositoryTest, OrdersOfOneCustomerRowShareOneCustomerUntilOneIsEdited) {
+    // A default order carries the one empty customer, without a copy of its own.
+    EXPECT_EQ(*Order().customer, Customer{});
+    EXPECT_EQ(&*Order().customer, &*SharedCustomer());
+
+    auto &repo = load();
+    repo.addFirst(sampleOrder(QStringLiteral("TR-1"), ama()));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-2"), kofi()));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-3"), ama()));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-4"), Customer{}));
+    repo.addFirst(sampleOrder(QStringLiteral("TR-5"), Customer{}));
+    flush();
+    const QList<Order> stored = storedOrders();
+    ASSERT_EQ(stored.size(), 5);
+    auto at = [&stored](const char *id) -> const Order & {
+        return *std::find_if(stored.begin(), stored.end(), [id](const Order &o) { return o.id == QLatin1String(id); });
+    };
+
+    struct Case {
+        const char *a, *b;
+        bool shared;
+    };
+    for (const Case &c : {Case{"TR-1", "TR-3", true}, Case{"TR-1", "TR-2", false}, Case{"TR-4", "TR-5", true}})
+        EXPECT_EQ(&*at(c.a).customer == &*at(c.b).customer, c.shared) << c.a << " and " << c.b;
+    EXPECT_EQ(at("TR-4").customer, Customer::guest());
+
+    // Editing a copy's customer leaves every order that shared it as it was.
+    Order renamed = at("TR-1");
+    renamed.customer.edit().name = QStringLiteral("Ama Owusu");
+    EXPECT_EQ(renamed.customer->name, QStringLiteral("Ama Owusu"));
+    EXPECT_EQ(at("TR-1").customer, ama());
+    EXPECT_EQ(at("TR-3").customer, ama());
+    EXPECT_NE(renamed, at("TR-1"));
+
+    // Equal customers are equal wherever they live, and the JSON is the customer's own.
+    Order rebuilt = at("TR-1");
+    rebuilt.customer = ama();
+    EXPECT_NE(&*rebuilt.customer, &*at("TR-1").customer);
+    EXPECT_EQ(rebuilt, at("TR-1"));
+    const Json json = at("TR-3").toJson();
+    EXPECT_EQ(json.at("customer"), ama().toJson());
+    EXPECT_EQ(Order::fromJson(json).toJson(), json);
+    EXPECT_EQ(Order::fromJson(json).customer, at("TR-3").customer);
+}
+
 TEST_F(OrdersRepositoryTest, UpdateWithoutCustomerDetailsKeepsCustomerAndCreator) {
     auto &repo = load();
     repo.addFirst(sampleOrder(kSeed, ama()));
@@ -471,8 +516,8 @@ TEST_F(OrdersRepositoryTest, WritesToLoadedRowsReachTheStoredRows) {
     repo.recordPayment(QStringLiteral("TR-LOAD0001"), 4);
     Order anonymous = *repo.byId(QString());
     anonymous.customer = Customer();
-    anonymous.customer.name = QStringLiteral("Walk-in");
-    anonymous.customer.phone = QStringLiteral(" 0244000009 ");
+    anonymous.customer.edit().name = QStringLiteral("Walk-in");
+    anonymous.customer.edit().phone = QStringLiteral(" 0244000009 ");
     anonymous.amount = 21;
     repo.update(anonymous, false);
     flush();

@@ -233,7 +233,7 @@ TEST_F(AppDataTest, AdoptOrderCustomerRekeysTheCustomerAndReloadsTheOrders) {
     const QString opId = raw().one(QStringLiteral("SELECT op_id FROM op_log WHERE domain = 'orders'"));
     runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL001"), customer(QStringLiteral("42")), opId));
     EXPECT_TRUE(AppData::customers().byId(QStringLiteral("42")));
-    EXPECT_EQ(appdata::orders().value(0).customer.id, QStringLiteral("42"));
+    EXPECT_EQ(appdata::orders().value(0).customer->id, QStringLiteral("42"));
 }
 
 // --- Start-up chores -----------------------------------------------------------------

@@ -48,7 +48,7 @@ namespace {
 Order orderWith(QList<std::pair<ServiceType, QList<ServiceType>>> lines) {
     Order o;
     o.id = QStringLiteral("TR-0001");
-    o.customer.name = QStringLiteral("Ama Mensah");
+    o.customer.edit().name = QStringLiteral("Ama Mensah");
     o.amount = 1234.5;
     for (const auto &[service, extras] : lines) {
         OrderItem item;
@@ -260,7 +260,7 @@ TEST_F(ControlsTest, OrderCardsSummariseTheirItemsAndOpenTheirDetails) {
 
     openHome();
     Order order = orderWith({{S::washAndFold, {}}});
-    order.customer.name = QStringLiteral("Nana Akosua Owusu-Ansah Boateng of the Greater Accra Laundry Cooperative");
+    order.customer.edit().name = QStringLiteral("Nana Akosua Owusu-Ansah Boateng of the Greater Accra Laundry Cooperative");
     order.amount = 0;
     auto *card = new DetailedOrderCard(order, page());
     page()->layout()->addWidget(card);

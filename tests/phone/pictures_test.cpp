@@ -47,7 +47,7 @@ Order sampleOrder(const QString &id, const QString &name, OrderStatus status, do
                   QList<ServiceType> services) {
     Order o;
     o.id = id;
-    o.customer.name = name;
+    o.customer.edit().name = name;
     o.status = status;
     o.amount = amount;
     for (ServiceType s : services) {

@@ -61,8 +61,8 @@ protected:
     static Order order(int items = 2) {
         Order o;
         o.id = QStringLiteral("TR-7Q2X9K4M");
-        o.customer.name = QStringLiteral("Ama Mensah");
-        o.customer.phone = QStringLiteral("0244000111");
+        o.customer.edit().name = QStringLiteral("Ama Mensah");
+        o.customer.edit().phone = QStringLiteral("0244000111");
         o.date = QStringLiteral("Mar 2025, 14:05pm");
         o.status = OrderStatus::Ready;
         for (int i = 0; i < items; ++i)

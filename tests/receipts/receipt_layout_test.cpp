@@ -204,8 +204,8 @@ TEST_F(ReceiptLayoutTest, OptionalRowsAndAnEmptyItemBlock) {
     Order o = order(0);
     o.amount = 0;
     o.date.clear();
-    o.customer.name.clear();
-    o.customer.phone.clear();
+    o.customer.edit().name.clear();
+    o.customer.edit().phone.clear();
     o.notes = QStringLiteral("   ");
     o.pickupTimeSlot = QString();
     ReceiptData d = data(o);
@@ -292,7 +292,7 @@ TEST_F(ReceiptLayoutTest, A4BreaksALongOrderOntoASecondPage) {
 
 TEST_F(ReceiptLayoutTest, LongNamesWrapInsideTheColumn) {
     Order o = order();
-    o.customer.name = QStringLiteral("Nana Akosua Serwaa Boatemaa Owusu-Ansah");
+    o.customer.edit().name = QStringLiteral("Nana Akosua Serwaa Boatemaa Owusu-Ansah");
     o.items[0].name = QStringLiteral("Traditional kente cloth with gold embroidery");
     const ReceiptData d = data(o, QStringLiteral("Bright Wash Premium Laundry and Dry Cleaning Services"));
     const ReceiptLayout layout = layoutOf(d, ReceiptPaper::roll58);
@@ -318,7 +318,7 @@ TEST_F(ReceiptLayoutTest, LongNamesWrapInsideTheColumn) {
     const qsizetype phone = texts.indexOf(QStringLiteral("Phone"));
     ASSERT_GT(phone, label + 2);
     const QStringList nameLines = texts.mid(label + 1, phone - label - 1);
-    EXPECT_EQ(nameLines.join(QLatin1Char(' ')), o.customer.name);
+    EXPECT_EQ(nameLines.join(QLatin1Char(' ')), o.customer->name);
     for (qsizetype i = label + 1; i < phone; ++i) EXPECT_NEAR(layout.lines[i].rect.right(), column.right(), 1e-9);
     EXPECT_EQ(layout.lines[label].rect.top(), layout.lines[label + 1].rect.top());
 

@@ -120,7 +120,7 @@ protected:
             const Order server = RemoteOrdersService::orderFromBackend(stored);
             EXPECT_EQ(server.status, local.status) << local.id.toStdString();
             EXPECT_DOUBLE_EQ(server.amount, local.amount);
-            EXPECT_EQ(server.customer.id, local.customer.id);
+            EXPECT_EQ(server.customer->id, local.customer->id);
             EXPECT_EQ(server.items.size(), local.items.size());
             EXPECT_DOUBLE_EQ(server.amountPaid, paid.value(local.id, -1)) << "each payment once";
             EXPECT_DOUBLE_EQ(local.amountPaid, paid.value(local.id, -1));

@@ -47,9 +47,9 @@ TEST(DashboardSnapshot, ReadsTheServerAnswer) {
     EXPECT_EQ(o.status, OrderStatus::Ready);
     EXPECT_EQ(o.amount, 55.0);
     EXPECT_EQ(o.date, QStringLiteral("Mar 2025, 10:00am"));
-    EXPECT_EQ(o.customer.id, QStringLiteral("C-9"));
-    EXPECT_EQ(o.customer.name, QStringLiteral("Kwame"));
-    EXPECT_EQ(o.customer.phone, QStringLiteral("020"));
+    EXPECT_EQ(o.customer->id, QStringLiteral("C-9"));
+    EXPECT_EQ(o.customer->name, QStringLiteral("Kwame"));
+    EXPECT_EQ(o.customer->phone, QStringLiteral("020"));
     ASSERT_EQ(o.items.size(), 2);
     EXPECT_EQ(o.items[0].name, QStringLiteral("Shirt"));
     EXPECT_EQ(o.items[0].service, ServiceType::ironing);
@@ -99,8 +99,8 @@ TEST(DashboardSnapshot, RecentOrderCustomer) {
                              {"recentOrders", Json::array({Json::parse(c.order)})}};
         const DashboardSnapshot s = DashboardSnapshot::fromJson(answer);
         ASSERT_EQ(s.recentOrders.size(), 1);
-        EXPECT_EQ(s.recentOrders[0].customer.id, QString::fromUtf8(c.id));
-        EXPECT_EQ(s.recentOrders[0].customer.name, QString::fromUtf8(c.name));
+        EXPECT_EQ(s.recentOrders[0].customer->id, QString::fromUtf8(c.id));
+        EXPECT_EQ(s.recentOrders[0].customer->name, QString::fromUtf8(c.name));
     }
 }
 
@@ -118,7 +118,7 @@ TEST(DashboardSnapshot, RecentOrderKeysFallBackInTurn) {
     EXPECT_EQ(s.recentOrders[1].items[0].price, 5.0);
     EXPECT_EQ(s.recentOrders[2], [] {
         Order o;
-        o.customer.name = QStringLiteral("Guest");
+        o.customer.edit().name = QStringLiteral("Guest");
         return o;
     }());
 }

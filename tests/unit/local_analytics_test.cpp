@@ -19,9 +19,9 @@ Order order(const char *date, OrderStatus status, double amount, const char *cus
     o.date = QString::fromUtf8(date);
     o.status = status;
     o.amount = amount;
-    o.customer.id = QString::fromUtf8(customerId);
-    o.customer.phone = QString::fromUtf8(phone);
-    o.customer.name = QStringLiteral("Name of ") + o.customer.id + o.customer.phone;
+    o.customer.edit().id = QString::fromUtf8(customerId);
+    o.customer.edit().phone = QString::fromUtf8(phone);
+    o.customer.edit().name = QStringLiteral("Name of ") + o.customer->id + o.customer->phone;
     return o;
 }
 

@@ -115,7 +115,7 @@ TEST(ModelJson, TolerantReaders) {
         {"order: missing keys", R"({})", reads<Order>([](const Order &o) {
              EXPECT_EQ(o, Order{});
              EXPECT_EQ(o.branchId, QStringLiteral("BR-MAIN"));
-             EXPECT_FALSE(o.customer.hasIdentity());
+             EXPECT_FALSE(o.customer->hasIdentity());
          })},
         {"order: null keys",
          R"({"id":null,"customer":null,"date":null,"status":null,"amount":null,"amountPaid":null,

@@ -56,7 +56,7 @@ DetailedOrderCard::DetailedOrderCard(Order order, QWidget *parent) : QWidget(par
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(12);
-    customer_ = new ElidedLabel(order_.customer.name, 2, this);
+    customer_ = new ElidedLabel(order_.customer->name, 2, this);
     customer_->setObjectName(QStringLiteral("customerName"));
     customer_->setFont(phoneFont(17, 800));
     customer_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

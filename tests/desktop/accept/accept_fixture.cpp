@@ -322,9 +322,9 @@ void AcceptTest::seedServer() {
     for (const Seed &seed : seeds) {
         Order o;
         o.id = QString::fromLatin1(seed.id);
-        o.customer.id = QStringLiteral("CUS-ACCE%1").arg(++n, 4, 10, QLatin1Char('0'));
-        o.customer.name = QString::fromLatin1(seed.name);
-        o.customer.phone = QString::fromLatin1(seed.phone);
+        o.customer.edit().id = QStringLiteral("CUS-ACCE%1").arg(++n, 4, 10, QLatin1Char('0'));
+        o.customer.edit().name = QString::fromLatin1(seed.name);
+        o.customer.edit().phone = QString::fromLatin1(seed.phone);
         o.date = QStringLiteral("Dec 2026, 9:%1am").arg(n * 7, 2, 10, QLatin1Char('0'));
         o.status = seed.status;
         o.amount = seed.amount;
@@ -339,7 +339,7 @@ void AcceptTest::seedServer() {
         Json onServer = o.toJson();
         onServer["amountPaid"] = seed.paid; // the server's own field beside the client's form
         s.orders.push_back(onServer);
-        s.customers.push_back(o.customer.toJson());
+        s.customers.push_back(o.customer->toJson());
     }
 }
 

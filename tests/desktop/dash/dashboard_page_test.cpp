@@ -362,8 +362,8 @@ TEST_F(DashboardTest, PicturesOfTheAnalyticsPages) {
                                     OrderStatus::Drying,  OrderStatus::Delivered, OrderStatus::Ready};
     for (int i = 0; i < 6; ++i) {
         Order o = order(QStringLiteral("TR-5D9W3E%1Y").arg(i), 45.0 + 17.5 * i);
-        o.customer.name = QString::fromUtf8(names[i]);
-        o.customer.id = QStringLiteral("CUS-PIC0000%1").arg(i);
+        o.customer.edit().name = QString::fromUtf8(names[i]);
+        o.customer.edit().id = QStringLiteral("CUS-PIC0000%1").arg(i);
         o.status = statuses[i];
         o.date = QStringLiteral("Dec 2026, 09:%1am").arg(10 + i);
         for (int k = 0; k < i % 3; ++k) o.items << OrderItem{QStringLiteral("Trousers"), ServiceType::ironing, {}, 10};

@@ -165,9 +165,9 @@ TEST_F(NewOrderFormTest, KeyboardOnlyOrderWithAPaymentIsStoredQueuedAndSent) {
     EXPECT_EQ(savedOrders.size(), 1);
 
     const Order order = savedOrders.first();
-    EXPECT_EQ(order.customer.name, QStringLiteral("Kofi Boateng"));
-    EXPECT_EQ(order.customer.phone, QStringLiteral("024 555 0192"));
-    EXPECT_TRUE(order.customer.id.startsWith(QStringLiteral("CUS-")));
+    EXPECT_EQ(order.customer->name, QStringLiteral("Kofi Boateng"));
+    EXPECT_EQ(order.customer->phone, QStringLiteral("024 555 0192"));
+    EXPECT_TRUE(order.customer->id.startsWith(QStringLiteral("CUS-")));
     EXPECT_EQ(order.date, QStringLiteral("Jan 2026, 0:07am"));
     EXPECT_EQ(order.pickupDate, QStringLiteral("5 Jan"));
     EXPECT_EQ(order.pickupTimeSlot, QStringLiteral("Evening (04:00 PM - 08:00 PM)"));
@@ -335,8 +335,8 @@ TEST_F(NewOrderFormTest, ANewCustomerWithAStoredPhoneIsTheStoredCustomer) {
     fillLine(0, QStringLiteral("Shirt"), QStringLiteral("12"));
     saveKeys();
     ASSERT_TRUE(waitSaved());
-    EXPECT_EQ(savedOrders.first().customer.id, ama.id);
-    EXPECT_EQ(savedOrders.first().customer.name, ama.name);
+    EXPECT_EQ(savedOrders.first().customer->id, ama.id);
+    EXPECT_EQ(savedOrders.first().customer->name, ama.name);
     EXPECT_EQ(AppData::customers().customers().size(), 1);
 }
 

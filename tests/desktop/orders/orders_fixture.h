@@ -84,8 +84,8 @@ protected:
                            double paid = 0, const QString &name = QStringLiteral("Ama Mensah"),
                            const QString &phone = QStringLiteral("024 400-0111")) {
         Order o = order(id, amount);
-        o.customer.name = name;
-        o.customer.phone = phone;
+        o.customer.edit().name = name;
+        o.customer.edit().phone = phone;
         o.status = status;
         o.amountPaid = paid;
         o.pickupDate = QStringLiteral("5 Mar");

@@ -108,7 +108,7 @@ TEST_P(OrderRoadTest, ANewCustomersOrderIsPaidInTwoPartsDeliveredAndItsReceiptSh
     if (HasFatalFailure()) return;
     const Order saved = newOrderForNewCustomer(QStringLiteral("Akua Sarpong"), QStringLiteral("0245556666"));
     ASSERT_FALSE(saved.id.isEmpty());
-    EXPECT_EQ(saved.customer.name, QStringLiteral("Akua Sarpong"));
+    EXPECT_EQ(saved.customer->name, QStringLiteral("Akua Sarpong"));
     EXPECT_EQ(saved.items.size(), 2);
     EXPECT_DOUBLE_EQ(saved.amount, 65);
     EXPECT_EQ(saved.status, OrderStatus::Pending);
@@ -153,7 +153,7 @@ TEST_P(OrderRoadTest, ANewCustomersOrderIsPaidInTwoPartsDeliveredAndItsReceiptSh
     drain();
     ASSERT_TRUE(eventually([] { return ops().empty(); }));
     EXPECT_EQ(countOnServer(shop().orders, saved.id), 1);
-    EXPECT_EQ(countOnServer(shop().customers, saved.customer.id), 1);
+    EXPECT_EQ(countOnServer(shop().customers, saved.customer->id), 1);
     const Json served = serverRecord(shop().orders, saved.id);
     EXPECT_EQ(served.value("status", std::string()), kDelivered.toStdString());
     EXPECT_DOUBLE_EQ(served.value("amountPaid", 0.0), 65);
@@ -195,7 +195,7 @@ TEST_F(OrderFlowTest, WorkDoneWithTheServerStoppedArrivesOnceWhenItStarts) {
     ASSERT_TRUE(eventually([] { return ops().empty() && !OpLogSync::isSyncing(); }));
     drain();
     EXPECT_EQ(countOnServer(shop().orders, saved.id), 1);
-    EXPECT_EQ(countOnServer(shop().customers, saved.customer.id), 1);
+    EXPECT_EQ(countOnServer(shop().customers, saved.customer->id), 1);
     ASSERT_EQ(shop().attendance.size(), 1u);
     EXPECT_EQ(shop().attendance[0].value("staffId", std::string()), ama.id.toStdString());
     for (const QString &key : keys) EXPECT_LE(requestsWithKey(key), 1) << "never sent twice " << key.toStdString();
@@ -211,7 +211,7 @@ TEST_F(OrderFlowTest, APushedNoticeRaisesTheBadgeListsInTheInboxAndOpensItsOrder
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually([&] { return server.broker().subscribers(tenant) == 1 && !center->loading(); }));
     Order o = order(QStringLiteral("TR-NOTICE01"), 80);
-    o.customer.name = QStringLiteral("Esi Nyarko");
+    o.customer.edit().name = QStringLiteral("Esi Nyarko");
     shop().orders.push_back(o.toJson());
     ASSERT_TRUE(quiet());
     holdOrder(o);

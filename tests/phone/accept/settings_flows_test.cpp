@@ -206,7 +206,7 @@ TEST_F(SettingsFlowTest, TheResetClearsTheDeviceAndTheShopsRecordsComeBackFromTh
     ama.role = StaffRole::sales;
     serveMember(ama);
     Order served = order(QStringLiteral("TR-BACK0001"), 55);
-    served.customer.name = QStringLiteral("Yaa Asantewaa");
+    served.customer.edit().name = QStringLiteral("Yaa Asantewaa");
     shop().orders.push_back(served.toJson());
 
     start(kPhoneSmall);

@@ -47,7 +47,7 @@ protected:
     void addServerOrder(const Order &o) { shop().orders.push_back(o.toJson()); }
     static Order makeOrder(const QString &id, OrderStatus status, double amount, const QString &name = QStringLiteral("Ama Mensah")) {
         Order o = order(id, amount);
-        o.customer.name = name;
+        o.customer.edit().name = name;
         setOrderStatus(o, status);
         return o;
     }

@@ -277,7 +277,7 @@ TEST_F(OrderDetailsScreenTest, TheSummaryAndTheMissingOrder) {
 
     Order bare;
     bare.id = QStringLiteral("TR-BARE0001");
-    bare.customer.name = QStringLiteral("Walk In");
+    bare.customer.edit().name = QStringLiteral("Walk In");
     auto *empty = new OrderDetails(bare, window.get());
     EXPECT_EQ(findByName<QLabel>(empty, QStringLiteral("subtotal")), nullptr);
     EXPECT_EQ(findByName<QLabel>(empty, QStringLiteral("total"))->text(), QStringLiteral("GH\u20B5 0.00"));

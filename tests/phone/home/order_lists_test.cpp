@@ -25,8 +25,8 @@ namespace {
 Order listed(const QString &id, const QString &name, const QString &phone, OrderStatus status, double amount) {
     Order o;
     o.id = id;
-    o.customer.name = name;
-    o.customer.phone = phone;
+    o.customer.edit().name = name;
+    o.customer.edit().phone = phone;
     o.status = status;
     o.amount = amount;
     return o;
@@ -112,7 +112,7 @@ TEST_P(HomeWindowTest, TheOrdersTabFiltersSortsAndFollowsNewOrders) {
     ASSERT_TRUE(waitUntil([&] { return view->sortMenu()->isVisible(); }));
     view->sortMenu()->actions().at(int(OrderSort::nameAsc))->trigger();
     EXPECT_EQ(view->sortChip()->text(), QStringLiteral("Name (A\u2013Z)"));
-    EXPECT_EQ(view->list()->orders()->orderAt(3)->customer.name, QStringLiteral("apex hotel"));
+    EXPECT_EQ(view->list()->orders()->orderAt(3)->customer->name, QStringLiteral("apex hotel"));
     grab(window.get(), QStringLiteral("orders_tab_sorted"));
 
     // A change anywhere shows at once; a tap opens the order.
@@ -133,9 +133,9 @@ TEST_P(HomeWindowTest, AllOrdersMergesTheFirstPageButLeavesAnOrderWithAQueuedPay
     AppData::orders().recordPayment(paid.id, 20);
     flush();
     Order serverPaid = paid;
-    serverPaid.customer.name = QStringLiteral("Changed On Server");
+    serverPaid.customer.edit().name = QStringLiteral("Changed On Server");
     Order serverMine = mine;
-    serverMine.customer.name = QStringLiteral("Renamed On Server");
+    serverMine.customer.edit().name = QStringLiteral("Renamed On Server");
     addServerOrder(serverPaid);
     addServerOrder(serverMine);
     addServerOrder(makeOrder(QStringLiteral("TR-FRESH001"), OrderStatus::Washing, 15));
@@ -147,8 +147,8 @@ TEST_P(HomeWindowTest, AllOrdersMergesTheFirstPageButLeavesAnOrderWithAQueuedPay
     ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
     EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-FRESH001")).has_value(), true);
     EXPECT_EQ(AppData::orders().orders().first().id, QStringLiteral("TR-FRESH001"));
-    EXPECT_EQ(AppData::orders().byId(mine.id)->customer.name, QStringLiteral("Renamed On Server"));
-    EXPECT_EQ(AppData::orders().byId(paid.id)->customer.name, paid.customer.name);
+    EXPECT_EQ(AppData::orders().byId(mine.id)->customer->name, QStringLiteral("Renamed On Server"));
+    EXPECT_EQ(AppData::orders().byId(paid.id)->customer->name, paid.customer->name);
     EXPECT_EQ(AppData::orders().byId(paid.id)->amountPaid, 20);
     EXPECT_EQ(all->list()->orders()->rowCount(), 3);
 }

@@ -106,7 +106,7 @@ TEST_P(CustomersScreensTest, ProfileFiguresHistoryEditAndRoles) {
     holdLocally(ama);
     Order byId = order(QStringLiteral("TR-1"), 40, QStringLiteral("CUS-AMA"));
     Order byPhone = order(QStringLiteral("TR-2"), 25, QString());
-    byPhone.customer.phone = ama.phone;
+    byPhone.customer.edit().phone = ama.phone;
     byPhone.status = OrderStatus::Delivered;
     AppData::recordNewOrder(byId);
     AppData::recordNewOrder(byPhone);

@@ -127,8 +127,8 @@ TEST_P(NewOrderFlowTest, FromSearchToSavedOrderUploadedOnceAndPrinted) {
     // order as saved has been looked at.
     server.holdNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"));
     const Order saved = saveAndLand();
-    EXPECT_EQ(saved.customer.id, QStringLiteral("CUS-BOTH"));
-    EXPECT_EQ(saved.customer.name, QStringLiteral("Sam Amankwah")) << "the server's copy was picked";
+    EXPECT_EQ(saved.customer->id, QStringLiteral("CUS-BOTH"));
+    EXPECT_EQ(saved.customer->name, QStringLiteral("Sam Amankwah")) << "the server's copy was picked";
     EXPECT_DOUBLE_EQ(saved.amount, 65 * 1.15);
     EXPECT_EQ(storedOrders(saved.id), 1);
     EXPECT_TRUE(waitUntil([&] { return printing.jobs.size() == 1; }));
@@ -162,7 +162,7 @@ TEST_P(NewOrderFlowTest, FromAProfileAndAsAWalkIn) {
     addLine(items, QStringLiteral("Kaba"), QStringLiteral("30"), 1);
     click(items->confirmButton());
     settle();
-    EXPECT_EQ(saveAndLand().customer.id, QStringLiteral("CUS-AMA"));
+    EXPECT_EQ(saveAndLand().customer->id, QStringLiteral("CUS-AMA"));
     EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-AMA"))->totalOrders, 1);
 
     open(RouteRequests::newOrderItems());
@@ -174,9 +174,9 @@ TEST_P(NewOrderFlowTest, FromAProfileAndAsAWalkIn) {
     settle();
     EXPECT_TRUE(page<NewOrderReviewSave>()->summaryText().contains(QStringLiteral("Guest Customer")));
     const Order walkIn = saveAndLand();
-    EXPECT_EQ(walkIn.customer.name, QStringLiteral("Guest"));
-    EXPECT_TRUE(walkIn.customer.id.isEmpty());
-    EXPECT_TRUE(walkIn.customer.phone.isEmpty());
+    EXPECT_EQ(walkIn.customer->name, QStringLiteral("Guest"));
+    EXPECT_TRUE(walkIn.customer->id.isEmpty());
+    EXPECT_TRUE(walkIn.customer->phone.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, NewOrderFlowTest, ::testing::Values(kPhoneSmall, kPhoneWide));

@@ -8,7 +8,7 @@
 
 namespace corvela {
 
-Order OrderRowMapper::toModel(const OrderRow &row, Customer customer, QList<OrderItem> items) {
+Order OrderRowMapper::toModel(const OrderRow &row, SharedCustomer customer, QList<OrderItem> items) {
     Order order;
     order.id = row.publicId.value_or(QString());
     order.customer = std::move(customer);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/records.h"
-#include "features/orders/models/customer.h"
+#include "features/orders/models/shared_customer.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_item.h"
 
@@ -13,7 +13,7 @@ namespace corvela {
 // (uuid, order_uuid, customer_uuid) and the bookkeeping columns stay behind.
 struct OrderRowMapper {
     // The caller resolves the order's customer and items by their row keys.
-    static Order toModel(const OrderRow &row, Customer customer, QList<OrderItem> items);
+    static Order toModel(const OrderRow &row, SharedCustomer customer, QList<OrderItem> items);
     // The columns an insert and an update share; the row key, public_id and the
     // creator are the caller's.
     static OrdersCompanion dataColumns(const Order &order, const std::optional<QString> &customerUuid,

@@ -17,7 +17,7 @@ const QString kCustomerHasOrders = QStringLiteral("Customer has order history an
 Order orderStub(const QString &id) {
     Order stub;
     stub.id = id;
-    stub.customer.name = QStringLiteral("Guest");
+    stub.customer.edit().name = QStringLiteral("Guest");
     stub.status = OrderStatus::Pending;
     stub.amount = 0;
     return stub;
@@ -98,7 +98,7 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     if (!local) co_return;
     // The re-keying write is the server's word and can be given again.
     auto adopt = RelaxedDurability::call(
-        [&] { return AppData::adoptOrderCustomer(local->customer.id, server.customer, entry.opId); });
+        [&] { return AppData::adoptOrderCustomer(local->customer->id, server.customer, entry.opId); });
     co_await adopt;
     auto pending = AppData::pendingPayments(id, entry.opId);
     const double other = co_await pending;
@@ -119,7 +119,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     const std::optional<Order> before = AppData::orders().byId(order.id);
     const bool unchanged = before && jsonText(before->toJson()) == entry.payloadJson;
     auto adopt = RelaxedDurability::call(
-        [&] { return AppData::adoptOrderCustomer(order.customer.id, server.customer, entry.opId); });
+        [&] { return AppData::adoptOrderCustomer(order.customer->id, server.customer, entry.opId); });
     co_await adopt;
     if (!unchanged) co_return;
     auto pending = AppData::pendingPayments(order.id);
@@ -133,7 +133,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     compared.customer = order.customer;
     if (jsonText(compared.toJson()) != entry.payloadJson) co_return;
     Order merged = RemoteOrdersService::mergeEcho(*local, server, paid);
-    merged.customer = AppData::customers().byId(server.customer.id).value_or(local->customer);
+    merged.customer = AppData::customers().byId(server.customer->id).value_or(local->customer);
     RelaxedDurability::call([&] { AppData::orders().update(merged, false); });
 }
 

@@ -68,8 +68,8 @@ QList<Block> blocksOf(const ReceiptData &data) {
 
     blocks << rowBlock(QStringLiteral("Receipt"), order.id);
     if (!order.date.isEmpty()) blocks << rowBlock(QStringLiteral("Date"), order.date);
-    blocks << rowBlock(QStringLiteral("Customer"), order.customer.name);
-    if (!order.customer.phone.isEmpty()) blocks << rowBlock(QStringLiteral("Phone"), order.customer.phone);
+    blocks << rowBlock(QStringLiteral("Customer"), order.customer->name);
+    if (!order.customer->phone.isEmpty()) blocks << rowBlock(QStringLiteral("Phone"), order.customer->phone);
     blocks << ruleBlock();
 
     for (const OrderItem &item : order.items) {

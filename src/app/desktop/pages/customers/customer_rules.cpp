@@ -33,7 +33,7 @@ QList<Order> ordersOf(const Customer &customer, const QList<Order> &orders) {
     QList<Order> out;
     if (customer.id.isEmpty()) return out;
     for (const Order &o : orders)
-        if (o.customer.id == customer.id) out << o;
+        if (o.customer->id == customer.id) out << o;
     return out;
 }
 

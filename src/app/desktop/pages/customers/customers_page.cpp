@@ -192,7 +192,7 @@ void CustomersPage::rebuild() {
 
     localOrders_.clear();
     for (const Order &o : appdata::orders())
-        if (!o.customer.id.isEmpty()) ++localOrders_[o.customer.id];
+        if (!o.customer->id.isEmpty()) ++localOrders_[o.customer->id];
     updateEmptyState(!known.isEmpty());
     table_->setSelectedId(selected_);
     table_->setRows(visible);

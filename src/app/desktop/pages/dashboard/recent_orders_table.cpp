@@ -103,7 +103,7 @@ void RecentOrdersTable::setOrders(const QList<Order> &orders) {
     for (const Order &order : orders_) {
         auto *item = new QTreeWidgetItem(view_);
         item->setText(kOrder, order.id);
-        item->setText(kCustomer, order.customer.name);
+        item->setText(kCustomer, order.customer->name);
         item->setText(kItems, itemsSummary(order));
         item->setText(kTotal, formatAmount(order.total()));
         item->setTextAlignment(kTotal, Qt::AlignRight | Qt::AlignVCenter);

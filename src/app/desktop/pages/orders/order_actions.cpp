@@ -91,7 +91,7 @@ QCoro::Task<bool> OrderActions::deleteOrder(QPointer<QWidget> page, QString orde
     const std::optional<Order> order = AppData::orders().byId(orderId);
     if (!order || !Perms::canDeleteOrder(order->createdBy)) co_return false;
     auto question = confirm(page, QStringLiteral("Delete %1?").arg(orderId),
-                            QStringLiteral("This removes the order for %1. You cannot undo this.").arg(order->customer.name),
+                            QStringLiteral("This removes the order for %1. You cannot undo this.").arg(order->customer->name),
                             QStringLiteral("Delete order"), true);
     const bool confirmed = co_await question;
     if (!confirmed || !shown(page)) co_return false;

@@ -122,10 +122,10 @@ QWidget *itemRow(const OrderItem &item) {
 QList<QWidget *> paneBody(const Order &order) {
     QList<QWidget *> body;
     body << new SectionLabel(QStringLiteral("Customer"));
-    body << new FieldRow(QStringLiteral("Name"), order.customer.name, true);
-    body << new FieldRow(QStringLiteral("Phone"), order.customer.phone);
-    if (order.customer.outstandingBalance.value_or(0) > 0)
-        body << new FieldRow(QStringLiteral("Owes in total"), formatAmount(*order.customer.outstandingBalance));
+    body << new FieldRow(QStringLiteral("Name"), order.customer->name, true);
+    body << new FieldRow(QStringLiteral("Phone"), order.customer->phone);
+    if (order.customer->outstandingBalance.value_or(0) > 0)
+        body << new FieldRow(QStringLiteral("Owes in total"), formatAmount(*order.customer->outstandingBalance));
 
     body << new SectionLabel(QStringLiteral("Order"));
     body << new FieldRow(QStringLiteral("Branch"), branchName(order.branchId));

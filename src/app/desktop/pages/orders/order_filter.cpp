@@ -45,7 +45,7 @@ void OrderSearchIndex::rebuild(const QList<Order> &orders) {
         // Line breaks keep the parts apart: a search text never holds one.
         QString text = o.id;
         text += QLatin1Char('\n');
-        text += o.customer.name;
+        text += o.customer->name;
         for (const OrderItem &i : o.items) {
             text += QLatin1Char('\n');
             text += i.name;
@@ -53,7 +53,7 @@ void OrderSearchIndex::rebuild(const QList<Order> &orders) {
         text = std::move(text).toLower();
         // The phone is compared as stored, not lower-cased.
         text += QLatin1Char('\n');
-        text += o.customer.phone;
+        text += o.customer->phone;
         entries_.push_back(std::move(text));
     }
 }
@@ -77,8 +77,8 @@ QList<const Order *> visibleOrders(const QList<Order> &orders, const OrderSearch
             if (indexed) {
                 hit = index.matches(i, needle);
             } else {
-                hit = o.id.toLower().contains(needle) || o.customer.name.toLower().contains(needle) ||
-                      o.customer.phone.contains(needle);
+                hit = o.id.toLower().contains(needle) || o.customer->name.toLower().contains(needle) ||
+                      o.customer->phone.contains(needle);
                 for (const OrderItem &item : o.items) hit = hit || item.name.toLower().contains(needle);
             }
             if (!hit) continue;

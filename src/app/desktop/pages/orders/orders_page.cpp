@@ -240,7 +240,7 @@ void OrdersPage::formSaved(const Order &order) {
     rebuild();
     table_->scrollToSelected();
     table_->setFocus();
-    showToast(this, QStringLiteral("%1 saved for %2.").arg(order.id, order.customer.name));
+    showToast(this, QStringLiteral("%1 saved for %2.").arg(order.id, order.customer->name));
 }
 
 void OrdersPage::setFilter(OrderFilter filter) {

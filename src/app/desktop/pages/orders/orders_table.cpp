@@ -12,8 +12,8 @@ std::vector<TableColumn<const Order *>> orderColumns() {
     c.push_back({QStringLiteral("Order"), [](const Order *const &o) { return TableCell::plain(o->id, 600); }, 1, 130,
                  [](const Order *const &o) { return TableSortKey(o->id); }});
     c.push_back({QStringLiteral("Customer"),
-                 [](const Order *const &o) { return TableCell::withTrailing(o->customer.name, o->customer.phone); }, 3,
-                 std::nullopt, [](const Order *const &o) { return TableSortKey(FoldedText{o->customer.name}); }});
+                 [](const Order *const &o) { return TableCell::withTrailing(o->customer->name, o->customer->phone); }, 3,
+                 std::nullopt, [](const Order *const &o) { return TableSortKey(FoldedText{o->customer->name}); }});
     c.push_back({QStringLiteral("Items"), [](const Order *const &o) { return TableCell::plain(itemsSummary(*o)); }, 3});
     c.push_back({QStringLiteral("Status"),
                  [](const Order *const &o) {

@@ -35,7 +35,7 @@ public:
           accepted_(std::move(accepted)) {
         setObjectName(QStringLiteral("desktop-payment-dialog"));
         setMaximumWidth(368);
-        auto *line = new QLabel(order.customer.name + QStringLiteral(" · balance due ") + formatAmount(balance_));
+        auto *line = new QLabel(order.customer->name + QStringLiteral(" · balance due ") + formatAmount(balance_));
         line->setProperty("role", QStringLiteral("secondary"));
         line->setWordWrap(true);
         contentLayout()->addWidget(line);

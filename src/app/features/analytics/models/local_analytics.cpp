@@ -149,7 +149,7 @@ QList<CustomerSpend> topCustomers(const QList<Order> &orders) {
     QHash<QString, qsizetype> index;
     for (const Order &order : orders) {
         // Walk-ins without an id are told apart by phone.
-        const QString key = order.customer.id.isEmpty() ? order.customer.phone : order.customer.id;
+        const QString key = order.customer->id.isEmpty() ? order.customer->phone : order.customer->id;
         auto it = index.constFind(key);
         if (it == index.constEnd()) {
             it = index.insert(key, groups.size());

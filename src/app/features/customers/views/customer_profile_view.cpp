@@ -65,8 +65,8 @@ private:
 QList<Order> CustomerProfileView::orderHistory(const Customer &customer, const QList<Order> &orders) {
     QList<Order> kept;
     for (const Order &o : orders)
-        if ((!o.customer.id.isEmpty() && o.customer.id == customer.id) ||
-            (!o.customer.phone.isEmpty() && o.customer.phone == customer.phone))
+        if ((!o.customer->id.isEmpty() && o.customer->id == customer.id) ||
+            (!o.customer->phone.isEmpty() && o.customer->phone == customer.phone))
             kept.prepend(o);
     return kept;
 }
@@ -308,7 +308,7 @@ QCoro::Task<void> CustomerProfileView::confirmDelete(QPointer<CustomerProfileVie
     const Customer &c = self->customer_;
     bool named = false;
     for (const Order &o : AppData::orders().orders())
-        if (o.customer.id == c.id) named = true;
+        if (o.customer->id == c.id) named = true;
     if (c.totalOrders.value_or(0) < 1 && !named) {
         AppData::customers().deleteCustomer(c.id);
         SnackBar::show(self, QStringLiteral("Customer deleted"));

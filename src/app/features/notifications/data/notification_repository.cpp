@@ -19,7 +19,7 @@ namespace corvela {
 
 namespace {
 
-const QString kDomain = QStringLiteral("notifications");
+const QString kNotificationsDomain = QStringLiteral("notifications");
 
 std::vector<ShopNotice> decodeInbox(const std::optional<QString> &text) {
     std::vector<ShopNotice> notices;
@@ -68,7 +68,7 @@ private:
 QSet<QString> queuedReadMarks(DbConnection &db, const QString &userId) {
     QSet<QString> ids;
     for (const auto &op : queries::pendingOps(db)) {
-        if (op.domain != kDomain || op.publicId != userId) continue;
+        if (op.domain != kNotificationsDomain || op.publicId != userId) continue;
         const Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("A queued read mark"));
         const Json *list = json::find(payload, "ids");
         if (!list || !list->is_array()) throw TypeError(QStringLiteral("A queued read mark has no list of ids."));
@@ -151,7 +151,7 @@ QCoro::Task<std::vector<ShopNotice>> NotificationRepository::markRead(QString us
             Json payload = Json::object();
             payload["userId"] = userId.toStdString();
             payload["ids"] = std::move(batch);
-            logOp(db, kDomain, payload, userId, QStringLiteral("read"));
+            logOp(db, kNotificationsDomain, payload, userId, QStringLiteral("read"));
         }
         *result = std::move(inbox);
     };

@@ -167,8 +167,10 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
         // 100k more strings for as long as the application runs.
         keys->rowUuidByOrderId.clear();
         keys->customerRowUuidByKey.clear();
-        QHash<QString, Customer> customers;
+        // One customer object per customer row, shared by all of its orders.
+        QHash<QString, SharedCustomer> customers;
         customers.reserve(customerRows.size());
+        const SharedCustomer guest = Customer::guest();
         QList<Order> out;
         const qint64 count = queries::liveOrderCount(db);
         out.reserve(qsizetype(count));
@@ -177,13 +179,13 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
         queries::forEachOrder(db, [&](OrderRow &&row) {
             if (!row.publicId || row.publicId->isEmpty())
                 keys->rowUuidByOrderId.insert(row.publicId.value_or(QString()), row.uuid);
-            Customer customer = Customer::guest();
+            SharedCustomer customer = guest;
             const auto stored = row.customerUuid ? customerRows.constFind(*row.customerUuid) : customerRows.cend();
             if (stored != customerRows.cend()) {
                 auto known = customers.constFind(stored->uuid);
                 if (known == customers.cend()) {
                     known = customers.insert(stored->uuid, CustomerRowMapper::toModel(*stored));
-                    if (known->id.isEmpty()) keys->customerRowUuidByKey.insert(customerKey(*known), stored->uuid);
+                    if ((*known)->id.isEmpty()) keys->customerRowUuidByKey.insert(customerKey(**known), stored->uuid);
                 }
                 customer = *known;
             }
@@ -307,7 +309,7 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     const qsizetype index = indexOf(order.id);
     if (index < 0) return;
     // An edit without customer details keeps the customer the order already has.
-    const bool keepCustomer = !order.customer.hasIdentity();
+    const bool keepCustomer = !order.customer->hasIdentity();
     if (keepCustomer) order.customer = orders_[index].customer;
     // Replayable: the captured order is copied, never moved out.
     replay_.apply([this, order, keepCustomer] {

@@ -34,7 +34,7 @@ bool Order::isFullyPaid() const { return balanceDue() < 0.005; }
 Json Order::toJson() const {
     Json json = Json::object();
     json["id"] = json::str(id);
-    json["customer"] = customer.toJson();
+    json["customer"] = customer->toJson();
     json["date"] = json::str(date);
     json["status"] = json::str(orderStatusName(status));
     json["amount"] = amount;

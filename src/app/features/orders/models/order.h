@@ -3,6 +3,7 @@
 #include "core/json/json_fwd.h"
 #include "features/branch/models/main_branch.h"
 #include "features/orders/models/customer.h"
+#include "features/orders/models/shared_customer.h"
 #include "features/orders/models/order_item.h"
 #include "features/orders/models/order_status.h"
 
@@ -17,7 +18,7 @@ namespace corvela {
 // none was set and the item subtotal stands in for it.
 struct Order {
     QString id;
-    Customer customer;
+    SharedCustomer customer;
     QString date; // "Mar 2025, 14:05pm"; the part before the comma is the month token
     OrderStatus status = OrderStatus::Pending;
     double amount = 0;

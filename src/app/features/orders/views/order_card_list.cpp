@@ -123,7 +123,7 @@ void OrderCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
                 Qt::AlignRight | Qt::AlignVCenter, amount);
     p->setFont(phoneFont(17, 800));
     const int nameHeight = p->fontMetrics().lineSpacing() * 2 + 2;
-    drawTwoLines(p, QRect(left, y, right - amountWidth - 12 - left, nameHeight), order->customer.name);
+    drawTwoLines(p, QRect(left, y, right - amountWidth - 12 - left, nameHeight), order->customer->name);
     y += nameHeight + 8;
 
     QPen dash(QColor(0xD8, 0xD2, 0xC8), 1, Qt::CustomDashLine);

@@ -135,10 +135,10 @@ QWidget *header(const Order &order, bool pillReacts, std::function<void()> onPil
     auto *row = new QHBoxLayout(customer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new InitialsAvatar(order.customer.name, 48, customer));
+    row->addWidget(new InitialsAvatar(order.customer->name, 48, customer));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel *name = text(order.customer.name, 17, 800, customer);
+    QLabel *name = text(order.customer->name, 17, 800, customer);
     name->setObjectName(QStringLiteral("customerName"));
     names->addWidget(name);
     const QString line = customerLine(order.customer);

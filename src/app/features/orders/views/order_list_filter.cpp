@@ -26,8 +26,8 @@ OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
     // The unit separator cannot be typed into the search box, so no match spans both.
     const QChar separator(0x1F);
     for (const Order &o : orders) {
-        names_.push_back(o.customer.name.toLower() + separator + o.id.toLower());
-        phones_.push_back(o.customer.phone.toLower());
+        names_.push_back(o.customer->name.toLower() + separator + o.id.toLower());
+        phones_.push_back(o.customer->phone.toLower());
         status_.push_back(o.status);
     }
     if (!sorts) return;
@@ -38,7 +38,7 @@ OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
     byName_.resize(n);
     std::iota(byName_.begin(), byName_.end(), 0);
     std::stable_sort(byName_.begin(), byName_.end(), [&](int a, int b) {
-        return QString::compare(orders.at(a).customer.name, orders.at(b).customer.name, Qt::CaseSensitive) < 0;
+        return QString::compare(orders.at(a).customer->name, orders.at(b).customer->name, Qt::CaseSensitive) < 0;
     });
 }
 

@@ -88,7 +88,7 @@ PalettePreview::PalettePreview(QWidget *place, const ShopAppearance &draft, std:
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         auto *left = new QVBoxLayout;
-        left->addWidget(text(o.customer.name, 15, 700, colors.kTextColor(), card));
+        left->addWidget(text(o.customer->name, 15, 700, colors.kTextColor(), card));
         left->addWidget(text(orderStatusName(o.status), 12, 500, kMutedGrey, card));
         row->addLayout(left, 1);
         row->addWidget(text(formatAmount(o.amount), 15, 700, colors.kTextColor(), card));
