@@ -146,38 +146,60 @@ void BM_fullOrderRead(benchmark::State &state) {
     AppDatabase db(QStringLiteral("bench_read"));
     auto fill = [](DbConnection &c) { c.execScript(QString::fromLatin1(kFill)); };
     test::runTask(db.transaction(fill));
+    const QByteArray shellRead = "SELECT * FROM orders WHERE deleted = 0;\n"
+                                 "SELECT * FROM order_items WHERE deleted = 0 ORDER BY rowid;\n";
     size_t rows = 0;
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuBefore = processCpuSeconds();
     int rounds = 0;
-    qint64 freeingNs = 0;
+    double ours = 0, shell = 0, ourBest = 1e9, shellBest = 1e9, ourCpu = 0, shellCpu = 0;
+    // The first round also maps the heap's fresh pages (on a virtual machine a few
+    // microseconds each), as a start-up does; later rounds reuse what the last one freed.
+    double firstRatio = 0, firstMs = 0;
+    qint64 ordersNs = 0, itemsNs = 0, freeingNs = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = processCpuSeconds();
         auto orders = test::runTask(db.allOrders());
+        const qint64 afterOrders = timer.nsecsElapsed();
         auto items = test::runTask(db.liveItemsByOrder());
+        ordersNs += afterOrders;
+        itemsNs += timer.nsecsElapsed() - afterOrders;
         rows = orders.size() + size_t(items.size());
         benchmark::DoNotOptimize(orders.data());
         // Still inside the measured time; shown apart as what the read's records cost to free.
-        QElapsedTimer freeing;
-        freeing.start();
+        const qint64 beforeFreeing = timer.nsecsElapsed();
         std::vector<OrderRow>().swap(orders);
         items = {};
-        freeingNs += freeing.nsecsElapsed();
+        const qint64 took = timer.nsecsElapsed();
+        freeingNs += took - beforeFreeing;
+        ourCpu += processCpuSeconds() - cpuBefore;
+        ours += double(took) / 1e9;
+        ourBest = std::min(ourBest, double(took) / 1e9);
+        // The shell reads the same file right after, so both meet the same load.
+        state.PauseTiming();
+        const double childrenBefore = childrenCpuSeconds();
+        const double shellTook = shellSeconds(file, shellRead);
+        shellCpu += childrenCpuSeconds() - childrenBefore;
+        shell += shellTook;
+        shellBest = std::min(shellBest, shellTook);
+        state.ResumeTiming();
+        if (rounds == 0) {
+            firstRatio = double(took) / 1e9 / shellTook;
+            firstMs = double(took) / 1e6;
+        }
         ++rounds;
     }
-    const double ours = double(timer.nsecsElapsed()) / 1e9 / rounds;
-    const double ourCpu = (processCpuSeconds() - cpuBefore) / rounds;
     test::runTask(db.close());
-    const double shellCpuBefore = childrenCpuSeconds();
-    const double shell = shellSeconds(file, "SELECT * FROM orders WHERE deleted = 0;\n"
-                                            "SELECT * FROM order_items WHERE deleted = 0 ORDER BY rowid;\n");
-    const double shellCpu = childrenCpuSeconds() - shellCpuBefore;
     state.counters["orders_plus_item_lists"] = double(rows);
     state.counters["shell_ratio"] = ours / shell;
-    state.counters["cpu_ms"] = ourCpu * 1e3;
-    state.counters["freeing_ms"] = double(freeingNs) / 1e6 / rounds;
-    state.counters["shell_cpu_ms"] = shellCpu * 1e3;
+    state.counters["best_ratio"] = ourBest / shellBest;
+    state.counters["first_ratio"] = firstRatio;
+    state.counters["first_ms"] = firstMs;
     state.counters["cpu_ratio"] = ourCpu / shellCpu;
+    state.counters["shell_ms"] = shell / rounds * 1e3;
+    state.counters["orders_ms"] = double(ordersNs) / 1e6 / rounds;
+    state.counters["items_ms"] = double(itemsNs) / 1e6 / rounds;
+    state.counters["freeing_ms"] = double(freeingNs) / 1e6 / rounds;
 }
 BENCHMARK(BM_fullOrderRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

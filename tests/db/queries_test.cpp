@@ -81,7 +81,7 @@ TEST_F(QueriesTest, ListsLeaveDeletedRowsOutWhileLookupsFindThem) {
     EXPECT_EQ(items.size(), 3);
     ASSERT_TRUE(items.contains(QStringLiteral("o1")));
     QStringList o1;
-    for (const auto &i : items[QStringLiteral("o1")]) o1 << i.name.value_or(QString());
+    for (const auto &i : items.value(QStringLiteral("o1"))) o1 << i.name.value_or(QString());
     EXPECT_EQ(o1, (QStringList{QStringLiteral("b"), QStringLiteral("a")})); // insertion order, deleted left out
     EXPECT_EQ(uuids(runTask(db_->itemsForOrder(QStringLiteral("o1")))), (QStringList{QStringLiteral("i1"), QStringLiteral("i3")}));
 
@@ -92,6 +92,37 @@ TEST_F(QueriesTest, ListsLeaveDeletedRowsOutWhileLookupsFindThem) {
     EXPECT_EQ(uuids(runTask(db_->allStaff())), QStringList{QStringLiteral("s1")});
     EXPECT_EQ(uuids(runTask(db_->allAttendance())), (QStringList{QStringLiteral("a1"), QStringLiteral("a3")}));
     EXPECT_EQ(uuids(runTask(db_->logsForStaff(QStringLiteral("s1")))), QStringList{QStringLiteral("a1")});
+}
+
+// Lines added to an order later lie apart from its first ones; each order must still
+// read back as all of its lines in rowid order, and only its own.
+TEST_F(QueriesTest, ItemsOfEachOrderReadTogetherWhereverTheirRowsLie) {
+    EXPECT_EQ(runTask(db_->liveItemsByOrder()).size(), 0);
+    // rowid order: a1 b1 a2 c1 b2 a3(deleted) a4 d1(deleted) b3
+    sql(QStringLiteral("INSERT INTO orders (uuid) VALUES ('A'), ('B'), ('C'), ('D');"
+                       "INSERT INTO order_items (uuid, order_uuid, deleted) VALUES ('a1', 'A', 0), ('b1', 'B', 0),"
+                       "('a2', 'A', 0), ('c1', 'C', 0), ('b2', 'B', 0), ('a3', 'A', 1), ('a4', 'A', 0),"
+                       "('d1', 'D', 1), ('b3', 'B', 0)"));
+    const auto items = runTask(db_->liveItemsByOrder());
+    auto uuidsOf = [&](const QString &order) {
+        QStringList out;
+        for (const auto &row : items.value(order)) {
+            EXPECT_EQ(row.orderUuid, order);
+            out << row.uuid;
+        }
+        return out;
+    };
+    const std::vector<std::pair<QString, QStringList>> expected{
+        {QStringLiteral("A"), {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a4")}},
+        {QStringLiteral("B"), {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}},
+        {QStringLiteral("C"), {QStringLiteral("c1")}},
+        {QStringLiteral("D"), {}},
+        {QStringLiteral("unknown"), {}},
+    };
+    for (const auto &[order, uuids] : expected) EXPECT_EQ(uuidsOf(order), uuids) << order.toStdString();
+    EXPECT_EQ(items.size(), 3);
+    EXPECT_FALSE(items.contains(QStringLiteral("D")));
+    EXPECT_EQ(items.rows().size(), 7u);
 }
 
 TEST_F(QueriesTest, PublicIdentifiersAreUniqueButMayBeMissing) {

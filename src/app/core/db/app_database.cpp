@@ -255,7 +255,7 @@ QCoro::Task<std::vector<OrderRow>> AppDatabase::allOrders() {
 QCoro::Task<std::optional<OrderRow>> AppDatabase::orderByPublicId(QString publicId) {
     return read([publicId](DbConnection &c) { return queries::orderByPublicId(c, publicId); });
 }
-QCoro::Task<QHash<QString, std::vector<OrderItemRow>>> AppDatabase::liveItemsByOrder() {
+QCoro::Task<ItemRowsByOrder> AppDatabase::liveItemsByOrder() {
     return read([](DbConnection &c) { return queries::liveItemsByOrder(c); });
 }
 QCoro::Task<std::vector<OrderItemRow>> AppDatabase::itemsForOrder(QString orderUuid) {

@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "core/db/db_call.h"
 #include "core/db/db_connection.h"
+#include "core/db/item_rows_by_order.h"
 #include "core/db/records.h"
 #include "core/db/schema_migrator.h"
 
@@ -125,7 +126,7 @@ public:
     // Records.
     QCoro::Task<std::vector<OrderRow>> allOrders();
     QCoro::Task<std::optional<OrderRow>> orderByPublicId(QString publicId);
-    QCoro::Task<QHash<QString, std::vector<OrderItemRow>>> liveItemsByOrder();
+    QCoro::Task<ItemRowsByOrder> liveItemsByOrder();
     QCoro::Task<std::vector<OrderItemRow>> itemsForOrder(QString orderUuid);
     QCoro::Task<QHash<QString, CustomerRow>> customersByUuid();
     QCoro::Task<std::vector<CustomerRow>> allCustomers();

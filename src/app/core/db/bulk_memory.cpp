@@ -17,8 +17,18 @@ void prefaultForWrite(void *data, std::size_t bytes) {
     // Whole pages inside the block only: the pages at its ends may hold other data.
     const std::uintptr_t begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(page - 1);
+    if (end <= begin) return;
+#if defined(MADV_HUGEPAGE)
+    // Where the system hands out 2 MiB pages on request, the block's whole 2 MiB spans
+    // take one each: a page-table entry per 512 small pages, the costly part of first
+    // touch on a virtual machine. Refused or unsupported, small pages serve as before.
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const std::uintptr_t hugeBegin = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t hugeEnd = end & ~(kHuge - 1);
+    if (hugeEnd > hugeBegin) madvise(reinterpret_cast<void *>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+#endif
     // A kernel without it says EINVAL; the pages then fault in one by one as before.
-    if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)bytes;

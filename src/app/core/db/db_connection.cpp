@@ -51,52 +51,56 @@ QString PreparedStatement::columnName(int column) const {
 }
 
 SqlValue PreparedStatement::value(int column) const {
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt_, column));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+    sqlite3_value *v = columnValue(column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
     case SQLITE_NULL: return {};
-    default: return textAt(column);
+    default: return textOf(v, column);
     }
 }
 
-QString PreparedStatement::textAt(int column) const {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-    const int size = sqlite3_column_bytes(stmt_, column);
+sqlite3_value *PreparedStatement::columnValue(int column) const { return sqlite3_column_value(stmt_, column); }
+
+bool PreparedStatement::isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+QString PreparedStatement::textOf(sqlite3_value *v, int column) const {
+    // Text first, then its length: the length is that of the text form.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const int size = sqlite3_value_bytes(v);
     if (texts_.size() <= size_t(column)) texts_.resize(size_t(column) + 1);
     return texts_[size_t(column)].text(text, size);
 }
 
-bool PreparedStatement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-
-bool PreparedStatement::readDirect(int column, QString &out) const {
-    if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return false;
-    out = textAt(column);
+bool PreparedStatement::readDirect(sqlite3_value *v, int column, QString &out) const {
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    out = textOf(v, column);
     return true;
 }
 
-bool PreparedStatement::readDirect(int column, qint64 &out) const {
-    if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
-    out = sqlite3_column_int64(stmt_, column);
+bool PreparedStatement::readDirect(sqlite3_value *v, int, qint64 &out) {
+    if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+    out = sqlite3_value_int64(v);
     return true;
 }
 
-bool PreparedStatement::readDirect(int column, double &out) const {
-    switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_FLOAT: out = sqlite3_column_double(stmt_, column); return true;
-    case SQLITE_INTEGER: out = double(sqlite3_column_int64(stmt_, column)); return true;
+bool PreparedStatement::readDirect(sqlite3_value *v, int, double &out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    case SQLITE_INTEGER: out = double(sqlite3_value_int64(v)); return true;
     default: return false;
     }
 }
 
-bool PreparedStatement::readDirect(int column, bool &out) const {
-    if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
-    out = sqlite3_column_int64(stmt_, column) != 0;
+bool PreparedStatement::readDirect(sqlite3_value *v, int, bool &out) {
+    if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+    out = sqlite3_value_int64(v) != 0;
     return true;
 }
 
-bool PreparedStatement::readDirect(int column, QDateTime &out) const {
-    if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return false;
-    const qint64 secs = sqlite3_column_int64(stmt_, column);
+bool PreparedStatement::readDirect(sqlite3_value *v, int, QDateTime &out) {
+    if (sqlite3_value_type(v) != SQLITE_INTEGER) return false;
+    const qint64 secs = sqlite3_value_int64(v);
     if (secs > records::kMaxDateTimeSeconds || secs < -records::kMaxDateTimeSeconds) return false;
     out = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC); // as readValue holds it
     return true;

@@ -10,12 +10,14 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace SQLite {
 class Database;
@@ -37,28 +39,32 @@ public:
 
     // Reads a column into a row record's field, as records::readValue does with value():
     // the common stored types straight from SQLite, the rest (and every failure) through
-    // readValue.
+    // readValue. The column's value is fetched once: each sqlite3_column_* call checks
+    // the statement and its error state again.
     template <typename T> void readField(int column, const ColumnDef &def, T &out) const {
-        if (!readDirect(column, out)) records::readValue(value(column), def, out);
+        if (!readDirect(columnValue(column), column, out)) records::readValue(value(column), def, out);
     }
     template <typename T> void readField(int column, const ColumnDef &def, std::optional<T> &out) const {
-        if (isNull(column)) {
+        sqlite3_value *v = columnValue(column);
+        if (isNull(v)) {
             out.reset();
             return;
         }
         if (!out) out.emplace();
-        if (!readDirect(column, *out)) records::readValue(value(column), def, out);
+        if (!readDirect(v, column, *out)) records::readValue(value(column), def, out);
     }
 
 private:
-    bool isNull(int column) const;
-    QString textAt(int column) const;
+    // Valid until the next step; used on this connection's thread only.
+    sqlite3_value *columnValue(int column) const;
+    static bool isNull(sqlite3_value *v);
+    QString textOf(sqlite3_value *v, int column) const;
     // False when the stored type needs readValue's conversions or checks.
-    bool readDirect(int column, QString &out) const;
-    bool readDirect(int column, qint64 &out) const;
-    bool readDirect(int column, double &out) const;
-    bool readDirect(int column, bool &out) const;
-    bool readDirect(int column, QDateTime &out) const;
+    bool readDirect(sqlite3_value *v, int column, QString &out) const;
+    static bool readDirect(sqlite3_value *v, int column, qint64 &out);
+    static bool readDirect(sqlite3_value *v, int column, double &out);
+    static bool readDirect(sqlite3_value *v, int column, bool &out);
+    static bool readDirect(sqlite3_value *v, int column, QDateTime &out);
 
     sqlite3_stmt *stmt_;
     // Repeated texts of each column share one string for the length of the read.
@@ -106,6 +112,11 @@ public:
         std::vector<int> columnOfField;
         query(sql, params, [&](PreparedStatement &st) {
             if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
+            if (rows.size() == rows.capacity()) {
+                // Grown as the vector would, but with the new block's pages mapped at once.
+                rows.reserve(std::max<size_t>(64, rows.capacity() * 2));
+                prefaultForWrite(rows.data(), rows.capacity() * sizeof(Row));
+            }
             readInto(st, columnOfField, true, rows.emplace_back()); // in place: no row is moved
         });
         if (before != qsizetype(rows.size())) rowsLastRead_.insert(sql, qsizetype(rows.size()));

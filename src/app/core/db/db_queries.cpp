@@ -147,24 +147,8 @@ std::optional<OrderRow> orderByPublicId(DbConnection &db, const QString &publicI
     return first(db.selectRows<OrderRow>(QStringLiteral("SELECT * FROM \"orders\" WHERE \"public_id\" = ?"), {publicId}));
 }
 
-QHash<QString, std::vector<OrderItemRow>> liveItemsByOrder(DbConnection &db) {
-    QHash<QString, std::vector<OrderItemRow>> out;
-    // Items come in rowid order, mostly one order's lines after another: each run goes
-    // into its order's list at once, in a list of its exact size.
-    std::vector<OrderItemRow> run;
-    auto flush = [&] {
-        if (run.empty()) return;
-        std::vector<OrderItemRow> &items = out[run.front().orderUuid];
-        items.reserve(items.size() + run.size());
-        std::move(run.begin(), run.end(), std::back_inserter(items));
-        run.clear();
-    };
-    db.forEachRow<OrderItemRow>(kLiveItems, {}, [&](OrderItemRow &&row) {
-        if (!run.empty() && row.orderUuid != run.front().orderUuid) flush();
-        run.push_back(std::move(row));
-    });
-    flush();
-    return out;
+ItemRowsByOrder liveItemsByOrder(DbConnection &db) {
+    return ItemRowsByOrder(db.selectRows<OrderItemRow>(kLiveItems));
 }
 
 std::vector<OrderItemRow> itemsForOrder(DbConnection &db, const QString &orderUuid) {

@@ -4,6 +4,7 @@
 // query inside a queued write takes part in its transaction.
 
 #include "core/db/db_connection.h"
+#include "core/db/item_rows_by_order.h"
 #include "core/db/records.h"
 
 #include <QHash>
@@ -48,7 +49,7 @@ qint64 liveOrderCount(DbConnection &db);
 void forEachOrder(DbConnection &db, const std::function<void(OrderRow &&)> &onRow);
 void forEachLiveItem(DbConnection &db, const std::function<void(OrderItemRow &&)> &onRow);
 std::optional<OrderRow> orderByPublicId(DbConnection &db, const QString &publicId);
-QHash<QString, std::vector<OrderItemRow>> liveItemsByOrder(DbConnection &db);
+ItemRowsByOrder liveItemsByOrder(DbConnection &db);
 std::vector<OrderItemRow> itemsForOrder(DbConnection &db, const QString &orderUuid);
 QHash<QString, CustomerRow> customersByUuid(DbConnection &db);
 std::vector<CustomerRow> allCustomers(DbConnection &db);

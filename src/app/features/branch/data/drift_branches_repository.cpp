@@ -14,7 +14,7 @@ namespace corvela {
 
 namespace {
 
-const QString kDomain = QStringLiteral("branches");
+const QString kBranchesDomain = QStringLiteral("branches");
 
 const BranchesTable &table() {
     static const BranchesTable t;
@@ -110,7 +110,7 @@ void DriftBranchesRepository::add(Branch branch, bool enqueueSync) {
         BranchesCompanion keyed = row.copyWith(enqueueSync, ColumnValue<bool>(false));
         keyed.uuid = key;
         c.upsert(table(), keyed);
-        if (enqueueSync) logOp(c, kDomain, payload, nullIfEmpty(id), QStringLiteral("create"));
+        if (enqueueSync) logOp(c, kBranchesDomain, payload, nullIfEmpty(id), QStringLiteral("create"));
     };
     queueWrite(std::move(write), QStringLiteral("Adding a branch"));
     changed();
@@ -134,7 +134,7 @@ void DriftBranchesRepository::update(Branch branch, bool enqueueSync, const std:
         BranchesCompanion keyed = row;
         keyed.uuid = key;
         c.update(table(), keyed, QStringLiteral("\"uuid\" = ?"), {key});
-        if (enqueueSync) logOp(c, kDomain, payload, id, QStringLiteral("update"));
+        if (enqueueSync) logOp(c, kBranchesDomain, payload, id, QStringLiteral("update"));
     };
     queueWrite(std::move(write), QStringLiteral("Updating a branch"));
     changed();
@@ -162,7 +162,7 @@ void DriftBranchesRepository::remove(const QString &id, bool enqueueSync, const 
             if (enqueueSync) {
                 Json payload = Json::object();
                 payload["id"] = json::str(id);
-                logOp(c, kDomain, payload, id, QStringLiteral("delete"));
+                logOp(c, kBranchesDomain, payload, id, QStringLiteral("delete"));
             }
         }
     };
