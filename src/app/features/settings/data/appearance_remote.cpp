@@ -26,19 +26,17 @@ QCoro::Task<ShopAppearance> putAppearance(ApiClient api, Json payload, std::opti
     co_return readAnswer(answer);
 }
 
-const QString kAppearanceDomain = QStringLiteral("appearance");
-
 QCoro::Task<bool> refreshAppearance(ApiClient api) {
     const AppData::Generation started = AppData::generation();
     AppearanceRepository *repository = &AppData::appearance();
     const int session = AuthTokenStore::sessionChanged().value();
     if (!started.cacheOwner) co_return false;
-    auto queuedBefore = AppData::canApplyRemote(kAppearanceDomain, state_keys::kShopAppearance);
+    auto queuedBefore = AppData::canApplyRemote(AppearanceRepository::kDomain, state_keys::kShopAppearance);
     if (!co_await queuedBefore) co_return false;
     auto fetched = getAppearance(api);
     const ShopAppearance server = co_await fetched;
     if (!AppData::isCurrent(started) || AuthTokenStore::sessionChanged().value() != session) co_return false;
-    auto queuedAfter = AppData::canApplyRemote(kAppearanceDomain, state_keys::kShopAppearance);
+    auto queuedAfter = AppData::canApplyRemote(AppearanceRepository::kDomain, state_keys::kShopAppearance);
     const bool free = co_await queuedAfter;
     // The repository noted at the start is the open database's as long as the
     // generation holds.

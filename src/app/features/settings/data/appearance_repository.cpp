@@ -10,8 +10,6 @@ namespace corvela {
 
 namespace {
 
-const QString kAppearanceDomain = QStringLiteral("appearance");
-
 QString jsonText(const ShopAppearance &appearance) { return QString::fromStdString(appearance.toJson().dump()); }
 
 // What cannot be read falls back to the default palette; the text stays as it is until
@@ -32,7 +30,7 @@ ShopAppearance decodeAppearance(const std::optional<QString> &text) {
 void rebasePendingEdits(DbConnection &db, std::int64_t revision, const QString &acknowledged) {
     static const OpLogTable opLog;
     for (const auto &op : queries::pendingOps(db)) {
-        if (op.domain != kAppearanceDomain || op.opId == acknowledged || op.state != QLatin1String("pending")) continue;
+        if (op.domain != AppearanceRepository::kDomain || op.opId == acknowledged || op.state != QLatin1String("pending")) continue;
         Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("A queued color change"));
         const std::optional<std::int64_t> payloadRevision = json::readOptInt(payload, "revision");
         if (payloadRevision != revision - 1) continue;
@@ -81,7 +79,7 @@ QCoro::Task<void> AppearanceRepository::save(ShopAppearance appearance, bool enq
         if (!enqueueSync) {
             bool localEditWaiting = false;
             for (const auto &op : queries::pendingOps(db))
-                if (op.domain == kAppearanceDomain && acknowledgedOperation != op.opId) localEditWaiting = true;
+                if (op.domain == AppearanceRepository::kDomain && acknowledgedOperation != op.opId) localEditWaiting = true;
             if (localEditWaiting) {
                 // The user's colours stay; only the revision they are based on rises.
                 if (acknowledgedOperation && current.revision < revision) {
@@ -96,7 +94,7 @@ QCoro::Task<void> AppearanceRepository::save(ShopAppearance appearance, bool enq
         }
         queries::setStateValue(db, state_keys::kShopAppearance, jsonText(appearance));
         if (enqueueSync)
-            logOp(db, kAppearanceDomain, appearance.toJson(), state_keys::kShopAppearance, QStringLiteral("update"));
+            logOp(db, AppearanceRepository::kDomain, appearance.toJson(), state_keys::kShopAppearance, QStringLiteral("update"));
         outcome->next = appearance;
         outcome->changed = true;
     };

@@ -19,6 +19,9 @@ class DbWriteQueue;
 // the server's colours never overwrite edits that are still waiting to be sent.
 class AppearanceRepository {
 public:
+    // The operation-log domain of the palette's edits.
+    static inline const QString kDomain = QStringLiteral("appearance");
+
     AppearanceRepository(AppDatabase &database, DbWriteQueue &queue, std::function<void()> onChanged);
 
     // Never null. The object is replaced only when a new value is stored, so holders may

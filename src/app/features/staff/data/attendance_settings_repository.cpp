@@ -10,7 +10,7 @@ namespace corvela {
 
 namespace {
 
-const QString kAttendanceDomain = QStringLiteral("attendanceSettings");
+const QString kAttendanceSettingsDomain = QStringLiteral("attendanceSettings");
 
 AttendanceSettings decodeSettings(const QString &text) {
     return AttendanceSettings::fromJson(json::parseObjectText(text, QStringLiteral("The stored attendance settings")));
@@ -43,11 +43,11 @@ QCoro::Task<void> AttendanceSettingsRepository::save(AttendanceSettings settings
         if (!enqueueSync) {
             // The server's copy must not overwrite a local edit that has not reached it.
             for (const auto &op : queries::pendingOps(db))
-                if (op.domain == kAttendanceDomain && acknowledgedOperation != op.opId) return;
+                if (op.domain == kAttendanceSettingsDomain && acknowledgedOperation != op.opId) return;
         }
         queries::setStateValue(db, state_keys::kAttendanceSettings, QString::fromStdString(value.dump()));
         if (enqueueSync)
-            logOp(db, kAttendanceDomain, value, state_keys::kAttendanceSettings, QStringLiteral("update"));
+            logOp(db, kAttendanceSettingsDomain, value, state_keys::kAttendanceSettings, QStringLiteral("update"));
         *stored = true;
     };
     auto write = queue_.run(std::move(action));
