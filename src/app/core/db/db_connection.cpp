@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvela {
@@ -194,6 +195,17 @@ std::optional<SqlValue> DbConnection::scalar(const QString &sql, const SqlParams
         if (!out) out = st.value(0);
     });
     return out;
+}
+
+size_t DbConnection::grownCapacity(size_t size, size_t capacity, const QString &sql, const SqlParams &params) {
+    constexpr size_t kCountFrom = 4096;
+    if (size >= kCountFrom) {
+        // Runs beside the select on the same connection: nothing writes in between.
+        const auto count = scalar(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'), params);
+        const qint64 *rows = count ? std::get_if<qint64>(&*count) : nullptr;
+        if (rows && size_t(*rows) > size) return size_t(*rows);
+    }
+    return std::max<size_t>(64, capacity * 2);
 }
 
 qint64 DbConnection::userVersion() {

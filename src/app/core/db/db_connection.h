@@ -113,8 +113,7 @@ public:
         query(sql, params, [&](PreparedStatement &st) {
             if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
             if (rows.size() == rows.capacity()) {
-                // Grown as the vector would, but with the new block's pages mapped at once.
-                rows.reserve(std::max<size_t>(64, rows.capacity() * 2));
+                rows.reserve(grownCapacity(rows.size(), rows.capacity(), sql, params));
                 prefaultForWrite(rows.data(), rows.capacity() * sizeof(Row));
             }
             readInto(st, columnOfField, true, rows.emplace_back()); // in place: no row is moved
@@ -184,6 +183,10 @@ private:
         ~Reset();
     };
     PreparedStatement prepare(const QString &sql, const SqlParams &params);
+    // The next capacity of a select's list that is full: its whole size, counted once,
+    // when the result is large (a series of doublings maps and fills a fresh block each
+    // time, the costly part of a first read), else twice the last.
+    size_t grownCapacity(size_t size, size_t capacity, const QString &sql, const SqlParams &params);
     static std::vector<int> fieldColumns(const PreparedStatement &st, const TableDef &def);
     template <typename Row>
     static void readInto(const PreparedStatement &st, const std::vector<int> &columnOfField, bool missingIsNull,
