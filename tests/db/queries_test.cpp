@@ -125,6 +125,30 @@ TEST_F(QueriesTest, ItemsOfEachOrderReadTogetherWhereverTheirRowsLie) {
     EXPECT_EQ(items.rows().size(), 7u);
 }
 
+// A large list is sized from a count taken while it is read, and later reads from the
+// size of the last: every row must come back once, in storage order, either way, also
+// when the table grew or shrank between reads.
+TEST_F(QueriesTest, LargeListsReadEveryRowOnceWhateverTheirSizeWasBefore) {
+    auto fill = [this](int from, int to) {
+        sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                           "INSERT INTO orders (uuid, public_id) SELECT printf('o%06d', i), printf('TR-%06d', i) FROM n")
+                .arg(from)
+                .arg(to));
+    };
+    auto expectOrders = [this](int count) {
+        const auto rows = runTask(db_->allOrders());
+        ASSERT_EQ(rows.size(), size_t(count));
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(rows[size_t(i)].uuid, QStringLiteral("o%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+    };
+    fill(1, 5000);
+    expectOrders(5000);
+    fill(5001, 12000);
+    expectOrders(12000);
+    sql(QStringLiteral("UPDATE orders SET deleted = 1 WHERE uuid > 'o004000'"));
+    expectOrders(4000);
+}
+
 TEST_F(QueriesTest, PublicIdentifiersAreUniqueButMayBeMissing) {
     sql(QStringLiteral("INSERT INTO customers (uuid, public_id) VALUES ('c1', NULL), ('c2', NULL), ('c3', 'CUS-1')"));
     auto clash = [](DbConnection &c) {

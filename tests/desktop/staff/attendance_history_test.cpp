@@ -144,7 +144,9 @@ TEST_F(AttendanceHistoryTest, ManagerAndAuditorSeeAllRecordsWithoutStaffColumnOr
         auto *toggle = findByName<desk::BusyButton>(window_.get(), QStringLiteral("clock-toggle"));
         EXPECT_EQ(toggle->text(), QStringLiteral("Clock out"));
         EXPECT_TRUE(toggle->isEnabled());
-        if (role == QStringLiteral("manager")) ASSERT_TRUE(grab(QStringLiteral("attendance-manager")));
+        if (role == QStringLiteral("manager")) {
+            ASSERT_TRUE(grab(QStringLiteral("attendance-manager")));
+        }
         delete page;
     }
 }
