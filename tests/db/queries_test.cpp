@@ -147,6 +147,9 @@ TEST_F(QueriesTest, LargeListsReadEveryRowOnceWhateverTheirSizeWasBefore) {
     expectOrders(12000);
     sql(QStringLiteral("UPDATE orders SET deleted = 1 WHERE uuid > 'o004000'"));
     expectOrders(4000);
+    // A select that cannot be counted as a subquery (its closing semicolon) still reads whole.
+    auto all = [](DbConnection &c) { return c.selectRows<OrderRow>(QStringLiteral("SELECT * FROM \"orders\";")).size(); };
+    EXPECT_EQ(runTask(db_->read(all)), 12000u);
 }
 
 TEST_F(QueriesTest, PublicIdentifiersAreUniqueButMayBeMissing) {

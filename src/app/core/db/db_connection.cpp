@@ -200,10 +200,14 @@ std::optional<SqlValue> DbConnection::scalar(const QString &sql, const SqlParams
 size_t DbConnection::grownCapacity(size_t size, size_t capacity, const QString &sql, const SqlParams &params) {
     constexpr size_t kCountFrom = 4096;
     if (size >= kCountFrom) {
-        // Runs beside the select on the same connection: nothing writes in between.
-        const auto count = scalar(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'), params);
-        const qint64 *rows = count ? std::get_if<qint64>(&*count) : nullptr;
-        if (rows && size_t(*rows) > size) return size_t(*rows);
+        // Runs beside the select on the same connection: nothing writes in between. Only
+        // a hint: a select that cannot be wrapped so still reads, by doubling.
+        try {
+            const auto count = scalar(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QLatin1Char(')'), params);
+            const qint64 *rows = count ? std::get_if<qint64>(&*count) : nullptr;
+            if (rows && size_t(*rows) > size) return size_t(*rows);
+        } catch (const DatabaseError &) {
+        }
     }
     return std::max<size_t>(64, capacity * 2);
 }
