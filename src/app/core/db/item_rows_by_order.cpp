@@ -43,8 +43,9 @@ ItemRowsByOrder::ItemRowsByOrder(std::vector<OrderItemRow> rows) {
         next += span.count;
         filled.insert(rows[begin].orderUuid, 0);
     }
+    rows_.reserve(rows.size());
+    prefaultForWrite(rows_.data(), rows_.capacity() * sizeof(OrderItemRow));
     rows_.resize(rows.size());
-    prefaultForWrite(rows_.data(), rows_.size() * sizeof(OrderItemRow));
     for (const auto &[begin, end] : runs) {
         const QString key = rows[begin].orderUuid;
         size_t &done = filled[key];
