@@ -111,10 +111,12 @@ void report(benchmark::State &state, const QString &file, double ours, double rs
     state.counters["customers"] = double(AppData::customers().customers().size());
     state.counters["shell_ms"] = shell * 1e3;
     state.counters["shell_ratio"] = ours / shell;
-    state.counters["rss_MiB"] = residentMiB();
+    const double rss = residentMiB();
+    const double fileMiB = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
+    state.counters["rss_MiB"] = rss;
     state.counters["rss_anon_MiB"] = statusMiB("RssAnon");
-    state.counters["file_MiB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
-    state.counters["rss_per_file"] = residentMiB() / (double(QFileInfo(file).size()) / (1024.0 * 1024.0));
+    state.counters["file_MiB"] = fileMiB;
+    state.counters["rss_per_file"] = rss / fileMiB; // the ratio of the same reading, not a second one
 #if defined(__GLIBC__)
     // What the resident memory holds: blocks in use, and freed memory the heap keeps.
     const struct mallinfo2 heap = mallinfo2();

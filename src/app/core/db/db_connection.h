@@ -122,26 +122,14 @@ public:
         return rows;
     }
     template <typename Row, typename F> void forEachRow(const QString &sql, const SqlParams &params, F &&onRow) {
-        std::vector<int> columnOfField;
-        query(sql, params, [&](PreparedStatement &st) {
-            if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
-            Row row;
-            readInto(st, columnOfField, true, row);
-            onRow(std::move(row));
-        });
+        readEach<Row>(sql, params, true, onRow);
     }
 
     // A select of some of a table's columns, the other fields left at their defaults:
     // bulk reads skip what their callers never look at.
     template <typename Row, typename F>
     void forEachSelectedRow(const QString &sql, const SqlParams &params, F &&onRow) {
-        std::vector<int> columnOfField;
-        query(sql, params, [&](PreparedStatement &st) {
-            if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
-            Row row;
-            readInto(st, columnOfField, false, row);
-            onRow(std::move(row));
-        });
+        readEach<Row>(sql, params, false, onRow);
     }
 
     // Checked writes of change records (the records' integrity checks run first).
@@ -188,6 +176,16 @@ private:
     // time, the costly part of a first read), else twice the last.
     size_t grownCapacity(size_t size, size_t capacity, const QString &sql, const SqlParams &params);
     static std::vector<int> fieldColumns(const PreparedStatement &st, const TableDef &def);
+    template <typename Row, typename F>
+    void readEach(const QString &sql, const SqlParams &params, bool missingIsNull, F &onRow) {
+        std::vector<int> columnOfField;
+        query(sql, params, [&](PreparedStatement &st) {
+            if (columnOfField.empty()) columnOfField = fieldColumns(st, Row::tableDef());
+            Row row;
+            readInto(st, columnOfField, missingIsNull, row);
+            onRow(std::move(row));
+        });
+    }
     template <typename Row>
     static void readInto(const PreparedStatement &st, const std::vector<int> &columnOfField, bool missingIsNull,
                          Row &row) {

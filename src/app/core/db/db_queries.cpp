@@ -3,9 +3,6 @@
 #include "core/db/state_keys.h"
 #include "core/json/json_read.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace corvela::queries {
 
 namespace {

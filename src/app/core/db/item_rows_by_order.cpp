@@ -33,25 +33,23 @@ ItemRowsByOrder::ItemRowsByOrder(std::vector<OrderItemRow> rows) {
     }
     // Lines added to an order later lie apart from its first ones: gather each order's
     // rows, keeping their rowid order, orders in the order of their first row.
+    QHash<QString, size_t> writeAt;
+    writeAt.reserve(spans_.size());
     size_t next = 0;
-    QHash<QString, size_t> filled;
-    filled.reserve(spans_.size());
     for (const auto &[begin, end] : runs) {
-        if (filled.contains(rows[begin].orderUuid)) continue;
-        Span &span = spans_[rows[begin].orderUuid];
+        const QString &key = rows[begin].orderUuid;
+        if (writeAt.contains(key)) continue;
+        Span &span = spans_[key];
         span.begin = next;
+        writeAt.insert(key, next);
         next += span.count;
-        filled.insert(rows[begin].orderUuid, 0);
     }
     rows_.reserve(rows.size());
     prefaultForWrite(rows_.data(), rows_.capacity() * sizeof(OrderItemRow));
     rows_.resize(rows.size());
     for (const auto &[begin, end] : runs) {
-        const QString key = rows[begin].orderUuid;
-        size_t &done = filled[key];
-        const size_t at = spans_.value(key).begin + done;
-        for (size_t i = begin; i < end; ++i) rows_[at + (i - begin)] = std::move(rows[i]);
-        done += end - begin;
+        size_t &at = writeAt[rows[begin].orderUuid];
+        for (size_t i = begin; i < end; ++i) rows_[at++] = std::move(rows[i]);
     }
 }
 
