@@ -145,20 +145,29 @@ protected:
             EXPECT_EQ(localStaff, idsOf(shop().staff));
             EXPECT_TRUE(serverRecord(shop().staff, QStringLiteral("ST-1")).contains("pinHash"));
         }
-        if (!skip("branches", QStringLiteral("BR-1")))
+        if (!skip("branches", QStringLiteral("BR-1"))) {
             EXPECT_FALSE(serverRecord(shop().branches, QStringLiteral("BR-1")).is_null());
-        for (const AttendanceLog &log : AppData::staff().attendance())
-            if (!skip("attendance", log.id))
+        }
+        for (const AttendanceLog &log : AppData::staff().attendance()) {
+            if (!skip("attendance", log.id)) {
                 EXPECT_EQ(serverRecord(shop().attendance, log.id).value("staffId", std::string()), "ST-1");
-        if (!refused || refused->domain != QLatin1String("attendance"))
+            }
+        }
+        if (!refused || refused->domain != QLatin1String("attendance")) {
             EXPECT_EQ(shop().attendance.size(), size_t(AppData::staff().attendance().size()));
-        if (!skip("attendanceSettings", QStringLiteral("attendance_settings_v1")))
+        }
+        if (!skip("attendanceSettings", QStringLiteral("attendance_settings_v1"))) {
             EXPECT_EQ(shop().attendanceSettings["shiftStart"], "08:00");
-        if (!skip("appearance", QStringLiteral("shop_appearance_v1")))
+        }
+        if (!skip("appearance", QStringLiteral("shop_appearance_v1"))) {
             EXPECT_EQ(shop().appearance["presetId"], "sage");
-        if (!skip("shop", QString())) EXPECT_EQ(shop().profile["shopName"], "Bright Laundry");
-        if (!skip("notifications", json::anyToText(owner.id)))
+        }
+        if (!skip("shop", QString())) {
+            EXPECT_EQ(shop().profile["shopName"], "Bright Laundry");
+        }
+        if (!skip("notifications", json::anyToText(owner.id))) {
             EXPECT_FALSE(shop().notifications[0].value("readAt", Json()).is_null());
+        }
     }
 
     int cleanRunRequests() {

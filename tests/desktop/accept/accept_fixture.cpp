@@ -205,7 +205,8 @@ QString AcceptTest::focusName() {
 void AcceptTest::reactivate() const {
     app->activateWindow();
     QApplication::setActiveWindow(app.get());
-    QTest::qWaitForWindowActive(app.get());
+    // Offscreen windows may never report active; the calls above are what matter.
+    (void)QTest::qWaitForWindowActive(app.get());
 }
 
 bool AcceptTest::toastSays(const QString &text, std::chrono::milliseconds timeout) const {

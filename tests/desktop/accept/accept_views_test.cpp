@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                                false, true},
                       RoleCase{"sales", {"Dashboard", "Orders", "Customers", "Attendance", "Notifications", "Settings"},
                                true, false}),
-    [](const ::testing::TestParamInfo<RoleCase> &info) { return std::string(info.param.role); });
+    [](const ::testing::TestParamInfo<RoleCase> &role) { return std::string(role.param.role); });
 
 // Notices pushed by the server raise the badge and list first in the inbox; opening one
 // shows its order; "Mark all as read" drops the badge to none; the read marks reach the

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Dashboard", "Orders", "Customers", "Attendance", "Staff", "Notifications", "Settings"},
                  false},
         RoleCase{"sales", {"Dashboard", "Orders", "Customers", "Attendance", "Notifications", "Settings"}, true}),
-    [](const ::testing::TestParamInfo<RoleCase> &info) { return std::string(info.param.role); });
+    [](const ::testing::TestParamInfo<RoleCase> &role) { return std::string(role.param.role); });
 
 TEST_F(ShellTest, PagesLiveOnlyWhileTheirSectionIsShown) {
     openApp();
