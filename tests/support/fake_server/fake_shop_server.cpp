@@ -161,6 +161,7 @@ QString FakeShopServer::addShop(const QString &ownerPhone, const QString &passwo
     owner.id = nextId_++;
     owner.phone = ownerPhone;
     owner.password = password;
+    owner.passwordHash = passwordHashOf(password);
     owner.role = QStringLiteral("OWNER");
     shop.users << owner;
     const QString tenant = shop.tenant;
@@ -200,6 +201,7 @@ FakeUser FakeShopServer::addStaffUser(const QString &tenant, const QString &phon
     staff.id = shortId(QStringLiteral("USR")).toStdString();
     staff.phone = phone;
     staff.password = pin;
+    staff.passwordHash = passwordHashOf(pin);
     staff.role = QStringLiteral("ADMIN");
     staff.staffRole = staffRole;
     staff.staffId = shortId(QStringLiteral("ST"));
@@ -475,7 +477,11 @@ void FakeShopServer::writeRaw(Pending &pending, const QByteArray &raw, std::chro
 }
 
 FakeShopServer::Answer FakeShopServer::answer(const RecordedRequest &request) {
-    if (request.idempotencyKey.isEmpty()) return route(request);
+    if (request.idempotencyKey.isEmpty()) {
+        Answer answer = route(request);
+        if (request.method != QLatin1String("GET")) saveState();
+        return answer;
+    }
     // Keys are per shop; a repeat gets the first answer and changes nothing.
     const auto who = authenticate(request);
     const QString key = (who ? who->first : QString()) + QLatin1Char('|') + request.idempotencyKey;
@@ -483,6 +489,7 @@ FakeShopServer::Answer FakeShopServer::answer(const RecordedRequest &request) {
     if (stored != idempotent_.constEnd()) return *stored;
     Answer first = route(request);
     idempotent_.insert(key, first);
+    saveState();
     return first;
 }
 
@@ -590,7 +597,7 @@ FakeShopServer::Answer FakeShopServer::logIn(const RecordedRequest &request) {
                                  : QString();
     for (const FakeShop &candidate : std::as_const(shops_)) {
         for (const FakeUser &user : candidate.users) {
-            if (user.phone != phone || user.password != password || password.isEmpty()) continue;
+            if (user.phone != phone || password.isEmpty() || !passwordMatches(user.passwordHash, password)) continue;
             Json answer = message(QStringLiteral("Login successful"));
             answer["token"] = tokenFor(candidate.tenant, user).toStdString();
             return Answer{200, jsonBytes(answer), {}};

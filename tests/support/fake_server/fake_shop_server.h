@@ -49,7 +49,8 @@ struct RecordedRequest {
 struct FakeUser {
     Json id;            // a number for owners, text for staff
     QString phone;
-    QString password;
+    QString password;     // as the test set it; only the hash below is ever written down
+    QString passwordHash; // salted, as passwordHashOf makes it
     QString role;       // "OWNER", or "ADMIN" for a staff user with a database of its own
     QString branchId = QStringLiteral("BR-MAIN");
     QString staffRole;  // manager, sales or auditing for staff users
@@ -92,6 +93,10 @@ struct FakeShop {
     qint64 nextSerial = 1;
 };
 
+// A salted, slow hash of a password or PIN, and its check.
+QString passwordHashOf(const QString &password);
+bool passwordMatches(const QString &hash, const QString &password);
+
 class FakeShopServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -117,6 +122,12 @@ public:
     QUrl baseUrl() const;
 
     // --- state
+    // Keeps the shops in this file from now on: loads them from it, and writes the whole
+    // state back after every change (to a temporary file that then replaces it). A file that
+    // cannot be read is set aside under its own name with a suffix and the server starts
+    // empty; the result is then the line to tell the user. Tests leave it unset and keep
+    // everything in memory.
+    std::optional<QString> keepStateIn(const QString &path);
     // Registers a shop with its owner and returns the tenant.
     QString addShop(const QString &ownerPhone, const QString &password);
     FakeShop *shop(const QString &tenant);
@@ -218,6 +229,9 @@ private:
     // The shop and user of a request's valid, unexpired token.
     std::optional<QPair<QString, FakeUser>> authenticate(const RecordedRequest &request) const;
     void announceNewOrder(FakeShop &shop, const Json &order);
+    Json stateJson() const;
+    void loadState(const Json &state);
+    void saveState();
 
     QPointer<QSslServer> tcp_;
     quint16 port_ = 0;
@@ -233,6 +247,7 @@ private:
     // The status a WebSocket handshake was refused with, for missingHandler to write.
     std::optional<int> refusal_;
     bool noticeOnNewOrder_ = false;
+    QString stateFile_;
 };
 
 } // namespace corvela::test

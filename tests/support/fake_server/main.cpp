@@ -1,4 +1,5 @@
 // The fake shop server as a program, for demos: prints its port, then serves until killed.
+// With --state it keeps its shops in that file between runs.
 
 #include "fake_shop_server.h"
 
@@ -17,12 +18,18 @@ int main(int argc, char **argv) {
                                   corvela::test::FakeShopServer::defaultCertificatePath());
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Private key (PEM)."), QStringLiteral("file"),
                                  corvela::test::FakeShopServer::defaultKeyPath());
-    parser.addOptions({port, cert, key});
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   QStringLiteral("Keeps the shops in this file between runs (JSON)."),
+                                   QStringLiteral("file"));
+    parser.addOptions({port, cert, key, state});
     parser.process(app);
 
     corvela::test::FakeShopServer server;
     // Someone trying the application sees a notice arrive when they create an order.
     server.setNoticeOnNewOrder(true);
+    if (parser.isSet(state))
+        if (const std::optional<QString> problem = server.keepStateIn(parser.value(state)))
+            std::fprintf(stderr, "%s\n", qPrintable(*problem));
     const quint16 bound = server.start(quint16(parser.value(port).toUInt()), parser.value(cert), parser.value(key));
     if (bound == 0) {
         std::fprintf(stderr, "fake_shop_server: cannot listen\n");

@@ -1,47 +1,137 @@
 #include "fake_routes.h"
 
-#include <QDate>
-#include <QLocale>
+#include "core/clock.h"
+#include "features/analytics/models/analytics_period.h"
+#include "features/analytics/models/local_analytics.h"
+#include "features/analytics/models/order_months.h"
+#include "features/staff/models/attendance_log.h"
+
+#include <QSet>
 
 namespace corvela::test::routes {
 
 namespace {
 
-const char *const kStatuses[] = {"Pending", "Washing", "Drying", "Ready", "Delivered"};
+// The client's dashboard keeps one bar per month, the last for this month.
+constexpr int kTrendMonths = 6;
 
-// "thisMonth" counts the orders whose date begins with this month's token ("Mar 2025").
-bool inPeriod(const Json &order, const QString &period) {
-    if (period != QLatin1String("thisMonth")) return true;
-    const QString token = QLocale::c().toString(QDate::currentDate(), QStringLiteral("MMM yyyy"));
-    return text(order, "date").section(QLatin1Char(','), 0, 0).trimmed() == token;
+// Records that no longer read are left out of the figures rather than failing them.
+QList<Order> storedOrders(const FakeShop &shop) {
+    QList<Order> orders;
+    for (const Json &record : shop.orders) {
+        try {
+            orders << Order::fromJson(record);
+        } catch (const std::exception &) {
+        }
+    }
+    return orders;
+}
+
+// The staff with their status as the attendance tells it: an open shift means on shift
+// now, shifts that are all closed mean off shift; a member never clocked in keeps the
+// status on the record.
+QList<StaffMember> staffOnDuty(const FakeShop &shop) {
+    QSet<QString> open;
+    QSet<QString> clocked;
+    for (const Json &record : shop.attendance) {
+        try {
+            const AttendanceLog log = AttendanceLog::fromJson(record);
+            if (!log.staffId || !log.clockInAt) continue;
+            clocked.insert(*log.staffId);
+            if (!log.clockOutAt) open.insert(*log.staffId);
+        } catch (const std::exception &) {
+        }
+    }
+    QList<StaffMember> staff;
+    for (const Json &record : shop.staff) {
+        try {
+            StaffMember member = StaffMember::fromJson(record);
+            if (open.contains(member.id))
+                member.status = StaffStatus::onShift;
+            else if (clocked.contains(member.id) && member.status == StaffStatus::onShift)
+                member.status = StaffStatus::offShift;
+            staff << member;
+        } catch (const std::exception &) {
+        }
+    }
+    return staff;
+}
+
+Json optionalNumber(const std::optional<double> &value) { return value ? Json(*value) : Json(nullptr); }
+
+// Consecutive months ending with this one, so the client can lay local changes over the
+// bar of each order's month; a month without orders is a bar of 0.
+Json monthlyRevenue(const QList<Order> &orders, const QDateTime &now) {
+    Json months = Json::array();
+    const QDate today = now.toLocalTime().date();
+    for (int back = kTrendMonths - 1; back >= 0; --back) {
+        const QDate month = today.addMonths(-back);
+        const QDateTime inMonth(month, QTime(12, 0));
+        Json entry = Json::object();
+        entry["label"] = analytics::monthTokenOf(month).section(QLatin1Char(' '), 0, 0).toUpper().toStdString();
+        entry["value"] = buildAnalyticsSummary(orders, AnalyticsPeriod::thisMonth, inMonth).totalRevenue;
+        entry["isCurrent"] = back == 0;
+        months.push_back(std::move(entry));
+    }
+    return months;
 }
 
 } // namespace
 
 std::optional<Reply> analytics(const Call &call) {
     if (!call.is("GET", {"shop", "analytics"})) return std::nullopt;
-    const QString period = call.request.queryValue(QStringLiteral("period")).value_or(QString());
+    const AnalyticsPeriod period =
+        call.request.queryValue(QStringLiteral("period")) == QLatin1String("thisMonth") ? AnalyticsPeriod::thisMonth
+                                                                                        : AnalyticsPeriod::allTime;
+    const QDateTime now = Clock::now();
+    const QList<Order> orders = storedOrders(call.shop);
+    const QList<Order> inPeriod = forPeriod(orders, period, now);
+
+    const AnalyticsSummary summary = buildAnalyticsSummary(orders, period, now);
     Json stats = Json::object();
-    for (const char *status : kStatuses) stats[status] = 0;
-    int total = 0;
-    double revenue = 0;
+    for (const auto &[status, count] : statusDistribution(inPeriod)) stats[orderStatusName(status).toStdString()] = count;
+    stats["total"] = summary.orderVolume;
+
+    const ServiceAmounts byService = serviceRevenue(inPeriod);
+    Json services = Json::object();
+    for (ServiceType type : kServiceTypes) services[serviceTypeName(type).toStdString()] = serviceAmountOf(byService, type);
+
+    Json customers = Json::array();
+    for (const CustomerSpend &c : topCustomers(inPeriod))
+        customers.push_back({{"name", c.name.toStdString()},
+                             {"phone", c.phone.toStdString()},
+                             {"orderCount", c.orderCount},
+                             {"spend", c.spend}});
+
+    const TeamSnapshot team = teamSnapshot(staffOnDuty(call.shop));
+    const AnalyticsDeltas deltas = buildAnalyticsDeltas(orders, now);
+
     Json recent = Json::array();
     for (const Json &order : call.shop.orders) {
-        if (!inPeriod(order, period)) continue;
-        ++total;
-        const std::string status = text(order, "status").toStdString();
-        if (stats.contains(status)) stats[status] = stats[status].get<int>() + 1;
-        if (status == "Delivered" && order.contains("amount") && order["amount"].is_number())
-            revenue += order["amount"].get<double>();
-        if (recent.size() < 5) recent.push_back(shapedOrder(order, call.shop));
+        if (recent.size() >= 5) break;
+        try {
+            if (!forPeriod({Order::fromJson(order)}, period, now).isEmpty()) recent.push_back(shapedOrder(order, call.shop));
+        } catch (const std::exception &) {
+        }
     }
-    stats["total"] = total;
+
     Json data = Json::object();
-    data["orderStats"] = stats;
-    data["totalRevenue"] = revenue;
-    data["orderVolume"] = total;
-    data["avgOrderValue"] = total ? revenue / total : 0.0;
-    data["deliveredRate"] = total ? stats["Delivered"].get<int>() * 100.0 / total : 0.0;
+    data["orderStats"] = std::move(stats);
+    data["totalRevenue"] = summary.totalRevenue;
+    data["orderVolume"] = summary.orderVolume;
+    data["avgOrderValue"] = summary.avgOrderValue;
+    data["deliveredRate"] = summary.deliveredRate;
+    data["deltas"] = {{"revenue", optionalNumber(deltas.revenue)},
+                      {"volume", optionalNumber(deltas.volume)},
+                      {"avgValue", optionalNumber(deltas.avgValue)},
+                      {"deliveredRate", optionalNumber(deltas.deliveredRate)}};
+    data["serviceBreakdown"] = std::move(services);
+    data["topCustomers"] = std::move(customers);
+    data["teamSnapshot"] = {{"onShift", team.onShift},
+                            {"total", team.total},
+                            {"avgRating", team.avgRating},
+                            {"avgReliability", team.avgReliability}};
+    data["monthlyRevenue"] = monthlyRevenue(orders, now);
     data["recentOrders"] = std::move(recent);
     return ok(std::move(data));
 }
