@@ -1,5 +1,6 @@
 // The analytics screen and its charts.
 
+#include "figures_fixture.h"
 #include "home_fixture.h"
 
 #include "features/analytics/views/analytics_chart_math.h"
@@ -189,6 +190,51 @@ TEST_P(HomeWindowTest, AnalyticsInBothPeriodsWithTheSkeletonBetween) {
     grab(window.get(), QStringLiteral("analytics_all_time"));
     view->column()->verticalScrollBar()->setValue(view->column()->verticalScrollBar()->maximum());
     grab(window.get(), QStringLiteral("analytics_all_time_bottom"));
+}
+
+// A shop's history on the server: every card of the screen is filled and adds up from
+// the orders and staff (see the fixture for the sums).
+TEST_F(HomeTest, TheScreenOverAShopsHistory) {
+    const QDate today = Clock::now().date();
+    seedShopHistory(shop(), today);
+    openHome(kPhoneSmall);
+    ASSERT_TRUE(homeLoaded());
+    nav()->open(RouteRequests::analytics());
+    settle();
+    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    ASSERT_TRUE(view);
+    click(view->toggle(), view->toggle()->segmentRect(AnalyticsPeriod::allTime).center());
+    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading() && view->figuresBox(); }));
+    QTest::qWait(400); // the series animate in
+    QWidget *box = view->figuresBox();
+    EXPECT_EQ(box->findChild<AnalyticsGrid *>()->figures(),
+              QStringList({"GH\u20B5 350.00", "6", "GH\u20B5 58.33", "83%"}));
+    QStringList trend;
+    for (QLabel *label : box->findChild<RevenueTrendsChart *>()->monthLabels()) trend << label->text().toUpper();
+    EXPECT_EQ(trend, QStringList({monthLabel(today, 5), monthLabel(today, 4), monthLabel(today, 3), monthLabel(today, 2),
+                                  monthLabel(today, 1), monthLabel(today, 0)}));
+    QStringList values;
+    for (QLabel *label : box->findChild<RevenueTrendsChart *>()->valueLabels()) values << label->text();
+    EXPECT_EQ(values, QStringList({"0", "0", "25", "40", "90", "195"}));
+    // Each figure stands over its own month, also for a month of nothing.
+    auto *chart = box->findChild<RevenueTrendsChart *>();
+    for (int i = 0; i < chart->valueLabels().size(); ++i) {
+        const QRect value = chart->valueLabels().at(i)->geometry();
+        const QRect month = chart->monthLabels().at(i)->geometry();
+        EXPECT_LE(std::abs(value.center().x() - month.center().x()), 1) << i;
+        EXPECT_LT(value.bottom(), month.top()) << i;
+    }
+    EXPECT_EQ(box->findChild<ServiceBreakdownChart *>()->rowTexts(),
+              QStringList({"Dry Clean 34% of revenue", "Wash & Fold 29% of revenue", "Special Care 26% of revenue",
+                           "Ironing 11% of revenue"}));
+    EXPECT_EQ(box->findChild<TopCustomersCard *>()->rows(), 3);
+    EXPECT_EQ(box->findChild<TeamSnapshotCard *>()->tileValues(), QStringList({"1/2", "4.3", "89%"}));
+    auto *bar = view->column()->verticalScrollBar();
+    for (int page = 0; page < 4; ++page) {
+        bar->setValue(page * view->column()->viewport()->height());
+        grab(window.get(), QStringLiteral("analytics_history_%1").arg(page));
+        if (bar->value() == bar->maximum()) break;
+    }
 }
 
 } // namespace

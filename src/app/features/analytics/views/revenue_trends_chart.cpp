@@ -158,16 +158,17 @@ void RevenueTrendsChart::placeLabels() {
     const QRectF plot = chart_->plotArea();
     series_->setBarWidth(std::clamp(kBarWidth / (plot.width() / n), 0.05, 0.9));
     for (int i = 0; i < n; ++i) {
-        const double cx = (i + 0.5) / n * width();
-        const double cy = (1 - months_.at(i).value / scale_.top - 0.025) * height();
+        // Both labels sit on their bar's centre line in the plot: the value just above the
+        // bar's top (on the axis for a month of nothing), the month below the axis.
+        const double cx = plot.left() + (i + 0.5) * plot.width() / n;
+        const double top = plot.bottom() - std::clamp(months_.at(i).value / scale_.top, 0.0, 1.0) * plot.height();
         QLabel *value = values_.at(i);
         value->adjustSize();
-        value->move(int(cx - value->width() / 2.0), int(cy - value->height() / 2.0));
+        value->move(int(cx - value->width() / 2.0), int(top - value->height() - 2));
         value->raise();
         QLabel *month = monthLabels_.at(i);
         month->adjustSize();
-        const double mx = plot.left() + (i + 0.5) * plot.width() / n;
-        month->move(int(mx - month->width() / 2.0), int(plot.bottom() + 6));
+        month->move(int(cx - month->width() / 2.0), int(plot.bottom() + 6));
         month->raise();
     }
 }
