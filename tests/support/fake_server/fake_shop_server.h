@@ -47,13 +47,13 @@ struct RecordedRequest {
 
 // An account that can sign in.
 struct FakeUser {
-    Json id;            // a number for owners, text for staff
+    Json id;              // a number for owners, text for staff
     QString phone;
     QString password;     // as the test set it; only the hash below is ever written down
     QString passwordHash; // salted, as passwordHashOf makes it
-    QString role;       // "OWNER", or "ADMIN" for a staff user with a database of its own
+    QString role;         // "OWNER", or "ADMIN" for a staff user with a database of its own
     QString branchId = QStringLiteral("BR-MAIN");
-    QString staffRole;  // manager, sales or auditing for staff users
+    QString staffRole;    // manager, sales or auditing for staff users
     QString staffId;
 };
 
