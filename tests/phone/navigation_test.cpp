@@ -341,7 +341,7 @@ TEST_F(NavigationTest, TheFirstTapAfterGoingBackCounts) {
     authState().setLoggedIn(true, true);
     settle();
     ASSERT_EQ(path(), QStringLiteral("/home"));
-    nav()->open(RouteRequests::settings());
+    nav()->open(RouteRequests::settingsAbout());
     settle();
     auto *bar = nav()->currentPage()->findChild<SubAppBar *>();
     ASSERT_NE(bar, nullptr);
