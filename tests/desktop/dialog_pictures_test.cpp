@@ -30,14 +30,6 @@
 namespace corvela::test {
 namespace {
 
-ShopAppearance paletteNamed(const QString &id) {
-    for (const auto &[label, appearance] : ShopAppearance::presets())
-        if (appearance.presetId == id) return appearance;
-    return ShopAppearance::defaultAppearance();
-}
-
-QString dialogPicture(const QString &name) { return QStringLiteral(CORVELA_PICTURES_DIR "/") + name; }
-
 bool closeTo(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
 }
@@ -52,7 +44,7 @@ protected:
         window_->resize(1280, 800);
         auto *layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        interface_ = buildGallery(paletteNamed(GetParam())).release();
+        interface_ = buildGallery(galleryPalette(GetParam())).release();
         layout->addWidget(interface_);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -82,7 +74,7 @@ protected:
         const QImage button = primary->grab().toImage();
         EXPECT_TRUE(closeTo(button.pixelColor(8, button.height() / 2), accent_))
             << name.toStdString() << " " << button.pixelColor(8, button.height() / 2).name().toStdString();
-        EXPECT_TRUE(saveGrab(window_.get(), dialogPicture(QStringLiteral("dialog-%1-%2.png").arg(name, GetParam()))));
+        EXPECT_TRUE(saveGrab(window_.get(), galleryPicture(QStringLiteral("dialog-%1-%2.png").arg(name, GetParam()))));
         dialog->reject();
         runTask(std::move(task));
     }
@@ -118,7 +110,7 @@ TEST_P(DialogPicturesTest, MenusAndSuggestionsWearTheTheme) {
     standard->popup(window_->mapToGlobal(QPoint(420, 260)));
     ASSERT_TRUE(waitUntil([&] { return standard->isVisible(); }));
     expectRoundedCorners(standard, "text box menu");
-    EXPECT_TRUE(saveGrab(window_.get(), dialogPicture(QStringLiteral("menu-textbox-%1.png").arg(GetParam()))));
+    EXPECT_TRUE(saveGrab(window_.get(), galleryPicture(QStringLiteral("menu-textbox-%1.png").arg(GetParam()))));
     standard->close();
     delete standard;
 
@@ -135,7 +127,7 @@ TEST_P(DialogPicturesTest, MenusAndSuggestionsWearTheTheme) {
     ASSERT_TRUE(waitUntil([&] { return status->isVisible(); }));
     expectRoundedCorners(menu, "menu");
     expectRoundedCorners(status, "submenu");
-    EXPECT_TRUE(saveGrab(window_.get(), dialogPicture(QStringLiteral("menu-submenu-%1.png").arg(GetParam()))));
+    EXPECT_TRUE(saveGrab(window_.get(), galleryPicture(QStringLiteral("menu-submenu-%1.png").arg(GetParam()))));
     status->close();
     menu->close();
 
@@ -153,7 +145,7 @@ TEST_P(DialogPicturesTest, MenusAndSuggestionsWearTheTheme) {
     // The completer keeps its list out of the window's family: laid over by hand.
     QImage picture = grabWithPopups(window_.get());
     QPainter(&picture).drawImage(list->mapToGlobal(QPoint(0, 0)) - window_->mapToGlobal(QPoint(0, 0)), shown);
-    EXPECT_TRUE(picture.save(dialogPicture(QStringLiteral("suggestions-%1.png").arg(GetParam()))));
+    EXPECT_TRUE(picture.save(galleryPicture(QStringLiteral("suggestions-%1.png").arg(GetParam()))));
     list->hide();
 }
 
