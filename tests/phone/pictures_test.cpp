@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -239,6 +240,19 @@ TEST_P(PicturesTest, SheetsAndDialogs) {
     save(QStringLiteral("menu"));
     menu->close();
     delete menu;
+
+    // The choice list of a drop-down: the same rounded panel, no square window behind it.
+    auto *drop = new PhoneDropDown({QStringLiteral("Manager"), QStringLiteral("Sales"), QStringLiteral("Auditing")}, page);
+    drop->setGeometry(24, 140, 240, 52);
+    drop->show();
+    drop->showPopup();
+    QWidget *list = drop->view()->window();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    EXPECT_TRUE(list->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(list->mask().contains(QPoint(0, 0)));
+    save(QStringLiteral("drop_down"));
+    drop->hidePopup();
+    delete drop;
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PicturesTest,
