@@ -167,6 +167,14 @@ QWidget *detailPane(QWidget *parent) {
 
 } // namespace
 
+ShopAppearance galleryPalette(const QString &id) {
+    for (const auto &[label, appearance] : ShopAppearance::presets())
+        if (appearance.presetId == id) return appearance;
+    return ShopAppearance::defaultAppearance();
+}
+
+QString galleryPicture(const QString &name) { return QStringLiteral(CORVELA_PICTURES_DIR "/") + name; }
+
 std::unique_ptr<QWidget> buildGallery(const ShopAppearance &appearance) {
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("gallery"));

@@ -16,34 +16,26 @@
 namespace corvela::test {
 namespace {
 
-ShopAppearance preset(const QString &id) {
-    for (const auto &[label, appearance] : ShopAppearance::presets())
-        if (appearance.presetId == id) return appearance;
-    return ShopAppearance::defaultAppearance();
-}
-
-QString picture(const QString &name) { return QStringLiteral(CORVELA_PICTURES_DIR "/") + name; }
-
 // Every control in both palettes, grabbed to PNG for a person to compare with the
 // reference pictures; the test itself checks that the pictures were written.
 TEST(GalleryTest, EveryControlInForestAndSlate) {
     desk::ToastTimings::setScale(0.01);
     for (const QString &id : {QStringLiteral("forest"), QStringLiteral("slate")}) {
-        auto window = buildGallery(preset(id));
+        auto window = buildGallery(galleryPalette(id));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         findByName<QLineEdit>(window.get(), QStringLiteral("galleryAmount"))->setFocus();
         desk::showToast(window.get(), QStringLiteral("ORD-1A2B3C4D saved for Ama Mensah, GH\u20B5 48.00 paid."));
         ASSERT_TRUE(waitForToast(window.get()));
         EXPECT_EQ(window->size(), QSize(1280, 800));
-        EXPECT_TRUE(saveGrab(window.get(), picture(QStringLiteral("gallery-%1.png").arg(id))));
+        EXPECT_TRUE(saveGrab(window.get(), galleryPicture(QStringLiteral("gallery-%1.png").arg(id))));
 
         // The same window with a question open over it, and a menu at the pointer.
         auto task = desk::confirm(window.get(), QStringLiteral("Delete order?"),
                                   QStringLiteral("ORD-1A2B3C4D and its payments go for good."), QStringLiteral("Delete"),
                                   true);
         ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
-        EXPECT_TRUE(saveGrab(window.get(), picture(QStringLiteral("dialog-%1.png").arg(id))));
+        EXPECT_TRUE(saveGrab(window.get(), galleryPicture(QStringLiteral("dialog-%1.png").arg(id))));
         pressKeyOnFocus(Qt::Key_Escape);
         EXPECT_FALSE(runTask(std::move(task)));
 
@@ -54,7 +46,7 @@ TEST(GalleryTest, EveryControlInForestAndSlate) {
         menu->addAction(QStringLiteral("Delete"));
         menu->showAt(window->mapToGlobal(QPoint(700, 300)));
         ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
-        EXPECT_TRUE(saveGrab(window.get(), picture(QStringLiteral("menu-%1.png").arg(id))));
+        EXPECT_TRUE(saveGrab(window.get(), galleryPicture(QStringLiteral("menu-%1.png").arg(id))));
         menu->close();
     }
     desk::ToastTimings::setScale(1.0);

@@ -4,6 +4,8 @@
 #include "phone_server_fixture.h"
 
 #include "features/customers/views/customer_profile_view.h"
+#include "features/home/views/bottom_nav_bar.h"
+#include "features/home/views/navigation_cubit.h"
 #include "features/orders/views/all_orders_view.h"
 #include "features/branch/views/branch_management_view.h"
 #include "features/orders/views/new_order_review_save.h"
@@ -18,6 +20,8 @@
 #include "phone_widgets/sub_app_bar.h"
 
 #include <QLineEdit>
+#include <QTest>
+#include <QWindow>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -327,6 +331,29 @@ TEST_F(NavigationTest, SignUpSecretsNeverReachTheLogOrOutliveTheirRoutes) {
     EXPECT_FALSE(all.contains(pin));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(pins.use_count(), 1) << "no route or page keeps the record";
+}
+
+// While the page that was left still slides away, the page beneath is already there: a
+// tap on it counts, as the platform delivers it (through the window, not to the widget).
+TEST_F(NavigationTest, TheFirstTapAfterGoingBackCounts) {
+    PhoneTimings::set(PhoneTimings{}); // the real 300 ms
+    openApp();
+    authState().setLoggedIn(true, true);
+    settle();
+    ASSERT_EQ(path(), QStringLiteral("/home"));
+    nav()->open(RouteRequests::settingsAbout());
+    settle();
+    auto *bar = nav()->currentPage()->findChild<SubAppBar *>();
+    ASSERT_NE(bar, nullptr);
+    click(reinterpret_cast<QWidget *>(bar->backButton()));
+    ASSERT_TRUE(nav()->transition()->running());
+    auto *tabs = nav()->currentPage()->findChild<BottomNavBar *>();
+    ASSERT_NE(tabs, nullptr);
+    QWidget *customers = tabs->button(2);
+    const QPoint at = customers->mapTo(window.get(), customers->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+    EXPECT_EQ(NavigationCubit::of(customers)->index(), 2);
 }
 
 TEST_F(NavigationTest, PagesSlideAndFadeInLinearlyAndBackOnPop) {

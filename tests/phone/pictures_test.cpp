@@ -29,6 +29,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -226,6 +228,31 @@ TEST_P(PicturesTest, SheetsAndDialogs) {
     save(QStringLiteral("sheet_time"));
     pressKey(time, Qt::Key_Escape);
     EXPECT_FALSE(runTask(std::move(chosen)).isValid());
+
+    // A menu is a rounded panel whose window corners are cut away.
+    auto *menu = new QMenu(page);
+    for (const char *text : {"Newest first", "Oldest first", "Highest balance"}) menu->addAction(QString::fromLatin1(text));
+    menu->popup(page->mapToGlobal(QPoint(page->width() - 220, 120)));
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    EXPECT_TRUE(menu->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(menu->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(menu->mask().contains(menu->rect().center()));
+    save(QStringLiteral("menu"));
+    menu->close();
+    delete menu;
+
+    // The choice list of a drop-down: the same rounded panel, no square window behind it.
+    auto *drop = new PhoneDropDown({QStringLiteral("Manager"), QStringLiteral("Sales"), QStringLiteral("Auditing")}, page);
+    drop->setGeometry(24, 140, 240, 52);
+    drop->show();
+    drop->showPopup();
+    QWidget *list = drop->view()->window();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    EXPECT_TRUE(list->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(list->mask().contains(QPoint(0, 0)));
+    save(QStringLiteral("drop_down"));
+    drop->hidePopup();
+    delete drop;
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, PicturesTest,

@@ -4,6 +4,7 @@
 #include "desktop/desktop_colors.h"
 #include "ui/appearance_cache.h"
 #include "ui/fonts.h"
+#include "ui/popup_windows.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -138,8 +139,9 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
       << QStringLiteral("QMenu::item:selected { background-color: %1; }").arg(hover)
       << QStringLiteral("QMenu::item:disabled { color: %1; }").arg(text3)
       << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }").arg(line)
+      // The completer sizes its list for a frame of 3 px a side: more would scroll.
       << QStringLiteral("QListView[role=\"suggestions\"] { background-color: #FFFFFF; border: 1px solid %1;"
-                        " border-radius: 8px; padding: 4px; outline: none; color: %2; font-size: 14px; }")
+                        " border-radius: 8px; padding: 2px 4px; outline: none; color: %2; font-size: 14px; }")
              .arg(line, text)
       << QStringLiteral("QListView[role=\"suggestions\"]::item { padding: 7px 10px; border-radius: 4px; }")
       << QStringLiteral("QListView[role=\"suggestions\"]::item:selected, QListView[role=\"suggestions\"]::item:hover"
@@ -256,6 +258,7 @@ void DesktopTheme::applyTo(QWidget *root) const {
     // only one shown, so the application font is the theme's.
     QApplication::setFont(font);
     root->setStyleSheet(styleSheet);
+    finishPopupMenus();
 }
 
 DesktopTheme desktopTheme(const ShopAppearance &appearance) {
@@ -281,6 +284,22 @@ std::shared_ptr<const DesktopTheme> desktopThemeAt(const QWidget *place) {
     static const auto *forest =
         new std::shared_ptr<const DesktopTheme>(std::make_shared<const DesktopTheme>(desktopTheme(ShopAppearance::defaultAppearance())));
     return *forest;
+}
+
+QWidget *desktopThemeRoot(QWidget *place) {
+    for (QWidget *w = place; w; w = w->parentWidget())
+        if (w->property(kThemeProperty).isValid()) return w;
+    return place ? place->window() : nullptr;
+}
+
+void adoptDesktopTheme(QWidget *window, const QWidget *place) {
+    const auto theme = desktopThemeAt(place);
+    const QVariant held = window->property(kThemeProperty);
+    if (held.isValid() && held.value<std::shared_ptr<const DesktopTheme>>() == theme) return;
+    window->setProperty(kThemeProperty, QVariant::fromValue(theme));
+    window->setPalette(theme->palette);
+    window->setFont(theme->font);
+    window->setStyleSheet(theme->styleSheet);
 }
 
 } // namespace corvela

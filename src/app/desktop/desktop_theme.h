@@ -86,6 +86,14 @@ std::shared_ptr<const DesktopTheme> cachedDesktopTheme(const std::shared_ptr<con
 // The theme in force at place, or the forest theme outside every desktop theme.
 std::shared_ptr<const DesktopTheme> desktopThemeAt(const QWidget *place);
 
+// The widget carrying the theme in force at place (its window outside every theme).
+// Windows opened over the interface hang below it, so the style sheet reaches them.
+QWidget *desktopThemeRoot(QWidget *place);
+
+// Gives a window that cannot hang below the themed widgets (a completer's list, which
+// the completer takes out of its parent) the theme in force at place.
+void adoptDesktopTheme(QWidget *window, const QWidget *place);
+
 // The text styles without a widget at hand (they do not depend on the palette).
 const DesktopTextStyles &desktopTextStyles();
 

@@ -24,6 +24,9 @@ void PageTransition::start(QPixmap picture, bool forwards, std::chrono::millisec
     slide_ = slide;
     done_ = std::move(done);
     progress_ = forwards ? 0.0 : 1.0;
+    // Going back, the page beneath is already the live one: a tap while the old page
+    // slides away is meant for it. Going forwards the page beneath is being left.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !forwards);
     setGeometry(parentWidget()->rect());
     show();
     raise();

@@ -2,6 +2,7 @@
 
 #include "phone_widgets/phone_style.h"
 #include "ui/main_app_colors.h"
+#include "ui/popup_windows.h"
 
 #include <QAbstractItemView>
 #include <QListView>
@@ -23,6 +24,10 @@ PhoneDropDown::PhoneDropDown(const QStringList &items, QWidget *parent) : QCombo
                                  " QComboBox QAbstractItemView::item:selected { background: %2; color: %1; }")
                       .arg(colors.kTextColor().name(), withAlpha(colors.kPrimaryColor(), 0.12).name(QColor::HexArgb),
                            kHairline.name()));
+    // The list's own window must not show square corners around the rounded list.
+    QWidget *popup = view()->window();
+    popup->setAttribute(Qt::WA_TranslucentBackground);
+    keepRoundedMask(popup, 12);
 }
 
 void PhoneDropDown::paintEvent(QPaintEvent *event) {

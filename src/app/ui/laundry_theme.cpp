@@ -3,6 +3,7 @@
 #include "ui/appearance_cache.h"
 #include "ui/fonts.h"
 #include "ui/main_app_colors.h"
+#include "ui/popup_windows.h"
 
 #include <QChildEvent>
 #include <QPointer>
@@ -138,6 +139,19 @@ QString styleSheetFor(const LaundryColors &c, const LaundryColorScheme &s) {
                             " margin: 0px; }")
                  .arg(surface)
           << QStringLiteral("QDialog, *[laundryRole=\"dialog\"] { background-color: %1; border-radius: 24px; }").arg(bg)
+          // Menus are rounded windows like the dialogs (their corners: ui/popup_windows).
+          << QStringLiteral("QMenu { background-color: %1; border: 1px solid %2; border-radius: 8px; padding: 6px 4px; }")
+                 .arg(surface, outline)
+          << QStringLiteral("QMenu::item { color: %1; padding: 10px 24px 10px 14px; border-radius: 6px;"
+                            " font-family: \"%3\"; font-size: %2px; background: transparent; }")
+                 .arg(text)
+                 .arg(kBodySize)
+                 .arg(kTextFontFamily)
+          << QStringLiteral("QMenu::item:selected { background-color: rgba(%1, %2, %3, 26); }")
+                 .arg(c.primary().red())
+                 .arg(c.primary().green())
+                 .arg(c.primary().blue())
+          << QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 4px 8px; }").arg(outline)
           << QStringLiteral("*[laundryRole=\"bottomSheet\"] { background-color: %1; border-top-left-radius: 24px;"
                             " border-top-right-radius: 24px; }")
                  .arg(bg)
@@ -211,6 +225,7 @@ void LaundryTheme::applyTo(QWidget *root) const {
     root->setFont(font);
     root->setAutoFillBackground(true);
     root->setStyleSheet(styleSheet);
+    finishPopupMenus();
 }
 
 LaundryTheme laundryTheme(const ShopAppearance &appearance) {

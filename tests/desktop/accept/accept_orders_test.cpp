@@ -119,6 +119,14 @@ TEST_F(AcceptOrdersTest, CtrlNOpensTheRealFormAndTheSavedOrderIsTheSelectedRow) 
     ASSERT_FALSE(onServer.is_null());
     EXPECT_EQ(requestsEndingWith(QStringLiteral("POST"), QStringLiteral("/orders/") + id + QStringLiteral("/payments")), 1);
     EXPECT_DOUBLE_EQ(record(shop().orders, id).value("amountPaid", 0.0), 20.0);
+
+    // The new customer's first order is their last one, also once the server answered.
+    const std::optional<Customer> kofi = AppData::customers().byPhone(QStringLiteral("024 555 0192"));
+    ASSERT_TRUE(kofi.has_value());
+    const QString month = AppData::orders().byId(id)->date.section(QLatin1Char(','), 0, 0).trimmed();
+    EXPECT_FALSE(month.isEmpty());
+    EXPECT_EQ(kofi->lastOrderDate.value_or(QString()), month);
+    EXPECT_EQ(kofi->totalOrders.value_or(0), 1);
 }
 
 // The counter's road: the order of the keyboard, its balance paid from the pane, and

@@ -5,6 +5,7 @@
 #include "desktop/controls/empty_state.h"
 #include "desktop/controls/icons.h"
 #include "desktop/controls/menu_flyout.h"
+#include "desktop/controls/table_delegate.h"
 #include "desktop/controls/table_header.h"
 #include "desktop/controls/table_skeleton.h"
 #include "desktop/desktop_colors.h"
@@ -304,6 +305,55 @@ TEST_F(TableFixture, TheHeaderSpansTheWidthWhileNoRowsAreShown) {
     table_->setLoading(true);
     window_->resize(1000, 300);
     EXPECT_TRUE(waitUntil(spread));
+}
+
+// A flex share that would cut a column's text borrows from columns with room to spare,
+// never more than they can give; the columns still fill the width exactly.
+TEST_F(DesktopFixture, FlexColumnsGiveRoomToTextThatNeedsIt) {
+    struct Member {
+        QString branch, phone, day;
+    };
+    auto *table = new DesktopTable<Member>(window_.get());
+    std::vector<TableColumn<Member>> columns;
+    columns.push_back({"Branch", [](const Member &m) { return TableCell::plain(m.branch); }, 1});
+    columns.push_back({"Phone", [](const Member &m) { return TableCell::plain(m.phone); }, 1});
+    columns.push_back({"Day", [](const Member &m) { return TableCell::plain(m.day); }, 4});
+    columns.push_back({"Id", [](const Member &) { return TableCell::plain("ST-1"); }, 1, 80});
+    table->setColumns(std::move(columns));
+    table->setRows({{"Main Branch, Osu Market Road", "+233 20 111 2233 44", "Tue"}, {"East Legon", "020", "Wednesday"}});
+    auto need = [&](int c, const QString &longest) {
+        return std::max(table->header()->labelWidth(c),
+                        TableDelegate::cellWidth(TableCell::plain(longest), false, table->view()->viewport()));
+    };
+    const int branch = need(0, "Main Branch, Osu Market Road"), phone = need(1, "+233 20 111 2233 44"),
+              day = need(2, "Wednesday");
+    struct Case {
+        int width;
+        bool everythingFits;
+    };
+    for (const Case c : {Case{branch + phone + day + 80 + 40, true}, Case{2400, true}, Case{branch + 80, false}}) {
+        const std::vector<QRect> rects = table->columnRects(c.width);
+        ASSERT_EQ(rects.size(), 4u);
+        int sum = 0;
+        for (const QRect &r : rects) {
+            EXPECT_GE(r.width(), 0) << c.width;
+            sum += r.width();
+        }
+        EXPECT_EQ(rects[3].width(), 80);
+        EXPECT_EQ(sum + 2 * (rects[0].left()), c.width) << c.width;
+        if (c.everythingFits) {
+            EXPECT_GE(rects[0].width(), branch) << c.width;
+            EXPECT_GE(rects[1].width(), phone) << c.width;
+            EXPECT_GE(rects[2].width(), day) << c.width;
+        } else {
+            // Nothing fits: the short column keeps what it needs, the others share the rest.
+            EXPECT_LT(rects[0].width(), branch);
+            EXPECT_EQ(rects[2].width(), day);
+        }
+    }
+    // With room for every share, the shares stay as the columns ask.
+    const std::vector<QRect> wide = table->columnRects(2400);
+    EXPECT_NEAR(wide[2].width(), 4 * wide[0].width(), 4);
 }
 
 TEST_F(TableFixture, PaintedRowsPicture) {

@@ -115,6 +115,28 @@ TEST_F(OrderPaymentTest, DialogRefusesThenRecordsInWholeCents) {
     EXPECT_FALSE(command("cmdPayment")->isEnabled());
 }
 
+// The error line takes its room from a taller dialog, never from the amount box.
+TEST_F(OrderPaymentTest, RefusedAmountKeepsTheBoxHeight) {
+    store(makeOrder("TR-PAY00009", 30));
+    openPage();
+    openPayment("TR-PAY00009");
+    QDialog *d = waitForPaymentDialog();
+    ASSERT_NE(d, nullptr);
+    NumberBox *box = amountBox(d);
+    QTest::qWait(50);
+    const int boxHeight = box->height(), dialogHeight = d->height();
+    box->selectAll();
+    QTest::keyClicks(box, "30.01");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_FALSE(errorText(d).isEmpty());
+    auto *error = d->findChild<QLabel *>("desktop-payment-error");
+    EXPECT_TRUE(waitUntil([&] { return d->height() > dialogHeight; }));
+    QTest::qWait(50);
+    EXPECT_EQ(box->height(), boxHeight);
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+    EXPECT_TRUE(saveGrab(window.get(), CORVELA_PICTURES_DIR "/orders-payment-refused.png"));
+}
+
 TEST_F(OrderPaymentTest, CancelWritesNothing) {
     store(makeOrder("TR-PAY00002", 30));
     openPage();

@@ -38,7 +38,15 @@ Reply orderReply(const Json &order, const FakeShop &shop, int status = 200) {
 
 } // namespace
 
-Json shapedOrder(const Json &order, const FakeShop &shop) {
+Json shapedOrder(const Json &stored, const FakeShop &shop) {
+    // Like the shop's server, an order names its customer as the shop knows them now,
+    // not as the order's body described them when it came.
+    Json order = stored;
+    if (order.contains("customer") && order["customer"].is_object()) {
+        const QString id = idOf(order["customer"]);
+        const int i = id.isEmpty() ? -1 : indexOf(shop.customers, id);
+        if (i >= 0) order["customer"] = shop.customers[size_t(i)];
+    }
     if (!shop.shapes.clientKey || !order.contains("customer") || !order["customer"].is_object()) return order;
     Json shaped = order;
     Json client = order["customer"];

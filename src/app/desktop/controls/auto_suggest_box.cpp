@@ -1,12 +1,38 @@
 #include "desktop/controls/auto_suggest_box.h"
 
+#include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "ui/popup_windows.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QListView>
+#include <QPainter>
 #include <QStringListModel>
 
 namespace corvela::desk {
+
+namespace {
+
+// The completer's list as a rounded white panel: a translucent window gets no
+// background from the style sheet, so the list paints its own.
+class SuggestionList : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    bool event(QEvent *event) override {
+        if (event->type() != QEvent::Paint) return QListView::event(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kLine, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        return true;
+    }
+};
+
+} // namespace
 
 AutoSuggestBox::AutoSuggestBox(QWidget *parent) : QLineEdit(parent), model_(new QStringListModel(this)) {
     auto *c = new QCompleter(model_, this);
@@ -14,7 +40,12 @@ AutoSuggestBox::AutoSuggestBox(QWidget *parent) : QLineEdit(parent), model_(new 
     c->setFilterMode(Qt::MatchContains);
     c->setCompletionMode(QCompleter::PopupCompletion);
     c->setMaxVisibleItems(8);
-    c->popup()->setProperty("role", QStringLiteral("suggestions"));
+    c->setPopup(new SuggestionList);
+    QWidget *list = c->popup();
+    list->setProperty("role", QStringLiteral("suggestions"));
+    // A rounded list with no window corners behind it; set before its window exists.
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    keepRoundedMask(list, 8);
     c->popup()->setFont(desktopTextStyles().body.font());
     setCompleter(c);
     setClearButtonEnabled(true);
@@ -30,6 +61,14 @@ AutoSuggestBox::AutoSuggestBox(QWidget *parent) : QLineEdit(parent), model_(new 
         chosen_.reset();
         emit choiceCleared();
     });
+}
+
+bool AutoSuggestBox::event(QEvent *event) {
+    // The completer takes its list out of every parent, so the theme does not reach it
+    // through the widget tree; the list takes the box's theme before it can open.
+    if (event->type() == QEvent::Show || event->type() == QEvent::FocusIn)
+        adoptDesktopTheme(completer()->popup(), this);
+    return QLineEdit::event(event);
 }
 
 void AutoSuggestBox::setSuggestions(const QStringList &items) { model_->setStringList(items); }

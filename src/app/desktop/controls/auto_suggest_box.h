@@ -25,6 +25,9 @@ signals:
     void suggestionChosen(const QString &text);
     void choiceCleared();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     QStringListModel *model_;
     std::optional<QString> chosen_;

@@ -3,6 +3,7 @@
 #include "desktop/controls/info_bar.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "ui/popup_windows.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,9 +23,12 @@ constexpr int kFooterHeight = 72;
 } // namespace
 
 ContentDialog::ContentDialog(QWidget *context, const QString &title, const QString &message)
-    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+    // Below the themed widget rather than the bare window: the theme's style sheet and
+    // colours reach the dialog as they reach the pages.
+    : QDialog(desktopThemeRoot(context), Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("contentDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
+    keepRoundedMask(this, kRadius);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title);
     setFont(desktopTextStyles().body.font());
@@ -169,6 +173,22 @@ void ContentDialog::showEvent(QShowEvent *event) {
 void ContentDialog::hideEvent(QHideEvent *event) {
     delete overlay_.data();
     QDialog::hideEvent(event);
+}
+
+bool ContentDialog::event(QEvent *event) {
+    const bool handled = QDialog::event(event);
+    // Content that grows while open (a warning, an error line) gets its room from a taller
+    // dialog, never by squeezing the boxes; the dialog stays centred on the window.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        const QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+        const int height = hasHeightForWidth() ? qMax(heightForWidth(width()), wanted.height()) : wanted.height();
+        if (height != this->height()) {
+            const QPoint centre = geometry().center();
+            resize(width(), height);
+            move(centre.x() - width() / 2, centre.y() - height / 2);
+        }
+    }
+    return handled;
 }
 
 bool ContentDialog::eventFilter(QObject *watched, QEvent *event) {

@@ -100,6 +100,7 @@ void DesktopTableBase::setColumnLayout(std::vector<ColumnLayout> columns) {
     for (const ColumnLayout &c : columns_) header.push_back({c.label, c.sortable, c.numeric});
     header_->setColumns(std::move(header));
     header_->setSort(shownSort(), model_->ascending());
+    needed_.clear();
     relayoutColumns();
 }
 
@@ -126,6 +127,8 @@ void DesktopTableBase::sortBy(int column) {
 void DesktopTableBase::rowsChanged() {
     view_->resetHover();
     model_->reload();
+    measureColumns();
+    relayoutColumns();
     updateSelectionMark();
     updateBody();
 }
@@ -187,31 +190,90 @@ void DesktopTableBase::updateBody() {
     }
 }
 
+namespace {
+
+// Flex shares first; where a share cuts its column's text, the columns that have room to
+// spare give it up, as far as they can without cutting their own.
+std::vector<int> flexWidths(const std::vector<int> &flex, const std::vector<int> &needed, int rest) {
+    const size_t n = flex.size();
+    std::vector<int> share(n, 0);
+    int total = 0;
+    for (int f : flex) total += f;
+    int used = 0, given = 0;
+    for (size_t i = 0; i < n; ++i) {
+        // Rounded so that together they fill the rest exactly.
+        used += flex[i];
+        const int upTo = total > 0 ? int(qint64(rest) * used / total) : 0;
+        share[i] = upTo - given;
+        given = upTo;
+    }
+    if (needed.size() != n) return share;
+    qint64 spare = 0, missing = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (share[i] > needed[i]) spare += share[i] - needed[i];
+        else missing += needed[i] - share[i];
+    }
+    if (spare == 0 || missing == 0) return share;
+    const qint64 moved = std::min(spare, missing);
+    std::vector<int> out = share;
+    int taken = 0, received = 0;
+    qint64 spareSeen = 0, missingSeen = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (share[i] > needed[i]) {
+            spareSeen += share[i] - needed[i];
+            const int upTo = int(moved * spareSeen / spare);
+            out[i] -= upTo - taken;
+            taken = upTo;
+        } else if (needed[i] > share[i]) {
+            missingSeen += needed[i] - share[i];
+            const int upTo = int(moved * missingSeen / missing);
+            out[i] += upTo - received;
+            received = upTo;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     std::vector<QRect> rects;
     const int inner = std::max(0, width - 2 * kRowInset);
-    int fixed = 0, flex = 0;
-    for (const ColumnLayout &c : columns_) {
-        if (c.width) fixed += *c.width;
-        else flex += std::max(0, c.flex);
-    }
-    const int rest = std::max(0, inner - fixed);
-    int x = kRowInset, flexUsed = 0, flexGiven = 0;
-    for (const ColumnLayout &c : columns_) {
-        int w;
+    int fixed = 0;
+    std::vector<int> flex, needed;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const ColumnLayout &c = columns_[i];
         if (c.width) {
-            w = *c.width;
-        } else {
-            // Shares rounded so that together they fill the rest exactly.
-            flexUsed += std::max(0, c.flex);
-            const int upTo = flex > 0 ? rest * flexUsed / flex : 0;
-            w = upTo - flexGiven;
-            flexGiven = upTo;
+            fixed += *c.width;
+            continue;
         }
+        flex.push_back(std::max(0, c.flex));
+        if (needed_.size() == columns_.size()) needed.push_back(needed_[i]);
+    }
+    const std::vector<int> widths = flexWidths(flex, needed, std::max(0, inner - fixed));
+    int x = kRowInset;
+    size_t f = 0;
+    for (const ColumnLayout &c : columns_) {
+        const int w = c.width ? *c.width : widths[f++];
         rects.emplace_back(x, 0, w, rowHeight_);
         x += w;
     }
     return rects;
+}
+
+void DesktopTableBase::measureColumns() {
+    // The first rows stand for the rest: measuring every row of a large list on each
+    // change would cost more than the columns gain.
+    constexpr int kMeasuredRows = 200;
+    const int rows = std::min(sourceRowCount(), kMeasuredRows);
+    needed_.assign(columns_.size(), 0);
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        if (columns_[c].width) continue;
+        int need = header_->labelWidth(c);
+        for (int r = 0; r < rows; ++r)
+            need = std::max(need, TableDelegate::cellWidth(sourceCell(r, c), columns_[c].numeric, view_->viewport()));
+        needed_[c] = need;
+    }
 }
 
 void DesktopTableBase::relayoutColumns() {

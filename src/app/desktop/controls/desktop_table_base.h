@@ -104,11 +104,14 @@ private:
     void clickTimeout();
     void updateBody();
     void relayoutColumns();
+    void measureColumns();
     void updateSelectionMark();
     // The sort column when it can sort; the chevron shows only there.
     std::optional<int> shownSort() const;
 
     std::vector<ColumnLayout> columns_;
+    // What each column's widest label or cell (of the first rows) needs.
+    std::vector<int> needed_;
     TableModel *model_;
     TableDelegate *delegate_;
     TableHeader *header_;

@@ -10,6 +10,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace corvela::desk {
 
@@ -43,7 +45,42 @@ void drawTabular(QPainter &p, const QRect &r, const QString &text, Qt::Alignment
     }
 }
 
+// Measuring asks for the same few fonts again and again.
+const QFontMetrics &textMetrics(int weight) {
+    static std::map<int, QFontMetrics> metrics;
+    auto it = metrics.find(weight);
+    if (it == metrics.end()) it = metrics.emplace(weight, QFontMetrics(desktopFont(14, weight))).first;
+    return it->second;
+}
+
 } // namespace
+
+int TableDelegate::cellWidth(const TableCell &cell, bool numeric, const QPaintDevice *device) {
+    int content = 0;
+    switch (cell.kind) {
+    case TableCell::Kind::Pill:
+        content = int(std::ceil(Pill::pillSize(Pill::pillFont(device), cell.text).width()));
+        break;
+    case TableCell::Kind::Avatar:
+        content = kAvatarSize + 10 + textMetrics(cell.weight).horizontalAdvance(cell.text);
+        break;
+    case TableCell::Kind::Text: {
+        const QFontMetrics &fm = textMetrics(cell.weight);
+        if (numeric && cell.trailing.isEmpty()) {
+            int slot = 0;
+            for (char d = '0'; d <= '9'; ++d) slot = std::max(slot, fm.horizontalAdvance(QChar(d)));
+            for (QChar c : cell.text) content += isDigit(c) ? slot : fm.horizontalAdvance(c);
+        } else {
+            content = fm.horizontalAdvance(cell.text);
+            if (!cell.trailing.isEmpty())
+                content += fm.horizontalAdvance(QStringLiteral("  ")) + fm.horizontalAdvance(cell.trailing);
+        }
+        break;
+    }
+    }
+    // One pixel of slack: text measured to the pixel may still be elided by rounding.
+    return content + 2 * kCellPadding + 1;
+}
 
 TableDelegate::TableDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 

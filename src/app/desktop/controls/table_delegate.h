@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class QPaintDevice;
+
 namespace corvela::desk {
 
 // Paints the cells of a table from their TableCell description: text with an ellipsis,
@@ -24,6 +26,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The width a cell needs to show all of its text, padding included.
+    static int cellWidth(const TableCell &cell, bool numeric, const QPaintDevice *device);
     // Paints one cell into rect (the cell's full box, padding included).
     void paintCell(QPainter &p, const QRect &rect, const TableCell &cell, bool numeric, const QWidget *place) const;
 

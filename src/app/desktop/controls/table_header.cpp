@@ -118,4 +118,10 @@ void TableHeader::paintEvent(QPaintEvent *) {
     }
 }
 
+int TableHeader::labelWidth(int column) const {
+    if (column < 0 || column >= int(columns_.size())) return 0;
+    const int chevron = columns_[column].sortable ? kChevron + 2 : 0;
+    return QFontMetrics(labelFont()).horizontalAdvance(columns_[column].label.toUpper()) + chevron + 2 * kPad + 1;
+}
+
 } // namespace corvela::desk

@@ -27,6 +27,8 @@ public:
     void setSort(std::optional<int> column, bool ascending);
     void setColumnRects(std::vector<QRect> rects);
     QAbstractButton *sortButton(int column) const;
+    // The width a column's label needs, with the sort chevron and padding.
+    int labelWidth(int column) const;
 
 signals:
     void sortRequested(int column);
