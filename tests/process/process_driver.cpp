@@ -74,12 +74,17 @@ void playVisit() {
     const QString scenario = env("CORVELA_PROCESS_SCENARIO");
     const QString phoneNumber = env("CORVELA_PROCESS_PHONE");
     const QString secret = env("CORVELA_PROCESS_PASSWORD");
-    const int changes = qMax(1, env("CORVELA_PROCESS_CHANGES").toInt());
+    const int changes = env("CORVELA_PROCESS_CHANGES").toInt();
     every100ms([=] {
         QMainWindow *window = mainWindow();
         QLineEdit *phone = nullptr;
         QLineEdit *password = nullptr;
         if (!window || !signInBoxes(window, phone, password)) return false;
+        if (scenario == QLatin1String("closeAtSignIn")) {
+            say("CLOSING");
+            if (window->windowHandle()) window->windowHandle()->close();
+            return true;
+        }
         QTest::mouseClick(phone, Qt::LeftButton);
         QTest::keyClicks(phone, phoneNumber);
         QTest::mouseClick(password, Qt::LeftButton);

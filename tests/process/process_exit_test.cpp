@@ -24,8 +24,11 @@ using namespace std::chrono_literals;
 struct Visit {
     const char *name;
     QStringList arguments;
-    const char *scenario; // "close": the window is closed; "signal": SIGTERM while writing
+    // "close": the window is closed after the change; "closeAtSignIn": before signing in;
+    // "signal": the signal comes while the changes are being written.
+    const char *scenario;
     int changes;
+    int signal = SIGTERM;
 };
 
 class ProcessExitTest : public ::testing::TestWithParam<Visit> {};
@@ -72,7 +75,7 @@ TEST_P(ProcessExitTest, EndsWithEverythingStored) {
         if (output.contains("CLOSING\n")) sinceEnd.start();
         if (output.contains("WRITING\n")) {
             sinceEnd.start();
-            ::kill(pid_t(app.processId()), SIGTERM);
+            ::kill(pid_t(app.processId()), visit.signal);
         }
     });
     app.start(QStringLiteral(CORVELA_PROCESS_APP), visit.arguments);
@@ -92,9 +95,9 @@ TEST_P(ProcessExitTest, EndsWithEverythingStored) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log.toStdString();
     EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
 
-    const QString file = QDir(home.path()).filePath(QStringLiteral("Documents/") +
-                                                    AppData::databaseNameFor(tenant, std::nullopt) +
-                                                    QStringLiteral(".sqlite"));
+    const bool signedIn = visit.changes > 0;
+    const QString name = signedIn ? AppData::databaseNameFor(tenant, std::nullopt) : AppData::kDefaultDatabase;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("Documents/") + name + QStringLiteral(".sqlite"));
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -109,6 +112,9 @@ const Visit kVisits[] = {
     {"phone_window_closed", {QStringLiteral("--phone")}, "close", 1},
     {"desktop_sigterm_while_writing", {}, "signal", 200},
     {"phone_sigterm_while_writing", {QStringLiteral("--phone")}, "signal", 200},
+    {"desktop_sigint_while_writing", {}, "signal", 200, SIGINT},
+    {"desktop_window_closed_at_sign_in", {}, "closeAtSignIn", 0},
+    {"phone_window_closed_at_sign_in", {QStringLiteral("--phone")}, "closeAtSignIn", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Visits, ProcessExitTest, ::testing::ValuesIn(kVisits),
