@@ -94,8 +94,9 @@ TEST_P(CustomersScreensTest, FiltersSearchAndTheAddButton) {
     ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<QuickCreateCustomerSheet *>()) != nullptr; }));
     EXPECT_TRUE(sheet->nameField()->text().isEmpty() && sheet->phoneField()->text().isEmpty());
     typeText(sheet->nameField()->edit(), QStringLiteral("Esi"));
-    // The main button reads as written, filled with the shop's primary colour.
-    EXPECT_EQ(shownText(sheet->submitButton()->text()), QStringLiteral("Create & Continue"));
+    // The main button reads as written, with its forward arrow, filled with the shop's
+    // primary colour.
+    EXPECT_EQ(shownText(sheet->submitButton()->text()), QStringLiteral("Create & Continue  ") + QChar(0xE5C8));
     const QImage face = sheet->submitButton()->grab().toImage();
     EXPECT_EQ(face.pixelColor(20, face.height() / 2).name(), MainAppColors::of(sheet).primary().name());
     grab(QStringLiteral("customers-quick-create"));

@@ -75,7 +75,7 @@ QuickCreateCustomerSheet::QuickCreateCustomerSheet(QWidget *place, const QString
     failure_->hide();
     column->addWidget(failure_);
 
-    submit_ = new PhoneButton(QStringLiteral("Create & Continue"), PhoneButton::Kind::Filled, body);
+    submit_ = new PhoneButton(QStringLiteral("Create & Continue  ") + glyph(kForward), PhoneButton::Kind::Filled, body);
     submit_->setObjectName(QStringLiteral("quickCreateSubmit"));
     submit_->setStyleSheet(QStringLiteral("QPushButton:disabled { background-color: %1; color: white; }")
                                .arg(colors.appearance.highlightColor));
