@@ -87,22 +87,28 @@ QCoro::Task<void> appMain(AppSurface &surface) {
     return appMain(surface, AppConfig::configurationError(), defaultStartupSteps());
 }
 
-QCoro::Task<void> appShutdown() {
-    OpLogSync::stop();
-    NotificationCenter::instance().dispose();
-    authState().dispose();
-    // Loads and sends under way finish and store what they got. One that takes longer is
-    // cut off and lost, not wrong: an operation stays queued and is sent again, with the
-    // same key, on the next start.
+namespace {
+// Loads under way finish and store what they got; one that takes longer is cut off and
+// lost, not wrong: what it would have fetched comes again on the next start.
+QCoro::Task<void> settleAndClose() {
     using namespace std::chrono_literals;
-    const auto busy = [] {
-        return forgottenTasksRunning() > 0 || OpLogSync::isSyncing() || DesktopRefresh::instance().busy();
-    };
-    for (auto waited = 0ms; waited < 2000ms && busy(); waited += 20ms) {
+    const auto busy = [] { return forgottenTasksRunning() > 0 || DesktopRefresh::instance().busy(); };
+    for (auto waited = 0ms; waited < 3000ms && busy(); waited += 20ms) {
         auto pausing = QCoro::sleepFor(20ms);
         co_await pausing;
     }
     auto closing = AppData::shutdown();
+    co_await closing;
+}
+} // namespace
+
+QCoro::Task<void> appShutdown() {
+    OpLogSync::stop(); // so that the pause below ends without a restart
+    NotificationCenter::instance().dispose();
+    authState().dispose();
+    // The drain ends after the operation it is sending; the rest stay queued, to be sent
+    // with the same keys on the next start.
+    auto closing = OpLogSync::withPaused([] { return settleAndClose(); });
     co_await closing;
 }
 

@@ -86,6 +86,7 @@ TEST_P(ProcessExitTest, EndsWithEverythingStored) {
     const bool ended = waitUntil([&] { return sinceEnd.isValid(); }, 180s) &&
                        waitUntil([&] { return app.state() == QProcess::NotRunning; }, 5s);
     const qint64 endTook = sinceEnd.isValid() ? sinceEnd.elapsed() : -1;
+    RecordProperty("end_ms", int(endTook));
     if (app.state() != QProcess::NotRunning) {
         app.kill();
         app.waitForFinished(10000);
