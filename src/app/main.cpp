@@ -1,18 +1,23 @@
 #include "main.h"
 
 #include "app_root.h"
+#include "core/async/forgotten_tasks.h"
 #include "core/config/app_config.h"
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/sync/op_log_sync.h"
+#include "desktop/data/desktop_refresh.h"
 #include "features/auth/data/auth_state.h"
 #include "features/notifications/data/notification_center.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
 
+#include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
+
+#include <chrono>
 
 #include <exception>
 
@@ -80,6 +85,31 @@ QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurat
 
 QCoro::Task<void> appMain(AppSurface &surface) {
     return appMain(surface, AppConfig::configurationError(), defaultStartupSteps());
+}
+
+namespace {
+// Loads under way finish and store what they got; one that takes longer is cut off and
+// lost, not wrong: what it would have fetched comes again on the next start.
+QCoro::Task<void> settleAndClose() {
+    using namespace std::chrono_literals;
+    const auto busy = [] { return forgottenTasksRunning() > 0 || DesktopRefresh::instance().busy(); };
+    for (auto waited = 0ms; waited < 3000ms && busy(); waited += 20ms) {
+        auto pausing = QCoro::sleepFor(20ms);
+        co_await pausing;
+    }
+    auto closing = AppData::shutdown();
+    co_await closing;
+}
+} // namespace
+
+QCoro::Task<void> appShutdown() {
+    OpLogSync::stop(); // so that the pause below ends without a restart
+    NotificationCenter::instance().dispose();
+    authState().dispose();
+    // The drain ends after the operation it is sending; the rest stay queued, to be sent
+    // with the same keys on the next start.
+    auto closing = OpLogSync::withPaused([] { return settleAndClose(); });
+    co_await closing;
 }
 
 } // namespace corvela

@@ -34,4 +34,9 @@ QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurat
                           StartupSteps steps);
 QCoro::Task<void> appMain(AppSurface &surface);
 
+// The end, while the event loop still runs: the sync engine, the notices with their live
+// channel and the sign-in timer stop, work under way gets a moment to finish, then every
+// queued write is stored and the database is closed on its worker.
+QCoro::Task<void> appShutdown();
+
 } // namespace corvela

@@ -3,6 +3,7 @@
 
 #include "desktop/controls/auto_suggest_box.h"
 #include "desktop/controls/command_bar.h"
+#include "desktop/controls/date_picker.h"
 #include "desktop/controls/detail_pane.h"
 #include "desktop/controls/desktop_page.h"
 #include "desktop/controls/field.h"
@@ -18,10 +19,13 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCompleter>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -204,6 +208,81 @@ TEST_F(ControlsTest, SuggestBoxCommitsOnlyAPick) {
     EXPECT_EQ(box->chosen(), QStringLiteral("Kofi Asante"));
     typeText(box, QStringLiteral("x"));
     EXPECT_FALSE(box->chosen());
+}
+
+// The cell of this date's day in the calendar's month grid (days 15 to 22 appear once).
+QRect dayCell(QCalendarWidget *calendar, int day, QTableView *&view) {
+    view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    if (!view) return {};
+    QAbstractItemModel *model = view->model();
+    for (int row = 1; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (model->index(row, column).data().toInt() == day) return view->visualRect(model->index(row, column));
+    return {};
+}
+
+TEST_F(ControlsTest, DatePickerOpensItsCalendarFromTheGlyphAndF4) {
+    auto *picker = new DatePicker(QDate(2026, 12, 14), window_.get());
+    picker->setDateRange(QDate(2026, 12, 13), QDate(2027, 12, 14));
+    picker->setGeometry(20, 20, 220, 36);
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+
+    // A real click on the glyph at the end of the box.
+    QWidget *glyph = nullptr;
+    for (auto *button : picker->findChildren<QToolButton *>())
+        if (button->isVisible() && button->defaultAction() &&
+            button->defaultAction()->objectName() == QLatin1String("date-picker-open"))
+            glyph = button;
+    ASSERT_NE(glyph, nullptr);
+    QTest::mouseClick(glyph, Qt::LeftButton, Qt::NoModifier, glyph->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return picker->flyout()->isVisible(); }));
+    EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2026, 12, 14));
+    EXPECT_GE(picker->flyout()->geometry().top(), picker->mapToGlobal(QPoint(0, picker->height())).y());
+    saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/controls/date_picker_open.png"));
+
+    // Picking a day with the mouse sets the date and closes the flyout.
+    QTableView *view = nullptr;
+    const QRect cell = dayCell(picker->calendar(), 20, view);
+    ASSERT_TRUE(view && cell.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 20));
+    EXPECT_TRUE(waitUntil([&] { return !picker->flyout()->isVisible(); }));
+
+    // F4 opens it too; Escape leaves the date as it was.
+    picker->setFocus();
+    pressKey(picker, Qt::Key_F4);
+    ASSERT_TRUE(waitUntil([&] { return picker->flyout()->isVisible(); }));
+    EXPECT_EQ(picker->calendar()->selectedDate(), QDate(2026, 12, 20));
+    EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2027, 12, 14));
+    QTest::keyClick(picker->calendar()->focusWidget() ? picker->calendar()->focusWidget() : picker->calendar(),
+                    Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !picker->flyout()->isVisible(); }));
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 20));
+}
+
+TEST_F(ControlsTest, DatePickerYearArrowsStepWithinTheRange) {
+    auto *picker = new DatePicker(QDate(2026, 12, 20), window_.get());
+    picker->setDateRange(QDate(2026, 12, 13), QDate(2027, 12, 14));
+    picker->setGeometry(20, 20, 220, 36);
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    picker->setFocus();
+    picker->setCurrentSection(QDateTimeEdit::YearSection);
+    // A whole year on would pass the end of the range: the year goes as far as allowed.
+    pressKey(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->date(), QDate(2027, 12, 14));
+    EXPECT_EQ(picker->currentSection(), QDateTimeEdit::YearSection);
+    pressKey(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->date(), QDate(2027, 12, 14));
+    pressKey(picker, Qt::Key_Down);
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 14));
+    pressKey(picker, Qt::Key_Down);
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 13));
+    // The day part steps as before.
+    picker->setCurrentSection(QDateTimeEdit::DaySection);
+    pressKey(picker, Qt::Key_Up);
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 14));
 }
 
 TEST_F(ControlsTest, PasswordBoxRevealsAndHides) {

@@ -462,4 +462,23 @@ TEST_F(AppDataTest, ResetAllEmptiesTheAccountButKeepsItBound) {
               (QStringList{QStringLiteral("prefs_migrated_v1=1"), QStringLiteral("shop_cache_owner_v1=T")}));
 }
 
+TEST_F(AppDataTest, ShutdownStoresEveryQueuedWriteThenClosesAndLetsGo) {
+    runTask(AppData::init());
+    runTask(AppData::bindAccount(QStringLiteral("T"), QStringLiteral("0244"), std::nullopt));
+    const QString file = AppData::db().filePath();
+    for (int i = 0; i < 50; ++i) AppData::customers().add(customer(QStringLiteral("CUS-END%1").arg(i, 5, 10, QLatin1Char('0'))));
+    // Not awaited by anyone: the shutdown alone must see them stored.
+    runTask(AppData::shutdown());
+    EXPECT_FALSE(AppData::hasDatabase());
+    EXPECT_FALSE(AppData::initialised());
+    EXPECT_THROW(AppData::customers(), StateError);
+    RawDb stored(file);
+    EXPECT_EQ(stored.one(QStringLiteral("SELECT count(*) FROM customers WHERE public_id LIKE 'CUS-END%'")),
+              QStringLiteral("50"));
+    EXPECT_EQ(stored.one(QStringLiteral("SELECT count(*) FROM op_log WHERE domain = 'customers'")), QStringLiteral("50"));
+    EXPECT_EQ(stored.one(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    // A second shutdown has nothing left to do.
+    runTask(AppData::shutdown());
+}
+
 } // namespace

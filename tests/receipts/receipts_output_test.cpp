@@ -170,6 +170,30 @@ TEST_F(ReceiptsOutputTest, TheSystemDialogOpensWithoutBlockingAndPrintsWhenAccep
     dialog->reject();
     EXPECT_TRUE(waitUntil([&] { return done; }));
 
+    // Without a named paper the dialog's printer carries the saved one.
+    struct Case {
+        ReceiptPaper saved;
+        double width, height; // points; 0: the receipt's own height
+    };
+    const Case cases[] = {{ReceiptPaper::roll58, 161.5748, 0}, {ReceiptPaper::roll80, 226.7717, 0},
+                          {ReceiptPaper::a4, 595.2756, 841.8898}};
+    for (const Case &c : cases) {
+        runTask(ReceiptPaper::save(c.saved));
+        done = false;
+        auto offered = [](bool &flag) -> QCoro::Task<void> {
+            co_await Receipts::printReceipt(order());
+            flag = true;
+        }(done);
+        ASSERT_TRUE(waitUntil([&] { return findDialog() != nullptr; }));
+        const QPageSize size = findDialog()->printer()->pageLayout().pageSize();
+        EXPECT_NEAR(points(size).width(), c.width, 1e-3) << c.saved.name().toStdString();
+        if (c.height > 0) {
+            EXPECT_NEAR(points(size).height(), c.height, 1e-3);
+        }
+        findDialog()->reject();
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+    }
+
     // Accepted with a file as the printer: the receipt is drawn there.
     const QString file = dir.filePath(QStringLiteral("dialog.pdf"));
     done = false;
@@ -181,11 +205,16 @@ TEST_F(ReceiptsOutputTest, TheSystemDialogOpensWithoutBlockingAndPrintsWhenAccep
     dialog = findDialog();
     dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
     dialog->printer()->setOutputFileName(file);
+    // As a printer's own default paper comes back from the dialog.
+    dialog->printer()->setPageSize(QPageSize(QPageSize::Letter));
     dialog->done(QDialog::Accepted);
     EXPECT_TRUE(waitUntil([&] { return done; }));
     const QString words = text(file);
     EXPECT_TRUE(words.contains(QStringLiteral("TR-7Q2X9K4M")));
     EXPECT_TRUE(words.contains(kCedi + QStringLiteral(" 115.00")));
+    // Printed on the roll, not on a page the dialog defaults to.
+    EXPECT_TRUE(info(file).contains(QRegularExpression(QStringLiteral("Page size:\\s+227 x 2"))))
+        << info(file).toStdString();
 }
 
 TEST_F(ReceiptsOutputTest, ShareSavesOnTheSavedPaperUnderANewNameEachTime) {

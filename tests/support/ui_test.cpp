@@ -1,6 +1,15 @@
 #include "ui_test.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -107,6 +116,46 @@ QImage grabWithPopups(QWidget *window) {
 bool saveGrab(QWidget *window, const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     return grabWithPopups(window).save(path);
+}
+
+QString shownText(const QString &text) {
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+                shown += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+QStringList mnemonicTexts(QWidget *root) {
+    const auto lone = [](QString text) { return text.remove(QStringLiteral("&&")).contains(QLatin1Char('&')); };
+    QStringList found;
+    const auto check = [&](const QObject *owner, const QString &text) {
+        if (lone(text)) found << QString::fromLatin1(owner->metaObject()->className()) + QStringLiteral(": ") + text;
+    };
+    for (QWidget *w : widgetsOf(root)) {
+        if (!w->isVisible()) continue;
+        if (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+            check(w, static_cast<QAbstractButton *>(w)->text());
+        } else if (auto *tool = qobject_cast<QToolButton *>(w)) {
+            check(w, tool->defaultAction() ? tool->defaultAction()->text() : tool->text());
+        } else if (auto *menu = qobject_cast<QMenu *>(w)) {
+            for (const QAction *action : menu->actions()) check(menu, action->text());
+        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) check(tabs, tabs->tabText(i));
+        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            check(w, group->title());
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy()) {
+            check(w, label->text());
+        }
+    }
+    return found;
 }
 
 } // namespace corvela::test

@@ -50,4 +50,12 @@ QImage grabWithPopups(QWidget *window);
 // Saves grabWithPopups to path (folders made as needed); true on success.
 bool saveGrab(QWidget *window, const QString &path);
 
+// What Qt shows for a text read for mnemonics: "&&" as "&", a lone "&" left out.
+QString shownText(const QString &text);
+// The visible texts of root's window that Qt reads for keyboard mnemonics (buttons, the
+// actions of tool buttons and menus, tabs, group boxes, labels with a buddy) and that
+// hold a lone "&": each would show without it, the next letter underlined. The
+// application uses no mnemonics, so each one is a fault. "Class: text" each.
+QStringList mnemonicTexts(QWidget *root);
+
 } // namespace corvela::test

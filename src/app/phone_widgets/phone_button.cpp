@@ -1,6 +1,7 @@
 #include "phone_widgets/phone_button.h"
 
 #include "phone_widgets/phone_style.h"
+#include "ui/literal_text.h"
 #include "ui/main_app_colors.h"
 
 #include <QEvent>
@@ -8,7 +9,7 @@
 namespace corvela {
 
 PhoneButton::PhoneButton(const QString &text, Kind kind, QWidget *parent)
-    : QPushButton(text, parent), kind_(kind), idleText_(text) {
+    : QPushButton(literalText(text), parent), kind_(kind), idleText_(QPushButton::text()) {
     setCursor(Qt::PointingHandCursor);
     switch (kind) {
     case Kind::Filled: break;
@@ -26,6 +27,8 @@ PhoneButton::PhoneButton(const QString &text, Kind kind, QWidget *parent)
     }
 }
 
+void PhoneButton::setText(const QString &text) { QPushButton::setText(literalText(text)); }
+
 void PhoneButton::setGlyph(char16_t code) {
     setText(glyph(code));
     idleText_ = text();
@@ -40,7 +43,7 @@ void PhoneButton::setBusy(bool busy, const QString &busyLabel) {
         idleText_ = text();
         if (!busyLabel.isEmpty()) setText(busyLabel);
     } else {
-        setText(idleText_);
+        QPushButton::setText(idleText_); // kept as shown
     }
     setEnabled(!busy);
 }

@@ -12,6 +12,10 @@ public:
     enum class Kind { Filled, Outlined, Text, Floating };
     PhoneButton(const QString &text, Kind kind = Kind::Filled, QWidget *parent = nullptr);
 
+    // Shows the text as written, "&" included (hides QAbstractButton's, which would take
+    // it as a mnemonic).
+    void setText(const QString &text);
+
     Kind kind() const { return kind_; }
     void setBusy(bool busy, const QString &busyLabel = {});
     // Shows one Material Icons glyph instead of text (floating buttons).

@@ -350,6 +350,9 @@ QString AcceptTest::picture(const QString &name) const {
 
 bool AcceptTest::grab(const QString &name) const {
     QApplication::processEvents();
+    // Every page grabbed shows its "&" as written.
+    const QStringList mnemonics = mnemonicTexts(app.get());
+    EXPECT_TRUE(mnemonics.isEmpty()) << name.toStdString() << ": " << mnemonics.join(QStringLiteral(" | ")).toStdString();
     return saveGrab(app.get(), picture(name));
 }
 

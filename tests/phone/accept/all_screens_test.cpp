@@ -38,6 +38,8 @@ protected:
         const QString file =
             QStringLiteral(CORVELA_PICTURES_DIR "/screen-%1-%2.png").arg(name).arg(GetParam().width());
         EXPECT_TRUE(saveGrab(window.get(), file)) << file.toStdString();
+        const QStringList mnemonics = mnemonicTexts(window.get());
+        EXPECT_TRUE(mnemonics.isEmpty()) << name.toStdString() << ": " << mnemonics.join(QStringLiteral(" | ")).toStdString();
     }
     void back() {
         nav()->pop();

@@ -12,7 +12,10 @@
 #include "phone_widgets/phone_chip.h"
 #include "phone_widgets/phone_drop_down.h"
 #include "phone_widgets/phone_text_field.h"
+#include "ui/main_app_colors.h"
+#include "ui_test.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -91,6 +94,12 @@ TEST_P(CustomersScreensTest, FiltersSearchAndTheAddButton) {
     ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<QuickCreateCustomerSheet *>()) != nullptr; }));
     EXPECT_TRUE(sheet->nameField()->text().isEmpty() && sheet->phoneField()->text().isEmpty());
     typeText(sheet->nameField()->edit(), QStringLiteral("Esi"));
+    // The main button reads as written, with its forward arrow, filled with the shop's
+    // primary colour.
+    EXPECT_EQ(shownText(sheet->submitButton()->text()), QStringLiteral("Create & Continue  ") + QChar(0xE5C8));
+    const QImage face = sheet->submitButton()->grab().toImage();
+    EXPECT_EQ(face.pixelColor(20, face.height() / 2).name(), MainAppColors::of(sheet).primary().name());
+    grab(QStringLiteral("customers-quick-create"));
     click(sheet->submitButton());
     ASSERT_TRUE(waitUntil([&] { return tab->list()->count() == 4; }));
     EXPECT_EQ(tab->list()->customers().first().name, QStringLiteral("Esi"));

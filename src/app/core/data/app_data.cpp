@@ -549,6 +549,24 @@ void AppData::setStartupChores(LegacyImport import, DemoCleanup cleanup) {
     state().demoCleanup = std::move(cleanup);
 }
 
+QCoro::Task<void> AppData::shutdown() {
+    State &s = state();
+    if (s.db && !s.db->isClosed()) {
+        try {
+            auto flushing = flush();
+            co_await flushing;
+        } catch (...) {
+            // Already rolled back and reloaded; what the queue kept is all there is.
+            qCWarning(lcAppData).noquote() << "A write failed while closing:" << errorText(std::current_exception());
+        }
+        auto closing = closeDatabase();
+        co_await closing;
+    }
+    dropRepositories();
+    s.db.reset();
+    s.initialised = false;
+}
+
 void AppData::resetForTesting() {
     dropRepositories();
     State &s = state();

@@ -108,6 +108,9 @@ public:
     static QCoro::Task<void> bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser);
     static QCoro::Task<void> setStaffSession(Json session);
     static QCoro::Task<void> resetAll();
+    // The end of the process: lets every queued write finish, closes the database on its
+    // worker and lets go of the repositories, so that nothing is left for exit handlers.
+    static QCoro::Task<void> shutdown();
 
     // Test seams.
     static void setCacheOwner(std::optional<QString> tenant);

@@ -1,5 +1,7 @@
 #include "desktop/controls/busy_button.h"
 
+#include "ui/literal_text.h"
+
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -7,7 +9,7 @@
 
 namespace corvela::desk {
 
-BusyButton::BusyButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {
+BusyButton::BusyButton(const QString &text, QWidget *parent) : QPushButton(literalText(text), parent) {
     setProperty("role", QStringLiteral("filled"));
     spin_ = new QVariantAnimation(this);
     spin_->setStartValue(0.0);
@@ -19,6 +21,8 @@ BusyButton::BusyButton(const QString &text, QWidget *parent) : QPushButton(text,
         update();
     });
 }
+
+void BusyButton::setText(const QString &text) { QPushButton::setText(literalText(text)); }
 
 void BusyButton::setBusy(bool busy) {
     if (busy == busy_) return;

@@ -12,6 +12,9 @@ class BusyButton : public QPushButton {
     Q_OBJECT
 public:
     explicit BusyButton(const QString &text, QWidget *parent = nullptr);
+    // Shows the text as written, "&" included (hides QAbstractButton's, which would take
+    // it as a mnemonic).
+    void setText(const QString &text);
     bool isBusy() const { return busy_; }
     void setBusy(bool busy);
     QSize sizeHint() const override;

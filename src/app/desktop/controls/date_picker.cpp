@@ -5,34 +5,109 @@
 #include "desktop/desktop_theme.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCalendarWidget>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvela::desk {
 
 DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, parent) {
     setLocale(QLocale(QLocale::English));
     setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    setCalendarPopup(true);
     setButtonSymbols(QAbstractSpinBox::NoButtons);
-    auto *calendar = new QCalendarWidget(this);
-    calendar->setLocale(locale());
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    calendar->setFont(desktopTextStyles().body.font());
-    setCalendarWidget(calendar);
-    // The calendar glyph at the end opens the flyout, as F4 does.
-    QAction *open = lineEdit()->addAction(glyphIcon(glyphs::kCalendar, kTextSecondary, 18), QLineEdit::TrailingPosition);
-    open->setToolTip(QStringLiteral("Choose a date"));
-    connect(open, &QAction::triggered, this, [this] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-        QApplication::sendEvent(this, &press);
+
+    // A flyout of our own: the box's built-in one opens only from its drop-down arrow,
+    // which this box doesn't draw. As the box's child it takes the theme's style sheet.
+    flyout_ = new QFrame(this, Qt::Popup);
+    flyout_->setObjectName(QStringLiteral("date-picker-flyout"));
+    flyout_->setStyleSheet(QStringLiteral("QFrame#date-picker-flyout { background-color: #FFFFFF;"
+                                          " border: 1px solid %1; }")
+                               .arg(kLine.name()));
+    calendar_ = new QCalendarWidget(flyout_);
+    calendar_->setLocale(locale());
+    calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setFont(desktopTextStyles().body.font());
+    // The month arrows in the glyphs of the other controls.
+    const std::pair<const char *, char16_t> arrows[] = {{"qt_calendar_prevmonth", glyphs::kChevronLeft},
+                                                        {"qt_calendar_nextmonth", glyphs::kChevronRight}};
+    for (const auto &[name, glyph] : arrows)
+        if (auto *arrow = calendar_->findChild<QToolButton *>(QLatin1String(name)))
+            arrow->setIcon(glyphIcon(glyph, kTextPrimary, 20));
+    auto *layout = new QVBoxLayout(flyout_);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(calendar_);
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate picked) {
+        setDate(picked);
+        flyout_->hide();
+        setFocus(Qt::PopupFocusReason);
     });
+    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate picked) {
+        setDate(picked);
+        flyout_->hide();
+        setFocus(Qt::PopupFocusReason);
+    });
+
+    QAction *open = lineEdit()->addAction(glyphIcon(glyphs::kCalendar, kTextSecondary, 18), QLineEdit::TrailingPosition);
+    open->setObjectName(QStringLiteral("date-picker-open"));
+    open->setToolTip(QStringLiteral("Choose a date (F4)"));
+    connect(open, &QAction::triggered, this, &DatePicker::openCalendar);
+}
+
+void DatePicker::openCalendar() {
+    if (isReadOnly() || !isEnabled()) return;
+    calendar_->setDateRange(minimumDate(), maximumDate());
+    calendar_->setSelectedDate(date());
+    calendar_->setCurrentPage(date().year(), date().month());
+    flyout_->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height() + 2));
+    // Above the box when there is no room below it.
+    if (const QScreen *shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        if (at.y() + flyout_->height() > room.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - flyout_->height() - 2);
+        at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - flyout_->width())));
+    }
+    flyout_->move(at);
+    flyout_->show();
+    calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+void DatePicker::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_F4 && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        openCalendar();
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+// A year away may lie outside the range, where the box alone would not move at all:
+// the year steps to the nearest date it allows instead.
+void DatePicker::stepBy(int steps) {
+    if (currentSection() != YearSection) {
+        QDateEdit::stepBy(steps);
+        return;
+    }
+    const QDate stepped = date().addYears(steps);
+    setDate(qBound(minimumDate(), stepped, maximumDate()));
+    setSelectedSection(YearSection);
+}
+
+QAbstractSpinBox::StepEnabled DatePicker::stepEnabled() const {
+    if (currentSection() != YearSection || isReadOnly()) return QDateEdit::stepEnabled();
+    StepEnabled enabled = StepNone;
+    if (date() < maximumDate()) enabled |= StepUpEnabled;
+    if (date() > minimumDate()) enabled |= StepDownEnabled;
+    return enabled;
 }
 
 } // namespace corvela::desk

@@ -37,6 +37,8 @@ inline constexpr char16_t kSchedule = 0xE8B5;
 inline constexpr char16_t kBadge = 0xEA67;
 inline constexpr char16_t kStore = 0xE8D1;
 inline constexpr char16_t kLogout = 0xE9BA;
+inline constexpr char16_t kChevronLeft = 0xE5CB;
+inline constexpr char16_t kChevronRight = 0xE5CC;
 } // namespace glyphs
 
 QFont iconFont(int pixelSize);

@@ -33,7 +33,10 @@ QCoro::Task<void> DialogReceiptPrinting::print(QString jobName, QPageLayout form
     dialog->open();
     const int result = co_await qCoro(dialog.get(), &QDialog::finished);
     if (result != QDialog::Accepted) co_return;
-    // Our own layout decides the page: draw from the paper's corner.
+    // The dialog may have put the chosen printer's own default paper in (Letter, A4):
+    // the receipt is laid out for its paper, so that is what it prints on. Our own layout
+    // decides the page: draw from the paper's corner.
+    printer->setPageLayout(format);
     printer->setFullPage(true);
     render(*printer);
     if (printer->printerState() == QPrinter::Error)

@@ -7,6 +7,7 @@
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/orders/quantity_box.h"
+#include "ui/literal_text.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -41,8 +42,7 @@ ItemLineRow::ItemLineRow(const ItemDraft &draft, QWidget *parent) : QWidget(pare
     const QFont small = desktopFont(12, 600);
     for (std::size_t i = 0; i < kServiceTypes.size(); ++i) {
         const ServiceType type = kServiceTypes[i];
-        // "&" would mark a mnemonic.
-        auto *b = new QPushButton(serviceTypeLabel(type).replace(QLatin1Char('&'), QStringLiteral("&&")), servicesBox_);
+        auto *b = new QPushButton(literalText(serviceTypeLabel(type)), servicesBox_);
         b->setProperty("role", QStringLiteral("toggle"));
         b->setCheckable(true);
         b->setAutoDefault(true);

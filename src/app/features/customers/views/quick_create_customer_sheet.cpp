@@ -39,7 +39,10 @@ QuickCreateCustomerSheet::QuickCreateCustomerSheet(QWidget *place, const QString
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *body = new QWidget(scroll);
-    body->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Only the body itself: a rule without a selector would also clear the filled
+    // button's colour below.
+    body->setObjectName(QStringLiteral("quickCreateBody"));
+    body->setStyleSheet(QStringLiteral("#quickCreateBody { background: transparent; }"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -74,7 +77,6 @@ QuickCreateCustomerSheet::QuickCreateCustomerSheet(QWidget *place, const QString
 
     submit_ = new PhoneButton(QStringLiteral("Create & Continue  ") + glyph(kForward), PhoneButton::Kind::Filled, body);
     submit_->setObjectName(QStringLiteral("quickCreateSubmit"));
-    submit_->setText(QStringLiteral("Create & Continue"));
     submit_->setStyleSheet(QStringLiteral("QPushButton:disabled { background-color: %1; color: white; }")
                                .arg(colors.appearance.highlightColor));
     column->addWidget(submit_);
