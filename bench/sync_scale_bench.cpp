@@ -123,7 +123,7 @@ QString filledTemplate(int orders) {
     AppDatabase db(name);
     const QString script = fillScript(orders);
     auto fill = [script](DbConnection &c) { c.execScript(script); };
-    test::runTask(db.transaction(fill));
+    test::runTask(db.transaction(fill), std::chrono::minutes(10));
     auto checkpoint = [](DbConnection &c) { c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); };
     test::runTask(db.read(checkpoint));
     test::runTask(db.close());
@@ -189,7 +189,7 @@ QCoro::Task<void> bareLoop(ApiClient client, Kind kind, QList<Order> orders) {
 struct Figures {
     double engineMs = 0;    // per operation
     double bareMs = 0;      // per operation
-    double statusWriteMs = -1; // one status move queued, stored and flushed
+    double statusWriteMs = -1; // one status move queued, stored and flushed (median)
     bool drained = true;
 };
 
@@ -199,7 +199,7 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
     removeFile(live);
     QFile::copy(templatePath, live);
     AppData::resetForTesting();
-    test::runTask(AppData::init());
+    test::runTask(AppData::init(), std::chrono::minutes(10));
     const int customers = std::max(orders / 5, 1);
 
     // The orders acted on, and what the bare loop sends for them.
@@ -223,8 +223,7 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
 
     // Queue the operations; the first status moves are each timed to their flush.
     constexpr int kTimedWrites = 50;
-    double timedWrites = 0;
-    int timed = 0;
+    std::vector<double> writes;
     for (int i = 0; i < sent.size(); ++i) {
         const Order &order = sent[i];
         if (kind == Kind::Create) {
@@ -235,15 +234,18 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
             QElapsedTimer timer;
             timer.start();
             AppData::orders().update(order);
-            test::runTask(AppData::flush());
-            timedWrites += double(timer.nsecsElapsed()) / 1e6;
-            ++timed;
+            test::runTask(AppData::flush(), std::chrono::minutes(60));
+            writes.push_back(double(timer.nsecsElapsed()) / 1e6);
         } else {
             AppData::orders().update(order);
         }
     }
-    test::runTask(AppData::flush());
-    if (timed > 0) f.statusWriteMs = timedWrites / timed;
+    test::runTask(AppData::flush(), std::chrono::minutes(60));
+    if (!writes.empty()) {
+        // The median: the first lookup of an order maps the list once.
+        std::sort(writes.begin(), writes.end());
+        f.statusWriteMs = writes[writes.size() / 2];
+    }
 
     QElapsedTimer timer;
     timer.start();

@@ -1,5 +1,7 @@
 #include "fake_routes.h"
 
+#include "core/db/position_index.h"
+
 #include <QHash>
 #include <QUrl>
 #include <QUuid>
@@ -63,60 +65,18 @@ QString idOf(const Json &record) {
     return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-namespace {
-
-// Records found by key: a position map per list, kept while the list only grows at
-// either end (its length and end identifiers tell); a position is checked before use,
-// and any other change maps the list afresh. A record's index is its value plus `shift`,
-// so a record put first moves the others by one step of `shift`.
-struct Positions {
-    size_t size = 0;
-    QString first;
-    QString last;
-    qsizetype shift = 0;
-    QHash<QString, qsizetype> byId;
-};
-
-void mapAfresh(Positions &p, const Json &records) {
-    p.byId.clear();
-    p.shift = 0;
-    for (size_t i = records.size(); i-- > 0;) p.byId.insert(idOf(records[i]), qsizetype(i)); // the first of equals wins
-}
-
-void follow(Positions &p, const Json &records) {
-    const size_t n = records.size();
-    const bool grewByOne = n == p.size + 1 && p.size > 0;
-    if (n == p.size && (n == 0 || (idOf(records.front()) == p.first && idOf(records.back()) == p.last))) return;
-    if (grewByOne && idOf(records[1]) == p.first && idOf(records.back()) == p.last) {
-        ++p.shift;
-        p.byId.insert(idOf(records.front()), -p.shift);
-    } else if (grewByOne && idOf(records.front()) == p.first && idOf(records[n - 2]) == p.last) {
-        const QString id = idOf(records.back());
-        if (!p.byId.contains(id)) p.byId.insert(id, qsizetype(n - 1) - p.shift);
-    } else {
-        mapAfresh(p, records);
-    }
-    p.size = n;
-    p.first = n == 0 ? QString() : idOf(records.front());
-    p.last = n == 0 ? QString() : idOf(records.back());
-}
-
-} // namespace
-
 int indexOf(const Json &records, const QString &id) {
     if (!records.is_array()) return -1;
-    thread_local QHash<const Json *, Positions> lists;
-    if (lists.size() > 256) lists.clear(); // lists of shops long gone
-    Positions &p = lists[&records];
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 0) follow(p, records);
-        else mapAfresh(p, records);
-        const auto it = p.byId.constFind(id);
-        if (it == p.byId.cend()) return -1;
-        const qsizetype i = *it + p.shift;
-        if (i >= 0 && size_t(i) < records.size() && idOf(records[size_t(i)]) == id) return int(i);
+    // A short list is walked: a list made anew where an old one lay could look alike.
+    if (records.size() < 64) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (idOf(records[i]) == id) return int(i);
+        return -1;
     }
-    return -1;
+    // Records found by key, as a shop of real size needs.
+    thread_local QHash<const Json *, PositionIndex> lists;
+    if (lists.size() > 256) lists.clear(); // lists of shops long gone
+    return int(lists[&records].find(id, qsizetype(records.size()), [&](qsizetype i) { return idOf(records[size_t(i)]); }));
 }
 
 QString newId(const QString &prefix) {
