@@ -190,6 +190,7 @@ struct Figures {
     double engineMs = 0;    // per operation
     double bareMs = 0;      // per operation
     double statusWriteMs = -1; // one status move queued, stored and flushed (median)
+    double statusWriteBestMs = -1; // the quickest of them: a busy machine wakes the worker late
     bool drained = true;
 };
 
@@ -245,6 +246,7 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
         // The median: the first lookup of an order maps the list once.
         std::sort(writes.begin(), writes.end());
         f.statusWriteMs = writes[writes.size() / 2];
+        f.statusWriteBestMs = writes.front();
     }
 
     QElapsedTimer timer;
@@ -276,8 +278,8 @@ int main(int argc, char **argv) {
     AppData::setStartupChores(noImport, noCleanup);
     OpLogSync::setClientFactory([&s] { return s.client(); });
 
-    std::printf("%8s %7s %-8s %12s %12s %8s %16s\n", "orders", "queued", "kind", "engine ms/op", "bare ms/op",
-                "ratio", "status write ms");
+    std::printf("%8s %7s %-8s %12s %12s %8s %22s\n", "orders", "queued", "kind", "engine ms/op", "bare ms/op",
+                "ratio", "status write ms (best)");
     std::fflush(stdout);
     for (int orders : sizes.orders) {
         const QString templatePath = filledTemplate(orders);
@@ -285,9 +287,11 @@ int main(int argc, char **argv) {
             for (int queued : sizes.queued) {
                 if (kind != Kind::Create && queued > orders) continue;
                 const Figures f = runOne(s, templatePath, orders, queued, kind);
-                std::printf("%8d %7d %-8s %12.2f %12.2f %8.2f %16s%s\n", orders, queued, kindName(kind), f.engineMs,
-                            f.bareMs, f.engineMs / f.bareMs,
-                            f.statusWriteMs < 0 ? "-" : QByteArray::number(f.statusWriteMs, 'f', 2).constData(),
+                const QByteArray write = f.statusWriteMs < 0 ? QByteArray("-")
+                                                             : QByteArray::number(f.statusWriteMs, 'f', 2) + " (" +
+                                                                   QByteArray::number(f.statusWriteBestMs, 'f', 2) + ")";
+                std::printf("%8d %7d %-8s %12.2f %12.2f %8.2f %22s%s\n", orders, queued, kindName(kind), f.engineMs,
+                            f.bareMs, f.engineMs / f.bareMs, write.constData(),
                             f.drained ? "" : "  (the log did not drain)");
                 std::fflush(stdout);
             }
