@@ -344,7 +344,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {opText(QStringLiteral("OP-C"), customersDomain, srv, create, customerJson(srv)),
           opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
           opText(QStringLiteral("OP-X"), ordersDomain, QStringLiteral("TR-2"), create, orderJson(QStringLiteral("CUS-OTHER")))},
-         {QStringLiteral("TR-1|u-local")}, {QStringLiteral("SRV-42:Abena")}, 2},
+         {QStringLiteral("TR-1|u-local")}, {QStringLiteral("SRV-42:Abena")}, 1},
         {"server customer already stored: orders move to its row",
          localRow +
              QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-server', 'SRV-42', 'Old', '0551');"
@@ -354,7 +354,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {QStringLiteral("u-server|SRV-42|Abena Server|0551|0|0")},
          {},
          {QStringLiteral("TR-1|u-server"), QStringLiteral("TR-2|u-server"), QStringLiteral("TR-3|u-server")},
-         {QStringLiteral("SRV-42:Abena Server")}, 2},
+         {QStringLiteral("SRV-42:Abena Server")}, 1},
         {"staff session drops the queued create, re-keys the rest",
          QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone, deleted, dirty) VALUES "
                         "('u-local', 'CUS-LOC00001', 'Abena', '0550', 1, 1);") +
@@ -365,14 +365,14 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {QStringLiteral("u-local|SRV-42|Abena U|0550|1|1")},
          {opText(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Abena U"))),
           opText(QStringLiteral("OP-D"), customersDomain, srv, del, QStringLiteral(R"({"id":"SRV-42"})"))},
-         {}, {}, 2},
+         {}, {}, 1},
         {"same identifier: operations untouched, row updated in place",
          QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-one', 'SRV-42', 'Old', '0551');") +
              opRow(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Queued"))),
          srv, true,
          {QStringLiteral("u-one|SRV-42|Queued|0550|0|1")},
          {opText(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Queued")))},
-         {}, {QStringLiteral("SRV-42:Queued")}, 2},
+         {}, {QStringLiteral("SRV-42:Queued")}, 1},
         {"another queued order still names the customer: local data kept",
          localRow + opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)) +
              opRow(QStringLiteral("OP-O"), ordersDomain, QStringLiteral("TR-1"), update, orderJson(kLocal)),
@@ -380,16 +380,16 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {QStringLiteral("u-local|SRV-42|Abena|0550|0|1")},
          {opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
           opText(QStringLiteral("OP-O"), ordersDomain, QStringLiteral("TR-1"), update, orderJson(srv))},
-         {}, {QStringLiteral("SRV-42:Abena")}, 2},
+         {}, {QStringLiteral("SRV-42:Abena")}, 1},
         {"only the replayed order names it: the server's data, clean",
          localRow + opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)),
          kLocal, false,
          {QStringLiteral("u-local|SRV-42|Abena Server|0551|0|0")},
          {opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv))},
-         {}, {QStringLiteral("SRV-42:Abena Server")}, 2},
+         {}, {QStringLiteral("SRV-42:Abena Server")}, 1},
         {"neither row stored: the server's customer is inserted",
          {}, kLocal, false, {QStringLiteral("new|SRV-42|Abena Server|0551|0|0")}, {}, {},
-         {QStringLiteral("SRV-42:Abena Server")}, 2},
+         {QStringLiteral("SRV-42:Abena Server")}, 1},
         {"empty local identifier: nothing happens",
          localRow, QString(), false, {QStringLiteral("u-local|CUS-LOC00001|Abena|0550|0|0")}, {}, {},
          {QStringLiteral("CUS-LOC00001:Abena")}, 0},
@@ -406,6 +406,11 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         EXPECT_EQ(rows(QStringLiteral("SELECT public_id, customer_uuid FROM orders ORDER BY rowid")), c.orders);
         EXPECT_EQ(names(repo.customers()), c.listed);
         EXPECT_EQ(bumps_, c.bumps);
+        // The list took the answer as a reload would have read it.
+        const QList<Customer> taken = repo.customers();
+        runTask(repo.reload(false));
+        ASSERT_EQ(repo.customers().size(), taken.size());
+        for (qsizetype i = 0; i < taken.size(); ++i) EXPECT_EQ(repo.customers()[i].toJson(), taken[i].toJson());
     }
 }
 

@@ -2,6 +2,8 @@
 #include "schema_fixture.h"
 
 #include "core/db/db_errors.h"
+#include "core/db/db_queries.h"
+#include "core/db/schema_migrator.h"
 
 #include <QSet>
 
@@ -269,6 +271,97 @@ TEST_F(MigrationTest, FailedUpgradeLeavesTheOldFileThatOpensOnceRepaired) {
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].amountPaid, 0.0);
     EXPECT_EQ(orders[0].branchId, QStringLiteral("BR-MAIN"));
+}
+
+TEST_F(MigrationTest, EveryFileGetsTheLookupIndexesAndTheLookupsUseThem) {
+    QStringList wanted;
+    for (const schema::LookupIndex &index : schema::lookupIndexes()) wanted << index.name;
+    wanted.sort();
+    const QString indexNames =
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+
+    // An old file, and a current one from before the indexes (one of them left in place).
+    buildVersion(dbPath(QStringLiteral("old")), 1);
+    addRows(dbPath(QStringLiteral("old")));
+    upgrade(QStringLiteral("current"));
+    {
+        RawDb raw(dbPath(QStringLiteral("current")));
+        for (const QString &name : wanted)
+            if (name != wanted.first()) raw.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+        addRows(dbPath(QStringLiteral("current")));
+    }
+    for (const QString &name : {QStringLiteral("old"), QStringLiteral("current")}) {
+        SCOPED_TRACE(name.toStdString());
+        upgrade(name);
+        RawDb raw(dbPath(name));
+        EXPECT_EQ(raw.rows(indexNames), wanted);
+        EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("8"));
+        EXPECT_EQ(raw.one(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+
+    // Rows that are no JSON object are still stored beside the order-customer index.
+    open(QStringLiteral("old"));
+    auto write = [](DbConnection &c) {
+        c.execScript(QStringLiteral(
+            "INSERT INTO op_log (op_id, domain, public_id, verb, payload_json) VALUES "
+            "('OP-B1', 'orders', 'TR-1', 'update', '{not json'), ('OP-B2', 'orders', 'TR-2', 'update', '[1]'),"
+            "('OP-O1', 'orders', 'TR-3', 'create', '{\"id\":\"TR-3\",\"customer\":{\"id\":\"CUS-9\"}}'),"
+            "('OP-C1', 'customers', 'CUS-9', 'create', '{\"id\":\"CUS-9\"}');"));
+        QStringList named;
+        for (const OpLogEntry &op : queries::opsNamingCustomer(c, QStringLiteral("CUS-9"), QStringLiteral("CUS-X")))
+            named << op.opId;
+        return std::make_pair(named, std::make_pair(queries::orderOpNamesCustomer(c, QStringLiteral("CUS-9"), QString()),
+                                                    queries::orderOpNamesCustomer(c, QStringLiteral("CUS-9"),
+                                                                                  QStringLiteral("OP-O1"))));
+    };
+    const auto [named, namesIt] = runTask(db_->transaction(write));
+    EXPECT_EQ(named, (QStringList{QStringLiteral("OP-B1"), QStringLiteral("OP-B2"), QStringLiteral("OP-O1"),
+                                  QStringLiteral("OP-C1")}));
+    EXPECT_TRUE(namesIt.first);
+    EXPECT_FALSE(namesIt.second);
+    closeDb();
+
+    // The lookups by a column that no key covers, as the data layer words them: none
+    // reads its table through.
+    const QString customer = QString::fromLatin1(schema::kQueuedOrderCustomer);
+    const QString byRecord = QStringLiteral("op_log_by_record");
+    const QString byCustomer = QStringLiteral("op_log_by_order_customer");
+    const struct {
+        QString sql;
+        QStringList indexes; // each must serve the statement
+    } lookups[] = {
+        {QStringLiteral("DELETE FROM \"order_items\" WHERE \"order_uuid\" = ?"), {QStringLiteral("order_items_by_order")}},
+        {QStringLiteral("SELECT * FROM \"order_items\" WHERE \"order_uuid\" = ? AND \"deleted\" = 0"),
+         {QStringLiteral("order_items_by_order")}},
+        {QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ? "
+                        "ORDER BY \"sequence\" ASC"),
+         {byRecord}},
+        {QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? AND \"public_id\" = ? LIMIT 1"), {byRecord}},
+        {QStringLiteral("SELECT \"op_id\", \"payload_json\" FROM \"op_log\" WHERE \"domain\" = ? AND \"verb\" = ? "
+                        "AND \"public_id\" = ?"),
+         {byRecord}},
+        {QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 = ? AND \"op_id\" != ? LIMIT 1")
+             .arg(customer),
+         {byCustomer}},
+        {QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" IN (?, ?)"
+                        " UNION SELECT * FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 IN (?, ?)"
+                        " UNION SELECT * FROM \"op_log\" WHERE %2 ORDER BY \"sequence\" ASC")
+             .arg(customer, QLatin1String(schema::kUnreadablePayload)),
+         {byRecord, byCustomer, QStringLiteral("op_log_unreadable")}},
+    };
+    RawDb raw(dbPath(QStringLiteral("old")));
+    for (const auto &lookup : lookups) {
+        SCOPED_TRACE(lookup.sql.toStdString());
+        const QString plan = raw.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + lookup.sql).join(QLatin1Char('\n'));
+        for (const QString &index : lookup.indexes) EXPECT_TRUE(plan.contains(QStringLiteral("INDEX ") + index)) << plan.toStdString();
+        for (const QString &step : plan.split(QLatin1Char('\n'))) {
+            // A scan is only right over the partial index that holds the unreadable rows alone.
+            const QString detail = step.section(QLatin1Char('|'), -1);
+            if (detail.startsWith(QLatin1String("SCAN"))) {
+                EXPECT_EQ(detail, QStringLiteral("SCAN op_log USING INDEX op_log_unreadable"));
+            }
+        }
+    }
 }
 
 } // namespace

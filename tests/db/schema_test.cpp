@@ -2,6 +2,7 @@
 #include "schema_fixture.h"
 
 #include "core/db/db_errors.h"
+#include "core/db/schema_migrator.h"
 #include "core/errors.h"
 
 #include <sqlite3.h>
@@ -59,10 +60,16 @@ TEST_F(SchemaTest, NewFileHasExactlyTheDeclaredSchema) {
         EXPECT_EQ(tableInfo(raw, t.name), t.tableInfo);
         EXPECT_EQ(raw.one(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t.name)), QStringLiteral("0"));
     }
-    // Only SQLite's own indexes for UNIQUE and text keys; no triggers or views.
-    EXPECT_EQ(raw.one(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view') OR "
-                                     "(type = 'index' AND sql IS NOT NULL)")),
+    // Besides SQLite's own indexes for UNIQUE and text keys only the lookup indexes; no
+    // triggers or views.
+    EXPECT_EQ(raw.one(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view')")),
               QStringLiteral("0"));
+    QStringList lookups;
+    for (const schema::LookupIndex &index : schema::lookupIndexes()) lookups << index.name;
+    lookups.sort();
+    EXPECT_EQ(raw.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                      "ORDER BY name")),
+              lookups);
 }
 
 TEST_F(SchemaTest, DescriptorsFollowTheNamingRule) {

@@ -226,14 +226,40 @@ TEST_F(AppDataTest, AssignUnidentifiedAttendanceGivesOnlyTheUnassignedToTheMembe
     }
 }
 
-TEST_F(AppDataTest, AdoptOrderCustomerRekeysTheCustomerAndReloadsTheOrders) {
+TEST_F(AppDataTest, AdoptOrderCustomerRekeysTheCustomerAndTheOrdersShowIt) {
     runTask(AppData::init());
     AppData::recordNewOrder(order(QStringLiteral("TR-ADOPT001"), customer(QStringLiteral("CUS-LOCAL001"))));
+    AppData::recordNewOrder(order(QStringLiteral("TR-OTHER001"), customer(QStringLiteral("CUS-OTHER001"))));
     runTask(AppData::flush());
-    const QString opId = raw().one(QStringLiteral("SELECT op_id FROM op_log WHERE domain = 'orders'"));
+    const QString opId =
+        raw().one(QStringLiteral("SELECT op_id FROM op_log WHERE domain = 'orders' AND public_id = 'TR-ADOPT001'"));
     runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL001"), customer(QStringLiteral("42")), opId));
     EXPECT_TRUE(AppData::customers().byId(QStringLiteral("42")));
-    EXPECT_EQ(appdata::orders().value(0).customer->id, QStringLiteral("42"));
+    EXPECT_FALSE(AppData::customers().byId(QStringLiteral("CUS-LOCAL001")));
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-ADOPT001"))->customer->id, QStringLiteral("42"));
+
+    // Without reading the lists again, the customers and the orders of the customer show
+    // what a reload reads (new entries stand first in memory, last in the table).
+    auto shown = [] {
+        QStringList out;
+        for (const Order &o : appdata::orders())
+            if (o.customer->id == QLatin1String("42")) out << QString::fromStdString(o.toJson().dump());
+        for (const Customer &c : AppData::customers().customers()) out << QString::fromStdString(c.toJson().dump());
+        out.sort();
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    const std::string before = shown();
+    runTask(AppData::orders().reload());
+    runTask(AppData::customers().reload(false));
+    EXPECT_EQ(shown(), before);
+
+    // A later order of the re-keyed customer shares its one row.
+    AppData::orders().addFirst(order(QStringLiteral("TR-LATER001"), customer(QStringLiteral("42"))));
+    runTask(AppData::flush());
+    EXPECT_EQ(raw().one(QStringLiteral("SELECT COUNT(DISTINCT customer_uuid) FROM orders WHERE public_id IN "
+                                       "('TR-ADOPT001', 'TR-LATER001')")),
+              QStringLiteral("1"));
+    EXPECT_EQ(raw().one(QStringLiteral("SELECT COUNT(*) FROM customers WHERE public_id = '42'")), QStringLiteral("1"));
 }
 
 // --- Start-up chores -----------------------------------------------------------------

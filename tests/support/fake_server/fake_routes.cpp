@@ -1,5 +1,8 @@
 #include "fake_routes.h"
 
+#include "core/db/position_index.h"
+
+#include <QHash>
 #include <QUrl>
 #include <QUuid>
 
@@ -63,9 +66,17 @@ QString idOf(const Json &record) {
 }
 
 int indexOf(const Json &records, const QString &id) {
-    for (size_t i = 0; i < records.size(); ++i)
-        if (idOf(records[i]) == id) return int(i);
-    return -1;
+    if (!records.is_array()) return -1;
+    // A short list is walked: a list made anew where an old one lay could look alike.
+    if (records.size() < 64) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (idOf(records[i]) == id) return int(i);
+        return -1;
+    }
+    // Records found by key, as a shop of real size needs.
+    thread_local QHash<const Json *, PositionIndex> lists;
+    if (lists.size() > 256) lists.clear(); // lists of shops long gone
+    return int(lists[&records].find(id, qsizetype(records.size()), [&](qsizetype i) { return idOf(records[size_t(i)]); }));
 }
 
 QString newId(const QString &prefix) {

@@ -383,9 +383,8 @@ QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QStr
 QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId) {
     const bool staffBound = cacheUser().has_value();
     auto adopt = customers().adoptOrderCustomer(localId, serverCustomer, opId, staffBound);
-    if (!co_await adopt) co_return;
-    auto reload = orders().reload();
-    co_await reload;
+    const std::optional<Customer> stored = co_await adopt;
+    if (stored && hasDatabase()) orders().showCustomer(localId, *stored);
 }
 
 void AppData::recordNewOrder(Order order) {

@@ -1,5 +1,6 @@
 #include "core/db/db_queries.h"
 
+#include "core/db/schema_migrator.h"
 #include "core/db/state_keys.h"
 #include "core/json/json_read.h"
 
@@ -31,15 +32,14 @@ std::vector<OpLogEntry> pendingOps(DbConnection &db) {
 }
 
 std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &localId, const QString &serverId) {
-    // CASE keeps json_extract away from text that is not JSON.
-    return db.selectRows<OpLogEntry>(
-        QStringLiteral("SELECT * FROM \"op_log\" WHERE"
-                       " (\"domain\" = 'customers' AND \"public_id\" IN (?, ?))"
-                       " OR (\"domain\" = 'orders' AND CASE WHEN json_valid(\"payload_json\")"
-                       "   THEN json_extract(\"payload_json\", '$.customer.id') IN (?, ?) ELSE 0 END)"
-                       " OR CASE WHEN json_valid(\"payload_json\") THEN json_type(\"payload_json\") != 'object' ELSE 1 END"
-                       " ORDER BY \"sequence\" ASC"),
-        {localId, serverId, localId, serverId});
+    // One select per index; unreadable rows come along so that the caller sees them.
+    static const QString sql =
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" IN (?, ?)"
+                       " UNION SELECT * FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 IN (?, ?)"
+                       " UNION SELECT * FROM \"op_log\" WHERE %2"
+                       " ORDER BY \"sequence\" ASC")
+            .arg(QLatin1String(schema::kQueuedOrderCustomer), QLatin1String(schema::kUnreadablePayload));
+    return db.selectRows<OpLogEntry>(sql, {localId, serverId, localId, serverId});
 }
 
 std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId) {
@@ -50,12 +50,10 @@ std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId)
 }
 
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
-    return db
-        .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND \"op_id\" != ?"
-                               " AND CASE WHEN json_valid(\"payload_json\")"
-                               "   THEN json_extract(\"payload_json\", '$.customer.id') = ? ELSE 0 END LIMIT 1"),
-                {exceptOpId, customerId})
-        .has_value();
+    static const QString sql = QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 = ?"
+                                              " AND \"op_id\" != ? LIMIT 1")
+                                   .arg(QLatin1String(schema::kQueuedOrderCustomer));
+    return db.scalar(sql, {customerId, exceptOpId}).has_value();
 }
 
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId) {

@@ -1,10 +1,13 @@
 #include "core/db/schema_migrator.h"
 
 #include "core/db/db_connection.h"
+#include "core/db/db_errors.h"
 #include "core/db/records.h"
 #include "core/errors.h"
 
 #include <QStringList>
+
+#include <string>
 
 namespace corvela::schema {
 
@@ -86,7 +89,44 @@ void upgrade(DbConnection &db, qint64 from) {
     if (from < 8) addColumn(db, OrderRow::tableDef(), "created_by");
 }
 
+QStringList missingIndexes(DbConnection &db) {
+    QStringList missing;
+    for (const LookupIndex &index : lookupIndexes()) {
+        const auto found =
+            db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {index.name});
+        if (!found) missing << index.sql;
+    }
+    return missing;
+}
+
+void createIndexes(DbConnection &db, const QStringList &sql) {
+    for (const QString &statement : sql) {
+        // A table of a foreign shape (a version-0 file keeps its own tables) just goes
+        // without: the index only speeds lookups up.
+        try {
+            db.exec(statement);
+        } catch (const DatabaseError &) {
+        }
+    }
+}
+
 } // namespace
+
+const std::vector<LookupIndex> &lookupIndexes() {
+    auto index = [](const char *name, const char *on) {
+        return LookupIndex{QString::fromLatin1(name),
+                           QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON %2").arg(QLatin1String(name), QLatin1String(on))};
+    };
+    static const std::vector<LookupIndex> indexes = {
+        index("order_items_by_order", "\"order_items\" (\"order_uuid\")"),
+        index("op_log_by_record", "\"op_log\" (\"domain\", \"public_id\")"),
+        // The domain leads so that a lookup by customer wins over the domain alone.
+        index("op_log_by_order_customer", (std::string("\"op_log\" (\"domain\", (") + kQueuedOrderCustomer +
+                                           ")) WHERE \"domain\" = 'orders'").c_str()),
+        index("op_log_unreadable", (std::string("\"op_log\" (\"sequence\") WHERE ") + kUnreadablePayload).c_str()),
+    };
+    return indexes;
+}
 
 const std::vector<const TableDef *> &allTables() {
     static const std::vector<const TableDef *> tables = {
@@ -107,7 +147,19 @@ void openAndMigrate(DbConnection &db) {
     if (text(mode).compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
         throw StateError(QStringLiteral("The database could not switch to write-ahead logging."));
     db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    if (found == kSchemaVersion) return;
+    if (found == kSchemaVersion) {
+        const QStringList missing = missingIndexes(db);
+        if (missing.isEmpty()) return;
+        db.begin();
+        try {
+            createIndexes(db, missing);
+            db.commit();
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        return;
+    }
 
     // Foreign keys can only be switched outside a transaction; the system never enables
     // them, but a file might have been opened elsewhere with them on.
@@ -121,6 +173,7 @@ void openAndMigrate(DbConnection &db) {
         } else if (version < kSchemaVersion) {
             upgrade(db, version);
         }
+        createIndexes(db, missingIndexes(db));
         db.setUserVersion(kSchemaVersion);
         db.commit();
     } catch (...) {

@@ -211,20 +211,6 @@ std::optional<QString> failedRowsError(const std::vector<OpLogEntry> &rows) {
     return failed.back().lastError.value_or(kNeedsReview);
 }
 
-bool namedByQueuedOrder(const std::vector<OpLogEntry> &rows, const QString &customerId) {
-    for (const OpLogEntry &row : rows) {
-        if (row.domain != QLatin1String("orders")) continue;
-        const Json payload = Json::parse(row.payloadJson.toStdString(), nullptr, false);
-        if (!payload.is_object()) continue;
-        const auto customer = payload.find("customer");
-        if (customer == payload.end() || !customer->is_object()) continue;
-        const auto id = customer->find("id");
-        if (id != customer->end() && id->is_string() && QString::fromStdString(id->get<std::string>()) == customerId)
-            return true;
-    }
-    return false;
-}
-
 void resetBackoff() {
     Engine &e = engine();
     e.backingOff = false;
@@ -417,8 +403,10 @@ QCoro::Task<void> OpLogSync::drain() {
             if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
                 row->verb == QLatin1String("create") && row->publicId) {
                 // Such a customer reaches the server inside its order.
-                auto all = db->pendingOps();
-                if (namedByQueuedOrder(co_await all, *row->publicId)) continue;
+                auto named = db->read([id = *row->publicId](DbConnection &c) {
+                    return queries::orderOpNamesCustomer(c, id, QString());
+                });
+                if (co_await named) continue;
             }
             if (row->domain == QLatin1String("notifications")) {
                 // Read marks belong to the signed-in user only.
@@ -488,8 +476,11 @@ QCoro::Task<void> OpLogSync::drain() {
             if (!sameDatabase(generation)) break;
             auto removed = RelaxedDurability::call([&] { return db->deleteOp(row->opId); });
             co_await removed;
-            auto pin = AuthTokenStore(tokens).deletePendingPin(row->opId);
-            co_await pin;
+            if (row->domain == QLatin1String("staff")) {
+                // Only staff operations keep a temporary PIN beside them.
+                auto pin = AuthTokenStore(tokens).deletePendingPin(row->opId);
+                co_await pin;
+            }
             ++e.completedRevision;
             emit notifier()->completedRevisionChanged(e.completedRevision);
             e.nextRetryDelay = e.retryDelay;

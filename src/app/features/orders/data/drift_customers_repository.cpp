@@ -279,14 +279,20 @@ std::optional<Customer> DriftCustomersRepository::byPhone(const QString &phone) 
     return std::nullopt;
 }
 
-QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
-                                                               bool staffBound) {
-    if (localId.isEmpty() || serverCustomer.id.isEmpty()) co_return false;
+QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustomer(QString localId,
+                                                                                  Customer serverCustomer,
+                                                                                  QString opId, bool staffBound) {
+    if (localId.isEmpty() || serverCustomer.id.isEmpty()) co_return std::nullopt;
     std::weak_ptr<Hooks> alive = hooks_;
     const QDateTime now = Clock::now();
     auto ordersSeeIt = std::make_shared<bool>(false);
     auto changed = std::make_shared<bool>(true);
-    auto rekey = [localId, serverCustomer, opId, staffBound, now, ordersSeeIt, changed](DbConnection &db) {
+    // The stored row as a reload would list it, and whether it is marked deleted.
+    auto stored = std::make_shared<std::optional<Customer>>();
+    auto storedDeleted = std::make_shared<bool>(false);
+    auto storedUuid = std::make_shared<QString>();
+    auto rekey = [keys = keys_, localId, serverCustomer, opId, staffBound, now, ordersSeeIt, changed, stored,
+                  storedDeleted, storedUuid](DbConnection &db) {
         const QString &serverId = serverCustomer.id;
         const bool rename = localId != serverId;
         static const OpLogTable opLog;
@@ -380,15 +386,44 @@ QCoro::Task<bool> DriftCustomersRepository::adoptOrderCustomer(QString localId, 
         }
         if (!localRow && !serverRow) db.insert(customers, row);
         else db.update(customers, row, repository_keys::kByUuid, {target});
+        if (const std::optional<CustomerRow> written = queries::customerByPublicId(db, serverId)) {
+            *stored = CustomerRowMapper::toModel(*written);
+            *storedDeleted = written->deleted;
+            *storedUuid = written->uuid;
+        }
+        if (rename) keys->uuidByPublicId.remove(localId);
+        keys->uuidByPublicId.insert(serverId, target);
     };
     auto write = queue_.run(std::move(rekey));
     co_await write;
-    if (alive.expired() || !*changed) co_return *ordersSeeIt;
-    auto reloaded = reload(true);
-    co_await reloaded;
-    if (alive.expired()) co_return *ordersSeeIt;
+    if (alive.expired() || !*changed || !*stored) co_return std::nullopt;
+    // The answer changes one customer: the list takes it without being read again.
+    replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
+        listRekey(localId, customer, deleted, rowUuid);
+    });
     bump();
-    co_return *ordersSeeIt;
+    if (!*ordersSeeIt) co_return std::nullopt;
+    co_return *stored;
+}
+
+void DriftCustomersRepository::listRekey(const QString &localId, const Customer &customer, bool deleted,
+                                         const QString &rowUuid) {
+    const bool rename = localId != customer.id;
+    if (deleted) {
+        removeListed(customers_, rowKeys_, customer.id);
+        if (rename) removeListed(customers_, rowKeys_, localId);
+        return;
+    }
+    qsizetype index = indexOfId(customer.id);
+    if (index < 0 && rename) index = indexOfId(localId);
+    if (index < 0) {
+        customers_.append(customer);
+        rowKeys_.append(rowUuid);
+        return;
+    }
+    customers_[index] = customer;
+    rowKeys_[index] = rowUuid;
+    if (rename) removeListed(customers_, rowKeys_, localId);
 }
 
 void DriftCustomersRepository::setOnChanged(std::function<void()> callback) {

@@ -58,9 +58,10 @@ public:
     std::optional<Customer> byPhone(const QString &phone) const;
 
     // Re-keys the customer that this device stored under `localId` to the server's
-    // identifier, in the table and in every queued operation, then reloads.
-    // True when the orders that show this customer must be read again.
-    QCoro::Task<bool> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, bool staffBound);
+    // identifier, in the table, in every queued operation and in the list. Gives the
+    // customer as stored when the orders that show it must show it anew.
+    QCoro::Task<std::optional<Customer>> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
+                                                            bool staffBound);
 
     void setOnChanged(std::function<void()> callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
@@ -94,6 +95,7 @@ private:
     void listUpdate(const Customer &customer, const QString &rowKey);
     void listDelete(const QString &id, const QString &rowKey);
     void listAdopt(const Customer &customer, const QString &rowUuid);
+    void listRekey(const QString &localId, const Customer &customer, bool deleted, const QString &rowUuid);
     void bump();
 
     AppDatabase &database_;

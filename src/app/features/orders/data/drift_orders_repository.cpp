@@ -227,6 +227,7 @@ QCoro::Task<void> DriftOrdersRepository::reload() {
         // Refilled in place (screens hold references to this list), without moving
         // every order across.
         orders_.swap(fresh);
+        positions_.clear();
     };
     auto reloaded = reloadSnapshot(&queue_, replay_, hooks_, std::move(read), std::move(swap));
     if (co_await reloaded) bump();
@@ -251,9 +252,23 @@ bool DriftOrdersRepository::canEnqueue(bool enqueueSync) const {
 }
 
 qsizetype DriftOrdersRepository::indexOf(const QString &id) const {
-    for (qsizetype i = 0; i < orders_.size(); ++i)
-        if (orders_[i].id == id) return i;
-    return -1;
+    return positions_.find(id, orders_.size(), [this](qsizetype i) -> const QString & { return orders_[i].id; });
+}
+
+void DriftOrdersRepository::showCustomer(const QString &localId, const Customer &customer) {
+    replay_.apply([this, localId, customer] {
+        for (Order &order : orders_)
+            if (order.customer->id == localId || order.customer->id == customer.id) order.customer = customer;
+    });
+    if (localId != customer.id) {
+        // Orders written from now on find the customer's row under its new identifier.
+        auto rekey = [keys = keys_, from = customerKey(Customer{localId}), to = customerKey(customer)](DbConnection &) {
+            if (const QString row = keys->customerRowUuidByKey.take(from); !row.isEmpty())
+                keys->customerRowUuidByKey.insert(to, row);
+        };
+        database_.submit(std::move(rekey), false);
+    }
+    bump();
 }
 
 void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,

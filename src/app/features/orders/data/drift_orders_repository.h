@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/position_index.h"
 #include "core/db/reload_replay.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order.h"
@@ -47,6 +48,9 @@ public:
     void update(Order order, bool enqueueSync = true);
     void recordPayment(const QString &orderId, double amount);
     void deleteOrder(const QString &orderId);
+    // The server re-keyed or rewrote a customer: every order naming it under either
+    // identifier shows it as now stored, without the list being read again.
+    void showCustomer(const QString &localId, const Customer &customer);
 
     void setOnChanged(std::function<void()> callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
@@ -85,6 +89,7 @@ private:
     AppDatabase &database_;
     DbWriteQueue &queue_;
     QList<Order> orders_;
+    mutable PositionIndex positions_;
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;

@@ -1,0 +1,302 @@
+// What a drain costs as the shop and the queue grow: for each count of orders already
+// on this computer, each count of queued operations and each kind of operation, the sync
+// engine drains the queue to the fake shop server, and a bare loop sends the same
+// requests (same bodies, same network manager) to a fresh shop of the same server. Also
+// the local write of a status move (queued, stored and flushed), alone.
+//
+//   bench_sync_scale [--orders=0,10000,100000] [--queued=200,2000,10000]
+//                    [--kinds=create,status,payment]
+//
+// Status moves and payments act on orders already on this computer, so they run only
+// where there are at least as many orders as queued operations.
+
+#include "core/data/app_data.h"
+#include "core/data/local_store.h"
+#include "core/db/app_database.h"
+#include "core/db/db_connection.h"
+#include "core/network/auth_token_store.h"
+#include "core/sync/op_log_sync.h"
+#include "fake_shop_server.h"
+#include "features/orders/data/drift_customers_repository.h"
+#include "features/orders/data/drift_orders_repository.h"
+#include "features/orders/data/remote_orders_service.h"
+#include "features/orders/models/order_status.h"
+
+#include "bench_support.h"
+#include "run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace corvela;
+
+namespace {
+
+QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
+QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
+
+enum class Kind { Create, Status, Payment };
+
+const char *kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Create: return "create";
+    case Kind::Status: return "status";
+    case Kind::Payment: return "payment";
+    }
+    return "";
+}
+
+struct Sizes {
+    QList<int> orders{0, 10'000, 100'000};
+    QList<int> queued{200, 2'000, 10'000};
+    QList<Kind> kinds{Kind::Create, Kind::Status, Kind::Payment};
+};
+
+QList<int> numbers(const QString &list) {
+    QList<int> out;
+    for (const QString &part : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) out << part.trimmed().toInt();
+    return out;
+}
+
+Sizes parse(int argc, char **argv) {
+    Sizes sizes;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const QString value = arg.section(QLatin1Char('='), 1);
+        if (arg.startsWith(QLatin1String("--orders="))) sizes.orders = numbers(value);
+        else if (arg.startsWith(QLatin1String("--queued="))) sizes.queued = numbers(value);
+        else if (arg.startsWith(QLatin1String("--kinds="))) {
+            sizes.kinds.clear();
+            for (const QString &k : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (k == QLatin1String("create")) sizes.kinds << Kind::Create;
+                else if (k == QLatin1String("status")) sizes.kinds << Kind::Status;
+                else if (k == QLatin1String("payment")) sizes.kinds << Kind::Payment;
+            }
+        }
+    }
+    return sizes;
+}
+
+// As the facade bench fills a shop: `orders` orders of 3 items, a fifth as many customers.
+QString fillScript(int orders) {
+    const int customers = std::max(orders / 5, 1);
+    QString script = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO customers (uuid, public_id, name, phone, tier, address, outstanding_balance, total_orders, "
+        "last_order_date, updated_at) SELECT printf('c%06d', i), printf('CUS-%08d', i), printf('Customer %d', i), "
+        "printf('0244%06d', i), 'Regular', 'Osu, Accra', 0.0, 5, 'Mar 2025', 1741000000 FROM n;")
+                         .arg(customers);
+    if (orders > 0) {
+        script += QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO orders (uuid, public_id, customer_uuid, date_str, status, amount, amount_paid, created_by, "
+            "progress, pickup_date, pickup_time_slot, notes, updated_at) SELECT printf('o%06d', i), "
+            "printf('TR-%08d', i), printf('c%06d', i % %2 + 1), 'Mar 2025, 14:05pm', 'Washing', i * 1.5, 10.0, 'Ama', "
+            "45.0, '2025-03-20', '10:00 - 12:00', 'no starch', 1741000000 + i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %3) "
+            "INSERT INTO order_items (uuid, order_uuid, name, service, price, quantity_label, icon_code_point, "
+            "updated_at) SELECT printf('i%06d', i), printf('o%06d', i / 3 + 1), 'Shirt', 'washAndFold,ironing', 12.5, "
+            "'3 kg', 59457, 1741000000 FROM n;")
+                      .arg(orders)
+                      .arg(customers)
+                      .arg(orders * 3 - 1);
+    }
+    script += QStringLiteral(
+        "INSERT INTO sync_state (key, value) VALUES ('prefs_migrated_v1', '1'), ('demo_cleanup_v1', '1');");
+    return script;
+}
+
+void removeFile(const QString &path) {
+    for (const char *suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// A filled shop kept aside, copied over the default database before each run.
+QString filledTemplate(int orders) {
+    const QString name = QStringLiteral("template_%1").arg(orders);
+    const QString path = AppDatabase::filePathFor(name);
+    removeFile(path);
+    AppDatabase db(name);
+    const QString script = fillScript(orders);
+    auto fill = [script](DbConnection &c) { c.execScript(script); };
+    test::runTask(db.transaction(fill), std::chrono::minutes(10));
+    auto checkpoint = [](DbConnection &c) { c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); };
+    test::runTask(db.read(checkpoint));
+    test::runTask(db.close());
+    return path;
+}
+
+Order newOrder(int i, int customers) {
+    Order o;
+    o.id = QStringLiteral("TR-B%07d").arg(i);
+    o.customer.edit().id = QStringLiteral("CUS-%1").arg(i % customers + 1, 8, 10, QLatin1Char('0'));
+    o.customer.edit().name = QStringLiteral("Customer %1").arg(i % customers + 1);
+    o.customer.edit().phone = QStringLiteral("0244%1").arg(i % customers + 1, 6, 10, QLatin1Char('0'));
+    o.date = QStringLiteral("Mar 2025, 14:05pm");
+    o.amount = 37.5;
+    o.progress = 5;
+    for (int k = 0; k < 3; ++k) {
+        OrderItem item;
+        item.name = QStringLiteral("Shirt");
+        item.price = 12.5;
+        o.items << item;
+    }
+    return o;
+}
+
+struct Server {
+    test::FakeShopServer server;
+    HttpOptions options;
+    ApiClient client() const { return ApiClient(options); }
+    // A shop of its own, signed in, holding `orders` as the server's copies.
+    QString newShop(const QList<Order> &orders) {
+        const QString tenant = server.addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));
+        test::runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, server.shop(tenant)->users.first())));
+        test::FakeShop *shop = server.shop(tenant);
+        for (const Order &order : orders) {
+            Json stored = order.toJson();
+            stored["amountPaid"] = order.amountPaid;
+            stored["createdBy"] = "0240000001";
+            shop->orders.push_back(std::move(stored));
+        }
+        return tenant;
+    }
+};
+
+// One request per operation, as the engine would send it.
+QCoro::Task<void> bareLoop(ApiClient client, Kind kind, QList<Order> orders) {
+    RemoteOrdersService remote(std::move(client));
+    int n = 0;
+    for (const Order &order : orders) {
+        const QString key = QStringLiteral("KEY-%1").arg(++n);
+        if (kind == Kind::Create) {
+            auto send = remote.create(order, key);
+            co_await send;
+        } else if (kind == Kind::Status) {
+            auto send = remote.update(order, key);
+            co_await send;
+        } else {
+            auto send = remote.recordPayment(order.id, key, 5.0);
+            co_await send;
+        }
+    }
+}
+
+struct Figures {
+    double engineMs = 0;    // per operation
+    double bareMs = 0;      // per operation
+    double statusWriteMs = -1; // one status move queued, stored and flushed (median)
+    double statusWriteBestMs = -1; // the quickest of them: a busy machine wakes the worker late
+    bool drained = true;
+};
+
+Figures runOne(Server &s, const QString &templatePath, int orders, int queued, Kind kind) {
+    Figures f;
+    const QString live = AppDatabase::filePathFor(AppData::kDefaultDatabase);
+    removeFile(live);
+    QFile::copy(templatePath, live);
+    AppData::resetForTesting();
+    test::runTask(AppData::init(), std::chrono::minutes(10));
+    const int customers = std::max(orders / 5, 1);
+
+    // The orders acted on, and what the bare loop sends for them.
+    QList<Order> targets;
+    if (kind == Kind::Create) {
+        // At the counter the customer is taken from the shop's list.
+        for (int i = 0; i < queued; ++i) {
+            Order order = newOrder(i, customers);
+            if (const auto known = AppData::customers().byId(order.customer->id)) order.customer = *known;
+            targets << order;
+        }
+    } else {
+        const QList<Order> &listed = AppData::orders().orders();
+        for (int i = 0; i < queued && i < listed.size(); ++i) targets << listed[i];
+    }
+    QList<Order> sent = targets;
+    if (kind == Kind::Status)
+        for (Order &order : sent) setOrderStatus(order, OrderStatus::Ready);
+
+    s.newShop(kind == Kind::Create ? QList<Order>() : targets);
+
+    // Queue the operations; the first status moves are each timed to their flush.
+    constexpr int kTimedWrites = 50;
+    std::vector<double> writes;
+    for (int i = 0; i < sent.size(); ++i) {
+        const Order &order = sent[i];
+        if (kind == Kind::Create) {
+            AppData::orders().addFirst(order);
+        } else if (kind == Kind::Payment) {
+            AppData::orders().recordPayment(order.id, 5.0);
+        } else if (i < kTimedWrites) {
+            QElapsedTimer timer;
+            timer.start();
+            AppData::orders().update(order);
+            test::runTask(AppData::flush(), std::chrono::minutes(60));
+            writes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        } else {
+            AppData::orders().update(order);
+        }
+    }
+    test::runTask(AppData::flush(), std::chrono::minutes(60));
+    if (!writes.empty()) {
+        // The median: the first lookup of an order maps the list once.
+        std::sort(writes.begin(), writes.end());
+        f.statusWriteMs = writes[writes.size() / 2];
+        f.statusWriteBestMs = writes.front();
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    test::runTask(OpLogSync::drainAll(), std::chrono::minutes(60));
+    f.engineMs = double(timer.nsecsElapsed()) / 1e6 / queued;
+    f.drained = test::runTask(AppData::db().opCount()) == 0;
+
+    s.newShop(kind == Kind::Create ? QList<Order>() : targets);
+    timer.restart();
+    test::runTask(bareLoop(s.client(), kind, sent), std::chrono::minutes(60));
+    f.bareMs = double(timer.nsecsElapsed()) / 1e6 / queued;
+
+    test::runTask(AppData::db().close());
+    AppData::resetForTesting();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bench::IsolatedHome home(argc, argv);
+    const Sizes sizes = parse(argc, argv);
+
+    Server s;
+    s.server.start();
+    s.options.baseUrl = s.server.baseUrl();
+    s.options.extraCaCertPath = test::FakeShopServer::defaultCertificatePath();
+    AppData::setStartupChores(noImport, noCleanup);
+    OpLogSync::setClientFactory([&s] { return s.client(); });
+
+    std::printf("%8s %7s %-8s %12s %12s %8s %22s\n", "orders", "queued", "kind", "engine ms/op", "bare ms/op",
+                "ratio", "status write ms (best)");
+    std::fflush(stdout);
+    for (int orders : sizes.orders) {
+        const QString templatePath = filledTemplate(orders);
+        for (Kind kind : sizes.kinds) {
+            for (int queued : sizes.queued) {
+                if (kind != Kind::Create && queued > orders) continue;
+                const Figures f = runOne(s, templatePath, orders, queued, kind);
+                const QByteArray write = f.statusWriteMs < 0 ? QByteArray("-")
+                                                             : QByteArray::number(f.statusWriteMs, 'f', 2) + " (" +
+                                                                   QByteArray::number(f.statusWriteBestMs, 'f', 2) + ")";
+                std::printf("%8d %7d %-8s %12.2f %12.2f %8.2f %22s%s\n", orders, queued, kindName(kind), f.engineMs,
+                            f.bareMs, f.engineMs / f.bareMs, write.constData(),
+                            f.drained ? "" : "  (the log did not drain)");
+                std::fflush(stdout);
+            }
+        }
+        removeFile(templatePath);
+    }
+    return 0;
+}
