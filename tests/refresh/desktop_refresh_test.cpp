@@ -122,6 +122,43 @@ TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
     EXPECT_EQ(told.count(), 3);
 }
 
+// Sign-out resets the refresh while a pass of the old session is still running.
+TEST_F(DesktopRefreshTest, APassOfASignedOutSessionNeitherFreshensTheNextNorTakesItsPass) {
+    serverOrders(3);
+    {
+        SCOPED_TRACE("the old pass ends alone");
+        server.holdNext(QStringLiteral("GET"), kOrders);
+        auto pass = refresher().refreshAll();
+        ASSERT_TRUE(waitHeld());
+        refresher().reset();
+        server.releaseHeld();
+        runTask(std::move(pass));
+        EXPECT_FALSE(refresher().busy());
+        EXPECT_TRUE(refresher().stale()) << "nothing of the new session was refreshed";
+        EXPECT_FALSE(refresher().lastRefreshedAt().has_value());
+        EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/branches")).isEmpty())
+            << "the old pass stopped at its next step";
+    }
+    {
+        SCOPED_TRACE("the new session opens while it runs");
+        server.clearRequests();
+        server.holdNext(QStringLiteral("GET"), kOrders);
+        auto pass = refresher().refreshAll();
+        ASSERT_TRUE(waitHeld());
+        refresher().reset();
+        auto opening = refresher().refreshAll(); // the new shell's first pass
+        runTask(std::move(opening));
+        EXPECT_TRUE(refresher().busy());
+        server.releaseHeld();
+        runTask(std::move(pass));
+        EXPECT_EQ(orderPagesAsked(), 2) << "the opening pass ran after the old one";
+        EXPECT_FALSE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/branches")).isEmpty());
+        EXPECT_FALSE(refresher().busy());
+        EXPECT_FALSE(refresher().stale());
+        EXPECT_TRUE(refresher().lastRefreshedAt().has_value());
+    }
+}
+
 TEST_F(DesktopRefreshTest, AnOfflinePassStillEnds) {
     const auto offline = [this] { return offlineClient(); };
     refresher().setClientFactory(offline);
