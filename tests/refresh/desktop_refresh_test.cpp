@@ -2,6 +2,8 @@
 
 #include "core/data/app_data_notifier.h"
 #include "features/branch/data/drift_branches_repository.h"
+#include "features/customers/data/customer_search.h"
+#include "features/orders/data/remote_customers_service.h"
 
 #include <memory>
 
@@ -120,6 +122,37 @@ TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
     EXPECT_TRUE(refresher().stale());
     EXPECT_FALSE(refresher().lastRefreshedAt().has_value());
     EXPECT_EQ(told.count(), 3);
+}
+
+// A walk-in order's "Guest" goes to the server without an identifier and the server
+// gives it one; later pulls must still show one Guest. Today a search shows two: the
+// server's name never reaches the walk-in row, and naming that row would end its
+// sharing by later walk-in orders after the next reload of the orders.
+TEST_F(DesktopRefreshTest, DISABLED_AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
+    Order walkIn = order(QStringLiteral("TR-W"));
+    walkIn.customer = Customer();
+    walkIn.customer.edit().name = QStringLiteral("Guest");
+    AppData::recordNewOrder(walkIn);
+    flush();
+    drainStored();
+    ASSERT_TRUE(ops().empty());
+    QStringList serverGuests;
+    for (const Json &c : shop().customers)
+        if (c.value("name", std::string()) == "Guest") serverGuests << QString::fromStdString(c.value("id", std::string()));
+    ASSERT_EQ(serverGuests.size(), 1);
+    EXPECT_FALSE(serverGuests[0].isEmpty()) << "the server named it";
+
+    runTask(refresher().refreshAll());
+    flush();
+    const QList<Customer> found = runTask(RemoteCustomersService(client()).search(QStringLiteral("Guest")));
+    const QList<Customer> shown = customerStepRows(found, AppData::customers().customers(), QStringLiteral("Guest")).toList();
+    int guests = 0;
+    for (const Customer &c : shown) guests += c.name == QStringLiteral("Guest");
+    EXPECT_EQ(guests, 1) << "a search shows one Guest";
+    int local = 0;
+    for (const Customer &c : AppData::customers().customers()) local += c.name == QStringLiteral("Guest");
+    EXPECT_EQ(local, 1);
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->name, QStringLiteral("Guest"));
 }
 
 // Sign-out resets the refresh while a pass of the old session is still running.
