@@ -125,14 +125,20 @@ TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
 }
 
 // A walk-in order's "Guest" goes to the server without an identifier and the server
-// gives it one; later pulls must still show one Guest. Today a search shows two: the
-// server's name never reaches the walk-in row, and naming that row would end its
-// sharing by later walk-in orders after the next reload of the orders.
-TEST_F(DesktopRefreshTest, DISABLED_AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
-    Order walkIn = order(QStringLiteral("TR-W"));
-    walkIn.customer = Customer();
-    walkIn.customer.edit().name = QStringLiteral("Guest");
-    AppData::recordNewOrder(walkIn);
+// gives it one; later pulls must still show one Guest, and later walk-ins use it.
+TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
+    const auto walkIn = [this](const QString &id) {
+        Order o = order(id);
+        o.customer = Customer::guest();
+        return o;
+    };
+    const auto localGuests = [] {
+        QStringList ids;
+        for (const Customer &c : AppData::customers().customers())
+            if (c.name == QStringLiteral("Guest")) ids << c.id;
+        return ids;
+    };
+    AppData::recordNewOrder(walkIn(QStringLiteral("TR-W")));
     flush();
     drainStored();
     ASSERT_TRUE(ops().empty());
@@ -149,10 +155,22 @@ TEST_F(DesktopRefreshTest, DISABLED_AWalkInGuestStaysOneCustomerAfterTheServerNa
     int guests = 0;
     for (const Customer &c : shown) guests += c.name == QStringLiteral("Guest");
     EXPECT_EQ(guests, 1) << "a search shows one Guest";
-    int local = 0;
-    for (const Customer &c : AppData::customers().customers()) local += c.name == QStringLiteral("Guest");
-    EXPECT_EQ(local, 1);
-    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->name, QStringLiteral("Guest"));
+    EXPECT_EQ(localGuests(), serverGuests) << "the walk-in row took the server's identifier";
+
+    // Read again from the database, the order shows it and the next walk-in uses it.
+    runTask(AppData::orders().reload());
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, serverGuests[0]);
+    AppData::recordNewOrder(walkIn(QStringLiteral("TR-W2")));
+    flush();
+    ASSERT_EQ(ops().size(), 1u);
+    EXPECT_EQ(ops()[0].domain, QStringLiteral("orders")) << "no second Guest is created";
+    drainStored();
+    runTask(AppData::orders().reload());
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W2"))->customer->id, serverGuests[0]);
+    EXPECT_EQ(localGuests(), serverGuests);
+    int onServer = 0;
+    for (const Json &c : shop().customers) onServer += c.value("name", std::string()) == "Guest";
+    EXPECT_EQ(onServer, 1);
 }
 
 // Sign-out resets the refresh while a pass of the old session is still running.

@@ -62,6 +62,10 @@ public:
     // True when the orders that show this customer must be read again.
     QCoro::Task<bool> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, bool staffBound);
 
+    // The walk-in row that was sent without an identifier, found by the JSON text it was
+    // sent as, takes the identifier the server gave it. True when a row was named.
+    QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
+
     void setOnChanged(std::function<void()> callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
 
@@ -94,6 +98,7 @@ private:
     void listUpdate(const Customer &customer, const QString &rowKey);
     void listDelete(const QString &id, const QString &rowKey);
     void listAdopt(const Customer &customer, const QString &rowUuid);
+    void listName(const Customer &customer, const QString &rowKey);
     void bump();
 
     AppDatabase &database_;
