@@ -173,6 +173,24 @@ TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
     EXPECT_EQ(onServer, 1);
 }
 
+// Only the Guest is named: a customer known by phone alone keeps sharing its row by
+// that phone, which a server identifier would end at the next reload.
+TEST_F(DesktopRefreshTest, ACustomerKnownByPhoneAloneKeepsItsRow) {
+    Order first = order(QStringLiteral("TR-P1"));
+    first.customer = customer(QString(), QStringLiteral("Ama"));
+    AppData::recordNewOrder(first);
+    flush();
+    drainStored();
+    ASSERT_TRUE(ops().empty());
+    runTask(AppData::orders().reload());
+    Order second = first;
+    second.id = QStringLiteral("TR-P2");
+    AppData::recordNewOrder(second);
+    flush();
+    ASSERT_EQ(ops().size(), 1u);
+    EXPECT_EQ(ops()[0].domain, QStringLiteral("orders")) << "the row is shared, not made again";
+}
+
 // Sign-out resets the refresh while a pass of the old session is still running.
 TEST_F(DesktopRefreshTest, APassOfASignedOutSessionNeitherFreshensTheNextNorTakesItsPass) {
     serverOrders(3);

@@ -196,14 +196,17 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
     const Customer server = co_await send;
     if (!context->current()) co_return;
     if (customer.id.isEmpty() && !server.id.isEmpty()) {
-        // A walk-in row sent without an identifier learns the server's, or a later pull
-        // shows the server's copy as a second customer.
+        // The walk-in Guest sent without an identifier learns the server's, or a later
+        // pull shows the server's copy as a second Guest.
         auto name = RelaxedDurability::call(
             [&] { return AppData::customers().nameWalkIn(entry.payloadJson, server); });
-        if (!co_await name || !context->current()) co_return;
-        auto reload = AppData::orders().reload();
-        co_await reload;
-        co_return;
+        const bool named = co_await name;
+        if (!context->current()) co_return;
+        if (named) {
+            auto reload = AppData::orders().reload();
+            co_await reload;
+            co_return;
+        }
     }
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
     if (local && jsonText(local->toJson()) == entry.payloadJson) AppData::customers().update(server, false);

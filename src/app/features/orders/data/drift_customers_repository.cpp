@@ -277,7 +277,8 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
     if (serverCustomer.id.isEmpty() || indexOfId(serverCustomer.id) >= 0) co_return false;
     QString rowKey;
     for (qsizetype i = 0; i < customers_.size() && rowKey.isEmpty(); ++i)
-        if (customers_[i].id.isEmpty() && QString::fromStdString(customers_[i].toJson().dump()) == sentJson)
+        if (customers_[i].id.isEmpty() && customers_[i].isGuest() &&
+            QString::fromStdString(customers_[i].toJson().dump()) == sentJson)
             rowKey = rowKeys_[i];
     if (rowKey.isEmpty()) co_return false; // changed since it was sent, or gone
     std::weak_ptr<Hooks> alive = hooks_;

@@ -62,8 +62,9 @@ public:
     // True when the orders that show this customer must be read again.
     QCoro::Task<bool> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, bool staffBound);
 
-    // The walk-in row that was sent without an identifier, found by the JSON text it was
-    // sent as, takes the identifier the server gave it. True when a row was named.
+    // The walk-in Guest row that was sent without an identifier, found by the JSON text
+    // it was sent as, takes the identifier the server gave it. True when a row was named.
+    // Other customers without an identifier keep their rows as they are.
     QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
 
     void setOnChanged(std::function<void()> callback);

@@ -28,12 +28,6 @@ namespace {
 // The key under which walk-in orders find their "Guest" row: no identifier, no phone.
 const QString kWalkInKey = QStringLiteral("phone:");
 
-// The walk-in "Guest" after the server gave it an identifier.
-bool isNamedGuest(const Customer &customer) {
-    const Customer guest = Customer::guest();
-    return !customer.id.isEmpty() && customer.name == guest.name && customer.phone.trimmed().isEmpty();
-}
-
 double sqlNumber(const SqlValue &value) {
     if (const auto *d = std::get_if<double>(&value)) return *d;
     if (const auto *i = std::get_if<qint64>(&value)) return double(*i);
@@ -196,7 +190,7 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
                     known = customers.insert(stored->uuid, CustomerRowMapper::toModel(*stored));
                     if ((*known)->id.isEmpty()) keys->customerRowUuidByKey.insert(customerKey(**known), stored->uuid);
                     // The walk-in Guest keeps its row once the server has named it.
-                    else if (isNamedGuest(**known) && !keys->customerRowUuidByKey.contains(kWalkInKey))
+                    else if ((*known)->isGuest() && !keys->customerRowUuidByKey.contains(kWalkInKey))
                         keys->customerRowUuidByKey.insert(kWalkInKey, stored->uuid);
                 }
                 customer = *known;
