@@ -160,7 +160,7 @@ TEST_F(PrefsMigrationTest, ImportsEveryLegacyListOnce) {
                                   " registration_number, operating_hours, tax_rate, dirty FROM shop_profile_table")),
               QStringList{QStringLiteral("1|Ama|a@x.com|024|Fresh Fold|Osu|Laundry|BN-1|8-6|0.0|0")});
     EXPECT_EQ(rows(QStringLiteral("SELECT domain, public_id, verb, payload_json, attempts, last_error, state,"
-                                  " op_id GLOB 'OP-[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]'"
+                                  " length(op_id) = 35 AND op_id GLOB 'OP-*' AND substr(op_id, 4) NOT GLOB '*[^0-9A-F]*'"
                                   " FROM op_log ORDER BY sequence")),
               (QStringList{QStringLiteral(R"(orders|TR-1|create|{"id":"TR-1","amount":100,"customer":{"name":"Ama"}}|0|<null>|pending|1)"),
                            QStringLiteral(R"(orders|<null>|create|{"amount":5}|0|<null>|pending|1)"),

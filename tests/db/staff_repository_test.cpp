@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <functional>
 #include <memory>
@@ -150,6 +151,7 @@ TEST_F(StaffRepositoryTest, MemberWritesLeaveTheirRowsOperationsAndPins) {
         if (c.pinStored) {
             const QString opId = one(QStringLiteral("SELECT op_id FROM op_log"));
             EXPECT_EQ(pins_->entries, (QHash<QString, QString>{{opId, pin}})) << "under the operation's identifier";
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^OP-[0-9A-F]{32}$")).match(opId).hasMatch()) << opId.toStdString();
         } else {
             EXPECT_TRUE(pins_->entries.isEmpty());
         }

@@ -217,7 +217,8 @@ TEST_F(WriteQueueTest, LogOpWritesOneOperationRow) {
     const auto ops = runTask(db_->pendingOps());
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(sequences, (std::vector<qint64>{ops[0].sequence, ops[1].sequence}));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^OP-[0-9A-F]{8}$")).match(ops[0].opId).hasMatch()) << ops[0].opId.toStdString();
+    // 128 random bits: a key that collides with another one the server keeps loses a change.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^OP-[0-9A-F]{32}$")).match(ops[0].opId).hasMatch()) << ops[0].opId.toStdString();
     EXPECT_EQ(ops[0].domain, QStringLiteral("orders"));
     EXPECT_EQ(ops[0].verb, QStringLiteral("create"));
     EXPECT_EQ(ops[0].publicId, QStringLiteral("TR-ABCD1234"));

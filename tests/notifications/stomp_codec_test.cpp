@@ -155,6 +155,38 @@ TEST(StompCodec, BoundsTheFrameSize) {
     }
 }
 
+TEST(StompCodec, BoundsTheHeaderCount) {
+    const auto withHeaders = [](int count) {
+        QByteArray wire("MESSAGE\n");
+        for (int i = 0; i < count; ++i) wire += "k:\n";
+        return wire + QByteArray("\n{}", 3) + QByteArray(1, '\0');
+    };
+    struct Case {
+        const char *what;
+        int headers;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"exactly the bound", StompDecoder::kMaxHeaders, true},
+        {"one more", StompDecoder::kMaxHeaders + 1, false},
+        {"a 600 KB head of empty headers", 200'000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray wire = withHeaders(c.headers);
+        ASSERT_LT(wire.size(), StompDecoder::kDefaultMaxFrameSize) << "within the size bound";
+        for (qsizetype chunk : {qsizetype(0), qsizetype(1000)}) {
+            StompDecoder decoder;
+            const QList<StompFrame> frames = decodeAll(wire, chunk, &decoder);
+            EXPECT_EQ(decoder.failed(), !c.accepted) << "chunk " << chunk;
+            EXPECT_EQ(frames.size(), c.accepted ? 1 : 0) << "chunk " << chunk;
+            if (c.accepted) {
+                EXPECT_EQ(frames[0].headers.size(), c.headers);
+            }
+        }
+    }
+}
+
 // Mutated frames in random pieces: the decoder must never crash, never hold more than
 // the bound plus one slice, and a stream it accepts must decode the same however it is cut.
 TEST(StompCodec, FuzzedStreamsNeitherCrashNorGrow) {

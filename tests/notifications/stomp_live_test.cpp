@@ -122,6 +122,13 @@ TEST_F(StompLiveTest, HeartBeatsFollowTheSlowerOfOfferAndServerWish) {
         {"no version header still counts", {{"heart-beat", "0,20"}}, 10000ms, 10000ms},
         {"unreadable header", {{"version", "1.2"}, {"heart-beat", "x"}}, 10000ms, 0ms},
         {"client offers none", {{"version", "1.2"}, {"heart-beat", "0,20"}}, 0ms, 0ms},
+        // Timers take 32 bits: these would wrap to a beat every millisecond or to none.
+        {"a wish beyond a timer's range", {{"version", "1.2"}, {"heart-beat", "0,4294967297"}}, 10000ms,
+         StompClient::kMaxHeartbeat},
+        {"a wish that turns negative in 32 bits", {{"version", "1.2"}, {"heart-beat", "0,2147483648"}}, 10000ms,
+         StompClient::kMaxHeartbeat},
+        {"the largest number", {{"version", "1.2"}, {"heart-beat", "0,9223372036854775807"}}, 10000ms,
+         StompClient::kMaxHeartbeat},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,6 +152,35 @@ TEST_F(StompLiveTest, HeartBeatsFollowTheSlowerOfOfferAndServerWish) {
     ASSERT_GE(session.connectedAt, 0);
     for (qsizetype k = 1; k <= session.heartbeats.size(); ++k)
         EXPECT_GE(session.heartbeats[k - 1] - session.connectedAt, k * 40 * 9 / 10) << k;
+}
+
+TEST_F(StompLiveTest, AServerWishBeyondATimersRangeNeitherFloodsNorSilences) {
+    broker().setHeartbeat("0,4294967297");
+    StompNotificationLive live(AuthTokenStore(), options());
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
+    EXPECT_EQ(live.client()->heartbeatInterval(), StompClient::kMaxHeartbeat);
+    waitUntil([] { return false; }, 300ms); // a cadence of 1 ms would send hundreds here
+    EXPECT_EQ(broker().sessions().last()->heartbeats.size(), 0);
+}
+
+TEST_F(StompLiveTest, AServerThatNeverAnswersConnectIsLeftAfterTheTimeOut) {
+    broker().ignoreConnect(2);
+    StompNotificationLive::Options o = options();
+    o.connectionTimeout = 1500ms;
+    StompNotificationLive live(AuthTokenStore(), o);
+    Received got;
+    live.connect(token, got.onNotice(), got.onCatchUp());
+    // Two sockets open and wait in vain; the third attempt is answered.
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }, 20s));
+    EXPECT_GE(live.client()->attempts(), 3);
+    int unanswered = 0;
+    for (const auto &session : broker().sessions()) unanswered += !session->connected && !session->frames.isEmpty();
+    EXPECT_EQ(unanswered, 2);
+    EXPECT_TRUE(waitUntil([&] { return broker().openSessions() == 1; })) << "the silent sockets are let go";
+    ASSERT_EQ(broker().pushNotice(tenant, notice(QStringLiteral("N-1"))), 1);
+    ASSERT_TRUE(waitUntil([&] { return got.notices.size() == 1; }));
 }
 
 TEST_F(StompLiveTest, ReconnectsAfterADropAndAfterATimeOutAndCatchesUpEachTime) {

@@ -6,6 +6,7 @@
 #include "features/receipts/receipts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -229,4 +230,25 @@ TEST_F(ReceiptsOutputTest, ShareSavesOnTheSavedPaperUnderANewNameEachTime) {
     const QString saved = QDir(folder).filePath(QStringLiteral("receipt-TR-7Q2X9K4M.pdf"));
     EXPECT_TRUE(info(saved).contains(QRegularExpression(QStringLiteral("Page size:\\s+595"))));
     EXPECT_TRUE(text(saved).contains(QStringLiteral("Bright Wash")));
+}
+
+TEST_F(ReceiptsOutputTest, AReceiptOfAVeryLongOrderIdentifierIsStillSaved) {
+    loadShop(profile(QStringLiteral("Bright Wash")));
+    Order first = order();
+    first.id = QStringLiteral("TR-") + QString(297, QLatin1Char('9'));
+    Order second = first;
+    second.id.chop(1);
+    second.id += QLatin1Char('8');
+    const QString a = runTask(Receipts::share(first));
+    const QString b = runTask(Receipts::share(second));
+    ASSERT_TRUE(a.startsWith(QStringLiteral("Saved to ")));
+    const QString pathA = a.mid(9), pathB = b.mid(9);
+    EXPECT_NE(pathA, pathB) << "two orders, two files";
+    for (const QString &path : {pathA, pathB}) {
+        const QFileInfo file(path);
+        EXPECT_TRUE(file.exists()) << path.toStdString();
+        EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("receipt-TR-999")));
+        EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".pdf")));
+    }
+    EXPECT_TRUE(text(pathA).contains(QStringLiteral("Bright Wash")));
 }

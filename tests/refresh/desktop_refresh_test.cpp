@@ -2,6 +2,8 @@
 
 #include "core/data/app_data_notifier.h"
 #include "features/branch/data/drift_branches_repository.h"
+#include "features/customers/data/customer_search.h"
+#include "features/orders/data/remote_customers_service.h"
 
 #include <memory>
 
@@ -120,6 +122,110 @@ TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
     EXPECT_TRUE(refresher().stale());
     EXPECT_FALSE(refresher().lastRefreshedAt().has_value());
     EXPECT_EQ(told.count(), 3);
+}
+
+// A walk-in order's "Guest" goes to the server without an identifier and the server
+// gives it one; later pulls must still show one Guest, and later walk-ins use it.
+TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
+    const auto walkIn = [this](const QString &id) {
+        Order o = order(id);
+        o.customer = Customer::guest();
+        return o;
+    };
+    const auto localGuests = [] {
+        QStringList ids;
+        for (const Customer &c : AppData::customers().customers())
+            if (c.name == QStringLiteral("Guest")) ids << c.id;
+        return ids;
+    };
+    AppData::recordNewOrder(walkIn(QStringLiteral("TR-W")));
+    flush();
+    drainStored();
+    ASSERT_TRUE(ops().empty());
+    QStringList serverGuests;
+    for (const Json &c : shop().customers)
+        if (c.value("name", std::string()) == "Guest") serverGuests << QString::fromStdString(c.value("id", std::string()));
+    ASSERT_EQ(serverGuests.size(), 1);
+    EXPECT_FALSE(serverGuests[0].isEmpty()) << "the server named it";
+
+    runTask(refresher().refreshAll());
+    flush();
+    const QList<Customer> found = runTask(RemoteCustomersService(client()).search(QStringLiteral("Guest")));
+    const QList<Customer> shown = customerStepRows(found, AppData::customers().customers(), QStringLiteral("Guest")).toList();
+    int guests = 0;
+    for (const Customer &c : shown) guests += c.name == QStringLiteral("Guest");
+    EXPECT_EQ(guests, 1) << "a search shows one Guest";
+    EXPECT_EQ(localGuests(), serverGuests) << "the walk-in row took the server's identifier";
+
+    // Read again from the database, the order shows it and the next walk-in uses it.
+    runTask(AppData::orders().reload());
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, serverGuests[0]);
+    AppData::recordNewOrder(walkIn(QStringLiteral("TR-W2")));
+    flush();
+    ASSERT_EQ(ops().size(), 1u);
+    EXPECT_EQ(ops()[0].domain, QStringLiteral("orders")) << "no second Guest is created";
+    drainStored();
+    runTask(AppData::orders().reload());
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W2"))->customer->id, serverGuests[0]);
+    EXPECT_EQ(localGuests(), serverGuests);
+    int onServer = 0;
+    for (const Json &c : shop().customers) onServer += c.value("name", std::string()) == "Guest";
+    EXPECT_EQ(onServer, 1);
+}
+
+// Only the Guest is named: a customer known by phone alone keeps sharing its row by
+// that phone, which a server identifier would end at the next reload.
+TEST_F(DesktopRefreshTest, ACustomerKnownByPhoneAloneKeepsItsRow) {
+    Order first = order(QStringLiteral("TR-P1"));
+    first.customer = customer(QString(), QStringLiteral("Ama"));
+    AppData::recordNewOrder(first);
+    flush();
+    drainStored();
+    ASSERT_TRUE(ops().empty());
+    runTask(AppData::orders().reload());
+    Order second = first;
+    second.id = QStringLiteral("TR-P2");
+    AppData::recordNewOrder(second);
+    flush();
+    ASSERT_EQ(ops().size(), 1u);
+    EXPECT_EQ(ops()[0].domain, QStringLiteral("orders")) << "the row is shared, not made again";
+}
+
+// Sign-out resets the refresh while a pass of the old session is still running.
+TEST_F(DesktopRefreshTest, APassOfASignedOutSessionNeitherFreshensTheNextNorTakesItsPass) {
+    serverOrders(3);
+    {
+        SCOPED_TRACE("the old pass ends alone");
+        server.holdNext(QStringLiteral("GET"), kOrders);
+        auto pass = refresher().refreshAll();
+        ASSERT_TRUE(waitHeld());
+        refresher().reset();
+        server.releaseHeld();
+        runTask(std::move(pass));
+        EXPECT_FALSE(refresher().busy());
+        EXPECT_TRUE(refresher().stale()) << "nothing of the new session was refreshed";
+        EXPECT_FALSE(refresher().lastRefreshedAt().has_value());
+        EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/branches")).isEmpty())
+            << "the old pass stopped at its next step";
+    }
+    {
+        SCOPED_TRACE("the new session opens while it runs");
+        server.clearRequests();
+        server.holdNext(QStringLiteral("GET"), kOrders);
+        auto pass = refresher().refreshAll();
+        ASSERT_TRUE(waitHeld());
+        refresher().reset();
+        auto opening = refresher().refreshAll(); // the new shell's first pass
+        runTask(std::move(opening));
+        EXPECT_TRUE(refresher().busy());
+        server.releaseHeld();
+        runTask(std::move(pass));
+        EXPECT_EQ(orderPagesAsked(), 2) << "the opening pass ran after the old one";
+        EXPECT_FALSE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/branches")).isEmpty());
+        EXPECT_FALSE(refresher().busy());
+        EXPECT_FALSE(refresher().stale());
+        EXPECT_TRUE(refresher().lastRefreshedAt().has_value());
+    }
 }
 
 TEST_F(DesktopRefreshTest, AnOfflinePassStillEnds) {

@@ -66,6 +66,49 @@ TEST_F(FailedOpsTest, ARefusedRowBlocksOnlyItsOwnRecordUntilRetried) {
     EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
 }
 
+TEST_F(FailedOpsTest, AnUnreadableRowFailsAloneAndCanBeRetriedOrDiscarded) {
+    struct Case {
+        const char *what;
+        const char *domain;
+        const char *verb;
+        const char *payload;
+    };
+    const Case cases[] = {
+        {"not JSON", "orders", "update", "{\"id\":\"TR-BAD\","},
+        {"not an object", "branches", "create", "[1,2]"},
+        {"a field of the wrong type", "orders", "create", R"({"id":"TR-BAD","amount":"lots"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        closeClient();
+        openClient();
+        const QString bad = QStringLiteral("OP-BAD");
+        queueRawText(bad, QString::fromUtf8(c.domain), QStringLiteral("TR-BAD"), QString::fromUtf8(c.verb),
+                     QString::fromUtf8(c.payload));
+        AppData::branches().add(Branch{QStringLiteral("BR-AFTER"), QStringLiteral("Osu")});
+        flush();
+
+        drain();
+        ASSERT_TRUE(op(bad));
+        EXPECT_EQ(op(bad)->state, QStringLiteral("failed"));
+        const std::optional<QString> why = op(bad)->lastError;
+        ASSERT_TRUE(why && !why->isEmpty());
+        EXPECT_EQ(OpLogSync::lastError(), why) << "not a pause of the whole queue";
+        EXPECT_EQ(ops().size(), 1u) << "the change queued after it went out";
+        EXPECT_FALSE(serverRecord(shop().branches, QStringLiteral("BR-AFTER")).is_null());
+
+        // The sync problems' two actions work on it.
+        runTask(OpLogSync::retryFailed(bad));
+        EXPECT_EQ(op(bad)->state, QStringLiteral("pending"));
+        drain();
+        EXPECT_EQ(op(bad)->state, QStringLiteral("failed"));
+        EXPECT_EQ(op(bad)->attempts, 2);
+        runTask(OpLogSync::discardFailed(bad));
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
+    }
+}
+
 TEST_F(FailedOpsTest, RetryAndDiscardOfAnIdentifierThatIsNotFailedChangeNothing) {
     twoOrdersWithUpdates();
     runTask(OpLogSync::retryFailed(QStringLiteral("OP-MISSING")));

@@ -104,13 +104,17 @@ protected:
     // A row written straight into the log, as another writer or an older version would.
     static void queueRaw(const QString &opId, const QString &domain, const std::optional<QString> &publicId,
                          const QString &verb, const Json &payload) {
+        queueRawText(opId, domain, publicId, verb, QString::fromStdString(payload.dump()));
+    }
+    static void queueRawText(const QString &opId, const QString &domain, const std::optional<QString> &publicId,
+                             const QString &verb, const QString &payloadText) {
         auto insert = [=](DbConnection &c) {
             OpLogCompanion row;
             row.opId = opId;
             row.domain = domain;
             row.publicId = publicId;
             row.verb = verb;
-            row.payloadJson = QString::fromStdString(payload.dump());
+            row.payloadJson = payloadText;
             static const OpLogTable table;
             c.insert(table, row);
         };

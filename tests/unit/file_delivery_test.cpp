@@ -79,6 +79,47 @@ TEST(FileDeliveryNames, ADeliveredNameIsOneSafeFileName) {
     for (const auto &c : cases) EXPECT_EQ(safeFileName(QString::fromUtf8(c.given)), QString::fromUtf8(c.safe)) << c.given;
 }
 
+TEST_F(FileDeliveryTest, ATooLongNameIsCutToOneThatSavesAndStaysDistinct) {
+    struct Case {
+        const char *what;
+        QString a, b; // differ only past the point where they are cut
+        const char *extension;
+    };
+    const QString longId = QString(300, QLatin1Char('7'));
+    const QString accented = QString(200, QChar(0x00E9)); // 2 bytes each
+    const QString wide = QString::fromUtf8("\U0001F9FA").repeated(100); // 4 bytes, two UTF-16 units each
+    const Case cases[] = {
+        {"a 300-character order identifier", QStringLiteral("receipt-") + longId + QStringLiteral("A.pdf"),
+         QStringLiteral("receipt-") + longId + QStringLiteral("B.pdf"), ".pdf"},
+        {"letters of two bytes", accented + QStringLiteral("1.csv"), accented + QStringLiteral("2.csv"), ".csv"},
+        {"characters outside the basic plane", wide + QStringLiteral("1.pdf"), wide + QStringLiteral("2.pdf"), ".pdf"},
+        {"an extension too long to be one", QStringLiteral("a.") + longId + QStringLiteral("1"),
+         QStringLiteral("a.") + longId + QStringLiteral("2"), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::resetFolders();
+        const QString first = runTask(deliverFile("one", c.a));
+        const QString second = runTask(deliverFile("two", c.b));
+        const QString again = runTask(deliverFile("three", c.a));
+        const QStringList saved = QDir(test::downloadsDir()).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(saved.size(), 3);
+        for (const QString &name : saved) {
+            EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(QString::fromUtf8(c.extension))) << name.toStdString();
+            EXPECT_FALSE(name.contains(QChar(0xFFFD))) << "no character is cut in half";
+        }
+        const QString fitted = safeFileName(c.a);
+        EXPECT_TRUE(c.a.startsWith(fitted.left(fitted.lastIndexOf(QLatin1Char('~'))))) << "the start is kept";
+        EXPECT_GE(fitted.toUtf8().size(), 230) << "and no more is cut than must be";
+        EXPECT_EQ(first, QStringLiteral("Saved to ") + downloads(fitted));
+        EXPECT_NE(safeFileName(c.b), fitted) << "the two names stay apart";
+        EXPECT_EQ(again, QStringLiteral("Saved to ") + downloads(uniqueCandidate(fitted, 2)));
+        EXPECT_EQ(read(downloads(fitted)), "one");
+        EXPECT_EQ(read(downloads(safeFileName(c.b))), "two");
+    }
+}
+
 TEST_F(FileDeliveryTest, ANameWithAPathStaysInDownloads) {
     EXPECT_EQ(runTask(deliverFile("x", QStringLiteral("../escaped.txt"))),
               QStringLiteral("Saved to ") + downloads(QStringLiteral("._escaped.txt")));

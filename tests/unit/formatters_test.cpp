@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace corvela;
 
@@ -71,6 +72,21 @@ TEST(Identifiers, PrefixHyphenAndEightUpperHexDigits) {
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200);
+}
+
+TEST(Formatters, OperationIdsCarry128RandomBits) {
+    const QRegularExpression shape(QStringLiteral("^OP-[0-9A-F]{32}$"));
+    QSet<QString> seen;
+    // Every hex digit position takes more than one value: no part of the key is fixed.
+    QList<QSet<QChar>> digits(32);
+    for (int i = 0; i < 200; ++i) {
+        const QString id = newOperationId();
+        ASSERT_TRUE(shape.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+        for (int d = 0; d < 32; ++d) digits[d].insert(id[3 + d]);
+    }
+    EXPECT_EQ(seen.size(), 200);
+    for (int d = 0; d < 32; ++d) EXPECT_GT(digits[d].size(), 1) << "digit " << d;
 }
 
 } // namespace

@@ -100,6 +100,10 @@ void FakeBroker::handle(QWebSocket *socket, Session &session, const StompFrame &
     session.frames << frame;
     frames_ << frame;
     if (frame.command == "CONNECT" || frame.command == "STOMP") {
+        if (ignoreConnects_ > 0) {
+            --ignoreConnects_;
+            return;
+        }
         const auto who = authenticate_(frame.valueOr("Authorization"));
         if (!who) {
             error(socket, QByteArrayLiteral("Unauthorized"));

@@ -4,7 +4,7 @@
 // bearer token on the handshake and on CONNECT, answers CONNECTED with a heart-beat a
 // test chooses, records every frame and heart-beat, pushes MESSAGE frames to the
 // subscribers of a shop, answers DISCONNECT with its RECEIPT, and can refuse handshakes
-// or drop the open connections.
+// or drop the open connections, or leave a CONNECT unanswered.
 
 #include "core/json/json_read.h"
 #include "core/stomp/stomp_decoder.h"
@@ -70,6 +70,8 @@ public:
     void dropAll();
     // Leaves DISCONNECT without its RECEIPT.
     void setAnswerDisconnect(bool answer) { answerDisconnect_ = answer; }
+    // The next `times` CONNECT frames get no answer; the socket stays open.
+    void ignoreConnect(int times) { ignoreConnects_ = times; }
 
     // Pushes a MESSAGE with this body to every subscriber of the shop; returns how many.
     // Without a body the frame carries none.
@@ -104,6 +106,7 @@ private:
     int refuseStatus_ = 0;
     int refuseTimes_ = 0;
     bool answerDisconnect_ = true;
+    int ignoreConnects_ = 0;
     qint64 nextMessage_ = 1;
 };
 

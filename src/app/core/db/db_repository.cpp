@@ -26,7 +26,7 @@ QCoro::Task<void> finishWrite(QCoro::Task<void> write, std::weak_ptr<const void>
 qint64 logOp(DbConnection &db, const QString &domain, const Json &payload, const std::optional<QString> &publicId,
              const QString &verb, const std::optional<QString> &opId) {
     OpLogCompanion row;
-    row.opId = opId.value_or(newEntityId(QStringLiteral("OP")));
+    row.opId = opId.value_or(newOperationId());
     row.domain = domain;
     row.publicId = publicId;
     row.verb = verb;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,34 @@ QString targetFolder() {
     return folder;
 }
 
+// File systems take names of at most 255 bytes (255 UTF-16 units on Windows, which
+// never outnumber the UTF-8 bytes); room stays for the " (n)" of uniqueCandidate.
+constexpr qsizetype kMaxNameBytes = 255 - 11;
+constexpr qsizetype kMaxExtension = 16;
+
+// A name too long is cut, and ends in a digest of the whole so that two long names
+// with the same start stay two names.
+QString fittedFileName(const QString &name) {
+    if (name.toUtf8().size() <= kMaxNameBytes) return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 1 && name.size() - dot <= kMaxExtension ? name.mid(dot) : QString();
+    const QString tag =
+        QLatin1Char('~') +
+        QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    qsizetype room = kMaxNameBytes - tag.size() - extension.toUtf8().size();
+    QString kept;
+    for (qsizetype i = 0; i < name.size() - extension.size();) {
+        const qsizetype step =
+            name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate() ? 2 : 1;
+        const qsizetype bytes = name.mid(i, step).toUtf8().size();
+        if (bytes > room) break;
+        room -= bytes;
+        kept += name.mid(i, step);
+        i += step;
+    }
+    return kept + tag + extension;
+}
+
 } // namespace
 
 QString safeFileName(const QString &fileName) {
@@ -96,7 +125,7 @@ QString safeFileName(const QString &fileName) {
                                                  device.startsWith(QStringLiteral("LPT"))) &&
                           device[3] >= QLatin1Char('0') && device[3] <= QLatin1Char('9');
     if (reserved.contains(device) || numbered) name.prepend(QLatin1Char('_'));
-    return name;
+    return fittedFileName(name);
 }
 
 QString uniqueCandidate(const QString &fileName, int n) {

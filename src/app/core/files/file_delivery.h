@@ -22,7 +22,8 @@ QCoro::Task<QString> deliverStream(QString fileName, FileWriter write);
 
 // One file name that stays inside its folder on every platform: separators, control
 // and reserved characters become "_", no ".." remains, a reserved Windows device name
-// gets a leading "_", and nothing usable left gives "file".
+// gets a leading "_", nothing usable left gives "file", and a name too long for a file
+// system is cut to one that fits, ending in a digest of the whole and the extension.
 QString safeFileName(const QString &fileName);
 
 // The n-th candidate name: n = 1 is the name itself, then "stem (n).ext".

@@ -1,5 +1,6 @@
 #include "core/formatters/formatters.h"
 
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <algorithm>
@@ -12,6 +13,13 @@ namespace corvela {
 QString newEntityId(const QString &prefix) {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     return prefix + QLatin1Char('-') + uuid.left(8).toUpper();
+}
+
+QString newOperationId() {
+    quint64 bits[2];
+    QRandomGenerator::system()->fillRange(bits);
+    const QByteArray bytes(reinterpret_cast<const char *>(bits), sizeof bits);
+    return QStringLiteral("OP-") + QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 namespace {

@@ -10,6 +10,7 @@
 namespace corvela {
 
 const QByteArray StompClient::kAcceptVersion = QByteArrayLiteral("1.0,1.1,1.2");
+const std::chrono::milliseconds StompClient::kMaxHeartbeat = std::chrono::hours(1);
 
 StompClient::StompClient(StompClientConfig config, QObject *parent)
     : QObject(parent), config_(std::move(config)), decoder_(config_.maxFrameSize) {
@@ -36,7 +37,9 @@ std::chrono::milliseconds StompClient::agreedHeartbeat(std::chrono::milliseconds
     const std::optional<QByteArray> header = connected.value("heart-beat");
     const auto server = header ? stomp::parseHeartbeat(*header) : std::nullopt;
     if (!server || server->second <= 0 || offer.count() <= 0) return std::chrono::milliseconds(0);
-    return std::max(offer, std::chrono::milliseconds(server->second));
+    // The server's number is not to be trusted with a timer: too large a value would wrap
+    // into a flood of beats or none at all. Beating more often than asked does no harm.
+    return std::min(std::max(offer, std::chrono::milliseconds(server->second)), kMaxHeartbeat);
 }
 
 void StompClient::activate() {
@@ -117,7 +120,8 @@ void StompClient::openSocket() {
 }
 
 void StompClient::socketOpened() {
-    openTimer_.stop();
+    // The open time-out keeps running until CONNECTED: a server that takes the socket and
+    // never answers CONNECT would otherwise hold the channel for good.
     decoder_.reset();
     subscriptionCounter_ = 0;
     receiptCounter_ = 0;
@@ -147,6 +151,7 @@ void StompClient::received(const QByteArray &bytes) {
 void StompClient::handle(const StompFrame &frame) {
     if (frame.command == "CONNECTED") {
         if (state_ != State::connecting) return;
+        openTimer_.stop();
         state_ = State::connected;
         heartbeatInterval_ = agreedHeartbeat(config_.heartbeatOutgoing, frame);
         if (heartbeatInterval_.count() > 0) heartbeatTimer_.start(heartbeatInterval_);

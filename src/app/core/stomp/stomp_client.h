@@ -32,7 +32,7 @@ struct StompClientConfig {
     // What the client offers to send and asks to receive; 0 is none.
     std::chrono::milliseconds heartbeatOutgoing{10000};
     std::chrono::milliseconds heartbeatIncoming{0};
-    // For the WebSocket to open.
+    // For the WebSocket to open and the server to answer CONNECT.
     std::chrono::milliseconds connectionTimeout{15000};
     QSslConfiguration tls;
     qsizetype maxFrameSize = StompDecoder::kDefaultMaxFrameSize;
@@ -43,7 +43,7 @@ struct StompClientConfig {
 };
 
 // A STOMP 1.2 client over a WebSocket that keeps itself connected: it reconnects after
-// a failed or closed connection, gives the WebSocket a time to open, sends heart-beats
+// a failed or closed connection, gives the connection a time to be made, sends heart-beats
 // as agreed with the server, and on deactivation sends DISCONNECT and waits for its
 // RECEIPT before it lets the socket go. Deactivation is final.
 class StompClient : public QObject {
@@ -53,6 +53,8 @@ public:
     using Handler = std::function<void(const StompFrame &)>;
 
     static const QByteArray kAcceptVersion;
+    // The longest heart-beat interval the client agrees to, whatever the server asks.
+    static const std::chrono::milliseconds kMaxHeartbeat;
 
     explicit StompClient(StompClientConfig config, QObject *parent = nullptr);
     ~StompClient() override;
@@ -82,7 +84,8 @@ public:
     std::chrono::milliseconds heartbeatInterval() const { return heartbeatInterval_; }
 
     // The interval the client sends heart-beats at, given its offer and the server's
-    // CONNECTED: max(offer, what the server wants) when both are above 0.
+    // CONNECTED: max(offer, what the server wants) when both are above 0, at most
+    // kMaxHeartbeat.
     static std::chrono::milliseconds agreedHeartbeat(std::chrono::milliseconds offer, const StompFrame &connected);
 
 signals:

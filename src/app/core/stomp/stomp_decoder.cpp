@@ -27,6 +27,7 @@ void StompDecoder::reset() {
     phase_ = Phase::idle;
     start_ = lineStart_ = scan_ = bodyStart_ = 0;
     contentLength_ = -1;
+    headLines_ = 0;
     pending_ = {};
     heartbeats_ = 0;
     failed_ = false;
@@ -92,6 +93,7 @@ bool StompDecoder::skipHeartbeats() {
         } else {
             phase_ = Phase::head;
             lineStart_ = scan_ = start_;
+            headLines_ = 0;
             return true;
         }
     }
@@ -112,6 +114,10 @@ bool StompDecoder::scanHead() {
         if (empty) {
             bodyStart_ = eol + 1;
             return true;
+        }
+        if (++headLines_ > kMaxHeaders + 1) {
+            fail(QStringLiteral("A frame with more than ") + QString::number(kMaxHeaders) + QStringLiteral(" headers."));
+            return false;
         }
     }
 }

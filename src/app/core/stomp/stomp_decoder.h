@@ -11,14 +11,18 @@ namespace corvela {
 
 // Cuts a byte stream into STOMP 1.2 frames: several frames in one piece, one frame over
 // many pieces, heart-beats (LF or CRLF) between frames, header escapes, content-length
-// bodies that may hold NUL. A frame larger than the bound, or bytes that break the
-// protocol, fail the decoder for good: after that the stream cannot be trusted, so the
-// connection should go. What it buffers never exceeds the bound by more than one slice.
+// bodies that may hold NUL. A frame larger than the bound or with more than kMaxHeaders
+// headers, or bytes that break the protocol, fail the decoder for good: after that the
+// stream cannot be trusted, so the connection should go. What it buffers never exceeds
+// the bound by more than one slice.
 class StompDecoder {
 public:
     static constexpr qsizetype kDefaultMaxFrameSize = 1024 * 1024;
     // Input is taken in slices of at most this many bytes.
     static constexpr qsizetype kSlice = 64 * 1024;
+    // More header lines than this fail the frame: within the size bound a head could
+    // otherwise hold hundreds of thousands of empty headers.
+    static constexpr int kMaxHeaders = 1000;
 
     explicit StompDecoder(qsizetype maxFrameSize = kDefaultMaxFrameSize);
 
@@ -53,6 +57,7 @@ private:
     qsizetype scan_ = 0;      // where the next search resumes
     qsizetype bodyStart_ = 0;
     qsizetype contentLength_ = -1;
+    int headLines_ = 0; // lines of the head scanned so far, the command included
     StompFrame pending_;
     qint64 heartbeats_ = 0;
     bool failed_ = false;

@@ -422,7 +422,6 @@ QCoro::Task<void> OpLogSync::drain() {
             }
 
             context->client = newClient();
-            context->sent = false;
             std::optional<ApiError> apiError;
             std::exception_ptr other;
             try {
@@ -457,9 +456,10 @@ QCoro::Task<void> OpLogSync::drain() {
                 break;
             }
             if (other) {
-                // A server answer that cannot be taken in would stop every later change
-                // for ever: it fails its own record only, for review.
-                if (!context->sent || !isRejection(other)) std::rethrow_exception(other);
+                // A row that cannot be read, or a server answer that cannot be taken in,
+                // would stop every later change for ever: it fails its own record only,
+                // for review. Anything else (the disk, say) pauses the drain.
+                if (!isRejection(other)) std::rethrow_exception(other);
                 const QString text = errorText(other);
                 recordError(text);
                 OpLogCompanion outcome;

@@ -90,7 +90,6 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     const double amount = amountValue && amountValue->is_number() ? amountValue->get<double>() : 0.0;
     if (id.isEmpty() || !(amount > 0)) co_return;
     RemoteOrdersService remote(context->client);
-    context->sent = true;
     auto send = remote.recordPayment(id, entry.opId, amount);
     const Order server = co_await send;
     if (!context->current()) co_return;
@@ -111,7 +110,6 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
 QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     const Order order = Order::fromJson(payload);
     RemoteOrdersService remote(context->client);
-    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(order, entry.opId) : remote.update(order, entry.opId);
     const Order server = co_await send;
     if (!context->current()) co_return;
@@ -144,7 +142,6 @@ QCoro::Task<void> replayOrder(OpLogEntry entry, Json payload, std::shared_ptr<Re
         const QString id = recordId(entry, payload);
         if (id.isEmpty()) co_return;
         RemoteOrdersService remote(context->client);
-        context->sent = true;
         auto send = remote.remove(orderStub(id), entry.opId);
         co_await send;
         co_return;
@@ -165,7 +162,6 @@ namespace {
 // The server keeps a customer that still has orders: show it again as the server has it.
 QCoro::Task<void> restoreRefusedDelete(QString id, std::shared_ptr<ReplayContext> context) {
     RemoteCustomersService remote(context->client);
-    context->sent = true;
     auto fetch = remote.get(id);
     const Customer server = co_await fetch;
     if (!context->current()) co_return;
@@ -184,7 +180,6 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
         const QString id = recordId(entry, payload);
         bool hasOrders = false;
         try {
-            context->sent = true;
             auto send = remote.remove(id, entry.opId);
             co_await send;
         } catch (const ApiError &error) {
@@ -197,10 +192,22 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
         co_return;
     }
     const Customer customer = Customer::fromJson(payload);
-    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(customer, entry.opId) : remote.update(customer, entry.opId);
     const Customer server = co_await send;
     if (!context->current()) co_return;
+    if (customer.id.isEmpty() && !server.id.isEmpty()) {
+        // The walk-in Guest sent without an identifier learns the server's, or a later
+        // pull shows the server's copy as a second Guest.
+        auto name = RelaxedDurability::call(
+            [&] { return AppData::customers().nameWalkIn(entry.payloadJson, server); });
+        const bool named = co_await name;
+        if (!context->current()) co_return;
+        if (named) {
+            auto reload = AppData::orders().reload();
+            co_await reload;
+            co_return;
+        }
+    }
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
     if (local && jsonText(local->toJson()) == entry.payloadJson) AppData::customers().update(server, false);
 }

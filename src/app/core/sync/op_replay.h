@@ -27,9 +27,6 @@ struct ReplayContext {
     // The account the drain started on; an answer for another one is dropped.
     AppData::Generation generation;
     std::function<void(const QString &)> recordError;
-    // Set when the request goes out: a model or repository error after it comes from
-    // reading or storing the server's answer, not from the row.
-    bool sent = false;
 
     bool current() const { return AppData::isCurrent(generation); }
 };

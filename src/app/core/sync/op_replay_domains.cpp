@@ -24,10 +24,9 @@ bool refusedMark(const ApiError &error) { return error.code() == 404 || error.co
 
 // Nothing is sent for a delete without a record identifier.
 template <typename Remote>
-QCoro::Task<void> sendDelete(Remote remote, OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
+QCoro::Task<void> sendDelete(Remote remote, OpLogEntry entry, Json payload) {
     const QString id = recordId(entry, payload);
     if (id.isEmpty()) co_return;
-    context->sent = true;
     auto send = remote.remove(id, entry.opId);
     co_await send;
 }
@@ -37,12 +36,11 @@ QCoro::Task<void> sendDelete(Remote remote, OpLogEntry entry, Json payload, std:
 QCoro::Task<void> replayBranch(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     RemoteBranchesService remote(context->client);
     if (entry.verb == kDelete) {
-        auto task = sendDelete(remote, std::move(entry), std::move(payload), std::move(context));
+        auto task = sendDelete(remote, std::move(entry), std::move(payload));
         co_await task;
         co_return;
     }
     const Branch branch = Branch::fromJson(payload);
-    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(branch, entry.opId) : remote.update(branch, entry.opId);
     const Branch server = co_await send;
     if (!context->current()) co_return;
@@ -53,7 +51,7 @@ QCoro::Task<void> replayBranch(OpLogEntry entry, Json payload, std::shared_ptr<R
 QCoro::Task<void> replayStaff(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     RemoteStaffService remote(context->client);
     if (entry.verb == kDelete) {
-        auto task = sendDelete(remote, std::move(entry), std::move(payload), std::move(context));
+        auto task = sendDelete(remote, std::move(entry), std::move(payload));
         co_await task;
         co_return;
     }
@@ -61,7 +59,6 @@ QCoro::Task<void> replayStaff(OpLogEntry entry, Json payload, std::shared_ptr<Re
     // Sent again with every attempt; the drain deletes it once the row has succeeded.
     auto readPin = context->tokens.readPendingPin(entry.opId);
     const std::optional<QString> pin = co_await readPin;
-    context->sent = true;
     auto send = entry.verb == kCreate ? remote.create(member, entry.opId, pin) : remote.update(member, entry.opId, pin);
     const StaffMember server = co_await send;
     if (!context->current()) co_return;
@@ -80,17 +77,14 @@ QCoro::Task<void> replayAttendance(OpLogEntry entry, Json payload, std::shared_p
     std::optional<AttendanceLog> log;
     if (entry.verb == QLatin1String("clockIn")) {
         RemoteAttendanceService remote(context->client);
-        context->sent = true;
         auto send = remote.clockIn(payload, entry.opId);
         log = co_await send;
     } else if (entry.verb == QLatin1String("clockOut")) {
         RemoteAttendanceService remote(context->client);
-        context->sent = true;
         auto send = remote.clockOut(entry.publicId.value_or(QString()), payload, entry.opId);
         log = co_await send;
     } else {
         RemoteStaffService remote(context->client);
-        context->sent = true;
         auto send = remote.logAttendance(payload, entry.opId);
         const Json answer = co_await send;
         if (json::find(answer, "id")) {
@@ -107,7 +101,6 @@ QCoro::Task<void> replayAttendance(OpLogEntry entry, Json payload, std::shared_p
 
 QCoro::Task<void> replayAppearance(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     AppearanceRemote remote(context->client);
-    context->sent = true;
     auto send = remote.save(std::move(payload), entry.opId);
     const ShopAppearance server = co_await send;
     if (!context->current()) co_return;
@@ -117,7 +110,6 @@ QCoro::Task<void> replayAppearance(OpLogEntry entry, Json payload, std::shared_p
 
 QCoro::Task<void> replayAttendanceSettings(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     RemoteAttendanceService remote(context->client);
-    context->sent = true;
     auto send = remote.saveSettings(std::move(payload), entry.opId);
     const AttendanceSettings server = co_await send;
     if (!context->current()) co_return;
@@ -128,7 +120,6 @@ QCoro::Task<void> replayAttendanceSettings(OpLogEntry entry, Json payload, std::
 QCoro::Task<void> replayShop(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     const ShopProfile profile = RemoteShopService::fromBackend(payload);
     RemoteShopService remote(context->client);
-    context->sent = true;
     auto send = remote.update(profile);
     const ShopProfile server = co_await send;
     if (!context->current()) co_return;
@@ -143,7 +134,6 @@ QCoro::Task<void> replayNotifications(OpLogEntry, Json payload, std::shared_ptr<
     NotificationRemote remote(context->client);
     bool oneByOne = false;
     try {
-        context->sent = true;
         auto send = remote.markRead(ids);
         co_await send;
     } catch (const ApiError &error) {
@@ -155,7 +145,6 @@ QCoro::Task<void> replayNotifications(OpLogEntry, Json payload, std::shared_ptr<
     for (const QString &id : ids) {
         try {
             QStringList single{id};
-            context->sent = true;
             auto send = remote.markRead(single);
             co_await send;
         } catch (const ApiError &error) {

@@ -90,39 +90,57 @@ QCoro::Task<void> DesktopRefresh::refreshOrders() {
 }
 
 QCoro::Task<void> DesktopRefresh::runSteps() {
+    // A pass whose session was signed out leaves the rest to the next session's pass.
     auto orders = step("orders", refreshOrders());
     co_await orders;
+    if (passSession_ != session_) co_return;
     auto profile = step("shop profile", profileStep(newClient()));
     co_await profile;
+    if (passSession_ != session_) co_return;
     auto branches = step("branches", branchesStep(newClient()));
     co_await branches;
+    if (passSession_ != session_) co_return;
     auto attendance = step("staff and attendance", attendanceStep(newClient()));
     co_await attendance;
+    if (passSession_ != session_) co_return;
     auto colours = step("colours", AppearanceSync::instance().refresh());
     co_await colours;
+    if (passSession_ != session_) co_return;
     OpLogSync::requestDrain();
 }
 
 QCoro::Task<void> DesktopRefresh::refreshAll() {
-    if (busy_) co_return;
+    if (busy_) {
+        // The new session's pass is not lost to one of the old session still running.
+        if (passSession_ != session_) passAgain_ = true;
+        co_return;
+    }
     busy_ = true;
     emit changed();
-    try {
-        auto steps = runSteps();
-        co_await steps;
-    } catch (...) {
-        busy_ = false;
-        stale_ = false;
-        emit changed();
-        throw;
-    }
-    lastRefreshedAt_ = Clock::now().toLocalTime();
+    do {
+        passSession_ = session_;
+        passAgain_ = false;
+        try {
+            auto steps = runSteps();
+            co_await steps;
+        } catch (...) {
+            busy_ = false;
+            if (passSession_ == session_) stale_ = false;
+            emit changed();
+            throw;
+        }
+        // Only a pass of this session makes its data fresh.
+        if (passSession_ == session_) {
+            lastRefreshedAt_ = Clock::now().toLocalTime();
+            stale_ = false;
+        }
+    } while (passAgain_);
     busy_ = false;
-    stale_ = false;
     emit changed();
 }
 
 void DesktopRefresh::reset() {
+    ++session_;
     stale_ = true;
     lastRefreshedAt_.reset();
     emit changed();
@@ -132,6 +150,8 @@ void DesktopRefresh::setClientFactory(std::function<ApiClient()> factory) { clie
 
 void DesktopRefresh::resetForTesting() {
     busy_ = false;
+    passAgain_ = false;
+    passSession_ = session_;
     stale_ = true;
     lastRefreshedAt_.reset();
     clientFactory_ = nullptr;

@@ -29,7 +29,8 @@ public:
     // Returns at once when a pass is running. A step's error is dropped and the next
     // step runs.
     QCoro::Task<void> refreshAll();
-    // Used on sign-out; a running pass keeps running.
+    // Used on sign-out. A running pass stops at its next step and leaves the state as
+    // reset; a refreshAll() asked for meanwhile runs once it has stopped.
     void reset();
 
     // The recent orders alone: at most ten pages of twenty, written only while the
@@ -51,6 +52,10 @@ private:
     bool busy_ = false;
     bool stale_ = true;
     std::optional<QDateTime> lastRefreshedAt_;
+    // Raised by each reset; a pass belongs to the session it started in.
+    int session_ = 0;
+    int passSession_ = 0;
+    bool passAgain_ = false;
     std::function<ApiClient()> clientFactory_;
 };
 

@@ -266,6 +266,40 @@ void DriftCustomersRepository::listAdopt(const Customer &customer, const QString
     rowKeys_.prepend(rowUuid);
 }
 
+void DriftCustomersRepository::listName(const Customer &customer, const QString &rowKey) {
+    const qsizetype index = rowKeys_.indexOf(rowKey);
+    if (index < 0 || !customers_[index].id.isEmpty() || indexOfId(customer.id) >= 0) return;
+    customers_[index] = customer;
+    rowKeys_[index] = QString();
+}
+
+QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Customer serverCustomer) {
+    if (serverCustomer.id.isEmpty() || indexOfId(serverCustomer.id) >= 0) co_return false;
+    QString rowKey;
+    for (qsizetype i = 0; i < customers_.size() && rowKey.isEmpty(); ++i)
+        if (customers_[i].id.isEmpty() && customers_[i].isGuest() &&
+            QString::fromStdString(customers_[i].toJson().dump()) == sentJson)
+            rowKey = rowKeys_[i];
+    if (rowKey.isEmpty()) co_return false; // changed since it was sent, or gone
+    std::weak_ptr<Hooks> alive = hooks_;
+    replay_.apply([this, serverCustomer, rowKey] { listName(serverCustomer, rowKey); });
+    const QDateTime now = Clock::now();
+    auto name = [keys = keys_, serverCustomer, rowKey, now](DbConnection &db) {
+        CustomersCompanion row = CustomerRowMapper::dataColumns(serverCustomer);
+        row.publicId = serverCustomer.id;
+        row.dirty = false;
+        row.updatedAt = now;
+        static const CustomersTable table;
+        if (db.update(table, row, QStringLiteral("\"uuid\" = ? AND \"public_id\" IS NULL"), {rowKey}) == 0) return;
+        keys->uuidByPublicId.insert(serverCustomer.id, rowKey);
+    };
+    auto write = queue_.run(std::move(name));
+    co_await write;
+    if (alive.expired()) co_return false;
+    bump();
+    co_return true;
+}
+
 std::optional<Customer> DriftCustomersRepository::byId(const QString &id) const {
     const qsizetype index = indexOfId(id);
     if (index < 0) return std::nullopt;

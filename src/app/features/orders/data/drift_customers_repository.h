@@ -63,6 +63,11 @@ public:
     QCoro::Task<std::optional<Customer>> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
                                                             bool staffBound);
 
+    // The walk-in Guest row that was sent without an identifier, found by the JSON text
+    // it was sent as, takes the identifier the server gave it. True when a row was named.
+    // Other customers without an identifier keep their rows as they are.
+    QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
+
     void setOnChanged(std::function<void()> callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
 
@@ -96,6 +101,7 @@ private:
     void listDelete(const QString &id, const QString &rowKey);
     void listAdopt(const Customer &customer, const QString &rowUuid);
     void listRekey(const QString &localId, const Customer &customer, bool deleted, const QString &rowUuid);
+    void listName(const Customer &customer, const QString &rowKey);
     void bump();
 
     AppDatabase &database_;

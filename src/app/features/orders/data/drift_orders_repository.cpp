@@ -25,6 +25,9 @@ namespace corvela {
 
 namespace {
 
+// The key under which walk-in orders find their "Guest" row: no identifier, no phone.
+const QString kWalkInKey = QStringLiteral("phone:");
+
 double sqlNumber(const SqlValue &value) {
     if (const auto *d = std::get_if<double>(&value)) return *d;
     if (const auto *i = std::get_if<qint64>(&value)) return double(*i);
@@ -186,6 +189,9 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
                 if (known == customers.cend()) {
                     known = customers.insert(stored->uuid, CustomerRowMapper::toModel(*stored));
                     if ((*known)->id.isEmpty()) keys->customerRowUuidByKey.insert(customerKey(**known), stored->uuid);
+                    // The walk-in Guest keeps its row once the server has named it.
+                    else if ((*known)->isGuest() && !keys->customerRowUuidByKey.contains(kWalkInKey))
+                        keys->customerRowUuidByKey.insert(kWalkInKey, stored->uuid);
                 }
                 customer = *known;
             }

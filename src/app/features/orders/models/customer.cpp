@@ -56,4 +56,6 @@ Customer Customer::guest() {
     return c;
 }
 
+bool Customer::isGuest() const { return name == guest().name && phone.trimmed().isEmpty(); }
+
 } // namespace corvela

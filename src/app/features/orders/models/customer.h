@@ -29,6 +29,9 @@ struct Customer {
 
     // The stand-in for an order without a known customer.
     static Customer guest();
+    // Named as that stand-in and without a phone, whatever its identifier: the customer
+    // that walk-in orders share.
+    bool isGuest() const;
 
     bool operator==(const Customer &) const = default;
 };

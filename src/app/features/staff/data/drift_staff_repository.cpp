@@ -286,7 +286,7 @@ void DriftStaffRepository::persistMember(const StaffMember &member, const QStrin
     const bool creating = verb == QLatin1String("create");
     std::optional<QString> pin;
     if (enqueueSync && options.tempPin && !options.tempPin->isEmpty()) pin = options.tempPin;
-    const QString opId = newEntityId(QStringLiteral("OP"));
+    const QString opId = newOperationId();
     const StaffMembersCompanion row = StaffMemberRowMapper::toCompanion(member, knownKey, Clock::now());
     const Json payload = member.toJson();
 
