@@ -11,6 +11,9 @@
 #include "features/notifications/data/notification_center.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
+#include "ui/reduced_motion.h"
+#include "ui/shimmer.h"
+#include "phone_widgets/phone_platform.h"
 
 #include <QLoggingCategory>
 
@@ -60,6 +63,9 @@ QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps) {
 QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurationError,
                           StartupSteps steps) {
     registerBundledFonts();
+    const bool reducedMotion = platformReducedMotion();
+    Shimmer::setReducedMotion(reducedMotion);
+    PhonePlatform::instance().setReduceMotion(reducedMotion);
     if (configurationError) {
         surface.show(std::make_unique<ConfigurationErrorApp>(*configurationError));
         co_return;
