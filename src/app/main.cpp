@@ -51,7 +51,7 @@ StartupSteps defaultStartupSteps() {
     return steps;
 }
 
-QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps) {
+QCoro::Task<void> main_start(AppSurface &surface, StartupSteps steps) {
     co_await steps.initPreferences();
     co_await steps.initAppData();
     co_await steps.initAuthState();
@@ -72,7 +72,7 @@ QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurat
     }
     std::exception_ptr failure;
     try {
-        auto start = mainStart(surface, std::move(steps));
+        auto start = main_start(surface, std::move(steps));
         co_await start;
     } catch (...) {
         failure = std::current_exception();
