@@ -248,6 +248,7 @@ TEST_P(AttendanceTest, ASalesUserClocksOnlyThemselfAndSeesNoHistory) {
     settle();
     QWidget *history = nav()->currentPage();
     EXPECT_TRUE(findByName<QLabel>(history, QStringLiteral("historyNotAvailable")));
+    EXPECT_TRUE(grab(QStringLiteral("attendance-history-not-available")));
     // The user leaves by the bar's back button.
     auto *back = findByName<QAbstractButton>(history, QStringLiteral("backButton"));
     ASSERT_NE(back, nullptr);
