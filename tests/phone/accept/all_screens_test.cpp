@@ -74,6 +74,24 @@ protected:
         serveMember(m);
         flush();
     }
+    // A screen reached one way from another: the way (a drawer entry, a settings tile),
+    // its path, its screen and its title.
+    struct Reached {
+        QString way, path;
+        const char *screen;
+        QString title;
+    };
+    // Opens each screen its way, checks it, and leaves it by its back button to backTo.
+    void visitEach(const std::function<void(const QString &, const QString &)> &open, const QString &backTo,
+                   std::initializer_list<Reached> screens) {
+        for (const Reached &r : screens) {
+            open(r.way, r.path);
+            if (HasFatalFailure()) return;
+            expectScreen(r.way, r.screen, r.title);
+            leaveByBack(backTo);
+            if (HasFatalFailure()) return;
+        }
+    }
     template <typename T> T *shownSheet() {
         T *found = nullptr;
         eventually([&] { return (found = window->findChild<T *>()) && found->isVisible(); });
@@ -276,11 +294,7 @@ TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton
     ASSERT_TRUE(eventually([&] { return homeView() && !homeView()->recentCards().isEmpty(); }));
     const QString home = QStringLiteral("/home");
 
-    const struct {
-        QString label, path;
-        const char *screen;
-        QString title;
-    } drawerEntries[] = {
+    visitEach([this](const QString &entry, const QString &path) { openFromDrawer(entry, path); }, home, {
         {QStringLiteral("Branch Management"), QStringLiteral("/branchManagement"), "corvela::BranchManagementView",
          QStringLiteral("Branch Management")},
         {QStringLiteral("Staff Management"), QStringLiteral("/staffManagement"), "corvela::StaffManagementView",
@@ -289,39 +303,33 @@ TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton
          QStringLiteral("Attendance")},
         {QStringLiteral("Analytics"), QStringLiteral("/analytics"), "corvela::AnalyticsView", QStringLiteral("Analytics")},
         {QStringLiteral("Settings"), QStringLiteral("/settings"), "corvela::SettingsView", QStringLiteral("Make it yours")},
-    };
-    for (const auto &e : drawerEntries) {
-        openFromDrawer(e.label, e.path);
-        if (HasFatalFailure()) return;
-        expectScreen(e.label, e.screen, e.title);
-        leaveByBack(home);
-        if (HasFatalFailure()) return;
-    }
+    });
+    if (HasFatalFailure()) return;
 
     // Home's own ways out: the bell, the new-order button, "View all" and a recent order.
-    tap(homeView()->appBar()->bell());
-    ASSERT_TRUE(landsOn(QStringLiteral("/notifications")));
-    expectScreen(QStringLiteral("bell"), "corvela::NotificationsInboxView", QStringLiteral("Notifications"));
-    leaveByBack(home);
-    if (HasFatalFailure()) return;
-    tap(homeView()->buttons()->createButton());
-    ASSERT_TRUE(landsOn(QStringLiteral("/newOrderCustomer")));
-    expectScreen(QStringLiteral("new order"), "corvela::NewOrderCustomerSearch", QStringLiteral("Add Order"));
-    leaveByBack(home);
-    if (HasFatalFailure()) return;
-    QWidget *viewAll = nullptr;
-    for (auto *chip : homeView()->findChildren<QWidget *>(QStringLiteral("sectionAction")))
-        if (chip->isVisible()) viewAll = chip;
-    ASSERT_NE(viewAll, nullptr);
-    tap(viewAll);
-    ASSERT_TRUE(landsOn(QStringLiteral("/allOrders")));
-    expectScreen(QStringLiteral("view all"), "corvela::AllOrdersView", QStringLiteral("All Orders"));
-    leaveByBack(home);
-    if (HasFatalFailure()) return;
-    tap(homeView()->recentCards().first());
-    ASSERT_TRUE(landsOn(QStringLiteral("/orderDetails")));
-    expectScreen(QStringLiteral("recent order"), "corvela::OrderDetails", QStringLiteral("Order Details"));
-    leaveByBack(home);
+    const auto tapOnHome = [this](const QString &way, const QString &path) {
+        HomeView *shown = homeView();
+        ASSERT_NE(shown, nullptr);
+        QWidget *target = nullptr;
+        if (way == QLatin1String("bell")) target = shown->appBar()->bell();
+        else if (way == QLatin1String("new order")) target = shown->buttons()->createButton();
+        else if (way == QLatin1String("recent order")) target = shown->recentCards().value(0);
+        else
+            for (auto *chip : shown->findChildren<QWidget *>(QStringLiteral("sectionAction")))
+                if (chip->isVisible()) target = chip;
+        ASSERT_NE(target, nullptr) << way.toStdString();
+        tap(target);
+        ASSERT_TRUE(landsOn(path)) << way.toStdString() << ": still on " << this->path().toStdString();
+    };
+    visitEach(tapOnHome, home, {
+        {QStringLiteral("bell"), QStringLiteral("/notifications"), "corvela::NotificationsInboxView",
+         QStringLiteral("Notifications")},
+        {QStringLiteral("new order"), QStringLiteral("/newOrderCustomer"), "corvela::NewOrderCustomerSearch",
+         QStringLiteral("Add Order")},
+        {QStringLiteral("view all"), QStringLiteral("/allOrders"), "corvela::AllOrdersView", QStringLiteral("All Orders")},
+        {QStringLiteral("recent order"), QStringLiteral("/orderDetails"), "corvela::OrderDetails",
+         QStringLiteral("Order Details")},
+    });
     if (HasFatalFailure()) return;
 
     // The tabs, and a customer from the customers tab.
@@ -343,11 +351,8 @@ TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton
     ASSERT_TRUE(eventually([&] { return homeView() != nullptr; }));
 
     // Every settings tile that opens a screen.
-    const struct {
-        QString tile, path;
-        const char *screen;
-        QString title;
-    } tiles[] = {
+    visitEach([this](const QString &tile, const QString &path) { openSetting(tile, path); },
+              QStringLiteral("/settings"), {
         {QStringLiteral("Business Profile"), QStringLiteral("/businessProfile"), "corvela::BusinessProfileView",
          QStringLiteral("Business Profile")},
         {QStringLiteral("Attendance Settings"), QStringLiteral("/settingsAttendance"), "corvela::AttendanceSettingsView",
@@ -363,14 +368,8 @@ TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton
          QStringLiteral("Data & Export")},
         {QStringLiteral("Support"), QStringLiteral("/settingsSupport"), "corvela::SupportView", QStringLiteral("Help & Support")},
         {QStringLiteral("About"), QStringLiteral("/settingsAbout"), "corvela::AboutView", QStringLiteral("About")},
-    };
-    for (const auto &t : tiles) {
-        openSetting(t.tile, t.path);
-        if (HasFatalFailure()) return;
-        expectScreen(t.tile, t.screen, t.title);
-        leaveByBack(QStringLiteral("/settings"));
-        if (HasFatalFailure()) return;
-    }
+    });
+    if (HasFatalFailure()) return;
     leaveByBack(home);
 }
 
