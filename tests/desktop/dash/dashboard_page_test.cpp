@@ -346,6 +346,11 @@ TEST_F(DashboardTest, RecentOrdersPeriodAndCommands) {
     ASSERT_TRUE(waitUntil([&] { return shell.focusOrder() == ids[0]; }));
     pressKey(view, Qt::Key_Return);
     EXPECT_EQ(recent->selectedRow(), -1);
+    // A right click opens the order too, and shows no menu.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier,
+                      view->visualRect(view->model()->index(2, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return shell.focusOrder() == ids[2]; }));
+    EXPECT_EQ(recent->openMenu(), nullptr);
 
     auto *combo = findByName<QComboBox>(page, QStringLiteral("period"));
     EXPECT_EQ(combo->currentText(), QStringLiteral("This Month"));

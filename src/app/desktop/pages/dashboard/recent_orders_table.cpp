@@ -35,6 +35,8 @@ RecentOrdersTable::RecentOrdersTable(OpenOrder open, QWidget *parent) : DesktopT
     };
     setOnSelect(opening);
     setOnOpen(opening);
+    // A right click selects, which opens; the menu it would then show has no entries.
+    setMenu([](const Order &) { return std::vector<TableMenuEntry>{}; });
 
     auto *newOrder = new QPushButton(QStringLiteral("New order"));
     newOrder->setObjectName(QStringLiteral("emptyNewOrder"));

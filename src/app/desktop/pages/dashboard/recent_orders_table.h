@@ -10,8 +10,8 @@
 namespace corvela::desk {
 
 // A compact table of orders (number, customer, items, status, total) in the given order.
-// A click, an arrow key, a double click and Enter all open the order; no row stays
-// marked. Rows already held show even while the table is loading.
+// A click, an arrow key, a right click, a double click and Enter all open the order;
+// no row stays marked and no menu opens. Rows already held show even while the table is loading.
 class RecentOrdersTable : public DesktopTable<Order> {
     Q_OBJECT
 public:
