@@ -165,14 +165,9 @@ TEST_P(HomeWindowTest, AnalyticsInBothPeriodsWithTheSkeletonBetween) {
                             QStringLiteral("Customer %1").arg(i));
         addServerOrder(o);
     }
-    openHome(GetParam());
-    ASSERT_TRUE(homeLoaded());
-    nav()->open(RouteRequests::analytics());
-    settle();
-    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    AnalyticsView *view = openAnalytics(GetParam());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->controller()->period(), AnalyticsPeriod::thisMonth);
-    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading(); }));
     EXPECT_FALSE(view->showsSkeleton());
     ASSERT_TRUE(view->figuresBox());
     EXPECT_TRUE(view->figuresBox()->isVisible());
@@ -217,13 +212,8 @@ TEST_P(HomeWindowTest, TheChartsMoveFromTheOldFiguresToTheNew) {
                            {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}}, 1000);
     };
     answer(200, 2);
-    openHome(GetParam());
-    ASSERT_TRUE(homeLoaded());
-    nav()->open(RouteRequests::analytics());
-    settle();
-    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
-    ASSERT_TRUE(view);
-    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading() && view->figuresBox(); }));
+    AnalyticsView *view = openAnalytics(GetParam());
+    ASSERT_TRUE(view && view->figuresBox());
     // Guarded: charts drawn anew would take these with them.
     const QPointer<RevenueTrendsChart> trend = view->revenueChart();
     const QPointer<StatusDistributionChart> ring = view->statusChart();
