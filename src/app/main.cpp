@@ -13,6 +13,9 @@
 #include "features/notifications/data/notification_center.h"
 #include "ui/configuration_error_app.h"
 #include "ui/fonts.h"
+#include "ui/reduced_motion.h"
+#include "ui/shimmer.h"
+#include "phone_widgets/phone_platform.h"
 
 #include <QCoro/QCoroTimer>
 #include <QLoggingCategory>
@@ -53,7 +56,7 @@ StartupSteps defaultStartupSteps() {
     return steps;
 }
 
-QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps) {
+QCoro::Task<void> main_start(AppSurface &surface, StartupSteps steps) {
     co_await steps.initPreferences();
     co_await steps.initAppData();
     co_await steps.initAuthState();
@@ -65,13 +68,16 @@ QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps) {
 QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurationError,
                           StartupSteps steps) {
     registerBundledFonts();
+    const bool reducedMotion = platformReducedMotion();
+    Shimmer::setReducedMotion(reducedMotion);
+    PhonePlatform::instance().setReduceMotion(reducedMotion);
     if (configurationError) {
         surface.show(std::make_unique<ConfigurationErrorApp>(*configurationError));
         co_return;
     }
     std::exception_ptr failure;
     try {
-        auto start = mainStart(surface, std::move(steps));
+        auto start = main_start(surface, std::move(steps));
         co_await start;
     } catch (...) {
         failure = std::current_exception();

@@ -25,7 +25,7 @@ struct StartupSteps {
 StartupSteps defaultStartupSteps();
 
 // The start-up sequence; no step catches errors, so a failure ends it at that step.
-QCoro::Task<void> mainStart(AppSurface &surface, StartupSteps steps);
+QCoro::Task<void> main_start(AppSurface &surface, StartupSteps steps);
 
 // The entry: binds the toolkit's resources, checks the build settings, and shows either
 // the setup-error screen or runs the start-up sequence; when that fails, a screen with

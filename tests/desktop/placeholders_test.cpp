@@ -1,6 +1,7 @@
 #include "ui_test.h"
 
 #include "ui/order_status_pill.h"
+#include "ui/reduced_motion.h"
 #include "ui/shimmer.h"
 #include "ui/skeleton_box.h"
 #include "ui/skeletons.h"
@@ -8,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace corvela::test {
@@ -91,6 +98,83 @@ TEST(PlaceholdersTest, ColoursFollowTheThemeAndReducedMotionStandsStill) {
     EXPECT_TRUE(moving.shimmer()->isAnimating());
     moving.hide();
     EXPECT_FALSE(moving.shimmer()->isAnimating());
+}
+
+// A list that fills its space scrolls also when its rows fit; a shrink-wrapped one does not.
+TEST(PlaceholdersTest, AFillingListAlwaysScrolls) {
+    SkeletonList filling(2);
+    filling.resize(400, 700);
+    filling.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(filling.scrollArea(), nullptr);
+    EXPECT_GT(filling.scrollArea()->verticalScrollBar()->maximum(), 0);
+    SkeletonList wrapped(2, false, {}, true);
+    EXPECT_EQ(wrapped.scrollArea(), nullptr);
+    EXPECT_TRUE(wrapped.findChildren<QScrollArea *>().isEmpty());
+}
+
+// The desktop's animation switch as its settings files write it.
+TEST(PlaceholdersTest, TheDesktopsAnimationSwitchIsRead) {
+    struct Case {
+        const char *name;
+        QString file;
+        QByteArray text;
+        std::optional<bool> animations;
+    };
+    const Case cases[] = {
+        {"nothing written", {}, {}, std::nullopt},
+        {"KDE speed zero", QStringLiteral("kdeglobals"), "[KDE]\nAnimationDurationFactor=0\n", false},
+        {"KDE slow", QStringLiteral("kdeglobals"), "[KDE]\nAnimationDurationFactor=0.5\n", true},
+        {"KDE file without the key", QStringLiteral("kdeglobals"), "[General]\nColorScheme=Breeze\n", std::nullopt},
+        {"GTK 3 off", QStringLiteral("gtk-3.0/settings.ini"), "[Settings]\ngtk-enable-animations=false\n", false},
+        {"GTK 3 off as a number", QStringLiteral("gtk-3.0/settings.ini"), "[Settings]\ngtk-enable-animations=0\n", false},
+        {"GTK 4 on", QStringLiteral("gtk-4.0/settings.ini"), "[Settings]\ngtk-enable-animations=true\n", true},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        if (!c.file.isEmpty()) {
+            QDir(dir.path()).mkpath(QFileInfo(dir.filePath(c.file)).path());
+            QFile f(dir.filePath(c.file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+            f.write(c.text);
+        }
+        EXPECT_EQ(desktopAnimationsEnabled(dir.path()), c.animations) << c.name;
+    }
+}
+
+// Animations turned off on the desktop: the platform asks for reduced motion and a
+// placeholder built then stands still.
+TEST(PlaceholdersTest, TheDesktopsAnimationsOffStopTheShimmer) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("gtk-3.0"));
+    QFile f(dir.filePath(QStringLiteral("gtk-3.0/settings.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\ngtk-enable-animations=false\n");
+    f.close();
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    // The real settings folder, here the temporary one, rather than the tests' own.
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    const bool reduced = platformReducedMotion();
+    qputenv("XDG_CONFIG_HOME", QByteArray(dir.path().toUtf8() + "/none"));
+    const bool unsaid = platformReducedMotion();
+    QStandardPaths::setTestModeEnabled(true);
+    if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (!oldDesktop.isNull()) qputenv("XDG_CURRENT_DESKTOP", oldDesktop);
+    EXPECT_TRUE(reduced);
+    EXPECT_FALSE(unsaid) << "no setting: motion on";
+
+    Shimmer::setReducedMotion(reduced);
+    SkeletonList still(2);
+    still.show();
+    QTest::qWait(20);
+    EXPECT_FALSE(still.shimmer()->isAnimating());
+    Shimmer::setReducedMotion(unsaid);
+    SkeletonList moving(2);
+    moving.show();
+    EXPECT_TRUE(moving.shimmer()->isAnimating());
 }
 
 TEST(PlaceholdersTest, SweepBrightensTheBandOnly) {

@@ -365,7 +365,7 @@ TEST_F(NavigationTest, PagesSlideAndFadeInLinearlyAndBackOnPop) {
     const int width = nav()->width();
 
     nav()->open(RouteRequests::settings());
-    PageTransition *t = nav()->transition();
+    AppTransitions *t = nav()->transition();
     ASSERT_TRUE(t->running());
     EXPECT_EQ(t->animation().duration(), 300);
     t->animation().pause();

@@ -14,7 +14,7 @@
 #include "phone_widgets/my_app.h"
 #include "phone_widgets/phone_alert_dialog.h"
 #include "phone_widgets/snack_bar.h"
-#include "phone_widgets/page_transition.h"
+#include "phone_widgets/app_transitions.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/phone_timings.h"

@@ -6,7 +6,7 @@
 #include "features/auth/data/auth_state.h"
 #include "features/settings/data/appearance_repository.h"
 #include "features/settings/data/appearance_sync.h"
-#include "phone_widgets/page_transition.h"
+#include "phone_widgets/app_transitions.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_platform.h"
 #include "phone_widgets/phone_timings.h"
@@ -39,7 +39,7 @@ MyApp::MyApp(Options options, QWidget *parent) : QWidget(parent), options_(std::
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     rebuild();
     navigator_ = new PhoneNavigator(options_.router, this);
-    fade_ = new PageTransition(this);
+    fade_ = new AppTransitions(this);
     fade_->setObjectName(QStringLiteral("themeFade"));
     // Backing out of the last page starts again at the start location: a desktop window
     // has no launcher to fall back to.

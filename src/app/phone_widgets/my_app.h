@@ -14,7 +14,7 @@
 namespace corvela {
 
 class AuthState;
-class PageTransition;
+class AppTransitions;
 class PhoneNavigator;
 class PhoneRefreshPolicy;
 struct LaundryTheme;
@@ -45,7 +45,7 @@ public:
     PhoneNavigator *navigator() const { return navigator_; }
     PhoneRefreshPolicy *refreshPolicy() const { return policy_.get(); }
     std::shared_ptr<const LaundryTheme> theme() const { return theme_; }
-    PageTransition *themeFade() const { return fade_; }
+    AppTransitions *themeFade() const { return fade_; }
 
 public slots:
     // Picks the theme again from the sign-in state and the stored palette.
@@ -57,7 +57,7 @@ protected:
 private:
     Options options_;
     PhoneNavigator *navigator_ = nullptr;
-    PageTransition *fade_ = nullptr;
+    AppTransitions *fade_ = nullptr;
     std::unique_ptr<PhoneRefreshPolicy> policy_;
     std::shared_ptr<const LaundryTheme> theme_;
 };

@@ -1,7 +1,6 @@
 #include "phone_widgets/phone_navigator.h"
 
-#include "phone_widgets/page_transition.h"
-#include "phone_widgets/phone_timings.h"
+#include "phone_widgets/app_transitions.h"
 #include "phone_widgets/router_error_page.h"
 
 #include "features/auth/data/auth_state.h"
@@ -11,7 +10,7 @@
 namespace corvela {
 
 PhoneNavigator::PhoneNavigator(PhoneRouterConfig config, QWidget *parent)
-    : QWidget(parent), config_(std::move(config)), transition_(new PageTransition(this)) {
+    : QWidget(parent), config_(std::move(config)), transition_(new AppTransitions(this)) {
     setObjectName(QStringLiteral("phoneNavigator"));
     observer_ = std::make_unique<NavigationObserver>(config_.logger ? *config_.logger : AppLogger::instance());
     if (config_.refreshSource)
@@ -102,7 +101,7 @@ void PhoneNavigator::animateIn(QWidget *incoming, QWidget *covered, std::functio
     const QPixmap picture = incoming->grab();
     incoming->hide();
     QPointer<QWidget> in(incoming), under(covered);
-    transition_->start(picture, true, PhoneTimings::current().pageTransition, true, [in, under, done] {
+    transition_->slideTransition(picture, true, [in, under, done] {
         if (in) {
             in->show();
             in->raise();
@@ -215,7 +214,7 @@ bool PhoneNavigator::pop(std::any result) {
     if (leaving && isVisible() && leaving->isVisible()) {
         const QPixmap picture = leaving->grab();
         leaving->hide();
-        transition_->start(picture, false, PhoneTimings::current().pageTransition, true, [leaving] {
+        transition_->slideTransition(picture, false, [leaving] {
             if (leaving) leaving->deleteLater();
         });
     } else if (leaving) {

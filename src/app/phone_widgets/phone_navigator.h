@@ -17,7 +17,7 @@
 
 namespace corvela {
 
-class PageTransition;
+class AppTransitions;
 
 // The phone's page stack. Covered pages stay alive, hidden, with their state; a pushed
 // page hands its result back when popped; going replaces the stack. Every step is
@@ -51,7 +51,7 @@ public:
     QStringList stackPaths() const;
     QWidget *currentPage() const;
     QWidget *pageAt(int index) const;
-    PageTransition *transition() const { return transition_; }
+    AppTransitions *transition() const { return transition_; }
 
     // Runs the redirect on the current location again (the refresh source changed).
     void refresh();
@@ -84,7 +84,7 @@ private:
     PhoneRouterConfig config_;
     std::unique_ptr<NavigationObserver> observer_;
     std::vector<std::unique_ptr<Entry>> stack_;
-    PageTransition *transition_;
+    AppTransitions *transition_;
 };
 
 } // namespace corvela

@@ -58,7 +58,7 @@ template <typename View> Build signupStep() {
 }
 
 // A screen that takes nothing from the request.
-template <typename View> Build screen() {
+template <typename View> Build buildRoute() {
     return [](const RouteRequest &) { return PageBuild{new View, std::nullopt}; };
 }
 
@@ -74,19 +74,19 @@ template <typename Extra, typename View> Build screenWith() {
 const std::map<QString, Build> &builders() {
     using namespace paths;
     static const std::map<QString, Build> table{
-        {kHome, screen<MainView>()},
-        {kLogin, screen<auth::LoginView>()},
-        {kSignup, screen<auth::SignUpView>()},
+        {kHome, buildRoute<MainView>()},
+        {kLogin, buildRoute<auth::LoginView>()},
+        {kSignup, buildRoute<auth::SignUpView>()},
         {kSignupBusiness, signupStep<auth::SignupBusinessView>()},
         {kSignupTeam, signupStep<auth::SignupTeamView>()},
         {kSignupDone, signupStep<auth::SignupDoneView>()},
         {kAllOrders, screenWith<OrderStatus, AllOrdersView>()},
         {kOrderDetails, screenWith<Order, OrderDetails>()},
-        {kNewOrderCustomer, screen<NewOrderCustomerSearch>()},
-        {kAnalytics, screen<AnalyticsView>()},
-        {kSettings, screen<SettingsView>()},
-        {kAppearance, screen<AppearanceView>()},
-        {kBranchManagement, screen<BranchManagementView>()},
+        {kNewOrderCustomer, buildRoute<NewOrderCustomerSearch>()},
+        {kAnalytics, buildRoute<AnalyticsView>()},
+        {kSettings, buildRoute<SettingsView>()},
+        {kAppearance, buildRoute<AppearanceView>()},
+        {kBranchManagement, buildRoute<BranchManagementView>()},
         {kBranchAdd, screenWith<Branch, AddBranchView>()},
         {kBranchDetail,
          [](const RouteRequest &request) {
@@ -95,9 +95,9 @@ const std::map<QString, Build> &builders() {
              if (!branch.value) return PageBuild{new BranchManagementView, std::nullopt};
              return PageBuild{new BranchDetailView(*branch.value), std::nullopt};
          }},
-        {kStaffManagement, screen<StaffManagementView>()},
+        {kStaffManagement, buildRoute<StaffManagementView>()},
         {kStaffAdd, screenWith<StaffMember, AddStaffView>()},
-        {kStaffAttendance, screen<AttendanceView>()},
+        {kStaffAttendance, buildRoute<AttendanceView>()},
         {kStaffAttendanceHistory,
          [](const RouteRequest &request) {
              const std::optional<AttendanceHistoryArgs> args = readAttendanceHistory(request.extra());
@@ -111,16 +111,16 @@ const std::map<QString, Build> &builders() {
              if (!member.value) return PageBuild{new StaffManagementView, std::nullopt};
              return PageBuild{new StaffProfileView(*member.value), std::nullopt};
          }},
-        {kBusinessProfile, screen<BusinessProfileView>()},
-        {kBusinessProfileEdit, screen<BusinessProfileEditView>()},
-        {kSettingsAbout, screen<AboutView>()},
-        {kSettingsSupport, screen<SupportView>()},
-        {kSettingsNotifications, screen<NotificationsView>()},
-        {kNotifications, screen<NotificationsInboxView>()},
-        {kSettingsAttendance, screen<AttendanceSettingsView>()},
-        {kSettingsReceipt, screen<ReceiptSettingsView>()},
-        {kSettingsStaffPermissions, screen<StaffPermissionsView>()},
-        {kSettingsData, screen<DataManagementView>()},
+        {kBusinessProfile, buildRoute<BusinessProfileView>()},
+        {kBusinessProfileEdit, buildRoute<BusinessProfileEditView>()},
+        {kSettingsAbout, buildRoute<AboutView>()},
+        {kSettingsSupport, buildRoute<SupportView>()},
+        {kSettingsNotifications, buildRoute<NotificationsView>()},
+        {kNotifications, buildRoute<NotificationsInboxView>()},
+        {kSettingsAttendance, buildRoute<AttendanceSettingsView>()},
+        {kSettingsReceipt, buildRoute<ReceiptSettingsView>()},
+        {kSettingsStaffPermissions, buildRoute<StaffPermissionsView>()},
+        {kSettingsData, buildRoute<DataManagementView>()},
         {kCustomerProfile,
          [](const RouteRequest &request) {
              const std::optional<Customer> customer = readProfileCustomer(request.extra());

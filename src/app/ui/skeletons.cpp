@@ -33,6 +33,16 @@ private:
     SkeletonBox *top_, *bottom_;
 };
 
+// Scrolls by a pixel even when its rows fit, so that a drag or a pull over the
+// placeholders behaves as over the list they stand for.
+class AlwaysScrollable : public QScrollArea {
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        if (QWidget *w = widget()) w->setMinimumHeight(viewport()->height() + 1);
+        QScrollArea::resizeEvent(event);
+    }
+};
+
 QVBoxLayout *column(QWidget *w, QMargins margins, int spacing) {
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(margins);
@@ -67,11 +77,13 @@ SkeletonList::SkeletonList(int count, bool cards, QMargins padding, bool shrinkW
     if (!shrinkWrap) list->addStretch(1);
     QWidget *content = items;
     if (!shrinkWrap) {
-        auto *scroll = new QScrollArea;
+        auto *scroll = new AlwaysScrollable;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(items);
-        content = scroll;
+        content = scroll_ = scroll;
     }
     shimmer_ = new Shimmer(content, this);
     column(this, {}, 0)->addWidget(shimmer_);

@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace corvela {
 
 class Shimmer;
@@ -25,16 +27,20 @@ public:
 };
 
 // `count` cards 12 apart or rows 4 apart, inside one shimmer. With shrinkWrap the list
-// is as tall as its items; without, it fills its space and scrolls.
+// is as tall as its items; without, it fills its space and can always be scrolled,
+// also when its items fit.
 class SkeletonList : public QWidget {
     Q_OBJECT
 public:
     SkeletonList(int count, bool cards = false, QMargins padding = {}, bool shrinkWrap = false,
                  QWidget *parent = nullptr);
     Shimmer *shimmer() const { return shimmer_; }
+    // Null with shrinkWrap.
+    QScrollArea *scrollArea() const { return scroll_; }
 
 private:
     Shimmer *shimmer_;
+    QScrollArea *scroll_ = nullptr;
 };
 
 // `count` fields (label bar 110 x 12, then a full-width 52 high box), inside one shimmer.

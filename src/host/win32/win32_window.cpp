@@ -14,17 +14,6 @@ bool hostClassRegistered = false;
 constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kThemeValue[] = L"AppsUseLightTheme";
 
-void registerHostWindowClass() {
-    WNDCLASSW windowClass{};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = hostWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kAppIconResource));
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kHostWindowClass;
-    RegisterClassW(&windowClass);
-}
-
 void enableNonClientDpiScaling(HWND window) {
     HMODULE user32 = LoadLibraryW(L"User32.dll");
     if (!user32) return;
@@ -38,6 +27,19 @@ void enableNonClientDpiScaling(HWND window) {
 int scaled(int logical, double scale) { return static_cast<int>(logical * scale); }
 
 } // namespace
+
+void HostWindowClass::registerClass() {
+    WNDCLASSW windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = hostWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(kAppIconResource));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
+}
+
+bool HostWindowClass::unregisterClass() { return UnregisterClassW(name, GetModuleHandleW(nullptr)) != 0; }
 
 WindowSystem &windowSystem() {
     static WindowSystem system{GetDpiForWindow, DwmSetWindowAttribute};
@@ -81,14 +83,14 @@ bool Win32Window::classRegistered() { return hostClassRegistered; }
 bool Win32Window::create(const std::wstring &title, LogicalPoint origin, LogicalSize size) {
     destroy();
     if (!hostClassRegistered) {
-        registerHostWindowClass();
+        HostWindowClass::registerClass();
         hostClassRegistered = true;
     }
     const POINT point{origin.x, origin.y};
     HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
     const double scale = engineApi_.monitorDpi(monitor) / 96.0;
 
-    HWND window = CreateWindowExW(0, kHostWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
+    HWND window = CreateWindowExW(0, HostWindowClass::name, title.c_str(), WS_OVERLAPPEDWINDOW,
                                   scaled(origin.x, scale), scaled(origin.y, scale),
                                   scaled(size.width, scale), scaled(size.height, scale), nullptr,
                                   nullptr, GetModuleHandleW(nullptr), this);
@@ -109,7 +111,7 @@ void Win32Window::destroy() {
     }
     // Inside WM_DESTROY the window still exists and unregistering fails; the flag stays
     // set so that the outer call, after the window is gone, unregisters the class.
-    if (activeWindows == 0 && hostClassRegistered && UnregisterClassW(kHostWindowClass, GetModuleHandleW(nullptr)))
+    if (activeWindows == 0 && hostClassRegistered && HostWindowClass::unregisterClass())
         hostClassRegistered = false;
 }
 

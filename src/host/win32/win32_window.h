@@ -17,7 +17,14 @@ struct WindowSystem {
 };
 WindowSystem &windowSystem();
 
-inline constexpr wchar_t kHostWindowClass[] = L"CORVELA_HOST_WINDOW";
+// The window class of the host's windows, registered under one fixed name: redrawn
+// whole on a resize, hostWindowProc, icon 101, the arrow cursor, no brush and no menu.
+struct HostWindowClass {
+    static constexpr wchar_t name[] = L"CORVELA_HOST_WINDOW";
+    // A failed registration is not reported: creating a window of the class then fails.
+    static void registerClass();
+    static bool unregisterClass();
+};
 inline constexpr int kAppIconResource = 101;
 inline constexpr DWORD kDarkModeAttribute = 20; // DWMWA_USE_IMMERSIVE_DARK_MODE
 

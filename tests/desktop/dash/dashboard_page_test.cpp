@@ -10,6 +10,7 @@
 #include "desktop/pages/dashboard/loading_slot.h"
 #include "desktop/pages/dashboard/recent_orders_table.h"
 #include "desktop/pages/reports/reports_page.h"
+#include "desktop/pages/reports/top_customers_list.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
 
@@ -19,7 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 
 namespace corvela::test {
 namespace {
@@ -270,7 +271,7 @@ TEST_F(DashboardTest, PlaceholdersWhileTheFirstAnswerIsAwaited) {
     EXPECT_EQ(loadingSlots.size(), 6); // four tiles, two charts
     for (auto *slot : loadingSlots) EXPECT_TRUE(slot->isLoading());
     auto *recent = findByName<desk::RecentOrdersTable>(page, QStringLiteral("recentOrders"));
-    EXPECT_TRUE(recent->isLoading());
+    EXPECT_TRUE(recent->isSkeletonShown());
     EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("dashboard-loading.png"))));
 
     server.releaseHeld();
@@ -284,13 +285,32 @@ TEST_F(DashboardTest, PlaceholdersWhileTheFirstAnswerIsAwaited) {
         explained |= label->isVisible() && label->text() == desk::RevenueTrend::kEmptyText;
     EXPECT_TRUE(explained);
     // The refresher's first pass has not finished: the list still waits.
-    EXPECT_TRUE(recent->isLoading());
+    EXPECT_TRUE(recent->isSkeletonShown());
     runTask(DesktopRefresh::instance().refreshAll());
-    EXPECT_FALSE(recent->isLoading());
+    EXPECT_FALSE(recent->isSkeletonShown());
     EXPECT_TRUE(recent->isEmptyShown());
     click(findByName<QAbstractButton>(page, QStringLiteral("emptyNewOrder")));
     EXPECT_EQ(shell.section(), desk::DesktopSection::orders);
     EXPECT_EQ(shell.newOrderTick(), 1);
+}
+
+// Orders held on this computer show in the recent-orders table at once, while the
+// figures load and before the refresher's first full pass has ended.
+TEST_F(DashboardTest, LocalOrdersShowAtOnceWhileLoading) {
+    seedLocal();
+    ASSERT_TRUE(DesktopRefresh::instance().stale());
+    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"));
+    auto *page = show(new DashboardPage(window_.get(), analyticsOptions()));
+    ASSERT_TRUE(waitHeld());
+    ASSERT_TRUE(page->controller()->loading());
+    auto *recent = findByName<desk::RecentOrdersTable>(page, QStringLiteral("recentOrders"));
+    EXPECT_TRUE(recent->loading());
+    EXPECT_FALSE(recent->isSkeletonShown());
+    EXPECT_EQ(recent->orderIds(), (QStringList{QStringLiteral("TR-LOCAL002"), QStringLiteral("TR-LOCAL001")}));
+    EXPECT_TRUE(recent->view()->isVisibleTo(recent));
+    EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("dashboard-loading-local-rows.png"))));
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !page->controller()->loading(); }));
 }
 
 // Recent orders open on the orders page by click and by arrow key; the period choice
@@ -308,20 +328,29 @@ TEST_F(DashboardTest, RecentOrdersPeriodAndCommands) {
     runTask(DesktopRefresh::instance().refreshAll());
     auto *page = openPage<DashboardPage>();
     auto *recent = findByName<desk::RecentOrdersTable>(page, QStringLiteral("recentOrders"));
-    ASSERT_EQ(recent->view()->topLevelItemCount(), 3);
+    ASSERT_EQ(recent->rowCount(), 3);
     const QStringList ids = recent->orderIds();
     const int nameless = int(ids.indexOf(QStringLiteral("TR-RECENT02")));
     ASSERT_GE(nameless, 0);
-    EXPECT_EQ(recent->view()->topLevelItem(nameless)->text(2), QStringLiteral("Item"));
-    EXPECT_EQ(recent->view()->topLevelItem(0)->text(2), QStringLiteral("Shirt"));
+    EXPECT_EQ(recent->cellAt(nameless, 2).text, QStringLiteral("Item"));
+    EXPECT_EQ(recent->cellAt(0, 2).text, QStringLiteral("Shirt"));
+    EXPECT_FALSE(recent->sortButton(0)) << "no column sorts";
 
-    QTreeWidget *view = recent->view();
-    click(view->viewport(), view->visualItemRect(view->topLevelItem(0)).center());
-    ASSERT_TRUE(waitUntil([&] { return shell.focusOrder() == ids[0]; }));
-    EXPECT_EQ(shell.section(), desk::DesktopSection::orders);
-    EXPECT_EQ(view->selectedItems().size(), 0);
-    pressKey(view, Qt::Key_Down);
+    QAbstractItemView *view = recent->view();
+    click(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
     ASSERT_TRUE(waitUntil([&] { return shell.focusOrder() == ids[1]; }));
+    EXPECT_EQ(shell.section(), desk::DesktopSection::orders);
+    EXPECT_EQ(recent->selectedRow(), -1) << "no row stays marked";
+    // Nothing is marked, so the arrow opens the first order.
+    pressKey(view, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return shell.focusOrder() == ids[0]; }));
+    pressKey(view, Qt::Key_Return);
+    EXPECT_EQ(recent->selectedRow(), -1);
+    // A right click opens the order too, and shows no menu.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier,
+                      view->visualRect(view->model()->index(2, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return shell.focusOrder() == ids[2]; }));
+    EXPECT_EQ(recent->openMenu(), nullptr);
 
     auto *combo = findByName<QComboBox>(page, QStringLiteral("period"));
     EXPECT_EQ(combo->currentText(), QStringLiteral("This Month"));
@@ -401,9 +430,9 @@ TEST_F(DashboardTest, PicturesOfTheAnalyticsPages) {
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("reports-forest-lower.png"))));
     // Highest spend first.
-    auto *customers = findByName<QTreeWidget>(reports, QStringLiteral("topCustomersView"));
-    ASSERT_EQ(customers->topLevelItemCount(), 3);
-    EXPECT_EQ(customers->topLevelItem(0)->text(0), QStringLiteral("Ama Mensah"));
+    auto *customers = findByName<desk::TopCustomersList>(reports, QStringLiteral("topCustomers"));
+    ASSERT_EQ(customers->rowCount(), 3);
+    EXPECT_EQ(customers->names().value(0), QStringLiteral("Ama Mensah"));
 }
 
 TEST(ItemsSummaryTest, Texts) {

@@ -11,9 +11,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QHeaderView>
+#include <QAbstractItemView>
 #include <QLabel>
-#include <QTreeWidget>
 
 namespace corvela::test {
 namespace {
@@ -164,16 +163,19 @@ TEST_F(ReportsTest, TopCustomersTeamAndServices) {
     auto *list = findByName<desk::TopCustomersList>(page, QStringLiteral("topCustomers"));
     EXPECT_EQ(list->names(), (QStringList{QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"),
                                           QStringLiteral("Esi Owusu")}));
-    EXPECT_EQ(list->view()->topLevelItem(0)->text(2), QStringLiteral("GH\u20B5 620.00"));
-    QHeaderView *header = list->view()->header();
-    click(header->viewport(), QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
-    const QStringList byOrders = list->names();
-    EXPECT_TRUE(byOrders == (QStringList{QStringLiteral("Kofi Boateng"), QStringLiteral("Ama Mensah"),
-                                         QStringLiteral("Esi Owusu")}) ||
-                byOrders == (QStringList{QStringLiteral("Esi Owusu"), QStringLiteral("Ama Mensah"),
-                                         QStringLiteral("Kofi Boateng")}))
-        << byOrders.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(list->view()->selectedItems().size(), 0);
+    EXPECT_EQ(list->cellAt(0, 2).text, QStringLiteral("GH\u20B5 620.00"));
+    EXPECT_EQ(list->sortColumn(), 2);
+    EXPECT_FALSE(list->sortAscending());
+    click(list->sortButton(1));
+    EXPECT_EQ(list->names(), (QStringList{QStringLiteral("Kofi Boateng"), QStringLiteral("Ama Mensah"),
+                                          QStringLiteral("Esi Owusu")}));
+    click(list->sortButton(1));
+    EXPECT_EQ(list->names(), (QStringList{QStringLiteral("Esi Owusu"), QStringLiteral("Ama Mensah"),
+                                          QStringLiteral("Kofi Boateng")}));
+    QAbstractItemView *view = list->view();
+    click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+    pressKey(view, Qt::Key_Down);
+    EXPECT_EQ(list->selectedRow(), -1) << "rows cannot be selected";
 
     EXPECT_EQ(tile(page, "tileDelivered"), QStringLiteral("100%"));
     EXPECT_EQ(findByName<desk::FieldRow>(page, QStringLiteral("team0"))->valueText(), QStringLiteral("2 of 5"));
@@ -185,6 +187,25 @@ TEST_F(ReportsTest, TopCustomersTeamAndServices) {
     EXPECT_EQ(findByName<desk::LabeledBars>(page, QStringLiteral("statusBars"))->valueTexts(),
               (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                            QStringLiteral("0")}));
+}
+
+// Names sort by character code, upper case before lower case and accents last, the same
+// on every computer whatever its language.
+TEST_F(ReportsTest, TopCustomerNamesSortByCharacterCode) {
+    // Inside the test's window: a window of its own would change the application's
+    // state and set the next test's controllers refreshing.
+    auto *shown = show(new desk::TopCustomersList);
+    desk::TopCustomersList &list = *shown;
+    list.setCustomers({{QStringLiteral("\u00C9mile Asante"), QStringLiteral("1"), 1, 10},
+                       {QStringLiteral("adwoa Ofori"), QStringLiteral("2"), 2, 30},
+                       {QStringLiteral("Zainab Yakubu"), QStringLiteral("3"), 3, 20}});
+    click(list.sortButton(0));
+    EXPECT_EQ(list.names(), (QStringList{QStringLiteral("Zainab Yakubu"), QStringLiteral("adwoa Ofori"),
+                                         QStringLiteral("\u00C9mile Asante")}));
+    click(list.sortButton(0));
+    EXPECT_EQ(list.names(), (QStringList{QStringLiteral("\u00C9mile Asante"), QStringLiteral("adwoa Ofori"),
+                                         QStringLiteral("Zainab Yakubu")}));
+    delete shown;
 }
 
 // No top customers: the list's own empty text. A failed refresh with nothing saved:
@@ -199,7 +220,9 @@ TEST_F(ReportsTest, EmptyListAndFailedRefresh) {
     delete page;
 
     runTask(AppData::db().setStateValue(QStringLiteral("analytics_v1_allTime"), QStringLiteral("not json")));
-    server.failNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"), 500);
+    // Every ask fails until Retry: a second refresh of the page (a resumed application,
+    // a data change) must not bring figures in early.
+    server.failNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"), 500, Json::object(), 1000);
     page = openReports();
     const QString failed = QStringLiteral("Could not update dashboard. Tap retry.");
     EXPECT_EQ(findByName<QLabel>(page, QStringLiteral("pageSubtitle"))->text(), failed);
@@ -207,6 +230,7 @@ TEST_F(ReportsTest, EmptyListAndFailedRefresh) {
     ASSERT_TRUE(empty && empty->isVisible());
     EXPECT_EQ(findByName<QLabel>(empty, QStringLiteral("emptyTitle"))->text(), QStringLiteral("No figures yet"));
     EXPECT_EQ(findByName<QLabel>(empty, QStringLiteral("emptyMessage"))->text(), failed);
+    server.clearFaults();
     const int before = analyticsFetches();
     click(findByName<QAbstractButton>(page, QStringLiteral("retry")));
     ASSERT_TRUE(waitUntil([&] { return analyticsFetches() > before && !page->controller()->loading(); }));

@@ -283,7 +283,7 @@ void testWindowCreationFailure() {
     WNDCLASSW refusing{};
     refusing.lpfnWndProc = refuseCreation;
     refusing.hInstance = GetModuleHandleW(nullptr);
-    refusing.lpszClassName = kHostWindowClass;
+    refusing.lpszClassName = HostWindowClass::name;
     const bool registered = RegisterClassW(&refusing) != 0;
     check(registered, "the host's class was unregistered with its last window");
     if (!registered) return;
@@ -292,7 +292,7 @@ void testWindowCreationFailure() {
     checkEqual(hostMain(static_cast<HostPlatform &>(platform)), 1, "a window that cannot be created gives 1");
     checkEqual(platform.loops, 0, "no loop when creation fails");
     checkEqual(engine.log().viewWidth, 0, "no engine without a window");
-    UnregisterClassW(kHostWindowClass, GetModuleHandleW(nullptr));
+    HostWindowClass::unregisterClass();
 }
 
 // --- the executable's resources ----------------------------------------------------

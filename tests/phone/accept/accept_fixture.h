@@ -26,11 +26,14 @@
 #include "features/settings/views/settings_tile.h"
 #include "features/settings/views/settings_view.h"
 #include "phone_widgets/app_drawer.h"
+#include "phone_widgets/elided_label.h"
+#include "phone_widgets/router_error_page.h"
 #include "phone_widgets/dashboard_app_bar.h"
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/phone_api.h"
 #include "recording_printing.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +123,38 @@ protected:
             settle();
         }
         ASSERT_EQ(path(), QStringLiteral("/home"));
+    }
+    // The navigator's error page is on screen instead of a screen.
+    bool errorPageShown() const {
+        for (auto *page : window->findChildren<RouterErrorPage *>())
+            if (page->isVisible()) return true;
+        return false;
+    }
+    // A text a person reads on the page: a label's, or an app bar's title.
+    static bool showsText(const QWidget *page, const QString &text) {
+        for (auto *label : page->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == text) return true;
+        for (auto *label : page->findChildren<ElidedLabel *>())
+            if (label->isVisible() && label->text() == text) return true;
+        return false;
+    }
+    // The screen on top is this screen, shown with this title, and no error page.
+    void expectScreen(const QString &name, const char *screen, const QString &title) {
+        QWidget *shown = nav()->currentPage();
+        ASSERT_NE(shown, nullptr) << name.toStdString();
+        EXPECT_FALSE(errorPageShown()) << name.toStdString();
+        EXPECT_TRUE(shown->inherits(screen)) << name.toStdString() << " shows " << shown->metaObject()->className();
+        EXPECT_TRUE(shown->isVisible()) << name.toStdString();
+        EXPECT_TRUE(showsText(shown, title)) << name.toStdString() << " has no title " << title.toStdString();
+    }
+    // Leaves the screen on top by its app bar's back button.
+    void leaveByBack(const QString &expectedPath) {
+        QAbstractButton *back = nullptr;
+        for (auto *b : nav()->currentPage()->findChildren<QAbstractButton *>(QStringLiteral("backButton")))
+            if (b->isVisible()) back = b;
+        ASSERT_NE(back, nullptr) << "no back button on " << path().toStdString();
+        click(back);
+        ASSERT_TRUE(landsOn(expectedPath)) << "still on " << path().toStdString();
     }
     // Opens the drawer from home's menu button.
     AppDrawer *openDrawer() {

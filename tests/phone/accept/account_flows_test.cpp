@@ -199,4 +199,37 @@ TEST_F(AccountFlowTest, AChangeQueuedAtSignOutIsSentAfterSigningInAgain) {
     EXPECT_EQ(countOnServer(shop().customers, kept.id), 1);
 }
 
+
+// The settings screen is left while sign-out waits for a change on its way to the server:
+// the sign-out still ends at the sign-in screen, signed out.
+TEST_F(AccountFlowTest, SignOutFinishesAfterTheSettingsScreenWasLeft) {
+    start(kPhoneSmall);
+    logInOwner();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(quiet());
+    openFromDrawer(QStringLiteral("Settings"), QStringLiteral("/settings"));
+    auto *settings = page<SettingsView>();
+    ASSERT_NE(settings, nullptr);
+    server.holdNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/customers"));
+    Customer sent;
+    sent.id = QStringLiteral("CUS-SENT0001");
+    sent.name = QStringLiteral("Efua Sent");
+    sent.phone = QStringLiteral("0244999111");
+    AppData::customers().add(sent);
+    flush();
+    ASSERT_TRUE(eventually([&] { return server.heldCount() == 1; }));
+    tap(settings->logoutButton());
+    ASSERT_TRUE(eventually([&] { return dialogShown(); }));
+    ASSERT_TRUE(answer(true));
+    // Sign-out now waits for the held send; the user goes back meanwhile.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(authState().isLoggedIn());
+    click(findByName<QAbstractButton>(settings, QStringLiteral("backButton")));
+    ASSERT_TRUE(landsOn(QStringLiteral("/home")));
+    ASSERT_TRUE(eventually([&] { return page<SettingsView>() == nullptr; }));
+    server.releaseHeld();
+    EXPECT_TRUE(eventually([&] { return !authState().isLoggedIn() && path() == QStringLiteral("/login"); }))
+        << "still on " << path().toStdString();
+}
+
 } // namespace

@@ -15,36 +15,22 @@
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
 #include "phone_widgets/phone_button.h"
+#include "features/customers/views/customer_card_list.h"
+#include "features/customers/views/customers_view.h"
+#include "features/home/views/bottom_nav_bar.h"
+#include "features/home/views/full_width_button.h"
+#include "features/home/views/main_home_buttons.h"
+#include "phone_widgets/notification_bell.h"
+#include "features/home/views/navigation_cubit.h"
 
 using namespace corvela;
 using namespace corvela::test;
 
 namespace {
 
-class AllScreensTest : public AcceptTest, public ::testing::WithParamInterface<QSize> {
+// A shop with one order, branch, member and customer on the device and the server.
+class ShopScreensTest : public AcceptTest {
 protected:
-    // Opens the route over what is shown, lets its loading end, grabs it.
-    void shoot(const QString &name, const RouteRequest &request, bool replace = false) {
-        if (replace) nav()->go(request);
-        else nav()->open(request);
-        settle();
-        eventually([] { return forgottenTasksRunning() == 0; });
-        QCoreApplication::processEvents();
-        EXPECT_NE(path(), QStringLiteral("/error")) << name.toStdString();
-        save(name);
-    }
-    void save(const QString &name) {
-        QCoreApplication::processEvents();
-        const QString file =
-            QStringLiteral(CORVELA_PICTURES_DIR "/screen-%1-%2.png").arg(name).arg(GetParam().width());
-        EXPECT_TRUE(saveGrab(window.get(), file)) << file.toStdString();
-        const QStringList mnemonics = mnemonicTexts(window.get());
-        EXPECT_TRUE(mnemonics.isEmpty()) << name.toStdString() << ": " << mnemonics.join(QStringLiteral(" | ")).toStdString();
-    }
-    void back() {
-        nav()->pop();
-        settle();
-    }
     static Customer customer() {
         Customer c;
         c.id = QStringLiteral("CUS-AMA00001");
@@ -88,10 +74,56 @@ protected:
         serveMember(m);
         flush();
     }
+    // A screen reached one way from another: the way (a drawer entry, a settings tile),
+    // its path, its screen and its title.
+    struct Reached {
+        QString way, path;
+        const char *screen;
+        QString title;
+    };
+    // Opens each screen its way, checks it, and leaves it by its back button to backTo.
+    void visitEach(const std::function<void(const QString &, const QString &)> &open, const QString &backTo,
+                   std::initializer_list<Reached> screens) {
+        for (const Reached &r : screens) {
+            open(r.way, r.path);
+            if (HasFatalFailure()) return;
+            expectScreen(r.way, r.screen, r.title);
+            leaveByBack(backTo);
+            if (HasFatalFailure()) return;
+        }
+    }
     template <typename T> T *shownSheet() {
         T *found = nullptr;
         eventually([&] { return (found = window->findChild<T *>()) && found->isVisible(); });
         return found;
+    }
+};
+
+class AllScreensTest : public ShopScreensTest, public ::testing::WithParamInterface<QSize> {
+protected:
+    // Opens the route over what is shown, lets its loading end, checks that its own
+    // screen with its title is what a person sees, and grabs it.
+    void shoot(const QString &name, const RouteRequest &request, const char *screen, const QString &title,
+               bool replace = false) {
+        if (replace) nav()->go(request);
+        else nav()->open(request);
+        settle();
+        eventually([] { return forgottenTasksRunning() == 0; });
+        QCoreApplication::processEvents();
+        expectScreen(name, screen, title);
+        save(name);
+    }
+    void save(const QString &name) {
+        QCoreApplication::processEvents();
+        const QString file =
+            QStringLiteral(CORVELA_PICTURES_DIR "/screen-%1-%2.png").arg(name).arg(GetParam().width());
+        EXPECT_TRUE(saveGrab(window.get(), file)) << file.toStdString();
+        const QStringList mnemonics = mnemonicTexts(window.get());
+        EXPECT_TRUE(mnemonics.isEmpty()) << name.toStdString() << ": " << mnemonics.join(QStringLiteral(" | ")).toStdString();
+    }
+    void back() {
+        nav()->pop();
+        settle();
     }
 };
 
@@ -106,10 +138,14 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
     draft.shopName = QStringLiteral("Fresh Fold Laundry");
     draft.location = QStringLiteral("Accra - Osu");
     const SignupData data(draft, QStringLiteral("pass-1234"));
-    shoot(QStringLiteral("signup"), RouteRequests::signup());
-    shoot(QStringLiteral("signupBusiness"), RouteRequests::signupBusiness(data));
-    shoot(QStringLiteral("signupTeam"), RouteRequests::signupTeam(data));
-    shoot(QStringLiteral("signupDone"), RouteRequests::signupDone(data));
+    shoot(QStringLiteral("signup"), RouteRequests::signup(),
+          "corvela::auth::SignUpView", QStringLiteral("Create Account"));
+    shoot(QStringLiteral("signupBusiness"), RouteRequests::signupBusiness(data),
+          "corvela::auth::SignupBusinessView", QStringLiteral("Business Details"));
+    shoot(QStringLiteral("signupTeam"), RouteRequests::signupTeam(data),
+          "corvela::auth::SignupTeamView", QStringLiteral("Add Your Team"));
+    shoot(QStringLiteral("signupDone"), RouteRequests::signupDone(data),
+          "corvela::auth::SignupDoneView", QStringLiteral("You're All Set"));
     nav()->go(RouteRequests::login());
     settle();
 
@@ -127,9 +163,11 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
     drawer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    shoot(QStringLiteral("allOrders"), RouteRequests::allOrders());
+    shoot(QStringLiteral("allOrders"), RouteRequests::allOrders(),
+          "corvela::AllOrdersView", QStringLiteral("All Orders"));
     back();
-    shoot(QStringLiteral("orderDetails"), RouteRequests::orderDetails(o));
+    shoot(QStringLiteral("orderDetails"), RouteRequests::orderDetails(o),
+          "corvela::OrderDetails", QStringLiteral("Order Details"));
     auto *details = page<OrderDetails>();
     ASSERT_NE(details, nullptr);
     click(findByName<QPushButton>(details, QStringLiteral("recordPayment")));
@@ -145,7 +183,8 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
         eventually([&] { return !sheet->isVisible(); });
     }
     back();
-    shoot(QStringLiteral("newOrderCustomer"), RouteRequests::newOrderCustomer());
+    shoot(QStringLiteral("newOrderCustomer"), RouteRequests::newOrderCustomer(),
+          "corvela::NewOrderCustomerSearch", QStringLiteral("Add Order"));
     auto *search = page<NewOrderCustomerSearch>();
     ASSERT_NE(search, nullptr);
     click(search->createButton());
@@ -155,36 +194,50 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
         eventually([&] { return !sheet->isVisible(); });
     }
     back();
-    shoot(QStringLiteral("newOrderItems"), RouteRequests::newOrderItems(customer()));
+    shoot(QStringLiteral("newOrderItems"), RouteRequests::newOrderItems(customer()),
+          "corvela::NewOrderItemSelection", QStringLiteral("Add items"));
     back();
     RouteMap review;
     review.set(QStringLiteral("customer"), customer());
     review.set(QStringLiteral("items"), o.items);
-    shoot(QStringLiteral("newOrderReview"), RouteRequests::newOrderReview(review));
+    shoot(QStringLiteral("newOrderReview"), RouteRequests::newOrderReview(review),
+          "corvela::NewOrderReviewSave", QStringLiteral("Ready to save"));
     back();
-    shoot(QStringLiteral("customerProfile"), RouteRequests::customerProfile(customer()));
+    shoot(QStringLiteral("customerProfile"), RouteRequests::customerProfile(customer()),
+          "corvela::CustomerProfileView", QStringLiteral("Customer Profile"));
     back();
-    shoot(QStringLiteral("analytics"), RouteRequests::analytics());
+    shoot(QStringLiteral("analytics"), RouteRequests::analytics(),
+          "corvela::AnalyticsView", QStringLiteral("Analytics"));
     back();
-    shoot(QStringLiteral("notifications"), RouteRequests::notifications());
+    shoot(QStringLiteral("notifications"), RouteRequests::notifications(),
+          "corvela::NotificationsInboxView", QStringLiteral("Notifications"));
     back();
-    shoot(QStringLiteral("branchManagement"), RouteRequests::branchManagement());
+    shoot(QStringLiteral("branchManagement"), RouteRequests::branchManagement(),
+          "corvela::BranchManagementView", QStringLiteral("Branch Management"));
     back();
-    shoot(QStringLiteral("branchAdd"), RouteRequests::branchAdd());
+    shoot(QStringLiteral("branchAdd"), RouteRequests::branchAdd(),
+          "corvela::AddBranchView", QStringLiteral("Add New Branch"));
     back();
-    shoot(QStringLiteral("branchDetail"), RouteRequests::branchDetail(b));
+    shoot(QStringLiteral("branchDetail"), RouteRequests::branchDetail(b),
+          "corvela::BranchDetailView", QStringLiteral("Branch Detail"));
     back();
-    shoot(QStringLiteral("staffManagement"), RouteRequests::staffManagement());
+    shoot(QStringLiteral("staffManagement"), RouteRequests::staffManagement(),
+          "corvela::StaffManagementView", QStringLiteral("Staff Management"));
     back();
-    shoot(QStringLiteral("staffAdd"), RouteRequests::staffAdd());
+    shoot(QStringLiteral("staffAdd"), RouteRequests::staffAdd(),
+          "corvela::AddStaffView", QStringLiteral("Add New Staff"));
     back();
-    shoot(QStringLiteral("staffProfile"), RouteRequests::staffProfile(m));
+    shoot(QStringLiteral("staffProfile"), RouteRequests::staffProfile(m),
+          "corvela::StaffProfileView", QStringLiteral("Staff Details"));
     back();
-    shoot(QStringLiteral("staffAttendance"), RouteRequests::staffAttendance());
+    shoot(QStringLiteral("staffAttendance"), RouteRequests::staffAttendance(),
+          "corvela::AttendanceView", QStringLiteral("Attendance"));
     back();
-    shoot(QStringLiteral("staffAttendanceHistory"), RouteRequests::staffAttendanceHistory());
+    shoot(QStringLiteral("staffAttendanceHistory"), RouteRequests::staffAttendanceHistory(),
+          "corvela::AttendanceHistoryView", QStringLiteral("Attendance History"));
     back();
-    shoot(QStringLiteral("settings"), RouteRequests::settings());
+    shoot(QStringLiteral("settings"), RouteRequests::settings(),
+          "corvela::SettingsView", QStringLiteral("Make it yours"));
     auto *settings = page<SettingsView>();
     ASSERT_NE(settings, nullptr);
     tap(settings->logoutButton());
@@ -193,23 +246,133 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
         answer(false);
         eventually([&] { return !settings->busy(); });
     }
-    const std::pair<QString, RouteRequest> settingsRoutes[] = {
-        {QStringLiteral("businessProfile"), RouteRequests::businessProfile()},
-        {QStringLiteral("businessProfileEdit"), RouteRequests::businessProfileEdit()},
-        {QStringLiteral("appearance"), RouteRequests::appearance()},
-        {QStringLiteral("settingsAttendance"), RouteRequests::settingsAttendance()},
-        {QStringLiteral("settingsReceipt"), RouteRequests::settingsReceipt()},
-        {QStringLiteral("settingsNotifications"), RouteRequests::settingsNotifications()},
-        {QStringLiteral("settingsStaffPermissions"), RouteRequests::settingsStaffPermissions()},
-        {QStringLiteral("settingsSupport"), RouteRequests::settingsSupport()},
-        {QStringLiteral("settingsAbout"), RouteRequests::settingsAbout()},
-        {QStringLiteral("settingsData"), RouteRequests::settingsData()},
+    const struct {
+        QString name;
+        RouteRequest request;
+        const char *screen;
+        QString title;
+    } settingsRoutes[] = {
+        {QStringLiteral("businessProfile"), RouteRequests::businessProfile(), "corvela::BusinessProfileView",
+         QStringLiteral("Business Profile")},
+        {QStringLiteral("businessProfileEdit"), RouteRequests::businessProfileEdit(), "corvela::BusinessProfileEditView",
+         QStringLiteral("Edit Business Profile")},
+        {QStringLiteral("appearance"), RouteRequests::appearance(), "corvela::AppearanceView", QStringLiteral("Appearance")},
+        {QStringLiteral("settingsAttendance"), RouteRequests::settingsAttendance(), "corvela::AttendanceSettingsView",
+         QStringLiteral("Attendance Settings")},
+        {QStringLiteral("settingsReceipt"), RouteRequests::settingsReceipt(), "corvela::ReceiptSettingsView",
+         QStringLiteral("Receipts")},
+        {QStringLiteral("settingsNotifications"), RouteRequests::settingsNotifications(), "corvela::NotificationsView",
+         QStringLiteral("Notifications")},
+        {QStringLiteral("settingsStaffPermissions"), RouteRequests::settingsStaffPermissions(),
+         "corvela::StaffPermissionsView", QStringLiteral("Staff Permissions")},
+        {QStringLiteral("settingsSupport"), RouteRequests::settingsSupport(), "corvela::SupportView",
+         QStringLiteral("Help & Support")},
+        {QStringLiteral("settingsAbout"), RouteRequests::settingsAbout(), "corvela::AboutView", QStringLiteral("About")},
+        {QStringLiteral("settingsData"), RouteRequests::settingsData(), "corvela::DataManagementView",
+         QStringLiteral("Data & Export")},
     };
-    for (const auto &[name, request] : settingsRoutes) {
-        shoot(name, request);
+    for (const auto &r : settingsRoutes) {
+        shoot(r.name, r.request, r.screen, r.title);
         back();
     }
-    shoot(QStringLiteral("unknown-route"), RouteRequest::to(QStringLiteral("/nowhere")));
+    // An unknown location shows the error page, and the check above would see it.
+    nav()->open(RouteRequest::to(QStringLiteral("/nowhere")));
+    settle();
+    EXPECT_TRUE(errorPageShown());
+    save(QStringLiteral("unknown-route"));
+}
+
+// Every screen a person reaches from home, reached by the taps they make (the drawer,
+// home's buttons and cards, the tabs, the settings tiles) and left by the app bar's
+// back button.
+TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton) {
+    start(kPhoneSmall);
+    logInOwner();
+    if (HasFatalFailure()) return;
+    Order o;
+    Branch b;
+    StaffMember m;
+    seedShop(o, b, m);
+    ASSERT_TRUE(eventually([&] { return homeView() && !homeView()->recentCards().isEmpty(); }));
+    const QString home = QStringLiteral("/home");
+
+    visitEach([this](const QString &entry, const QString &path) { openFromDrawer(entry, path); }, home, {
+        {QStringLiteral("Branch Management"), QStringLiteral("/branchManagement"), "corvela::BranchManagementView",
+         QStringLiteral("Branch Management")},
+        {QStringLiteral("Staff Management"), QStringLiteral("/staffManagement"), "corvela::StaffManagementView",
+         QStringLiteral("Staff Management")},
+        {QStringLiteral("Attendance"), QStringLiteral("/staffAttendance"), "corvela::AttendanceView",
+         QStringLiteral("Attendance")},
+        {QStringLiteral("Analytics"), QStringLiteral("/analytics"), "corvela::AnalyticsView", QStringLiteral("Analytics")},
+        {QStringLiteral("Settings"), QStringLiteral("/settings"), "corvela::SettingsView", QStringLiteral("Make it yours")},
+    });
+    if (HasFatalFailure()) return;
+
+    // Home's own ways out: the bell, the new-order button, "View all" and a recent order.
+    const auto tapOnHome = [this](const QString &way, const QString &path) {
+        HomeView *shown = homeView();
+        ASSERT_NE(shown, nullptr);
+        QWidget *target = nullptr;
+        if (way == QLatin1String("bell")) target = shown->appBar()->bell();
+        else if (way == QLatin1String("new order")) target = shown->buttons()->createButton();
+        else if (way == QLatin1String("recent order")) target = shown->recentCards().value(0);
+        else
+            for (auto *chip : shown->findChildren<QWidget *>(QStringLiteral("sectionAction")))
+                if (chip->isVisible()) target = chip;
+        ASSERT_NE(target, nullptr) << way.toStdString();
+        tap(target);
+        ASSERT_TRUE(landsOn(path)) << way.toStdString() << ": still on " << this->path().toStdString();
+    };
+    visitEach(tapOnHome, home, {
+        {QStringLiteral("bell"), QStringLiteral("/notifications"), "corvela::NotificationsInboxView",
+         QStringLiteral("Notifications")},
+        {QStringLiteral("new order"), QStringLiteral("/newOrderCustomer"), "corvela::NewOrderCustomerSearch",
+         QStringLiteral("Add Order")},
+        {QStringLiteral("view all"), QStringLiteral("/allOrders"), "corvela::AllOrdersView", QStringLiteral("All Orders")},
+        {QStringLiteral("recent order"), QStringLiteral("/orderDetails"), "corvela::OrderDetails",
+         QStringLiteral("Order Details")},
+    });
+    if (HasFatalFailure()) return;
+
+    // The tabs, and a customer from the customers tab.
+    auto *main = page<MainView>();
+    ASSERT_NE(main, nullptr);
+    click(main->body()->bar()->button(NavigationCubit::kOrders));
+    EXPECT_TRUE(main->body()->tabScreen()->inherits("corvela::OrderView"));
+    click(main->body()->bar()->button(NavigationCubit::kCustomers));
+    auto *customers = qobject_cast<CustomersView *>(main->body()->tabScreen());
+    ASSERT_NE(customers, nullptr);
+    CustomerCardList *list = customers->list();
+    ASSERT_TRUE(eventually([&] { return list->model()->rowCount() > 0; }));
+    click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(landsOn(QStringLiteral("/customerProfile")));
+    expectScreen(QStringLiteral("customer"), "corvela::CustomerProfileView", QStringLiteral("Customer Profile"));
+    leaveByBack(home);
+    if (HasFatalFailure()) return;
+    click(main->body()->bar()->button(NavigationCubit::kHome));
+    ASSERT_TRUE(eventually([&] { return homeView() != nullptr; }));
+
+    // Every settings tile that opens a screen.
+    visitEach([this](const QString &tile, const QString &path) { openSetting(tile, path); },
+              QStringLiteral("/settings"), {
+        {QStringLiteral("Business Profile"), QStringLiteral("/businessProfile"), "corvela::BusinessProfileView",
+         QStringLiteral("Business Profile")},
+        {QStringLiteral("Attendance Settings"), QStringLiteral("/settingsAttendance"), "corvela::AttendanceSettingsView",
+         QStringLiteral("Attendance Settings")},
+        {QStringLiteral("Receipt Settings"), QStringLiteral("/settingsReceipt"), "corvela::ReceiptSettingsView",
+         QStringLiteral("Receipts")},
+        {QStringLiteral("Staff Permissions"), QStringLiteral("/settingsStaffPermissions"), "corvela::StaffPermissionsView",
+         QStringLiteral("Staff Permissions")},
+        {QStringLiteral("Appearance"), QStringLiteral("/appearance"), "corvela::AppearanceView", QStringLiteral("Appearance")},
+        {QStringLiteral("Notifications"), QStringLiteral("/settingsNotifications"), "corvela::NotificationsView",
+         QStringLiteral("Notifications")},
+        {QStringLiteral("Data & Export"), QStringLiteral("/settingsData"), "corvela::DataManagementView",
+         QStringLiteral("Data & Export")},
+        {QStringLiteral("Support"), QStringLiteral("/settingsSupport"), "corvela::SupportView", QStringLiteral("Help & Support")},
+        {QStringLiteral("About"), QStringLiteral("/settingsAbout"), "corvela::AboutView", QStringLiteral("About")},
+    });
+    if (HasFatalFailure()) return;
+    leaveByBack(home);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, AllScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide), widthName);

@@ -21,6 +21,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QPieSlice>
+#include <QBarSet>
+#include <QChart>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedBarSeries>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -161,14 +166,9 @@ TEST_P(HomeWindowTest, AnalyticsInBothPeriodsWithTheSkeletonBetween) {
                             QStringLiteral("Customer %1").arg(i));
         addServerOrder(o);
     }
-    openHome(GetParam());
-    ASSERT_TRUE(homeLoaded());
-    nav()->open(RouteRequests::analytics());
-    settle();
-    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    AnalyticsView *view = openAnalytics(GetParam());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->controller()->period(), AnalyticsPeriod::thisMonth);
-    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading(); }));
     EXPECT_FALSE(view->showsSkeleton());
     ASSERT_TRUE(view->figuresBox());
     EXPECT_TRUE(view->figuresBox()->isVisible());
@@ -235,6 +235,65 @@ TEST_F(HomeTest, TheScreenOverAShopsHistory) {
         grab(window.get(), QStringLiteral("analytics_history_%1").arg(page));
         if (bar->value() == bar->maximum()) break;
     }
+}
+
+// New figures reach the charts that are on screen: the same bars and ring sections take
+// the new values and move there from the old ones, instead of new charts growing from
+// nothing.
+TEST_P(HomeWindowTest, TheChartsMoveFromTheOldFiguresToTheNew) {
+    // The server's figures, before and after: two months of revenue, Ready and Delivered.
+    const auto answer = [this](double august, int delivered) {
+        Json data = Json::parse(R"({"orderStats": {"Pending": 0, "Washing": 0, "Drying": 0, "Ready": 1},
+                                    "totalRevenue": 0, "orderVolume": 0, "avgOrderValue": 0, "deliveredRate": 0,
+                                    "recentOrders": []})");
+        data["orderStats"]["Delivered"] = delivered;
+        data["orderStats"]["total"] = 1 + delivered;
+        data["monthlyRevenue"] = Json::array({Json{{"label", "JUL"}, {"value", 120}},
+                                              Json{{"label", "AUG"}, {"value", august}, {"isCurrent", true}}});
+        Json body = Json::object();
+        body["data"] = std::move(data);
+        server.clearFaults();
+        server.respondNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"), 200,
+                           QByteArray::fromStdString(body.dump()),
+                           {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}}, 1000);
+    };
+    answer(200, 2);
+    AnalyticsView *view = openAnalytics(GetParam());
+    ASSERT_TRUE(view && view->figuresBox());
+    // Guarded: charts drawn anew would take these with them.
+    const QPointer<RevenueTrendsChart> trend = view->revenueChart();
+    const QPointer<StatusDistributionChart> ring = view->statusChart();
+    ASSERT_TRUE(trend && ring);
+    auto *bars = qobject_cast<QStackedBarSeries *>(trend->chart()->series().value(0));
+    ASSERT_TRUE(bars);
+    const QPointer<QBarSet> others = bars->barSets().value(0), current = bars->barSets().value(1);
+    ASSERT_TRUE(others && current);
+    const QPointer<QPieSlice> delivered = ring->series()->slices().value(1);
+    ASSERT_EQ(ring->series()->count(), 2);
+    const double deliveredBefore = delivered->value();
+    // The revenue the screen's chart shows now.
+    const auto shown = [view] {
+        double sum = 0;
+        auto *series = qobject_cast<QStackedBarSeries *>(view->revenueChart()->chart()->series().value(0));
+        for (QBarSet *set : series->barSets())
+            for (int i = 0; i < set->count(); ++i) sum += set->at(i);
+        return sum;
+    };
+    ASSERT_EQ(shown(), 320);
+    QSignalSpy removed(current.data(), &QBarSet::valuesRemoved), moved(current.data(), &QBarSet::valueChanged);
+
+    answer(350, 3);
+    runTask(view->controller()->refresh());
+    ASSERT_TRUE(waitPatiently([&] { return shown() == 470; })) << shown();
+    EXPECT_EQ(view->revenueChart(), trend.data()) << "the revenue chart was drawn anew";
+    EXPECT_EQ(view->statusChart(), ring.data()) << "the status ring was drawn anew";
+    ASSERT_TRUE(trend && ring && current && delivered);
+    EXPECT_EQ(removed.count(), 0) << "the bars were taken down and put up again";
+    EXPECT_GT(moved.count(), 0);
+    EXPECT_EQ(current->at(1), 350) << "the current month's bar took its new value";
+    EXPECT_GT(delivered->value(), deliveredBefore);
+    EXPECT_EQ(trend->chart()->animationOptions(), QChart::SeriesAnimations);
+    EXPECT_EQ(trend->chart()->animationDuration(), 150);
 }
 
 } // namespace

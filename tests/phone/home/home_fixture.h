@@ -7,6 +7,7 @@
 
 #include "core/data/app_data.h"
 #include "features/analytics/data/analytics_controller.h"
+#include "features/analytics/views/analytics_view.h"
 #include "features/home/views/home_view.h"
 #include "features/home/views/main_view.h"
 #include "features/home/views/main_view_body.h"
@@ -43,6 +44,17 @@ protected:
     // Waits until the home screen's controller has no refresh running.
     bool homeLoaded() {
         return waitPatiently([this] { return homeView() && !homeView()->controller()->loading(); });
+    }
+    // The analytics screen opened from a loaded home, once its first figures are in; null
+    // when it did not come.
+    AnalyticsView *openAnalytics(QSize size) {
+        openHome(size);
+        if (!homeLoaded()) return nullptr;
+        nav()->open(RouteRequests::analytics());
+        settle();
+        auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+        if (!view || !waitPatiently([view] { return !view->controller()->loading(); })) return nullptr;
+        return view;
     }
     void addServerOrder(const Order &o) { shop().orders.push_back(o.toJson()); }
     static Order makeOrder(const QString &id, OrderStatus status, double amount, const QString &name = QStringLiteral("Ama Mensah")) {

@@ -317,4 +317,25 @@ TEST_F(CustomerStepTest, AnAnswerToAnOlderSearchIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return search->displayState() == QStringLiteral("noMatch"); }));
 }
 
+// The query shrinks to one letter while the answer for the longer one is on its way: the
+// late answer does not bring the matches back.
+TEST_F(CustomerStepTest, ALateAnswerAfterTheQueryShrankIsDropped) {
+    start();
+    holdOnServer(person(QStringLiteral("CUS-S1"), QStringLiteral("Amanda"), QStringLiteral("0241")));
+    open(RouteRequests::newOrderCustomer());
+    auto *search = page<NewOrderCustomerSearch>();
+    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/customers"));
+    typeText(search->searchField(), QStringLiteral("am"));
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    pressKey(search->searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(search->displayState(), QStringLiteral("placeholder"));
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 0; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(search->remoteMatches().isEmpty()) << "the answer for \"am\" came back";
+    typeText(search->searchField(), QStringLiteral("z"));
+    ASSERT_TRUE(waitUntil([&] { return search->displayState() == QStringLiteral("noMatch"); }));
+    EXPECT_TRUE(search->remoteMatches().isEmpty());
+}
+
 } // namespace

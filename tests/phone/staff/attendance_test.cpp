@@ -246,7 +246,15 @@ TEST_P(AttendanceTest, ASalesUserClocksOnlyThemselfAndSeesNoHistory) {
     EXPECT_EQ(view->openShift()->staffId, kKofi);
     nav()->open(RouteRequests::staffAttendanceHistory(RouteMap().set(QStringLiteral("live"), true)));
     settle();
-    EXPECT_TRUE(findByName<QLabel>(nav()->currentPage(), QStringLiteral("historyNotAvailable")));
+    QWidget *history = nav()->currentPage();
+    EXPECT_TRUE(findByName<QLabel>(history, QStringLiteral("historyNotAvailable")));
+    EXPECT_TRUE(grab(QStringLiteral("attendance-history-not-available")));
+    // The user leaves by the bar's back button.
+    auto *back = findByName<QAbstractButton>(history, QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    click(back);
+    settle();
+    EXPECT_EQ(nav()->currentPage(), static_cast<QWidget *>(view));
     AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
 }
 

@@ -4,7 +4,7 @@
 
 namespace corvela::desk {
 
-qsizetype openOrdersAt(const QString &branchId, const QList<Order> &orders) {
+qsizetype openAt(const QString &branchId, const QList<Order> &orders) {
     qsizetype n = 0;
     for (const Order &o : orders)
         if (o.branchId == branchId && o.status != OrderStatus::Delivered) ++n;

@@ -16,7 +16,7 @@ namespace corvela::desk {
 inline const QString kDefaultOpeningHours = QStringLiteral("08:00 \u2013 20:00");
 
 // Orders of the branch that are not Delivered, counted on this computer.
-qsizetype openOrdersAt(const QString &branchId, const QList<Order> &orders);
+qsizetype openAt(const QString &branchId, const QList<Order> &orders);
 // Staff of the branch who are not deactivated; identifiers compare exactly.
 qsizetype staffAt(const QString &branchId, const QList<StaffMember> &staff);
 

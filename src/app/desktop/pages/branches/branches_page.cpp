@@ -114,7 +114,7 @@ void BranchesPage::rebuild() {
     openOrders_.clear();
     staff_.clear();
     for (const Branch &b : branches) {
-        openOrders_.insert(b.id, openOrdersAt(b.id, appdata::orders()));
+        openOrders_.insert(b.id, openAt(b.id, appdata::orders()));
         staff_.insert(b.id, staffAt(b.id, appdata::staffMembers()));
     }
     table_->setSelectedId(selected_);

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "desktop/controls/desktop_table.h"
 #include "features/orders/models/order.h"
 
 #include <QList>
-#include <QStackedWidget>
 
 #include <functional>
 
-class QTreeWidget;
-
 namespace corvela::desk {
 
-// A compact list of orders (number, customer, items, status, total) in the given order.
+// A compact table of orders (number, customer, items, status, total) in the given order.
 // A click, an arrow key, a right click, a double click and Enter all open the order;
-// no row stays marked.
-class RecentOrdersTable : public QStackedWidget {
+// no row stays marked and no menu opens. Rows already held show even while the table is loading.
+class RecentOrdersTable : public DesktopTable<Order> {
     Q_OBJECT
 public:
     using OpenOrder = std::function<void(const QString &orderId)>;
@@ -22,20 +20,11 @@ public:
     explicit RecentOrdersTable(OpenOrder open, QWidget *parent = nullptr);
 
     void setOrders(const QList<Order> &orders);
-    void setLoading(bool loading);
-    bool isLoading() const;
+    // The loading skeleton is what the table shows.
+    bool isSkeletonShown() const;
     bool isEmptyShown() const;
-    QTreeWidget *view() const { return view_; }
+    // The identifiers in the order shown.
     QStringList orderIds() const;
-
-private:
-    void showState();
-    OpenOrder open_;
-    QList<Order> orders_;
-    bool loading_ = false;
-    QTreeWidget *view_;
-    QWidget *skeleton_;
-    QWidget *empty_;
 };
 
 } // namespace corvela::desk

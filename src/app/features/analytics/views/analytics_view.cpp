@@ -146,34 +146,65 @@ void AnalyticsView::rebuild() {
     AnalyticsFigures figures = AnalyticsFigures::choose(snapshot, appdata::orders(), appdata::staffMembers(), period);
     if (figures_ && shown_ == figures && shownPeriod_ == period) return;
     const int scrolled = scroll_->verticalScrollBar()->value();
+    if (!figures_) {
+        buildFigures(figures, period);
+    } else {
+        // The charts stay and take the new values, so that they move from the old ones;
+        // the cards without motion are drawn anew in their places.
+        trend_->setMonths(figures.monthly);
+        ring_->setCounts(figures.statuses);
+        swap(grid_, new AnalyticsGrid(figures.summary, figures.deltas, period));
+        swap(services_, new ServiceBreakdownChart(figures.services));
+        swap(customers_, new TopCustomersCard(figures.customers));
+        swap(team_, new TeamSnapshotCard(figures.team, figures.staff));
+    }
+    shown_ = std::move(figures);
+    shownPeriod_ = period;
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+void AnalyticsView::swap(QWidget *&slot, QWidget *fresh) {
+    QWidget *holder = slot->parentWidget();
+    fresh->setParent(holder);
+    delete holder->layout()->replaceWidget(slot, fresh);
+    slot->hide();
+    slot->setParent(nullptr);
+    slot->deleteLater();
+    slot = fresh;
+    fresh->show();
+}
+
+void AnalyticsView::buildFigures(const AnalyticsFigures &figures, AnalyticsPeriod period) {
     auto *box = new QWidget(column_->parentWidget());
     box->setObjectName(QStringLiteral("analyticsFigures"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new AnalyticsGrid(figures.summary, figures.deltas, period, box));
+    auto *gridBox = new QWidget(box);
+    auto *gridColumn = new QVBoxLayout(gridBox);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    grid_ = new AnalyticsGrid(figures.summary, figures.deltas, period, gridBox);
+    gridColumn->addWidget(grid_);
+    column->addWidget(gridBox);
     column->addWidget(new SectionHeader(QStringLiteral("Revenue Trends"), box, QStringLiteral("Monthly growth comparison"),
                                         QStringLiteral("GH\u20B5")));
-    column->addWidget(whiteCard(new RevenueTrendsChart(figures.monthly), box));
+    trend_ = new RevenueTrendsChart(figures.monthly);
+    column->addWidget(whiteCard(trend_, box));
     column->addWidget(new SectionHeader(QStringLiteral("Order Status"), box, QStringLiteral("Distribution of all orders")));
-    column->addWidget(whiteCard(new StatusDistributionChart(figures.statuses), box));
+    ring_ = new StatusDistributionChart(figures.statuses);
+    column->addWidget(whiteCard(ring_, box));
     column->addWidget(new SectionHeader(QStringLiteral("Service Breakdown"), box, QStringLiteral("Revenue by service type")));
-    column->addWidget(whiteCard(new ServiceBreakdownChart(figures.services), box));
+    services_ = new ServiceBreakdownChart(figures.services);
+    column->addWidget(whiteCard(services_, box));
     column->addWidget(new SectionHeader(QStringLiteral("Top Customers"), box, QStringLiteral("Highest spenders this period")));
-    column->addWidget(whiteCard(new TopCustomersCard(figures.customers), box));
+    customers_ = new TopCustomersCard(figures.customers);
+    column->addWidget(whiteCard(customers_, box));
     column->addWidget(new SectionHeader(QStringLiteral("Team Snapshot"), box, QStringLiteral("Live staff overview")));
-    column->addWidget(whiteCard(new TeamSnapshotCard(figures.team, figures.staff), box));
-    if (figures_) {
-        delete column_->replaceWidget(figures_, box);
-        figures_->deleteLater();
-    } else {
-        column_->insertWidget(column_->indexOf(skeleton_) + 1, box);
-    }
+    team_ = new TeamSnapshotCard(figures.team, figures.staff);
+    column->addWidget(whiteCard(team_, box));
+    column_->insertWidget(column_->indexOf(skeleton_) + 1, box);
     figures_ = box;
     box->show();
-    shown_ = std::move(figures);
-    shownPeriod_ = period;
-    scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
 } // namespace corvela

@@ -16,6 +16,8 @@ namespace corvela {
 
 class AnalyticsController;
 class AnalyticsSyncStatus;
+class RevenueTrendsChart;
+class StatusDistributionChart;
 class PeriodToggle;
 class PullToRefresh;
 
@@ -49,9 +51,14 @@ public:
     QScrollArea *column() const { return scroll_; }
     bool showsSkeleton() const;
     QWidget *figuresBox() const { return figures_; }
+    RevenueTrendsChart *revenueChart() const { return trend_; }
+    StatusDistributionChart *statusChart() const { return ring_; }
 
 private:
     void rebuild();
+    void buildFigures(const AnalyticsFigures &figures, AnalyticsPeriod period);
+    // Puts fresh in the place of slot, in the same card.
+    static void swap(QWidget *&slot, QWidget *fresh);
 
     AnalyticsController *controller_;
     QScrollArea *scroll_;
@@ -59,6 +66,12 @@ private:
     PeriodToggle *toggle_;
     QWidget *skeleton_;
     QWidget *figures_ = nullptr;
+    QWidget *grid_ = nullptr;
+    RevenueTrendsChart *trend_ = nullptr;
+    StatusDistributionChart *ring_ = nullptr;
+    QWidget *services_ = nullptr;
+    QWidget *customers_ = nullptr;
+    QWidget *team_ = nullptr;
     QVBoxLayout *column_;
     std::optional<AnalyticsFigures> shown_;
     std::optional<AnalyticsPeriod> shownPeriod_;

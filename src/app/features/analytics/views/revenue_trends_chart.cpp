@@ -111,10 +111,18 @@ void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
         otherValues << (m.isCurrent ? 0 : m.value);
         labels << m.label;
     }
-    current_->remove(0, current_->count());
-    others_->remove(0, others_->count());
-    current_->append(currentValues);
-    others_->append(otherValues);
+    if (current_->count() == currentValues.size()) {
+        // Same bars: each moves from its old height to its new one.
+        for (int i = 0; i < currentValues.size(); ++i) {
+            current_->replace(i, currentValues[i]);
+            others_->replace(i, otherValues[i]);
+        }
+    } else {
+        current_->remove(0, current_->count());
+        others_->remove(0, others_->count());
+        current_->append(currentValues);
+        others_->append(otherValues);
+    }
     if (auto *categories = qobject_cast<QBarCategoryAxis *>(chart_->axes(Qt::Horizontal).value(0))) {
         categories->clear();
         categories->append(labels);

@@ -117,7 +117,6 @@ void StatusDistributionChart::setCounts(StatusCounts counts) {
     empty_->setVisible(empty);
     ringBox_->setVisible(!empty);
     legendBox_->setVisible(!empty);
-    series_->clear();
     while (QLayoutItem *item = legend_->takeAt(0)) {
         if (QLayout *inner = item->layout()) {
             while (QLayoutItem *child = inner->takeAt(0)) {
@@ -128,16 +127,35 @@ void StatusDistributionChart::setCounts(StatusCounts counts) {
         delete item->widget();
         delete item;
     }
-    if (empty) return;
-    total_->setText(QString::number(total));
+    QList<OrderStatus> present;
     for (OrderStatus status : kOrderStatuses) {
         const auto it = counts_.find(status);
-        if (it == counts_.end() || it->second <= 0) continue;
-        QPieSlice *slice = series_->append(QString(), double(it->second));
-        slice->setColor(orderStatusColor(status));
-        slice->setBorderColor(Qt::white);
-        slice->setBorderWidth(2);
-        slice->setLabelVisible(false);
+        if (it != counts_.end() && it->second > 0) present << status;
+    }
+    if (empty) {
+        series_->clear();
+        sliceStatuses_.clear();
+        return;
+    }
+    total_->setText(QString::number(total));
+    // The same sections: each grows or shrinks from its old size to its new one.
+    const bool sameSections = present == sliceStatuses_;
+    if (!sameSections) {
+        series_->clear();
+        sliceStatuses_ = present;
+    }
+    for (int i = 0; i < present.size(); ++i) {
+        const OrderStatus status = present[i];
+        const auto it = counts_.find(status);
+        if (sameSections) {
+            series_->slices().at(i)->setValue(double(it->second));
+        } else {
+            QPieSlice *slice = series_->append(QString(), double(it->second));
+            slice->setColor(orderStatusColor(status));
+            slice->setBorderColor(Qt::white);
+            slice->setBorderWidth(2);
+            slice->setLabelVisible(false);
+        }
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
         line->addWidget(new Dot(orderStatusColor(status), legendBox_));

@@ -26,6 +26,7 @@ public:
 
 private:
     StatusCounts counts_;
+    QList<OrderStatus> sliceStatuses_; // the ring's sections, in order
     QLabel *empty_;
     QWidget *ringBox_;
     QChart *chart_;

@@ -5,6 +5,7 @@
 #include "core/db/reload_replay.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order.h"
+#include "features/orders/data/orders_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -23,7 +24,7 @@ class DbWriteQueue;
 // The live orders in memory, mirrored into orders, order_items and customers. Every
 // operation changes the list at once and queues one transaction; callers that need
 // the data stored await flush().
-class DriftOrdersRepository {
+class DriftOrdersRepository : public OrdersRepository {
 public:
     struct Callbacks {
         std::function<void()> onChanged;
@@ -32,22 +33,22 @@ public:
 
     static QCoro::Task<std::unique_ptr<DriftOrdersRepository>> load(AppDatabase &database, DbWriteQueue &queue,
                                                                     Callbacks callbacks = {});
-    ~DriftOrdersRepository();
+    ~DriftOrdersRepository() override;
     DriftOrdersRepository(const DriftOrdersRepository &) = delete;
     DriftOrdersRepository &operator=(const DriftOrdersRepository &) = delete;
 
     // Screens read the list directly; it is changed in place, never replaced.
-    QList<Order> &orders() { return orders_; }
-    const QList<Order> &orders() const { return orders_; }
+    QList<Order> &orders() override { return orders_; }
+    const QList<Order> &orders() const override { return orders_; }
 
-    QCoro::Task<void> reload();
-    QCoro::Task<void> flush();
-    std::optional<Order> byId(const QString &id) const;
+    QCoro::Task<void> reload() override;
+    QCoro::Task<void> flush() override;
+    std::optional<Order> byId(const QString &id) const override;
 
-    void addFirst(Order order, bool enqueueSync = true);
-    void update(Order order, bool enqueueSync = true);
-    void recordPayment(const QString &orderId, double amount);
-    void deleteOrder(const QString &orderId);
+    void addFirst(Order order, bool enqueueSync = true) override;
+    void update(Order order, bool enqueueSync = true) override;
+    void recordPayment(const QString &orderId, double amount) override;
+    void deleteOrder(const QString &orderId) override;
     // The server re-keyed or rewrote a customer: every order naming it under either
     // identifier shows it as now stored, without the list being read again.
     void showCustomer(const QString &localId, const Customer &customer);

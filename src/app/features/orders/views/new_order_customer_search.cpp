@@ -110,6 +110,7 @@ void NewOrderCustomerSearch::onSearchChanged(const QString &text) {
 void NewOrderCustomerSearch::fetchRemote(const QString &text) {
     const QString trimmed = text.trimmed();
     if (trimmed.size() < 2) {
+        ++counter_; // an answer still on its way belongs to the longer query
         remote_.clear();
         redraw();
         return;

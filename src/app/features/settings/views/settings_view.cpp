@@ -197,11 +197,12 @@ QCoro::Task<void> SettingsView::logout(QPointer<SettingsView> self) {
             if (self) self->setBusy(false);
             co_return;
         }
+        QPointer<PhoneNavigator> navigator = PhoneNavigator::of(self);
         AuthRepository repository = auth::AuthServices::repository();
         co_await repository.logout();
-        if (!self) co_return;
+        // The tokens are gone: finish signing out even when the screen closed meanwhile.
         authState().setLoggedIn(false);
-        if (auto *navigator = PhoneNavigator::of(self)) navigator->go(RouteRequests::login());
+        if (navigator) navigator->go(RouteRequests::login());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -4,6 +4,7 @@
 #include "core/db/reload_replay.h"
 #include "core/db/records.h"
 #include "features/staff/data/pending_pin_store.h"
+#include "features/staff/data/staff_repository.h"
 #include "features/staff/models/attendance_log.h"
 #include "features/staff/models/attendance_settings.h"
 #include "features/staff/models/staff_member.h"
@@ -24,20 +25,12 @@ namespace corvela {
 class AppDatabase;
 class DbWriteQueue;
 
-struct StaffWriteOptions {
-    bool enqueueSync = true;
-    std::optional<QString> tempPin;
-    // Addresses a member by its row key (memberRowKeyAt) instead of its identifier:
-    // the only way to reach one of several members without an identifier.
-    std::optional<QString> rowKey;
-};
-
 // Every live staff member with their shift records, and the shop's whole attendance
 // history (newest clock-in first), in memory and in the staff_members and
 // attendance_logs tables. Member edits apply to memory at once and are written in the
 // background; the clock operations check and write inside their queued transaction
 // and answer after it.
-class DriftStaffRepository {
+class DriftStaffRepository : public StaffRepository {
 public:
     using ChangeCallback = std::function<void()>;
 
@@ -45,23 +38,23 @@ public:
     load(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged = {},
          std::shared_ptr<PendingPinStore> pins = std::make_shared<TokenStorePendingPins>());
 
-    const QList<StaffMember> &members() const { return members_; }
-    const QList<AttendanceLog> &attendance() const { return attendance_; }
+    const QList<StaffMember> &members() const override { return members_; }
+    const QList<AttendanceLog> &attendance() const override { return attendance_; }
     QString memberRowKeyAt(qsizetype index) const { return memberKeys_.value(index); }
-    std::optional<StaffMember> byId(const QString &id) const;
+    std::optional<StaffMember> byId(const QString &id) const override;
 
-    QCoro::Task<void> reload();
-    void add(StaffMember member, StaffWriteOptions options = {});
-    void update(StaffMember member, StaffWriteOptions options = {});
+    QCoro::Task<void> reload() override;
+    void add(StaffMember member, StaffWriteOptions options = {}) override;
+    void update(StaffMember member, StaffWriteOptions options = {}) override;
     // Every member with this identifier, or with rowKey only the member with that key.
-    void remove(const QString &id, const std::optional<QString> &rowKey = std::nullopt);
+    void remove(const QString &id, const std::optional<QString> &rowKey = std::nullopt) override;
 
-    QCoro::Task<AttendanceLog> clockIn(QString staffId, AttendanceSettings settings, QDateTime at);
-    QCoro::Task<AttendanceLog> clockOut(QString id, QDateTime at, std::optional<QString> reason);
-    QCoro::Task<void> addClockOutReason(QString id, QString reason);
+    QCoro::Task<AttendanceLog> clockIn(QString staffId, AttendanceSettings settings, QDateTime at) override;
+    QCoro::Task<AttendanceLog> clockOut(QString id, QDateTime at, std::optional<QString> reason) override;
+    QCoro::Task<void> addClockOutReason(QString id, QString reason) override;
     QCoro::Task<void> saveAttendanceRemote(QList<AttendanceLog> logs,
-                                           std::optional<QString> acknowledgedOperation = std::nullopt);
-    QCoro::Task<void> flush();
+                                           std::optional<QString> acknowledgedOperation = std::nullopt) override;
+    QCoro::Task<void> flush() override;
 
 private:
     // Row keys of the known members, touched only by work on the database worker.

@@ -68,6 +68,8 @@ AttendanceHistoryView::AttendanceHistoryView(QList<AttendanceLog> logs, QString 
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     if (!Perms::seesAttendanceHistory()) {
+        // This window has no system back: without the bar a sales user could not leave.
+        col->addWidget(new SubAppBar(title_, this));
         auto *notice = new QLabel(QStringLiteral("Shift history is not available for Sales."), this);
         notice->setObjectName(QStringLiteral("historyNotAvailable"));
         notice->setAlignment(Qt::AlignCenter);

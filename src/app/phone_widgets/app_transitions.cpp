@@ -1,4 +1,6 @@
-#include "phone_widgets/page_transition.h"
+#include "phone_widgets/app_transitions.h"
+
+#include "phone_widgets/phone_timings.h"
 
 #include <QPainter>
 
@@ -6,7 +8,7 @@
 
 namespace corvela {
 
-PageTransition::PageTransition(QWidget *parent) : QWidget(parent) {
+AppTransitions::AppTransitions(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageTransition"));
     hide();
     animation_.setEasingCurve(QEasingCurve::Linear);
@@ -14,10 +16,10 @@ PageTransition::PageTransition(QWidget *parent) : QWidget(parent) {
         progress_ = value.toDouble();
         update();
     });
-    connect(&animation_, &QVariantAnimation::finished, this, &PageTransition::finished);
+    connect(&animation_, &QVariantAnimation::finished, this, &AppTransitions::finished);
 }
 
-void PageTransition::start(QPixmap picture, bool forwards, std::chrono::milliseconds duration, bool slide,
+void AppTransitions::start(QPixmap picture, bool forwards, std::chrono::milliseconds duration, bool slide,
                            std::function<void()> done) {
     finishNow();
     picture_ = std::move(picture);
@@ -36,21 +38,25 @@ void PageTransition::start(QPixmap picture, bool forwards, std::chrono::millisec
     animation_.start();
 }
 
-void PageTransition::finishNow() {
+void AppTransitions::slideTransition(QPixmap picture, bool forwards, std::function<void()> done) {
+    start(std::move(picture), forwards, PhoneTimings::current().pageTransition, true, std::move(done));
+}
+
+void AppTransitions::finishNow() {
     if (!done_) return;
     animation_.stop();
     finished();
 }
 
-int PageTransition::offset() const { return slide_ ? int(std::lround((1.0 - progress_) * width())) : 0; }
+int AppTransitions::offset() const { return slide_ ? int(std::lround((1.0 - progress_) * width())) : 0; }
 
-void PageTransition::paintEvent(QPaintEvent *) {
+void AppTransitions::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setOpacity(progress_);
     p.drawPixmap(offset(), 0, picture_);
 }
 
-void PageTransition::finished() {
+void AppTransitions::finished() {
     progress_ = animation_.endValue().toDouble();
     hide();
     picture_ = {};

@@ -13,15 +13,18 @@ namespace corvela {
 // one page width to the right and fades in, both linear; backwards it plays the other
 // way. With slide off it only fades (the theme change). Animating a picture keeps the
 // live widget tree still while it plays.
-class PageTransition : public QWidget {
+class AppTransitions : public QWidget {
     Q_OBJECT
 public:
-    explicit PageTransition(QWidget *parent);
+    explicit AppTransitions(QWidget *parent);
 
     // Plays from 0 to 1 (forwards) or from 1 to 0; `done` runs once at the end, or
     // when the transition is finished early.
     void start(QPixmap picture, bool forwards, std::chrono::milliseconds duration, bool slide,
                std::function<void()> done);
+    // The transition of every route: the page slides in from the right while it fades
+    // in, over the page-transition time; backwards when the page is popped.
+    void slideTransition(QPixmap picture, bool forwards, std::function<void()> done);
     // Jumps to the end and runs `done`.
     void finishNow();
     bool running() const { return done_ != nullptr; }
