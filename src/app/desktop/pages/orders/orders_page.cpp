@@ -32,7 +32,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <algorithm>
+#include <numeric>
 
 namespace corvela::desk {
 
@@ -375,39 +376,70 @@ void OrdersPage::applyChange(const DataChange &change) {
     updateCounts();
 
     // A change that no row shows leaves the table alone.
-    if (!gone.isEmpty() || !changed.isEmpty() || !arrived.isEmpty()) {
-        std::sort(arrived.begin(), arrived.end(), [](const Record *a, const Record *b) { return a->seq < b->seq; });
-        const QList<const Order *> &old = table_->rows();
-        QList<const Order *> rows;
-        rows.reserve(old.size() + arrived.size());
-        RowEdit edit;
-        edit.oldToNew.assign(size_t(old.size()), -1);
-        qsizetype next = 0;
-        auto arrive = [&](qint64 before) {
-            for (; next < arrived.size() && arrived[next]->seq < before; ++next) {
-                arrived[next]->shown = true;
-                edit.fresh.push_back(int(rows.size()));
-                rows.append(arrived[next]);
-            }
-        };
-        for (qsizetype i = 0; i < old.size(); ++i) {
-            const Order *o = old[i];
-            if (gone.contains(o)) {
-                const_cast<Record &>(recordOf(o)).shown = false;
-                continue;
-            }
-            arrive(recordOf(o).seq);
-            edit.oldToNew[size_t(i)] = int(rows.size());
-            if (changed.contains(o)) edit.fresh.push_back(int(rows.size()));
-            rows.append(o);
-        }
-        arrive(std::numeric_limits<qint64>::max());
-        edit.newCount = int(rows.size());
-        table_->editRows(std::move(rows), edit);
-        updateLoading();
-    }
+    if (!gone.isEmpty() || !changed.isEmpty() || !arrived.isEmpty()) editRows(gone, changed, arrived);
     dropped.clear();
     updateSelection();
+}
+
+void OrdersPage::editRows(const QSet<const Order *> &gone, const QSet<const Order *> &changed, QList<Record *> arrived) {
+    // The rows stand in the repository's order: the touched ones are found by halving,
+    // and the rest are carried over in runs, so no other order is looked at.
+    const QList<const Order *> &old = table_->rows();
+    const qsizetype n = old.size();
+    const auto placeOf = [&old](qint64 seq) {
+        return qsizetype(std::lower_bound(old.cbegin(), old.cend(), seq,
+                                          [](const Order *o, qint64 s) { return recordOf(o).seq < s; }) -
+                         old.cbegin());
+    };
+    std::vector<qsizetype> drops, touches;
+    for (const Order *o : gone) {
+        drops.push_back(placeOf(recordOf(o).seq));
+        const_cast<Record &>(recordOf(o)).shown = false;
+    }
+    for (const Order *o : changed) touches.push_back(placeOf(recordOf(o).seq));
+    std::sort(drops.begin(), drops.end());
+    std::sort(touches.begin(), touches.end());
+    std::sort(arrived.begin(), arrived.end(), [](const Record *a, const Record *b) { return a->seq < b->seq; });
+    std::vector<qsizetype> arrivals;
+    for (Record *r : std::as_const(arrived)) {
+        arrivals.push_back(placeOf(r->seq));
+        r->shown = true;
+    }
+
+    QList<const Order *> rows;
+    rows.reserve(n - qsizetype(drops.size()) + arrived.size());
+    RowEdit edit;
+    edit.oldToNew.assign(size_t(n), -1);
+    size_t d = 0, t = 0, a = 0;
+    for (qsizetype i = 0; i <= n;) {
+        qsizetype next = n;
+        if (d < drops.size()) next = std::min(next, drops[d]);
+        if (t < touches.size()) next = std::min(next, touches[t]);
+        if (a < arrivals.size()) next = std::min(next, arrivals[a]);
+        const int base = int(rows.size());
+        rows.append(QList<const Order *>(old.cbegin() + i, old.cbegin() + next));
+        std::iota(edit.oldToNew.begin() + i, edit.oldToNew.begin() + next, base);
+        i = next;
+        for (; a < arrivals.size() && arrivals[a] == i; ++a) {
+            edit.fresh.push_back(int(rows.size()));
+            rows.append(arrived[qsizetype(a)]);
+        }
+        if (i == n) break;
+        if (d < drops.size() && drops[d] == i) {
+            ++d;
+        } else {
+            if (t < touches.size() && touches[t] == i) {
+                ++t;
+                edit.fresh.push_back(int(rows.size()));
+            }
+            edit.oldToNew[size_t(i)] = int(rows.size());
+            rows.append(old[i]);
+        }
+        ++i;
+    }
+    edit.newCount = int(rows.size());
+    table_->editRows(std::move(rows), edit);
+    updateLoading();
 }
 
 void OrdersPage::updateCounts() {

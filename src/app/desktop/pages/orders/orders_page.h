@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <QList>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -71,6 +72,8 @@ private:
     void applyChange(const DataChange &change);
     // The filter or the search changed: the rows again.
     void refilter();
+    // The table's rows less `gone`, with `arrived` in their places and `changed` redrawn.
+    void editRows(const QSet<const Order *> &gone, const QSet<const Order *> &changed, QList<Record *> arrived);
     bool shows(const Record &record, const QString &needle) const;
     QString needle() const;
     void ensureSearchTexts();
