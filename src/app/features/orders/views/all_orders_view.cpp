@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/network/api_error.h"
 #include "features/home/views/custom_search_field.h"
 #include "features/orders/data/drift_orders_repository.h"
@@ -15,6 +16,7 @@
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/skeletons.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QSet>
 #include <QStackedLayout>
@@ -80,7 +82,7 @@ AllOrdersView::AllOrdersView(std::optional<OrderStatus> initialStatus, QWidget *
     });
     // The cards point into the live list; a change there must not leave them pointing
     // at other orders.
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &AllOrdersView::dataChanged);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, &AllOrdersView::changed);
     dataChanged();
     fireAndForget(refreshFromServer(this), QStringLiteral("orders refresh"));
 }
@@ -92,7 +94,37 @@ void AllOrdersView::dataChanged() {
     rebuild();
 }
 
+void AllOrdersView::changed(const DataChange &change) {
+    if (!change.anyOrders()) return;
+    const QList<Order> &orders = appdata::orders();
+    const qsizetype added = orders.size() - index_.size();
+    bool gone = change.ordersReloaded;
+    QHash<QString, qsizetype> wanted;
+    for (const OrderChange &c : change.orders) {
+        gone = gone || !c.order;
+        wanted.insert(c.id, -1);
+    }
+    // Where the changed orders stand now: one pass, stopping once all are found.
+    std::vector<qsizetype> at;
+    for (qsizetype i = added; !gone && qsizetype(at.size()) < wanted.size() && i < orders.size(); ++i)
+        if (wanted.contains(orders[i].id)) at.push_back(i);
+    if (gone || !index_.mend(orders, added, at)) {
+        dataChanged();
+        return;
+    }
+    std::vector<int> rows = index_.select(query_);
+    if (added == 0 && rows == list_->orders()->rows()) {
+        list_->orders()->rowsEdited(at);
+        return;
+    }
+    const bool empty = rows.empty();
+    list_->setRows(std::move(rows));
+    body_->setCurrentIndex(!empty ? 0 : firstLoad_ ? 1 : 2);
+}
+
 void AllOrdersView::rebuild() {
+    // Orders added since the last notice: the rows would point at the wrong ones.
+    if (index_.size() != appdata::orders().size()) index_ = OrderListIndex(appdata::orders(), false);
     std::vector<int> rows = index_.select(query_);
     const bool empty = rows.empty();
     list_->setRows(std::move(rows));

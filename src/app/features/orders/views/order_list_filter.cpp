@@ -18,18 +18,31 @@ QString orderSortLabel(OrderSort sort) {
     return {};
 }
 
-OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
-    const int n = int(orders.size());
-    names_.reserve(n);
-    phones_.reserve(n);
-    status_.reserve(n);
+void OrderListIndex::keys(const Order &o, size_t at) {
     // The unit separator cannot be typed into the search box, so no match spans both.
     const QChar separator(0x1F);
-    for (const Order &o : orders) {
-        names_.push_back(o.customer->name.toLower() + separator + o.id.toLower());
-        phones_.push_back(o.customer->phone.toLower());
-        status_.push_back(o.status);
-    }
+    names_[at] = o.customer->name.toLower() + separator + o.id.toLower();
+    phones_[at] = o.customer->phone.toLower();
+    status_[at] = o.status;
+}
+
+bool OrderListIndex::mend(const QList<Order> &orders, qsizetype added, const std::vector<qsizetype> &changed) {
+    if (!byAmount_.empty() || added < 0 || qsizetype(status_.size()) + added != orders.size()) return false;
+    names_.insert(names_.begin(), size_t(added), QString());
+    phones_.insert(phones_.begin(), size_t(added), QString());
+    status_.insert(status_.begin(), size_t(added), OrderStatus::Pending);
+    for (qsizetype i = 0; i < added; ++i) keys(orders.at(i), size_t(i));
+    for (const qsizetype i : changed)
+        if (i >= 0 && i < orders.size()) keys(orders.at(i), size_t(i));
+    return true;
+}
+
+OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
+    const size_t n = size_t(orders.size());
+    names_.resize(n);
+    phones_.resize(n);
+    status_.resize(n);
+    for (size_t i = 0; i < n; ++i) keys(orders.at(qsizetype(i)), i);
     if (!sorts) return;
     byAmount_.resize(n);
     std::iota(byAmount_.begin(), byAmount_.end(), 0);
