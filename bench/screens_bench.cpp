@@ -4,7 +4,8 @@
 // applied as the refresher applies them (a queued-operation check, then an update or an
 // addition) and 200 local status moves. A 0 ms timer records the gaps of the GUI
 // thread: the longest one and how many exceed 16 ms. "beyond writes" is the burst's time
-// less the same burst with no screen open.
+// less the same burst with no screen open. Arguments, both optional: a part of the
+// screens' names to run only those, and one list size.
 
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
@@ -24,9 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -94,8 +97,9 @@ private:
 
 QString orderId(int i) { return QStringLiteral("TR-%1").arg(i, 8, 10, QChar('0')); }
 
-// 400 changed orders and 100 new ones, each after the check the refresher makes.
-QCoro::Task<void> serverBurst(int orders, int round) {
+// 400 changed orders and 100 new ones, as the server sends them.
+QList<Order> serverOrders(int orders, int round) {
+    QList<Order> out;
     for (int k = 0; k < 500; ++k) {
         Order o;
         if (k % 5 == 4) {
@@ -108,10 +112,24 @@ QCoro::Task<void> serverBurst(int orders, int round) {
             advanceOrderStatus(o);
             o.amountPaid += 1;
         }
+        out << o;
+    }
+    return out;
+}
+
+// Each order after the check the refresher makes, then an update or an addition.
+QCoro::Task<void> serverBurst(QList<Order> fetched) {
+    QSet<QString> known;
+    for (const Order &order : AppData::orders().orders()) known.insert(order.id);
+    for (const Order &o : fetched) {
         auto check = AppData::canApplyRemote(QStringLiteral("orders"), o.id);
         if (!co_await check) continue;
-        if (AppData::orders().byId(o.id)) AppData::orders().update(o, false);
-        else AppData::orders().addFirst(o, false);
+        if (known.contains(o.id)) {
+            AppData::orders().update(o, false);
+        } else {
+            AppData::orders().addFirst(o, false);
+            known.insert(o.id);
+        }
     }
 }
 
@@ -121,11 +139,12 @@ struct BurstFigures {
 };
 
 BurstFigures runBurst(int orders, int round) {
+    QList<Order> fetched = serverOrders(orders, round);
     test::runTask(AppData::flush());
     QElapsedTimer t;
     StallMeter meter;
     t.start();
-    test::runTask(serverBurst(orders, round), std::chrono::minutes(10));
+    test::runTask(serverBurst(std::move(fetched)), std::chrono::minutes(10));
     QCoreApplication::processEvents();
     return {double(t.nsecsElapsed()) / 1e9, meter.longest, meter.over16};
 }
@@ -138,17 +157,22 @@ struct MoveFigures {
 // Each move as the detail pane makes it; its time is the update and the screen taking
 // the notice of it.
 MoveFigures runMoves(const std::function<int(int)> &orderOf) {
+    QList<Order> moved;
+    for (int k = 0; k < 200; ++k) {
+        auto o = AppData::orders().byId(orderId(orderOf(k)));
+        if (!o) continue;
+        setOrderStatus(*o, o->status == OrderStatus::Ready ? OrderStatus::Washing
+                                                            : nextOrderStatus(o->status).value_or(OrderStatus::Pending));
+        moved << *o;
+    }
     test::runTask(AppData::flush());
     MoveFigures f;
     StallMeter meter;
     double total = 0;
-    for (int k = 0; k < 200; ++k) {
-        auto o = AppData::orders().byId(orderId(orderOf(k)));
-        if (!o) continue;
-        setOrderStatus(*o, o->status == OrderStatus::Ready ? OrderStatus::Washing : nextOrderStatus(o->status).value_or(OrderStatus::Pending));
+    for (int k = 0; k < moved.size(); ++k) {
         QElapsedTimer t;
         t.start();
-        AppData::orders().update(*o);
+        AppData::orders().update(moved[k]);
         QCoreApplication::processEvents();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         f.maxMs = std::max(f.maxMs, ms);
@@ -214,14 +238,18 @@ int main(int argc, char **argv) {
     };
     std::printf("%-44s %7s %8s | %9s %9s %9s %6s | %8s %8s %9s %6s\n", "screen", "orders", "open ms", "burst s",
                 "beyond s", "stall ms", ">16ms", "move max", "mean ms", "stall ms", ">16ms");
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    std::vector<int> sizes = {10'000, bench::kLargeList};
+    if (argc > 2) sizes = {std::atoi(argv[2])};
     int round = 0;
-    for (const int orders : {10'000, bench::kLargeList}) {
+    for (const int orders : sizes) {
         openShop(orders);
         const BurstFigures writes = runBurst(orders, ++round);
         std::printf("%-44s %7d %8s | %9.2f %9s %9.1f %6d |\n", "(no screen: the writes)", orders, "-", writes.seconds,
                     "-", writes.longest, writes.over16);
         std::fflush(stdout);
         for (const Screen &screen : screens) {
+            if (!QString::fromLatin1(screen.name).contains(only)) continue;
             QElapsedTimer t;
             t.start();
             auto widget = screen.open();
