@@ -275,12 +275,25 @@ void CustomerProfileView::changed(const DataChange &change) {
         updateHistory(true);
         return;
     }
-    // Only orders that are, or become, this customer's touch the history.
-    const bool ours = std::any_of(change.orders.cbegin(), change.orders.cend(), [this](const OrderChange &c) {
-        if (historyIds_.contains(c.id)) return true;
-        return c.order && orderHistory(customer_, {*c.order}).size() == 1;
-    });
-    if (ours) updateHistory(true);
+    // Only orders that are, or become, this customer's touch the history. An order of the
+    // history that stays this customer's is replaced where it stands; anything else (an
+    // order that came or went) reads the history again.
+    bool rescan = false, edited = false;
+    for (const OrderChange &c : change.orders) {
+        const bool mine = c.order && orderHistory(customer_, {*c.order}).size() == 1;
+        if (!historyIds_.contains(c.id)) {
+            rescan = rescan || mine;
+            continue;
+        }
+        const auto at = std::find_if(history_.begin(), history_.end(), [&](const Order &o) { return o.id == c.id; });
+        if (!mine || at == history_.end()) {
+            rescan = true;
+            continue;
+        }
+        *at = *c.order;
+        edited = true;
+    }
+    if (rescan || edited) updateHistory(rescan);
 }
 
 void CustomerProfileView::updateHistory(bool rescan) {

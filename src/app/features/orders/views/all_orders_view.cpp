@@ -16,7 +16,6 @@
 #include "phone_widgets/sub_app_bar.h"
 #include "ui/skeletons.h"
 
-#include <QHash>
 #include <QLineEdit>
 #include <QSet>
 #include <QStackedLayout>
@@ -99,15 +98,17 @@ void AllOrdersView::changed(const DataChange &change) {
     const QList<Order> &orders = appdata::orders();
     const qsizetype added = orders.size() - index_.size();
     bool gone = change.ordersReloaded;
-    QHash<QString, qsizetype> wanted;
+    QSet<QString> wanted;
     for (const OrderChange &c : change.orders) {
         gone = gone || !c.order;
-        wanted.insert(c.id, -1);
+        wanted.insert(c.id);
     }
-    // Where the changed orders stand now: one pass, stopping once all are found.
+    // Where the changed orders stand now: one pass, stopping once all are found. A single
+    // order (a status move) is compared directly, without hashing every identifier.
     std::vector<qsizetype> at;
+    const QString single = wanted.size() == 1 ? *wanted.cbegin() : QString();
     for (qsizetype i = added; !gone && qsizetype(at.size()) < wanted.size() && i < orders.size(); ++i)
-        if (wanted.contains(orders[i].id)) at.push_back(i);
+        if (single.isNull() ? wanted.contains(orders[i].id) : orders[i].id == single) at.push_back(i);
     if (gone || !index_.mend(orders, added, at)) {
         dataChanged();
         return;
