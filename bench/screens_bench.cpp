@@ -187,6 +187,15 @@ MoveFigures runMoves(const std::function<int(int)> &orderOf) {
     return f;
 }
 
+// Resident memory in MiB.
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 struct Screen {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> open;
@@ -264,6 +273,17 @@ int main(int argc, char **argv) {
                         burst.seconds, burst.seconds - writes.seconds, burst.longest, burst.over16, moves.maxMs,
                         moves.meanMs, moves.longest, moves.over16);
             std::fflush(stdout);
+            // A reload of every list with the screen open: resident memory before and after.
+            if (orders == sizes.back()) {
+                settle();
+                const double before = residentMiB();
+                test::runTask(AppData::reloadCaches(), std::chrono::minutes(5));
+                settle();
+                const double after = residentMiB();
+                std::printf("%-44s %7d  reload: resident %.0f -> %.0f MiB (%+.1f %%)\n", screen.name, orders, before,
+                            after, (after - before) / before * 100);
+                std::fflush(stdout);
+            }
             widget.reset();
             settle();
         }

@@ -659,6 +659,11 @@ void AppDataNotifier::deliver() {
     pending_.revision = revision;
     orderAt_.clear();
     emit changed(change);
+#if defined(__GLIBC__)
+    // Screens have let go of the lists read before: their pages go back to the system,
+    // or the process would stay at its peak after every reload.
+    if (change.ordersReloaded) malloc_trim(0);
+#endif
 }
 
 } // namespace corvela
