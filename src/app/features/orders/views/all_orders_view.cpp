@@ -21,6 +21,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvela {
 
 namespace {
@@ -113,11 +115,24 @@ void AllOrdersView::changed(const DataChange &change) {
         dataChanged();
         return;
     }
-    std::vector<int> rows = index_.select(query_);
-    if (added == 0 && rows == list_->orders()->rows()) {
-        list_->orders()->rowsEdited(at);
-        return;
+    // Edits that leave every changed order on the same side of the filter redraw those
+    // rows only; the rows are positions in list order, so membership is a halving.
+    if (added == 0) {
+        const std::vector<int> &shown = list_->orders()->rows();
+        std::vector<int> redraw;
+        bool same = true;
+        for (const qsizetype p : at) {
+            const auto row = std::lower_bound(shown.cbegin(), shown.cend(), int(p));
+            const bool listed = row != shown.cend() && *row == int(p);
+            same = same && listed == index_.matches(int(p), query_);
+            if (listed) redraw.push_back(int(row - shown.cbegin()));
+        }
+        if (same) {
+            list_->orders()->redrawRows(redraw);
+            return;
+        }
     }
+    std::vector<int> rows = index_.select(query_);
     const bool empty = rows.empty();
     list_->setRows(std::move(rows));
     body_->setCurrentIndex(!empty ? 0 : firstLoad_ ? 1 : 2);

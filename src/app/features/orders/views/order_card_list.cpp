@@ -13,8 +13,6 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
-#include <algorithm>
-
 namespace corvela {
 
 namespace {
@@ -54,12 +52,9 @@ void OrderListModel::setRows(std::vector<int> rows) {
     endResetModel();
 }
 
-void OrderListModel::rowsEdited(const std::vector<qsizetype> &positions) {
-    if (positions.empty()) return;
-    // Rows are in list order or another; either way each changed position is looked for.
-    for (int r = 0; r < int(rows_.size()); ++r)
-        if (std::binary_search(positions.cbegin(), positions.cend(), qsizetype(rows_[size_t(r)])))
-            emit dataChanged(index(r), index(r));
+void OrderListModel::redrawRows(const std::vector<int> &rows) {
+    for (const int r : rows)
+        if (r >= 0 && r < int(rows_.size())) emit dataChanged(index(r), index(r));
 }
 
 int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }

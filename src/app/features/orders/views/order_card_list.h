@@ -21,8 +21,8 @@ public:
 
     void setRows(std::vector<int> rows);
     const std::vector<int> &rows() const { return rows_; }
-    // The orders at these list positions changed: their rows are drawn again.
-    void rowsEdited(const std::vector<qsizetype> &positions);
+    // The orders these rows show changed: the rows are drawn again.
+    void redrawRows(const std::vector<int> &rows);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     // The order a row shows, or null when the list moved under it.

@@ -55,17 +55,28 @@ OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
     });
 }
 
+namespace {
+bool passes(const QStringMatcher &matcher, const OrderQuery &query, OrderStatus status, const QString &name,
+            const QString &phone) {
+    if (query.status && status != *query.status) return false;
+    if (matcher.pattern().isEmpty()) return true;
+    return matcher.indexIn(name) >= 0 || (query.searchPhone && matcher.indexIn(phone) >= 0);
+}
+} // namespace
+
+bool OrderListIndex::matches(int i, const OrderQuery &query) const {
+    if (i < 0 || i >= size()) return false;
+    const QStringMatcher matcher(query.search.trimmed().toLower());
+    return passes(matcher, query, status_[size_t(i)], names_[size_t(i)], phones_[size_t(i)]);
+}
+
 std::vector<int> OrderListIndex::select(const OrderQuery &query) const {
-    const QString q = query.search.trimmed().toLower();
     // One matcher per query: its skip table is built once, not once per order.
-    const QStringMatcher matcher(q);
-    auto found = [&](const QString &text) { return matcher.indexIn(text) >= 0; };
+    const QStringMatcher matcher(query.search.trimmed().toLower());
     std::vector<int> out;
     out.reserve(status_.size());
     auto consider = [&](int i) {
-        if (query.status && status_[i] != *query.status) return;
-        if (!q.isEmpty() && !found(names_[i]) && !(query.searchPhone && found(phones_[i]))) return;
-        out.push_back(i);
+        if (passes(matcher, query, status_[i], names_[i], phones_[i])) out.push_back(i);
     };
     switch (byAmount_.empty() ? OrderSort::newest : query.sort) {
     case OrderSort::newest:

@@ -38,6 +38,9 @@ public:
     // False when it cannot (sorts, or a list that shrank): build it again.
     bool mend(const QList<Order> &orders, qsizetype added, const std::vector<qsizetype> &changed);
 
+    // Whether the order at a position passes the query's status and search.
+    bool matches(int position, const OrderQuery &query) const;
+
     // Positions in the list, in the query's order.
     std::vector<int> select(const OrderQuery &query) const;
     int size() const { return int(status_.size()); }
