@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QMetaType>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -18,7 +17,6 @@ struct KeyedChange {
     QList<QString> keys; // in the order they first changed, each once
 
     bool any() const { return all || !keys.isEmpty(); }
-    bool touches(const QString &key) const { return all || keys.contains(key); }
     void add(const QString &key);
 };
 
