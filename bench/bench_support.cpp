@@ -50,11 +50,11 @@ QList<Customer> largeCustomerList(int count, const std::function<void(Customer &
     return out;
 }
 
-IsolatedHome::IsolatedHome(int &argc, char **argv) {
+IsolatedHome::IsolatedHome(int &argc, char **argv, const AppFactory &makeApp) {
     qputenv("HOME", home_.path().toUtf8());
     qputenv("XDG_DOCUMENTS_DIR", (home_.path() + QStringLiteral("/Documents")).toUtf8());
     qputenv("XDG_DATA_HOME", (home_.path() + QStringLiteral("/.local/share")).toUtf8());
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
+    app_ = makeApp ? makeApp(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     test::runTask(LocalStore::init());
 }
 

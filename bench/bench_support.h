@@ -41,7 +41,10 @@ QList<Customer> largeCustomerList(int count, const std::function<void(Customer &
 // store. Made first in main(), before anything reads the environment.
 class IsolatedHome {
 public:
-    IsolatedHome(int &argc, char **argv);
+    // The application object comes from `makeApp` when given (a QApplication for the
+    // benches that show screens).
+    using AppFactory = std::function<std::unique_ptr<QCoreApplication>(int &argc, char **argv)>;
+    IsolatedHome(int &argc, char **argv, const AppFactory &makeApp = {});
     ~IsolatedHome();
 
 private:

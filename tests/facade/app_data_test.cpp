@@ -1,6 +1,7 @@
 #include "facade_fixture.h"
 
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/db/state_keys.h"
 #include "core/errors.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -54,6 +55,54 @@ void insertOp(RawDb &db, const QString &opId, const QString &domain, const QStri
 }
 
 class AppDataTest : public FacadeTest {};
+
+TEST_F(AppDataTest, ABurstOfWritesMovesTheRevisionEachTimeAndIsToldOnceWithWhatChanged) {
+    runTask(AppData::init());
+    const Customer ama = customer(QStringLiteral("CUS-1"));
+    AppData::orders().addFirst(order(QStringLiteral("TR-OLD1"), ama), false);
+    runTask(AppData::flush());
+    QCoreApplication::processEvents();
+
+    std::vector<DataChange> told;
+    const auto link = QObject::connect(AppData::notifier(), &AppDataNotifier::changed,
+                                       [&](const DataChange &c) { told.push_back(c); });
+    QSignalSpy raised(AppData::notifier(), &AppDataNotifier::revisionChanged);
+    const int before = AppData::revision();
+    // In one turn: a new order edited twice, an old one paid then deleted, another added.
+    Order fresh = order(QStringLiteral("TR-NEW1"), ama);
+    AppData::orders().addFirst(fresh, false);
+    fresh.status = OrderStatus::Washing;
+    AppData::orders().update(fresh, false);
+    AppData::orders().recordPayment(QStringLiteral("TR-OLD1"), 5);
+    AppData::orders().deleteOrder(QStringLiteral("TR-OLD1"));
+    AppData::orders().addFirst(order(QStringLiteral("TR-NEW2"), ama), false);
+    EXPECT_EQ(AppData::revision(), before + 5);
+    EXPECT_EQ(raised.size(), 5);
+    EXPECT_TRUE(told.empty()) << "told before the turn ended";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(told.size(), 1u);
+    const DataChange &c = told.front();
+    EXPECT_FALSE(c.ordersReloaded);
+    EXPECT_EQ(c.revision, before + 5);
+    ASSERT_EQ(c.orders.size(), 3);
+    EXPECT_EQ(c.orders[0].id, QStringLiteral("TR-NEW1"));
+    ASSERT_TRUE(c.orders[0].order.has_value());
+    EXPECT_EQ(c.orders[0].order->status, OrderStatus::Washing);
+    EXPECT_EQ(c.orders[1].id, QStringLiteral("TR-OLD1"));
+    EXPECT_FALSE(c.orders[1].order.has_value());
+    EXPECT_EQ(c.orders[2].id, QStringLiteral("TR-NEW2"));
+    EXPECT_FALSE(c.customers.any() || c.branches.any() || c.staff.any() || c.other);
+
+    // A reload stands for the whole list, whatever else the turn changed.
+    told.clear();
+    AppData::orders().update(fresh, false);
+    runTask(AppData::orders().reload());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(told.back().ordersReloaded);
+    EXPECT_TRUE(told.back().orders.isEmpty());
+    QObject::disconnect(link);
+}
 
 TEST_F(AppDataTest, CanApplyRemoteCountsEveryQueuedOperationOfTheRecord) {
     runTask(AppData::init());

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 
 namespace corvela::test {
 namespace {
@@ -314,5 +316,124 @@ TEST_F(OrdersPageTest, ReceiptsPrintSaveAndFail) {
     EXPECT_EQ(QApplication::clipboard()->text(), "TR-AAAA0001");
 }
 
+
+// What the table's model tells its view, counted.
+struct ModelSignals {
+    explicit ModelSignals(QAbstractItemModel *model)
+        : resets(model, &QAbstractItemModel::modelReset), changed(model, &QAbstractItemModel::dataChanged),
+          inserted(model, &QAbstractItemModel::rowsInserted), removed(model, &QAbstractItemModel::rowsRemoved),
+          layouts(model, &QAbstractItemModel::layoutChanged) {}
+    int total() const { return int(resets.size() + changed.size() + inserted.size() + removed.size() + layouts.size()); }
+    QSignalSpy resets, changed, inserted, removed, layouts;
+};
+
+QString topRowId(desk::OrdersPage *page) {
+    return page->table()->rowIdAt(page->table()->view()->indexAt(QPoint(4, 4)).row());
+}
+
+TEST_F(OrdersPageTest, ABurstFromTheServerKeepsSelectionScrollSortAndSearch) {
+    // Sixty orders of customers "Client 10".."Client 69", newest first in the list.
+    for (int i = 10; i < 70; ++i)
+        store(makeOrder(QStringLiteral("TR-KEEP00%1").arg(i), 10 + i, OrderStatus::Pending, 0,
+                        QStringLiteral("Client %1").arg(i), QStringLiteral("020%1").arg(i)));
+    openPage();
+    click(page->table()->sortButton(1)); // by customer, ascending
+    page->searchBox()->setFocus();
+    QTest::keyClicks(page->searchBox(), "client");
+    ASSERT_EQ(page->table()->rowCount(), 60);
+    auto *view = page->table()->view();
+    view->verticalScrollBar()->setValue(20 * page->table()->rowHeight());
+    const QString top = topRowId(page);
+    ASSERT_EQ(top, "TR-KEEP0030");
+    // A click on a row in view selects it.
+    const QRect cell = view->visualRect(view->model()->index(23, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(waitUntil([&] { return page->selectedId() == QString("TR-KEEP0033"); }));
+    const int scroll = view->verticalScrollBar()->value();
+    ModelSignals seen(view->model());
+
+    // The server changes the selected order and others around it, and brings new orders
+    // that sort above, below and out of the search.
+    for (int i : {12, 33, 34, 50}) {
+        Order changed = makeOrder(QStringLiteral("TR-KEEP00%1").arg(i), 99, OrderStatus::Washing, 5,
+                                  QStringLiteral("Client %1").arg(i), QStringLiteral("020%1").arg(i));
+        shop().orders.push_back(changed.toJson());
+    }
+    const QStringList names = {"Client 05", "Client 06", "Client 99", "Nobody Else"};
+    for (int n = 0; n < names.size(); ++n)
+        shop().orders.push_back(
+            makeOrder(QStringLiteral("TR-NEWS00%1").arg(n + 1), 20, OrderStatus::Pending, 0, names[n], "0209").toJson());
+    runTask(DesktopRefresh::instance().refreshAll());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(seen.resets.size(), 0);
+    EXPECT_EQ(seen.layouts.size(), 0);
+    EXPECT_EQ(page->table()->rowCount(), 63);
+    EXPECT_EQ(page->searchBox()->text(), "client");
+    EXPECT_EQ(page->table()->sortColumn(), 1);
+    EXPECT_TRUE(page->table()->sortAscending());
+    EXPECT_EQ(page->selectedId(), QString("TR-KEEP0033"));
+    EXPECT_EQ(page->table()->rowIdAt(page->table()->selectedRow()), "TR-KEEP0033");
+    // Two rows came above the top one: the view moved with it.
+    EXPECT_EQ(topRowId(page), top);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scroll + 2 * page->table()->rowHeight());
+    const QStringList ids = shownIds();
+    EXPECT_EQ(ids.first(), "TR-NEWS001");
+    EXPECT_EQ(ids.last(), "TR-NEWS003");
+    EXPECT_FALSE(ids.contains("TR-NEWS004"));
+    // The pane and the counts show the server's copy.
+    ASSERT_NE(page->detailPane(), nullptr);
+    EXPECT_EQ(page->detailPane()->order().status, OrderStatus::Washing);
+    EXPECT_EQ(page->filterBar()->button(2)->text(), "Unpaid (64)");
+    EXPECT_EQ(page->filterBar()->button(4)->text(), "Washing (4)");
+    EXPECT_TRUE(saveGrab(window.get(), CORVELA_PICTURES_DIR "/orders-after-server-burst.png"));
+}
+
+TEST_F(OrdersPageTest, AChangeNobodyCanSeeLeavesTheTableAlone) {
+    seed();
+    openPage();
+    page->setFilter(OrderFilter::ready);
+    ASSERT_EQ(shownIds(), QStringList({"TR-BBBB0002"}));
+    auto *model = page->table()->view()->model();
+    struct Case {
+        const char *what;
+        QString id;
+        std::function<void(Order &)> edit;
+        int changed, inserted, removed;
+    };
+    const std::vector<Case> cases = {
+        {"a pending order stays pending", "TR-AAAA0001", [](Order &o) { o.amount = 41; }, 0, 0, 0},
+        {"a delivered order is paid", "TR-DDDD0004", [](Order &o) { o.amountPaid = 30; }, 0, 0, 0},
+        {"the ready order is paid", "TR-BBBB0002", [](Order &o) { o.amountPaid = 10.005; }, 1, 0, 0},
+        {"a washing order is ready", "TR-CCCC0003", [](Order &o) { o.status = OrderStatus::Ready; }, 0, 1, 0},
+        {"the ready order is delivered", "TR-BBBB0002", [](Order &o) { o.status = OrderStatus::Delivered; }, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelSignals seen(model);
+        Order o = *AppData::orders().byId(c.id);
+        c.edit(o);
+        AppData::orders().update(o, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen.resets.size(), 0);
+        EXPECT_EQ(seen.layouts.size(), 0);
+        EXPECT_EQ(seen.changed.size(), c.changed);
+        EXPECT_EQ(seen.inserted.size(), c.inserted);
+        EXPECT_EQ(seen.removed.size(), c.removed);
+    }
+    EXPECT_EQ(shownIds(), QStringList({"TR-CCCC0003"}));
+    EXPECT_EQ(page->filterBar()->button(6)->text(), "Ready (1)");
+    // A row click, an arrow key and Esc move the mark, never the rows.
+    ModelSignals seen(model);
+    page->setFilter(OrderFilter::all);
+    ModelSignals after(model);
+    const QRect cell = page->table()->view()->visualRect(model->index(1, 1));
+    QTest::mouseClick(page->table()->view()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(waitUntil([&] { return page->selectedId().has_value(); }));
+    key(Qt::Key_Down);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(after.total(), 0);
+    EXPECT_EQ(page->selectedId(), std::nullopt);
+}
 } // namespace
 } // namespace corvela::test

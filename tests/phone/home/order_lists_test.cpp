@@ -16,6 +16,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -151,6 +155,46 @@ TEST_P(HomeWindowTest, AllOrdersMergesTheFirstPageButLeavesAnOrderWithAQueuedPay
     EXPECT_EQ(AppData::orders().byId(paid.id)->customer->name, paid.customer->name);
     EXPECT_EQ(AppData::orders().byId(paid.id)->amountPaid, 20);
     EXPECT_EQ(all->list()->orders()->rowCount(), 3);
+}
+
+TEST_P(HomeWindowTest, AllOrdersKeepsItsPlaceAcrossABurstOfChanges) {
+    openHome(GetParam());
+    for (int i = 0; i < 40; ++i)
+        AppData::orders().addFirst(makeOrder(QStringLiteral("TR-BURST%1").arg(i, 3, 10, QChar('0')), OrderStatus::Pending, 10 + i), false);
+    flush();
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    QScrollBar *bar = all->list()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    ASSERT_GT(place, 0);
+    QSignalSpy resets(all->list()->orders(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(all->list()->orders(), &QAbstractItemModel::dataChanged);
+
+    // Edits in one turn: one notice, the rows redrawn in place.
+    for (int i : {3, 20, 21, 39}) {
+        Order o = *AppData::orders().byId(QStringLiteral("TR-BURST%1").arg(i, 3, 10, QChar('0')));
+        o.status = OrderStatus::Ready;
+        AppData::orders().update(o, false);
+    }
+    settle();
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(redrawn.size(), 4);
+    EXPECT_EQ(bar->value(), place);
+    const int row = int(std::find(all->list()->orders()->rows().cbegin(), all->list()->orders()->rows().cend(),
+                                  int(AppData::orders().orders().indexOf(*AppData::orders().byId("TR-BURST020")))) -
+                        all->list()->orders()->rows().cbegin());
+    EXPECT_EQ(all->list()->orders()->orderAt(row)->status, OrderStatus::Ready);
+
+    // A new order at the head: new rows, the same place.
+    AppData::orders().addFirst(makeOrder(QStringLiteral("TR-BURSTNEW"), OrderStatus::Pending, 5), false);
+    settle();
+    EXPECT_EQ(all->list()->orders()->rowCount(), 41);
+    EXPECT_EQ(all->list()->orders()->orderAt(0)->id, QStringLiteral("TR-BURSTNEW"));
+    EXPECT_EQ(bar->value(), place);
 }
 
 TEST_P(HomeWindowTest, AllOrdersSearchesTheServerOnceFromThreeCharacters) {

@@ -17,6 +17,8 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace corvela;
@@ -106,6 +108,62 @@ TEST_P(CustomersScreensTest, FiltersSearchAndTheAddButton) {
     tapRow(tab->list(), 0);
     settle();
     EXPECT_EQ(path(), QStringLiteral("/customerProfile"));
+}
+
+TEST_P(CustomersScreensTest, ProfileKeepsItsPlaceAndCardsAcrossABurstOfChanges) {
+    start(GetParam());
+    Customer ama = person(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Serwaa"), QStringLiteral("0244000999"));
+    holdLocally(ama);
+    const int total = CustomerProfileView::kCardBatch * 5;
+    for (int i = 0; i < total; ++i) {
+        AppData::recordNewOrder(order(QStringLiteral("TR-H%1").arg(i, 3, 10, QChar('0')), 10 + i, QStringLiteral("CUS-AMA")));
+        if (i < 50)
+            AppData::recordNewOrder(order(QStringLiteral("TR-X%1").arg(i, 3, 10, QChar('0')), 10 + i, QStringLiteral("CUS-OTHER")));
+    }
+    flush();
+    open(RouteRequests::customerProfile(ama));
+    auto *profile = page<CustomerProfileView>();
+    EXPECT_EQ(profile->totalOrdersText(), QString::number(total));
+    // Cards are made for the first orders only, then as the list scrolls to its end.
+    EXPECT_EQ(profile->historyCards().size(), CustomerProfileView::kCardBatch);
+    auto *scroll = profile->findChild<QScrollArea *>(QStringLiteral("profileScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([&] { return profile->historyCards().size() == 2 * CustomerProfileView::kCardBatch; }));
+    for (int i = 0; i < 10; ++i) settle(); // laid out
+    const int place = scroll->viewport()->height();
+    scroll->verticalScrollBar()->setValue(place);
+    for (int i = 0; i < 10; ++i) settle();
+    const QList<QWidget *> before = profile->historyCards();
+    ASSERT_GE(before.size(), 2 * CustomerProfileView::kCardBatch);
+    ASSERT_LT(before.size(), total);
+
+    struct Case {
+        const char *what;
+        QStringList ids;
+        QList<int> remade; // positions of cards made again
+    };
+    const std::vector<Case> cases = {
+        {"another customer's orders", {"TR-X003", "TR-X040", "TR-X041"}, {}},
+        {"this customer's orders in view and beyond the cards", {"TR-H002", "TR-H035", "TR-H149"}, {2, 35}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &id : c.ids) {
+            Order o = *AppData::orders().byId(id);
+            o.status = OrderStatus::Ready;
+            AppData::orders().update(o, false);
+        }
+        settle();
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
+        const QList<QWidget *> after = profile->historyCards();
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) EXPECT_EQ(after[i] == before[i], !c.remade.contains(i)) << i;
+    }
+    QStringList texts;
+    for (auto *l : profile->historyCards()[35]->findChildren<QLabel *>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ready"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(saveGrab(window.get(), CORVELA_PICTURES_DIR "/customer-profile-long-history.png"));
 }
 
 TEST_P(CustomersScreensTest, ProfileFiguresHistoryEditAndRoles) {

@@ -21,6 +21,7 @@
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QMetaObject>
 
 #include <exception>
 
@@ -148,11 +149,20 @@ QString AppData::databaseNameFor(const QString &tenant, const std::optional<QStr
     return QStringLiteral("pelmo_shop_") + QString::fromLatin1(digest.toHex());
 }
 
-int AppData::bump() {
+namespace {
+// The counter moves with every write; the notice of what changed waits for the turn's end.
+int raiseRevision() {
     State &s = state();
     const int before = s.revision++;
-    emit notifier()->revisionChanged(s.revision);
+    AppData::notifier()->setRevision(s.revision);
+    emit AppData::notifier()->revisionChanged(s.revision);
     return before;
+}
+} // namespace
+
+int AppData::bump() {
+    notifier()->noteOther();
+    return raiseRevision();
 }
 
 // --- Opening and loading -----------------------------------------------------------
@@ -267,27 +277,43 @@ QCoro::Task<void> AppData::loadRepositories() {
     s.notifications = std::make_unique<NotificationRepository>(db, queue);
 
     DriftOrdersRepository::Callbacks orderCallbacks;
-    orderCallbacks.onChanged = onChanged;
+    orderCallbacks.onChanged = [] {
+        notifier()->noteOrdersReloaded();
+        raiseRevision();
+    };
     orderCallbacks.canEnqueueCustomer = canEnqueueCustomer;
     auto orders = DriftOrdersRepository::load(db, queue, orderCallbacks);
     s.orders = co_await orders;
 
     DriftCustomersRepository::Callbacks customerCallbacks;
     customerCallbacks.canEnqueueCustomer = canEnqueueCustomer;
-    customerCallbacks.onChanged = onChanged;
+    customerCallbacks.onChanged = [] {
+        notifier()->noteCustomer({});
+        raiseRevision();
+    };
     auto customers = DriftCustomersRepository::load(db, queue, customerCallbacks);
     s.customers = co_await customers;
 
-    auto branches = DriftBranchesRepository::load(db, queue, onChanged);
+    auto branches = DriftBranchesRepository::load(db, queue, [] {
+        notifier()->noteBranch({});
+        raiseRevision();
+    });
     s.branches = co_await branches;
 
-    auto staff = DriftStaffRepository::load(db, queue, onChanged);
+    auto staff = DriftStaffRepository::load(db, queue, [] {
+        notifier()->noteStaff({});
+        raiseRevision();
+    });
     s.staff = co_await staff;
 
     auto shop = DriftShopProfileRepository::load(db, queue, onChanged);
     s.shop = co_await shop;
     bump(); // the profile's load is a change like its reloads
 
+    s.orders->setOnOrderChanged([](const QString &id, const Order *now) {
+        notifier()->noteOrder(id, now);
+        raiseRevision();
+    });
     s.orders->setOnLocalOrderChange([](const QString &orderId) {
         State &st = state();
         st.lastChangedOrderId = orderId;
@@ -585,5 +611,76 @@ const QList<Branch> &branches() { return AppData::branches().branches(); }
 const QList<StaffMember> &staffMembers() { return AppData::staff().members(); }
 const QList<AttendanceLog> &shiftHistory() { return AppData::staff().attendance(); }
 } // namespace appdata
+
+// --- Change notices ----------------------------------------------------------------
+
+void KeyedChange::add(const QString &key) {
+    if (all || keys.contains(key)) return;
+    keys.append(key);
+}
+
+void AppDataNotifier::noteOrder(const QString &id, const Order *now) {
+    if (!pending_.ordersReloaded) {
+        std::optional<Order> value = now ? std::optional<Order>(*now) : std::nullopt;
+        if (const auto at = orderAt_.constFind(id); at != orderAt_.cend()) {
+            pending_.orders[*at].order = std::move(value);
+        } else {
+            orderAt_.insert(id, pending_.orders.size());
+            pending_.orders.append({id, std::move(value)});
+        }
+    }
+    schedule();
+}
+
+void AppDataNotifier::noteOrdersReloaded() {
+    pending_.ordersReloaded = true;
+    pending_.orders.clear();
+    orderAt_.clear();
+    schedule();
+}
+
+void AppDataNotifier::noteCustomer(const QString &key) {
+    if (key.isEmpty()) pending_.customers.all = true;
+    else pending_.customers.add(key);
+    schedule();
+}
+
+void AppDataNotifier::noteBranch(const QString &key) {
+    if (key.isEmpty()) pending_.branches.all = true;
+    else pending_.branches.add(key);
+    schedule();
+}
+
+void AppDataNotifier::noteStaff(const QString &key) {
+    if (key.isEmpty()) pending_.staff.all = true;
+    else pending_.staff.add(key);
+    schedule();
+}
+
+void AppDataNotifier::noteOther() {
+    pending_.other = true;
+    schedule();
+}
+
+void AppDataNotifier::schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(this, &AppDataNotifier::deliver, Qt::QueuedConnection);
+}
+
+void AppDataNotifier::deliver() {
+    scheduled_ = false;
+    if (pending_.empty()) return;
+    const int revision = pending_.revision;
+    DataChange change = std::exchange(pending_, DataChange{});
+    pending_.revision = revision;
+    orderAt_.clear();
+    emit changed(change);
+#if defined(__GLIBC__)
+    // Screens have let go of the lists read before: their pages go back to the system,
+    // or the process would stay at its peak after every reload.
+    if (change.ordersReloaded) malloc_trim(0);
+#endif
+}
 
 } // namespace corvela

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/data/data_change.h"
+
+#include <QHash>
 #include <QObject>
 
 namespace corvela {
@@ -10,9 +13,31 @@ class AppDataNotifier : public QObject {
 public:
     using QObject::QObject;
 
+    // Notes a change for the next `changed` signal, which comes once the running
+    // event-loop turn is over, carrying everything noted until then.
+    void noteOrder(const QString &id, const Order *now);
+    void noteOrdersReloaded();
+    void noteCustomer(const QString &key);
+    void noteBranch(const QString &key);
+    void noteStaff(const QString &key);
+    void noteOther();
+    // Delivers what is noted now (tests and shutdown; normally the event loop does).
+    void deliver();
+    void setRevision(int revision) { pending_.revision = revision; }
+
 signals:
+    // Raised at once by every change, as the revision counter moves.
     void revisionChanged(int revision);
     void localOrderRevisionChanged(int revision);
+    // A burst of changes, at most once per event-loop turn.
+    void changed(const corvela::DataChange &change);
+
+private:
+    void schedule();
+
+    DataChange pending_;
+    QHash<QString, qsizetype> orderAt_; // order id -> its place in pending_.orders
+    bool scheduled_ = false;
 };
 
 } // namespace corvela

@@ -52,6 +52,11 @@ public:
         rowsChanged();
     }
     const QList<T> &rows() const { return rows_; }
+    // Some rows came, went or changed: the sort, selection and scroll position hold.
+    void editRows(QList<T> rows, const RowEdit &edit) {
+        rows_ = std::move(rows);
+        rowsEdited(edit);
+    }
     // The row shown at a display position.
     const T *rowAt(int displayRow) const {
         const int r = sourceRowAt(displayRow);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -131,6 +132,28 @@ void DesktopTableBase::rowsChanged() {
     relayoutColumns();
     updateSelectionMark();
     updateBody();
+}
+
+void DesktopTableBase::rowsEdited(const RowEdit &edit) {
+    // The row at the top stays there while rows come and go above it, unless the view
+    // is at its start, where new rows show.
+    QScrollBar *bar = view_->verticalScrollBar();
+    const int offset = bar->value();
+    int anchor = -1, anchorAt = -1;
+    if (offset > 0 && rowHeight_ > 0) {
+        anchorAt = offset / rowHeight_;
+        const int source = model_->sourceRow(anchorAt);
+        anchor = source >= 0 && source < int(edit.oldToNew.size()) ? edit.oldToNew[size_t(source)] : -1;
+    }
+    const int hovered = view_->hoveredRow();
+    model_->applyEdit(edit);
+    if (hovered >= 0) view_->resetHover();
+    updateSelectionMark();
+    updateBody();
+    if (anchor >= 0) {
+        const int shift = model_->displayOf(anchor) - anchorAt;
+        if (shift != 0) view_->scrollByRows(shift, offset);
+    }
 }
 
 void DesktopTableBase::setSelectedId(std::optional<QString> id) {

@@ -86,6 +86,8 @@ protected:
     int sourceRowAt(int displayRow) const { return model_->sourceRow(displayRow); }
     // Called by DesktopTable<T> after its rows changed.
     void rowsChanged();
+    // Called by DesktopTable<T> after some of its rows came, went or changed.
+    void rowsEdited(const RowEdit &edit);
 
     virtual void selectRow(int sourceRow) = 0;
     virtual void openRow(int sourceRow) = 0;

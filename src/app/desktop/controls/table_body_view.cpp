@@ -65,6 +65,11 @@ int TableBodyView::rowAt(QPoint viewportPos) const { return indexAt(viewportPos)
 
 void TableBodyView::resetHover() { hoveredRow_ = -1; }
 
+void TableBodyView::scrollByRows(int rows, int offset) {
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(offset + rows * rowHeight_);
+}
+
 void TableBodyView::updateRow(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     const QRect r = visualRect(model_->index(row, 0));

@@ -35,6 +35,8 @@ public:
     // Scrolls at once so that the row is fully visible (nothing when it already is).
     void revealRow(int row);
     int rowAt(QPoint viewportPos) const;
+    // Lays the rows out now and scrolls `rows` rows on from `offset` (px).
+    void scrollByRows(int rows, int offset);
     void resetHover();
 
 protected:

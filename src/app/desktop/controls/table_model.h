@@ -22,6 +22,14 @@ public:
     virtual TableSortKey sourceSortKey(int row, int column) const = 0;
 };
 
+// How the source's rows changed: where each old row went, and which new rows are new or
+// changed in what they show.
+struct RowEdit {
+    int newCount = 0;
+    std::vector<int> oldToNew; // per old source row: its new source row, -1 when gone
+    std::vector<int> fresh;    // new source rows that are new or changed, ascending
+};
+
 // The one item model of a table: the source's rows in display order. Cells are asked
 // for only when painted. A column's sort keys are asked for once per row after the rows
 // change, and its order is kept until they change again, so header clicks between two
@@ -37,6 +45,9 @@ public:
 
     // The source's rows changed: display order again with the current sort.
     void reload();
+    // Some rows came, went or changed: each column's order is mended rather than taken
+    // again, and the view hears of the rows that moved only.
+    void applyEdit(const RowEdit &edit);
     void setSort(std::optional<int> column, bool ascending);
     std::optional<int> sortColumn() const { return sortColumn_; }
     bool ascending() const { return ascending_; }
@@ -47,6 +58,10 @@ public:
     // The display position of the row with this identifier, or -1. The same identifier
     // asked again (the selection after a sort) costs no search.
     int displayRowOf(const QString &id) const;
+    // The display position of a source row.
+    int displayOf(int sourceRow) const {
+        return displayOf_.empty() ? sourceRow : displayOf_[size_t(sourceRow)];
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -54,6 +69,9 @@ public:
 
 private:
     void computeOrder();
+    int sourceRowUnchecked(int displayRow) const;
+    void placeFresh(std::vector<int> &ascending, int column, const std::vector<int> &fresh) const;
+    bool rowLess(int column, int a, const TableSortKey &ka, int b) const;
     const std::vector<int> &ascendingOrder(int column);
 
     const TableSource *source_;

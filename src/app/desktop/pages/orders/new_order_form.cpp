@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/formatters/formatters.h"
 #include "desktop/controls/auto_suggest_box.h"
 #include "desktop/controls/busy_button.h"
@@ -143,7 +144,11 @@ NewOrderForm::NewOrderForm(QWidget *parent) : QWidget(parent) {
 
     searchTimer_ = new QTimer(this);
     searchTimer_->setSingleShot(true);
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { refreshSuggestions(); });
+    // Suggestions are customers: a burst of order changes leaves them (and the open
+    // completer) alone.
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        if (change.customers.any() || change.other) refreshSuggestions();
+    });
 
     showCustomerState();
     refreshSuggestions();

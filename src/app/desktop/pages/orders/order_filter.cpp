@@ -38,24 +38,26 @@ QString itemsSummary(const Order &order) {
     return first + QStringLiteral(" +") + QString::number(order.items.size() - 1) + QStringLiteral(" more");
 }
 
+QString orderSearchText(const Order &o) {
+    // Line breaks keep the parts apart: a search text never holds one.
+    QString text = o.id;
+    text += QLatin1Char('\n');
+    text += o.customer->name;
+    for (const OrderItem &i : o.items) {
+        text += QLatin1Char('\n');
+        text += i.name;
+    }
+    text = std::move(text).toLower();
+    // The phone is compared as stored, not lower-cased.
+    text += QLatin1Char('\n');
+    text += o.customer->phone;
+    return text;
+}
+
 void OrderSearchIndex::rebuild(const QList<Order> &orders) {
     entries_.clear();
     entries_.reserve(size_t(orders.size()));
-    for (const Order &o : orders) {
-        // Line breaks keep the parts apart: a search text never holds one.
-        QString text = o.id;
-        text += QLatin1Char('\n');
-        text += o.customer->name;
-        for (const OrderItem &i : o.items) {
-            text += QLatin1Char('\n');
-            text += i.name;
-        }
-        text = std::move(text).toLower();
-        // The phone is compared as stored, not lower-cased.
-        text += QLatin1Char('\n');
-        text += o.customer->phone;
-        entries_.push_back(std::move(text));
-    }
+    for (const Order &o : orders) entries_.push_back(orderSearchText(o));
 }
 
 bool OrderSearchIndex::matches(qsizetype position, const QString &needle) const {
@@ -88,11 +90,14 @@ QList<const Order *> visibleOrders(const QList<Order> &orders, const OrderSearch
     return rows;
 }
 
+void countOrder(OrderCounts &counts, const Order &order, int step) {
+    for (OrderFilter f : kOrderFilters)
+        if (orderFilterMatches(f, order)) counts.byFilter[size_t(f)] += step;
+}
+
 OrderCounts countOrders(const QList<Order> &orders) {
     OrderCounts counts;
-    for (const Order &o : orders)
-        for (OrderFilter f : kOrderFilters)
-            if (orderFilterMatches(f, o)) ++counts.byFilter[size_t(f)];
+    for (const Order &o : orders) countOrder(counts, o, 1);
     return counts;
 }
 

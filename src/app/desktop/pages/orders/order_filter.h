@@ -23,6 +23,10 @@ bool orderFilterMatches(OrderFilter filter, const Order &order);
 // "—" without items; else the first item's name ("Item" when empty), then " +<n> more".
 QString itemsSummary(const Order &order);
 
+// What a search looks in for one order: lower-cased order number, customer name and
+// item names, and the phone as stored, apart by line breaks.
+QString orderSearchText(const Order &order);
+
 // The texts a search looks in, prepared once per list so that each keystroke only
 // scans: lower-cased order number, customer name and item names, and the phone as
 // stored, in one text per order.
@@ -50,6 +54,8 @@ struct OrderCounts {
     int count(OrderFilter f) const { return byFilter[size_t(f)]; }
 };
 OrderCounts countOrders(const QList<Order> &orders);
+// Adds (step 1) or takes away (step -1) one order from the counts.
+void countOrder(OrderCounts &counts, const Order &order, int step);
 // "<open> open · <ready> ready for pickup · <unpaid> unpaid"
 QString ordersSubtitle(const OrderCounts &counts);
 

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/data/perms.h"
 #include "desktop/controls/desktop_page.h"
 #include "desktop/controls/empty_state.h"
@@ -26,15 +27,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+
 namespace corvela::desk {
 
 namespace {
-
-QList<Order> allOrders() { return AppData::hasDatabase() ? AppData::orders().orders() : QList<Order>(); }
 
 std::optional<Order> orderById(const QString &id) {
     if (!AppData::hasDatabase()) return std::nullopt;
@@ -55,6 +58,16 @@ bool showsDelete() {
     return Perms::deletesOrders() || role == StaffRole::sales;
 }
 
+} // namespace
+
+struct OrdersPage::Record : Order {
+    qint64 seq = 0;     // place in the repository's list
+    QString searchText; // once the page has searched
+    bool shown = false; // in the table's rows
+};
+
+namespace {
+const OrdersPage::Record &recordOf(const Order *order) { return *static_cast<const OrdersPage::Record *>(order); }
 } // namespace
 
 OrdersPage::OrdersPage(QWidget *parent) : QWidget(parent) {
@@ -113,7 +126,7 @@ OrdersPage::OrdersPage(QWidget *parent) : QWidget(parent) {
     search_->setPlaceholderText(QStringLiteral("Search orders, customers, items (Ctrl+F)"));
     search_->addAction(glyphIcon(glyphs::kSearch, kTextSecondary, 16), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, &OrdersPage::rebuild);
+    connect(search_, &QLineEdit::textChanged, this, &OrdersPage::refilter);
     filterRow->addWidget(filters_, 1, Qt::AlignLeft);
     column->addLayout(filterRow);
 
@@ -148,10 +161,10 @@ OrdersPage::OrdersPage(QWidget *parent) : QWidget(parent) {
         if (selectedId_) remove(*selectedId_);
     });
 
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &OrdersPage::rebuild);
-    connect(&DesktopRefresh::instance(), &DesktopRefresh::changed, this, &OrdersPage::rebuild);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, &OrdersPage::applyChange);
+    connect(&DesktopRefresh::instance(), &DesktopRefresh::changed, this, &OrdersPage::updateLoading);
 
-    rebuild();
+    reloadAll();
     attachController();
 }
 
@@ -195,8 +208,8 @@ void OrdersPage::onFocusOrder() {
         const QSignalBlocker quiet(search_);
         search_->clear();
     }
-    selectedId_ = id;
-    rebuild();
+    refilter();
+    select(id);
     table_->scrollToSelected();
     controller_->clearFocusOrder();
 }
@@ -228,7 +241,7 @@ void OrdersPage::closeForm() {
     // The form may be closing from inside its own signal.
     form->deleteLater();
     if (controller_) controller_->setSearchFocus(search_);
-    rebuild();
+    updateSelection();
     table_->setFocus();
 }
 
@@ -236,8 +249,8 @@ void OrdersPage::formSaved(const Order &order) {
     closeForm();
     filter_ = OrderFilter::all;
     filters_->setCurrentIndex(0);
-    selectedId_ = order.id;
-    rebuild();
+    refilter();
+    select(order.id);
     table_->scrollToSelected();
     table_->setFocus();
     showToast(this, QStringLiteral("%1 saved for %2.").arg(order.id, order.customer->name));
@@ -247,40 +260,207 @@ void OrdersPage::setFilter(OrderFilter filter) {
     if (filter_ == filter) return;
     filter_ = filter;
     filters_->setCurrentIndex(int(filter));
-    rebuild();
+    refilter();
 }
 
 void OrdersPage::select(const std::optional<QString> &orderId) {
     if (selectedId_ == orderId) return;
     selectedId_ = orderId;
-    rebuild();
+    updateSelection();
 }
 
-void OrdersPage::rebuild() {
+void OrdersPage::reloadAll() {
+    // The old records live until the table holds rows of the new ones.
+    auto previous = std::exchange(records_, {});
+    sequence_.clear();
+    counts_ = {};
+    if (AppData::hasDatabase()) {
+        const QList<Order> &orders = AppData::orders().orders();
+        records_.reserve(size_t(orders.size()));
+        sequence_.reserve(orders.size());
+        for (qsizetype i = 0; i < orders.size(); ++i) {
+            const Order &o = orders[i];
+            auto &slot = records_[o.id];
+            if (slot) continue; // a repeated number: the first one, as byId finds it
+            slot = std::make_unique<Record>();
+            static_cast<Order &>(*slot) = o;
+            slot->seq = i;
+            if (searchTexts_) slot->searchText = orderSearchText(o);
+            countOrder(counts_, o, 1);
+            sequence_.append(slot.get());
+        }
+    }
+    firstSeq_ = 0;
+    updateCounts();
+    refilter();
+}
+
+QString OrdersPage::needle() const { return search_->text().trimmed().toLower(); }
+
+void OrdersPage::ensureSearchTexts() {
+    if (searchTexts_) return;
+    searchTexts_ = true;
+    for (Record *r : std::as_const(sequence_)) r->searchText = orderSearchText(*r);
+}
+
+bool OrdersPage::shows(const Record &record, const QString &needle) const {
+    if (!orderFilterMatches(filter_, record)) return false;
+    return needle.isEmpty() || record.searchText.contains(needle);
+}
+
+void OrdersPage::refilter() {
+    const QString n = needle();
+    if (!n.isEmpty()) ensureSearchTexts();
+    QList<const Order *> rows;
+    rows.reserve(sequence_.size());
+    for (Record *r : std::as_const(sequence_)) {
+        r->shown = shows(*r, n);
+        if (r->shown) rows.append(r);
+    }
+    table_->setRows(std::move(rows));
+    updateLoading();
+    updateSelection();
+}
+
+void OrdersPage::applyChange(const DataChange &change) {
+    if (change.ordersReloaded) {
+        reloadAll();
+        return;
+    }
+    if (change.orders.isEmpty()) {
+        if (change.other) {
+            updateLoading();
+            updateSelection();
+        }
+        return;
+    }
+    const QString n = needle();
+    QSet<const Order *> gone, changed;
+    QList<Record *> arrived;
+    std::vector<std::unique_ptr<Record>> dropped; // freed once the table lets go of them
+    for (const OrderChange &c : change.orders) {
+        auto it = records_.find(c.id);
+        if (!c.order) {
+            if (it == records_.end()) continue;
+            Record *r = it->second.get();
+            countOrder(counts_, *r, -1);
+            if (r->shown) gone.insert(r);
+            changed.remove(r);
+            arrived.removeOne(r);
+            sequence_.removeOne(r);
+            dropped.push_back(std::move(it->second));
+            records_.erase(it);
+            continue;
+        }
+        Record *r = nullptr;
+        if (it == records_.end()) {
+            // Orders come into the repository's list at its head.
+            auto fresh = std::make_unique<Record>();
+            r = fresh.get();
+            r->seq = --firstSeq_;
+            records_.emplace(c.id, std::move(fresh));
+            sequence_.prepend(r);
+        } else {
+            r = it->second.get();
+            countOrder(counts_, *r, -1);
+        }
+        static_cast<Order &>(*r) = *c.order;
+        countOrder(counts_, *r, 1);
+        if (searchTexts_) r->searchText = orderSearchText(*r);
+        const bool now = shows(*r, n);
+        if (r->shown && now) changed.insert(r);
+        else if (r->shown) gone.insert(r);
+        else if (now && !arrived.contains(r)) arrived.append(r);
+        if (!now) arrived.removeOne(r);
+    }
+    updateCounts();
+
+    // A change that no row shows leaves the table alone.
+    if (!gone.isEmpty() || !changed.isEmpty() || !arrived.isEmpty()) editRows(gone, changed, arrived);
+    dropped.clear();
+    updateSelection();
+}
+
+void OrdersPage::editRows(const QSet<const Order *> &gone, const QSet<const Order *> &changed, QList<Record *> arrived) {
+    // The rows stand in the repository's order: the touched ones are found by halving,
+    // and the rest are carried over in runs, so no other order is looked at.
+    const QList<const Order *> &old = table_->rows();
+    const qsizetype n = old.size();
+    const auto placeOf = [&old](qint64 seq) {
+        return qsizetype(std::lower_bound(old.cbegin(), old.cend(), seq,
+                                          [](const Order *o, qint64 s) { return recordOf(o).seq < s; }) -
+                         old.cbegin());
+    };
+    std::vector<qsizetype> drops, touches;
+    for (const Order *o : gone) {
+        drops.push_back(placeOf(recordOf(o).seq));
+        const_cast<Record &>(recordOf(o)).shown = false;
+    }
+    for (const Order *o : changed) touches.push_back(placeOf(recordOf(o).seq));
+    std::sort(drops.begin(), drops.end());
+    std::sort(touches.begin(), touches.end());
+    std::sort(arrived.begin(), arrived.end(), [](const Record *a, const Record *b) { return a->seq < b->seq; });
+    std::vector<qsizetype> arrivals;
+    for (Record *r : std::as_const(arrived)) {
+        arrivals.push_back(placeOf(r->seq));
+        r->shown = true;
+    }
+
+    QList<const Order *> rows;
+    rows.reserve(n - qsizetype(drops.size()) + arrived.size());
+    RowEdit edit;
+    edit.oldToNew.assign(size_t(n), -1);
+    size_t d = 0, t = 0, a = 0;
+    for (qsizetype i = 0; i <= n;) {
+        qsizetype next = n;
+        if (d < drops.size()) next = std::min(next, drops[d]);
+        if (t < touches.size()) next = std::min(next, touches[t]);
+        if (a < arrivals.size()) next = std::min(next, arrivals[a]);
+        const int base = int(rows.size());
+        rows.append(QList<const Order *>(old.cbegin() + i, old.cbegin() + next));
+        std::iota(edit.oldToNew.begin() + i, edit.oldToNew.begin() + next, base);
+        i = next;
+        for (; a < arrivals.size() && arrivals[a] == i; ++a) {
+            edit.fresh.push_back(int(rows.size()));
+            rows.append(arrived[qsizetype(a)]);
+        }
+        if (i == n) break;
+        if (d < drops.size() && drops[d] == i) {
+            ++d;
+        } else {
+            if (t < touches.size() && touches[t] == i) {
+                ++t;
+                edit.fresh.push_back(int(rows.size()));
+            }
+            edit.oldToNew[size_t(i)] = int(rows.size());
+            rows.append(old[i]);
+        }
+        ++i;
+    }
+    edit.newCount = int(rows.size());
+    table_->editRows(std::move(rows), edit);
+    updateLoading();
+}
+
+void OrdersPage::updateCounts() {
+    filters_->setLabels(filterLabels(counts_));
+    listPage_->setSubtitle(ordersSubtitle(counts_));
+}
+
+void OrdersPage::updateLoading() {
+    table_->setLoading(DesktopRefresh::instance().stale() && records_.empty());
+    updateEmptyState(!records_.empty());
+}
+
+void OrdersPage::updateSelection() {
     if (form_) return;
-    // The old snapshot lives until the table holds rows of the new one.
-    QList<Order> previous;
-    const int revision = AppData::revision();
-    if (!haveSnapshot_ || revision != snapshotRevision_) {
-        previous = std::exchange(snapshot_, allOrders());
-        haveSnapshot_ = true;
-        snapshotRevision_ = revision;
-        indexFresh_ = false;
-        index_.clear();
-        counts_ = countOrders(snapshot_);
-        filters_->setLabels(filterLabels(counts_));
-        listPage_->setSubtitle(ordersSubtitle(counts_));
-    }
-    const QString search = search_->text();
-    if (!indexFresh_ && !search.trimmed().isEmpty()) {
-        index_.rebuild(snapshot_);
-        indexFresh_ = true;
-    }
-    table_->setLoading(DesktopRefresh::instance().stale() && snapshot_.isEmpty());
-    updateEmptyState(!snapshot_.isEmpty());
-    table_->setRows(visibleOrders(snapshot_, index_, filter_, search));
     table_->setSelectedId(selectedId_);
-    const std::optional<Order> selected = selectedId_ ? orderById(*selectedId_) : std::nullopt;
+    std::optional<Order> selected;
+    if (selectedId_) {
+        // A record not yet told of (an order just saved) is read from the repository.
+        if (const auto it = records_.find(*selectedId_); it != records_.end()) selected = static_cast<const Order &>(*it->second);
+        else selected = orderById(*selectedId_);
+    }
     updateCommands(selected);
     updatePane(selected);
 }

@@ -6,12 +6,21 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QList>
+#include <QSet>
+
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QStackedLayout;
+
+namespace corvela {
+struct DataChange;
+}
 
 namespace corvela::desk {
 
@@ -43,6 +52,9 @@ public:
     OrderDetailPane *detailPane() const { return pane_; }
     DesktopPage *listPage() const { return listPage_; }
 
+    // The page's copy of one order, where a table row points.
+    struct Record;
+
 protected:
     bool event(QEvent *event) override;
 
@@ -54,7 +66,21 @@ private:
     void closeForm();
     void formSaved(const Order &order);
 
-    void rebuild();
+    // The whole list again (first show, a reload of the orders).
+    void reloadAll();
+    // A burst of changes: only the rows they touch.
+    void applyChange(const DataChange &change);
+    // The filter or the search changed: the rows again.
+    void refilter();
+    // The table's rows less `gone`, with `arrived` in their places and `changed` redrawn.
+    void editRows(const QSet<const Order *> &gone, const QSet<const Order *> &changed, QList<Record *> arrived);
+    bool shows(const Record &record, const QString &needle) const;
+    QString needle() const;
+    void ensureSearchTexts();
+    void updateCounts();
+    void updateLoading();
+    // Selection, commands and detail pane, from the current records.
+    void updateSelection();
     void updateCommands(const std::optional<Order> &selected);
     void updatePane(const std::optional<Order> &selected);
     void updateEmptyState(bool anyOrders);
@@ -70,13 +96,13 @@ private:
     QPointer<ShellController> controller_;
     QList<QMetaObject::Connection> controllerLinks_;
 
-    // The orders as of the last revision: the table's rows point into it. It shares
-    // the repository's list until that changes (copy on write).
-    QList<Order> snapshot_;
-    int snapshotRevision_ = -1;
-    bool haveSnapshot_ = false;
-    OrderSearchIndex index_; // built for the snapshot at the first search
-    bool indexFresh_ = false;
+    // The page's own record of each order, mended by each change: the table's rows point
+    // into them, so that the repository's list is never shared (and so never copied
+    // whole when it next changes). In the repository's order by `seq`.
+    std::unordered_map<QString, std::unique_ptr<Record>> records_;
+    QList<Record *> sequence_;
+    qint64 firstSeq_ = 0;
+    bool searchTexts_ = false; // built at the first search, then kept up
     OrderCounts counts_;
     int emptyKind_ = -1;
 

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/data/perms.h"
 #include "core/formatters/formatters.h"
 #include "features/branch/data/drift_branches_repository.h"
@@ -108,7 +109,10 @@ BranchDetailView::BranchDetailView(Branch branch, QWidget *parent) : QWidget(par
     col->addWidget(noStaff_);
     col->addStretch(1);
 
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { rebuild(); });
+    // Orders do not show here: only branches, staff and the session redraw it.
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        if (change.branches.any() || change.staff.any() || change.other) rebuild();
+    });
     placeMetrics();
     rebuild();
 }
@@ -140,17 +144,28 @@ void BranchDetailView::rebuild() {
     QStringList ids;
     for (const StaffMember &m : staff) ids << m.id;
     noStaff_->setVisible(staff.isEmpty());
-    // The tiles hold nothing the user changes, so they are made again when the staff differ.
-    for (QWidget *tile : staffTiles_) {
+    // A tile stays while its member is unchanged; the others are made again in place.
+    for (qsizetype i = 0; i < staff.size(); ++i) {
+        if (i < staffTiles_.size() && tileMembers_[i] == staff[i]) continue;
+        auto *tile = new BranchStaffTile(staff[i], noStaff_->parentWidget());
+        if (i < staffTiles_.size()) {
+            delete staffList_->replaceWidget(staffTiles_[i], tile);
+            staffTiles_[i]->hide();
+            staffTiles_[i]->deleteLater();
+            staffTiles_[i] = tile;
+            tileMembers_[i] = staff[i];
+        } else {
+            staffList_->addWidget(tile);
+            staffTiles_ << tile;
+            tileMembers_ << staff[i];
+        }
+        tile->show();
+    }
+    while (staffTiles_.size() > staff.size()) {
+        QWidget *tile = staffTiles_.takeLast();
         tile->hide();
         tile->deleteLater();
-    }
-    staffTiles_.clear();
-    for (const StaffMember &m : staff) {
-        auto *tile = new BranchStaffTile(m, noStaff_->parentWidget());
-        staffList_->addWidget(tile);
-        tile->show();
-        staffTiles_ << tile;
+        tileMembers_.removeLast();
     }
     staffIds_ = ids;
 }

@@ -59,6 +59,7 @@ private:
     QVBoxLayout *staffList_;
     QWidget *noStaff_;
     QList<QWidget *> staffTiles_;
+    QList<StaffMember> tileMembers_; // what each tile shows
     QStringList staffIds_;
     bool oneRow_ = false;
     bool placed_ = false;

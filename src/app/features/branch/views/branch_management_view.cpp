@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync.h"
@@ -26,6 +27,7 @@
 #include "ui/main_app_colors.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,7 +140,9 @@ BranchManagementView::BranchManagementView(QWidget *parent)
     add_->setFixedSize(56, 56);
     connect(add_, &QPushButton::clicked, this, [this] { push(RouteRequests::branchAdd()); });
 
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { rebuild(); });
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        if (change.branches.any() || change.other) rebuild();
+    });
     connect(OpLogSync::notifier(), &OpLogSyncNotifier::completedRevisionChanged, this, [this] { onSynced(); });
     connect(&PhonePlatform::instance(), &PhonePlatform::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) onSynced();
@@ -200,29 +204,45 @@ void BranchManagementView::rebuild() {
     noMatches_->setVisible(branches.isEmpty() && !none);
     gridPage_->setVisible(!branches.isEmpty());
 
-    // The cards are made again from the repository; the scroll position stays.
+    // A card stays while its branch is unchanged; the others are made again and the
+    // gone ones dropped. The scroll position stays.
     const int scrolled = scroll_->verticalScrollBar()->value();
-    while (QLayoutItem *item = grid_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+    while (QLayoutItem *item = grid_->takeAt(0)) delete item;
+    QHash<QString, std::pair<Branch, QWidget *>> kept;
+    for (const Branch &b : branches) {
+        const auto old = cards_.constFind(b.id);
+        if (old != cards_.cend() && old->first == b) kept.insert(b.id, *old);
     }
-    if (branches.isEmpty()) return;
+    for (auto it = cards_.cbegin(); it != cards_.cend(); ++it) {
+        if (kept.contains(it.key())) continue;
+        it->second->hide();
+        it->second->deleteLater();
+    }
+    cards_ = kept;
+    if (branches.isEmpty()) {
+        if (newCard_) newCard_->hide();
+        return;
+    }
     columns_ = columnsFor(width());
     QList<QWidget *> items;
     for (const Branch &b : branches) {
+        if (const auto card = cards_.constFind(b.id); card != cards_.cend()) {
+            items << card->second;
+            continue;
+        }
         const Branch branch = b;
-        items << new BranchCard(
+        auto *card = new BranchCard(
             branch, [this, branch] { push(RouteRequests::branchDetail(branch)); },
             [this, branch] {
                 fireAndForget(confirmDelete(QPointer<BranchManagementView>(this), branch),
                               QStringLiteral("Deleting a branch"));
             },
             gridPage_);
+        cards_.insert(b.id, {b, card});
+        items << card;
     }
-    items << new NewBranchCard([this] { push(RouteRequests::branchAdd()); }, gridPage_);
+    if (!newCard_) newCard_ = new NewBranchCard([this] { push(RouteRequests::branchAdd()); }, gridPage_);
+    items << newCard_;
     for (int i = 0; i < items.size(); ++i) {
         items[i]->setFixedHeight(kTileHeight);
         items[i]->setMaximumWidth(kTileWidth);

@@ -6,6 +6,7 @@
 #ifndef Q_MOC_RUN
 #include <QCoro/QCoroTask>
 #endif
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -94,6 +95,9 @@ private:
     int started_ = 0;
     std::optional<QString> error_;
     int columns_ = 0;
+    // The branch cards by branch id, with the branch each shows.
+    QHash<QString, std::pair<Branch, QWidget *>> cards_;
+    QWidget *newCard_ = nullptr;
 };
 
 } // namespace corvela

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/data/perms.h"
 #include "core/formatters/formatters.h"
 #include "core/formatters/initials.h"
@@ -22,10 +23,14 @@
 #include "ui/main_app_colors.h"
 
 #include <QAbstractButton>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvela {
@@ -103,7 +108,7 @@ CustomerProfileView::CustomerProfileView(Customer customer, QWidget *parent)
     headerRow->addWidget(edit_);
     column->addWidget(header);
 
-    QScrollArea *scroll = screenScroll(this, QStringLiteral("profileScroll"));
+    QScrollArea *scroll = scroll_ = screenScroll(this, QStringLiteral("profileScroll"));
     QWidget *content = scroll->widget();
     auto *body = new QVBoxLayout(content);
     body->setContentsMargins(16, 4, 16, 24);
@@ -187,9 +192,9 @@ CustomerProfileView::CustomerProfileView(Customer customer, QWidget *parent)
     body->addLayout(figures);
 
     body->addWidget(styledText(QStringLiteral("Order History"), 17, 800, colors.kTextColor(), content));
-    history_ = new QVBoxLayout;
-    history_->setSpacing(8);
-    body->addLayout(history_);
+    historyBox_ = new QVBoxLayout;
+    historyBox_->setSpacing(8);
+    body->addLayout(historyBox_);
     noHistory_ = styledText(QString(), 14, 500, kMutedGrey, content);
     noHistory_->setObjectName(QStringLiteral("noHistory"));
     noHistory_->setAlignment(Qt::AlignCenter);
@@ -206,7 +211,20 @@ CustomerProfileView::CustomerProfileView(Customer customer, QWidget *parent)
     connect(delete_, &QAbstractButton::clicked, this, [this] {
         fireAndForget(confirmDelete(QPointer<CustomerProfileView>(this)), QStringLiteral("Deleting a customer"));
     });
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &CustomerProfileView::redraw);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, &CustomerProfileView::changed);
+    // Near the end of the cards made so far, the next ones are made, once the cards made
+    // last are laid out.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (growPending_ || historyCards_.size() >= history_.size()) return;
+        growPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            growPending_ = false;
+            QScrollBar *bar = scroll_->verticalScrollBar();
+            if (bar->value() + 2 * scroll_->viewport()->height() < bar->maximum()) return;
+            wanted_ += kCardBatch;
+            updateHistory(false);
+        });
+    });
     redraw();
 }
 
@@ -224,7 +242,6 @@ QString CustomerProfileView::emptyHistoryText() const {
 }
 
 void CustomerProfileView::redraw() {
-    const LaundryColors colors = MainAppColors::of(this);
     const bool changeable = editable();
     delete_->setVisible(AppData::isOwner() && changeable);
     edit_->setVisible(Perms::deletesOrders() && changeable);
@@ -240,55 +257,112 @@ void CustomerProfileView::redraw() {
     pastDue_->setText(QStringLiteral("PAST DUE"));
     pastDue_->setVisible(balance > 0);
 
-    const QList<Order> history =
-        AppData::hasDatabase() ? orderHistory(customer_, AppData::orders().orders()) : QList<Order>();
-    totalOrders_->setText(QString::number(history.size()));
     tier_->setVisible(customer_.tier.has_value());
     tier_->setText(customer_.tier.value_or(QString()).toUpper());
-
-    // History cards hold nothing the user typed; they follow the list as it is now.
-    for (QWidget *card : historyCards_) card->deleteLater();
-    historyCards_.clear();
-    QWidget *host = noHistory_->parentWidget();
-    for (const Order &order : history) {
-        const bool delivered = order.status == OrderStatus::Delivered;
-        auto *card = new TapCard(
-            [this, order] {
-                if (auto *navigator = PhoneNavigator::of(this)) navigator->open(RouteRequests::orderDetails(order));
-            },
-            host);
-        card->setObjectName(QStringLiteral("historyCard"));
-        card->setStyleSheet(QStringLiteral("#historyCard { background: white; border: 1px solid #E6E0D6; border-radius: 16px; }"));
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
-        auto *tile = new QLabel(glyph(delivered ? kCheckCircle : kWasher), card);
-        tile->setFont(phoneIconFont(22));
-        tile->setFixedSize(44, 44);
-        tile->setAlignment(Qt::AlignCenter);
-        tile->setStyleSheet(delivered ? QStringLiteral("color: %1; background: #ECEFF4; border-radius: 12px;").arg(kMutedGrey.name())
-                                      : QStringLiteral("color: %1; background: %2; border-radius: 12px;")
-                                            .arg(colors.primary().name(), withAlpha(colors.primary(), 0.10).name(QColor::HexArgb)));
-        row->addWidget(tile);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(styledText(QStringLiteral("Order ") + order.id, 14, 800, colors.kTextColor(), card));
-        texts->addWidget(styledText(order.date, 12, 500, kMutedGrey, card));
-        row->addLayout(texts, 1);
-        auto *right = new QVBoxLayout;
-        right->setSpacing(4);
-        auto *pill = delivered ? badge(QColor(0x44, 0x47, 0x4E), QColor(0xE0, 0xE3, 0xE5), card)
-                               : badge(colors.primary(), withAlpha(colors.primary(), 0.10), card);
-        pill->setText(orderStatusName(order.status));
-        right->addWidget(pill, 0, Qt::AlignRight);
-        right->addWidget(styledText(formatAmount(order.amount), 14, 800, colors.kTextColor(), card), 0, Qt::AlignRight);
-        row->addLayout(right);
-        history_->addWidget(card);
-        historyCards_ << card;
-    }
-    noHistory_->setVisible(history.isEmpty());
     noHistory_->setText(QStringLiteral("No orders yet for ") + customer_.name.section(QLatin1Char(' '), 0, 0) +
                         QStringLiteral("."));
+    updateHistory(true);
+}
+
+void CustomerProfileView::changed(const DataChange &change) {
+    if (change.other || change.customers.any()) {
+        // The shop's colours may have changed: every card is made again.
+        if (change.other) cardOrders_.fill(Order{});
+        redraw();
+        return;
+    }
+    if (change.ordersReloaded) {
+        updateHistory(true);
+        return;
+    }
+    // Only orders that are, or become, this customer's touch the history. An order of the
+    // history that stays this customer's is replaced where it stands; anything else (an
+    // order that came or went) reads the history again.
+    bool rescan = false, edited = false;
+    for (const OrderChange &c : change.orders) {
+        const bool mine = c.order && orderHistory(customer_, {*c.order}).size() == 1;
+        if (!historyIds_.contains(c.id)) {
+            rescan = rescan || mine;
+            continue;
+        }
+        const auto at = std::find_if(history_.begin(), history_.end(), [&](const Order &o) { return o.id == c.id; });
+        if (!mine || at == history_.end()) {
+            rescan = true;
+            continue;
+        }
+        *at = *c.order;
+        edited = true;
+    }
+    if (rescan || edited) updateHistory(rescan);
+}
+
+void CustomerProfileView::updateHistory(bool rescan) {
+    if (rescan) {
+        history_ = AppData::hasDatabase() ? orderHistory(customer_, AppData::orders().orders()) : QList<Order>();
+        historyIds_.clear();
+        for (const Order &o : std::as_const(history_)) historyIds_.insert(o.id);
+        totalOrders_->setText(QString::number(history_.size()));
+    }
+    // History cards hold nothing the user typed; each follows its order as it is now,
+    // and a card whose order is unchanged stays as it is.
+    const qsizetype count = std::min<qsizetype>(history_.size(), wanted_);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i < historyCards_.size() && cardOrders_[i] == history_[i]) continue;
+        QWidget *card = historyCard(history_[i]);
+        if (i < historyCards_.size()) {
+            delete historyBox_->replaceWidget(historyCards_[i], card);
+            historyCards_[i]->deleteLater();
+            historyCards_[i] = card;
+            cardOrders_[i] = history_[i];
+        } else {
+            historyBox_->addWidget(card);
+            historyCards_ << card;
+            cardOrders_ << history_[i];
+        }
+    }
+    while (historyCards_.size() > count) {
+        historyCards_.takeLast()->deleteLater();
+        cardOrders_.removeLast();
+    }
+    noHistory_->setVisible(history_.isEmpty());
+}
+
+QWidget *CustomerProfileView::historyCard(const Order &order) {
+    const LaundryColors colors = MainAppColors::of(this);
+    QWidget *host = noHistory_->parentWidget();
+    const bool delivered = order.status == OrderStatus::Delivered;
+    auto *card = new TapCard(
+        [this, order] {
+            if (auto *navigator = PhoneNavigator::of(this)) navigator->open(RouteRequests::orderDetails(order));
+        },
+        host);
+    card->setObjectName(QStringLiteral("historyCard"));
+    card->setStyleSheet(QStringLiteral("#historyCard { background: white; border: 1px solid #E6E0D6; border-radius: 16px; }"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    auto *tile = new QLabel(glyph(delivered ? kCheckCircle : kWasher), card);
+    tile->setFont(phoneIconFont(22));
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(delivered ? QStringLiteral("color: %1; background: #ECEFF4; border-radius: 12px;").arg(kMutedGrey.name())
+                                  : QStringLiteral("color: %1; background: %2; border-radius: 12px;")
+                                        .arg(colors.primary().name(), withAlpha(colors.primary(), 0.10).name(QColor::HexArgb)));
+    row->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(styledText(QStringLiteral("Order ") + order.id, 14, 800, colors.kTextColor(), card));
+    texts->addWidget(styledText(order.date, 12, 500, kMutedGrey, card));
+    row->addLayout(texts, 1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(4);
+    auto *pill = delivered ? badge(QColor(0x44, 0x47, 0x4E), QColor(0xE0, 0xE3, 0xE5), card)
+                           : badge(colors.primary(), withAlpha(colors.primary(), 0.10), card);
+    pill->setText(orderStatusName(order.status));
+    right->addWidget(pill, 0, Qt::AlignRight);
+    right->addWidget(styledText(formatAmount(order.amount), 14, 800, colors.kTextColor(), card), 0, Qt::AlignRight);
+    row->addLayout(right);
+    return card;
 }
 
 QCoro::Task<void> CustomerProfileView::editProfile(QPointer<CustomerProfileView> self) {

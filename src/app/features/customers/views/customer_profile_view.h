@@ -8,12 +8,16 @@
 #endif
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace corvela {
+
+struct DataChange;
 
 class IconButton;
 class PhoneButton;
@@ -40,11 +44,18 @@ public:
     QString tierBadgeText() const;
     bool pastDueShown() const;
     QString addressText() const;
+    // The cards made so far: those in view and above; more come as the list scrolls.
     QList<QWidget *> historyCards() const { return historyCards_; }
+    static constexpr int kCardBatch = 30;
     QString emptyHistoryText() const;
 
 private:
     void redraw();
+    void changed(const DataChange &change);
+    // The history again from the list (`rescan`) or as it was, with cards made for its
+    // first `wanted_` orders; a card whose order is unchanged stays.
+    void updateHistory(bool rescan);
+    QWidget *historyCard(const Order &order);
     static QCoro::Task<void> editProfile(QPointer<CustomerProfileView> self);
     static QCoro::Task<void> confirmDelete(QPointer<CustomerProfileView> self);
 
@@ -61,8 +72,14 @@ private:
     QLabel *pastDue_;
     QLabel *totalOrders_;
     QLabel *tier_;
-    QVBoxLayout *history_;
-    QList<QWidget *> historyCards_;
+    QVBoxLayout *historyBox_;
+    QScrollArea *scroll_;
+    QList<Order> history_;
+    QSet<QString> historyIds_;
+    QList<QWidget *> historyCards_; // for history_'s first orders
+    QList<Order> cardOrders_;       // what each card shows
+    int wanted_ = kCardBatch;
+    bool growPending_ = false;
     QLabel *noHistory_;
 };
 

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QHash>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -184,23 +185,34 @@ void NotificationsInboxView::rebuild() {
     emptyAll_->setVisible(!loading && notices.isEmpty() && !unreadOnly_);
     emptyUnread_->setVisible(!loading && notices.isEmpty() && unreadOnly_);
 
-    // Cards hold nothing the user changes; they are made again, the scroll position kept.
+    // A card stays while its notice and its read mark are unchanged; the others are made
+    // again and the gone ones dropped, the scroll position kept.
     const int scrolled = scroll_->verticalScrollBar()->value();
-    for (QWidget *card : cardWidgets_) {
+    while (QLayoutItem *item = cards_->takeAt(0)) delete item;
+    QHash<QString, Card> kept;
+    QList<QWidget *> widgets;
+    QStringList ids;
+    for (const ShopNotice &n : notices) {
+        const bool read = center_->isRead(n.id);
+        Card card = byId_.value(n.id);
+        if (!card.widget || !(card.notice == n) || card.read != read || kept.contains(n.id)) {
+            const ShopNotice notice = n;
+            card = {notice, read, new NoticeCard(notice, read, [this, notice] { open(notice); }, skeleton_->parentWidget())};
+        }
+        kept.insert(n.id, card);
+        cards_->addWidget(card.widget);
+        card.widget->show();
+        widgets << card.widget;
+        ids << n.id;
+    }
+    for (QWidget *card : std::as_const(cardWidgets_)) {
+        if (widgets.contains(card)) continue;
         card->hide();
         card->deleteLater();
     }
-    cardWidgets_.clear();
-    cardIds_.clear();
-    for (const ShopNotice &n : notices) {
-        const ShopNotice notice = n;
-        auto *card = new NoticeCard(notice, center_->isRead(notice.id), [this, notice] { open(notice); },
-                                    skeleton_->parentWidget());
-        cards_->addWidget(card);
-        card->show();
-        cardWidgets_ << card;
-        cardIds_ << notice.id;
-    }
+    byId_ = kept;
+    cardWidgets_ = widgets;
+    cardIds_ = ids;
     scroll_->widget()->adjustSize();
     scroll_->verticalScrollBar()->setValue(scrolled);
 }

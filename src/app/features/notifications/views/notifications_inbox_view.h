@@ -3,6 +3,7 @@
 #include "features/notifications/models/shop_notice.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QWidget>
 
 class QAbstractButton;
@@ -67,6 +68,13 @@ private:
     QVBoxLayout *cards_;
     QList<QWidget *> cardWidgets_;
     QStringList cardIds_;
+    // Each shown card by notice id, with what it shows.
+    struct Card {
+        ShopNotice notice;
+        bool read = false;
+        QWidget *widget = nullptr;
+    };
+    QHash<QString, Card> byId_;
     bool unreadOnly_ = false;
     bool started_ = false;
 };

@@ -302,6 +302,12 @@ void DriftOrdersRepository::bump() {
     if (hooks_->onChanged) hooks_->onChanged();
 }
 
+void DriftOrdersRepository::bump(const QString &orderId) {
+    if (!hooks_->onOrderChanged) return bump();
+    const qsizetype i = indexOf(orderId);
+    hooks_->onOrderChanged(orderId, i < 0 ? nullptr : &orders_[i]);
+}
+
 void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
     const bool customerOps = canEnqueue(enqueueSync);
     replay_.apply([this, order] { orders_.prepend(order); });
@@ -322,7 +328,7 @@ void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
         },
         QStringLiteral("Storing order %1").arg(order.id));
     localChange(order.id, enqueueSync);
-    bump();
+    bump(order.id);
 }
 
 void DriftOrdersRepository::update(Order order, bool enqueueSync) {
@@ -358,7 +364,7 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
         },
         QStringLiteral("Updating order %1").arg(order.id));
     localChange(order.id, enqueueSync);
-    bump();
+    bump(order.id);
 }
 
 void DriftOrdersRepository::recordPayment(const QString &orderId, double amount) {
@@ -393,7 +399,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
             paymentStored(orderId, amount, committed ? w.paidTotal : std::nullopt);
         });
     localChange(orderId, true);
-    bump();
+    bump(orderId);
 }
 
 void DriftOrdersRepository::paymentStored(const QString &orderId, double amount, std::optional<double> storedTotal) {
@@ -407,7 +413,7 @@ void DriftOrdersRepository::paymentStored(const QString &orderId, double amount,
     const double shown = *storedTotal + std::max(later, 0.0);
     if (orders_[i].amountPaid != shown) {
         orders_[i].amountPaid = shown;
-        bump();
+        bump(orderId);
     }
 }
 
@@ -430,10 +436,14 @@ void DriftOrdersRepository::deleteOrder(const QString &orderId) {
         },
         QStringLiteral("Deleting order %1").arg(orderId));
     localChange(orderId, true);
-    bump();
+    bump(orderId);
 }
 
 void DriftOrdersRepository::setOnChanged(std::function<void()> callback) { hooks_->onChanged = std::move(callback); }
+
+void DriftOrdersRepository::setOnOrderChanged(std::function<void(const QString &, const Order *)> callback) {
+    hooks_->onOrderChanged = std::move(callback);
+}
 
 void DriftOrdersRepository::setCanEnqueueCustomer(std::function<bool()> callback) {
     hooks_->canEnqueueCustomer = std::move(callback);

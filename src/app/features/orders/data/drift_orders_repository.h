@@ -54,6 +54,9 @@ public:
     void showCustomer(const QString &localId, const Customer &customer);
 
     void setOnChanged(std::function<void()> callback);
+    // Once set, a change of one order reaches this instead of onChanged, with the order
+    // as it now stands in the list (null: gone); reloads still reach onChanged.
+    void setOnOrderChanged(std::function<void(const QString &id, const Order *now)> callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
     void setOnLocalOrderChange(std::function<void(const QString &)> callback);
     void setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback);
@@ -68,6 +71,7 @@ private:
     // The callbacks; writes reach them after their commit, while the repository lives.
     struct Hooks {
         std::function<void()> onChanged;
+        std::function<void(const QString &, const Order *)> onOrderChanged;
         std::function<bool()> canEnqueueCustomer;
         std::function<void(const QString &)> onLocalOrderChange;
         std::function<void(const Customer &, const QString &)> onCustomerCreated;
@@ -84,6 +88,7 @@ private:
                     std::function<void(bool committed, const Write &)> done = {});
     void localChange(const QString &orderId, bool enqueueSync);
     void bump();
+    void bump(const QString &orderId);
     // After a payment's commit: the stored total plus the payments still queued after it.
     void paymentStored(const QString &orderId, double amount, std::optional<double> storedTotal);
 

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/network/api_error.h"
 #include "features/home/views/custom_search_field.h"
 #include "features/orders/data/drift_orders_repository.h"
@@ -19,6 +20,8 @@
 #include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvela {
 
@@ -80,7 +83,7 @@ AllOrdersView::AllOrdersView(std::optional<OrderStatus> initialStatus, QWidget *
     });
     // The cards point into the live list; a change there must not leave them pointing
     // at other orders.
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &AllOrdersView::dataChanged);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, &AllOrdersView::changed);
     dataChanged();
     fireAndForget(refreshFromServer(this), QStringLiteral("orders refresh"));
 }
@@ -92,7 +95,52 @@ void AllOrdersView::dataChanged() {
     rebuild();
 }
 
+void AllOrdersView::changed(const DataChange &change) {
+    if (!change.anyOrders()) return;
+    const QList<Order> &orders = appdata::orders();
+    const qsizetype added = orders.size() - index_.size();
+    bool gone = change.ordersReloaded;
+    QSet<QString> wanted;
+    for (const OrderChange &c : change.orders) {
+        gone = gone || !c.order;
+        wanted.insert(c.id);
+    }
+    // Where the changed orders stand now: one pass, stopping once all are found. A single
+    // order (a status move) is compared directly, without hashing every identifier.
+    std::vector<qsizetype> at;
+    const QString single = wanted.size() == 1 ? *wanted.cbegin() : QString();
+    for (qsizetype i = added; !gone && qsizetype(at.size()) < wanted.size() && i < orders.size(); ++i)
+        if (single.isNull() ? wanted.contains(orders[i].id) : orders[i].id == single) at.push_back(i);
+    if (gone || !index_.mend(orders, added, at)) {
+        dataChanged();
+        return;
+    }
+    // Edits that leave every changed order on the same side of the filter redraw those
+    // rows only; the rows are positions in list order, so membership is a halving.
+    if (added == 0) {
+        const std::vector<int> &shown = list_->orders()->rows();
+        std::vector<int> redraw;
+        bool same = true;
+        for (const qsizetype p : at) {
+            const auto row = std::lower_bound(shown.cbegin(), shown.cend(), int(p));
+            const bool listed = row != shown.cend() && *row == int(p);
+            same = same && listed == index_.matches(int(p), query_);
+            if (listed) redraw.push_back(int(row - shown.cbegin()));
+        }
+        if (same) {
+            list_->orders()->redrawRows(redraw);
+            return;
+        }
+    }
+    std::vector<int> rows = index_.select(query_);
+    const bool empty = rows.empty();
+    list_->setRows(std::move(rows));
+    body_->setCurrentIndex(!empty ? 0 : firstLoad_ ? 1 : 2);
+}
+
 void AllOrdersView::rebuild() {
+    // Orders added since the last notice: the rows would point at the wrong ones.
+    if (index_.size() != appdata::orders().size()) index_ = OrderListIndex(appdata::orders(), false);
     std::vector<int> rows = index_.select(query_);
     const bool empty = rows.empty();
     list_->setRows(std::move(rows));

@@ -16,6 +16,8 @@ class QStackedLayout;
 
 namespace corvela {
 
+struct DataChange;
+
 class CustomSearchField;
 class OrderCardList;
 class OrderStatusWheel;
@@ -40,6 +42,9 @@ public:
 
 private:
     void dataChanged();
+    // A burst of changes: the index mended where it can be, the rows redrawn in place
+    // when the same ones show.
+    void changed(const DataChange &change);
     void rebuild();
     void filterChanged(const QString &text);
     void statusChosen(std::optional<OrderStatus> status);

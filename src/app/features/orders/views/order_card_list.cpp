@@ -52,6 +52,11 @@ void OrderListModel::setRows(std::vector<int> rows) {
     endResetModel();
 }
 
+void OrderListModel::redrawRows(const std::vector<int> &rows) {
+    for (const int r : rows)
+        if (r >= 0 && r < int(rows_.size())) emit dataChanged(index(r), index(r));
+}
+
 int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 const Order *OrderListModel::orderAt(int row) const {

@@ -20,6 +20,9 @@ public:
     void setSource(const QList<Order> *source) { source_ = source; }
 
     void setRows(std::vector<int> rows);
+    const std::vector<int> &rows() const { return rows_; }
+    // The orders these rows show changed: the rows are drawn again.
+    void redrawRows(const std::vector<int> &rows);
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     // The order a row shows, or null when the list moved under it.

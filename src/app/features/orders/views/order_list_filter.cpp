@@ -18,18 +18,31 @@ QString orderSortLabel(OrderSort sort) {
     return {};
 }
 
-OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
-    const int n = int(orders.size());
-    names_.reserve(n);
-    phones_.reserve(n);
-    status_.reserve(n);
+void OrderListIndex::keys(const Order &o, size_t at) {
     // The unit separator cannot be typed into the search box, so no match spans both.
     const QChar separator(0x1F);
-    for (const Order &o : orders) {
-        names_.push_back(o.customer->name.toLower() + separator + o.id.toLower());
-        phones_.push_back(o.customer->phone.toLower());
-        status_.push_back(o.status);
-    }
+    names_[at] = o.customer->name.toLower() + separator + o.id.toLower();
+    phones_[at] = o.customer->phone.toLower();
+    status_[at] = o.status;
+}
+
+bool OrderListIndex::mend(const QList<Order> &orders, qsizetype added, const std::vector<qsizetype> &changed) {
+    if (!byAmount_.empty() || added < 0 || qsizetype(status_.size()) + added != orders.size()) return false;
+    names_.insert(names_.begin(), size_t(added), QString());
+    phones_.insert(phones_.begin(), size_t(added), QString());
+    status_.insert(status_.begin(), size_t(added), OrderStatus::Pending);
+    for (qsizetype i = 0; i < added; ++i) keys(orders.at(i), size_t(i));
+    for (const qsizetype i : changed)
+        if (i >= 0 && i < orders.size()) keys(orders.at(i), size_t(i));
+    return true;
+}
+
+OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
+    const size_t n = size_t(orders.size());
+    names_.resize(n);
+    phones_.resize(n);
+    status_.resize(n);
+    for (size_t i = 0; i < n; ++i) keys(orders.at(qsizetype(i)), i);
     if (!sorts) return;
     byAmount_.resize(n);
     std::iota(byAmount_.begin(), byAmount_.end(), 0);
@@ -42,17 +55,28 @@ OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
     });
 }
 
+namespace {
+bool passes(const QStringMatcher &matcher, const OrderQuery &query, OrderStatus status, const QString &name,
+            const QString &phone) {
+    if (query.status && status != *query.status) return false;
+    if (matcher.pattern().isEmpty()) return true;
+    return matcher.indexIn(name) >= 0 || (query.searchPhone && matcher.indexIn(phone) >= 0);
+}
+} // namespace
+
+bool OrderListIndex::matches(int i, const OrderQuery &query) const {
+    if (i < 0 || i >= size()) return false;
+    const QStringMatcher matcher(query.search.trimmed().toLower());
+    return passes(matcher, query, status_[size_t(i)], names_[size_t(i)], phones_[size_t(i)]);
+}
+
 std::vector<int> OrderListIndex::select(const OrderQuery &query) const {
-    const QString q = query.search.trimmed().toLower();
     // One matcher per query: its skip table is built once, not once per order.
-    const QStringMatcher matcher(q);
-    auto found = [&](const QString &text) { return matcher.indexIn(text) >= 0; };
+    const QStringMatcher matcher(query.search.trimmed().toLower());
     std::vector<int> out;
     out.reserve(status_.size());
     auto consider = [&](int i) {
-        if (query.status && status_[i] != *query.status) return;
-        if (!q.isEmpty() && !found(names_[i]) && !(query.searchPhone && found(phones_[i]))) return;
-        out.push_back(i);
+        if (passes(matcher, query, status_[i], names_[i], phones_[i])) out.push_back(i);
     };
     switch (byAmount_.empty() ? OrderSort::newest : query.sort) {
     case OrderSort::newest:

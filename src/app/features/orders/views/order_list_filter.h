@@ -33,11 +33,21 @@ public:
     // Without sorts every query keeps the list's order.
     explicit OrderListIndex(const QList<Order> &orders, bool sorts = true);
 
+    // Mends an index built without sorts after the list changed: `added` orders came at
+    // its head, and the orders at `changed` (positions in the list now) were edited.
+    // False when it cannot (sorts, or a list that shrank): build it again.
+    bool mend(const QList<Order> &orders, qsizetype added, const std::vector<qsizetype> &changed);
+
+    // Whether the order at a position passes the query's status and search.
+    bool matches(int position, const OrderQuery &query) const;
+
     // Positions in the list, in the query's order.
     std::vector<int> select(const OrderQuery &query) const;
     int size() const { return int(status_.size()); }
 
 private:
+    void keys(const Order &order, size_t at);
+
     std::vector<QString> names_;   // lower-cased name, id
     std::vector<QString> phones_;  // lower-cased phone
     std::vector<OrderStatus> status_;

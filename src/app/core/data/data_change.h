@@ -1,0 +1,46 @@
+#pragma once
+
+#include "features/orders/models/order.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+namespace corvela {
+
+// The records of one repository that changed, by identifier; `all` when the whole list
+// was replaced (a reload) or the change names no record.
+struct KeyedChange {
+    bool all = false;
+    QList<QString> keys; // in the order they first changed, each once
+
+    bool any() const { return all || !keys.isEmpty(); }
+    void add(const QString &key);
+};
+
+// One order as it stands after the changes of a burst; no order: it is gone.
+struct OrderChange {
+    QString id;
+    std::optional<Order> order;
+};
+
+// What a burst of writes changed, delivered once per event-loop turn.
+struct DataChange {
+    bool ordersReloaded = false;
+    QList<OrderChange> orders; // empty when ordersReloaded
+    KeyedChange customers;
+    KeyedChange branches;
+    KeyedChange staff;
+    // Anything else that raised the revision (the shop profile, settings, the session).
+    bool other = false;
+    int revision = 0;
+
+    bool anyOrders() const { return ordersReloaded || !orders.isEmpty(); }
+    bool empty() const { return !anyOrders() && !customers.any() && !branches.any() && !staff.any() && !other; }
+};
+
+} // namespace corvela
+
+Q_DECLARE_METATYPE(corvela::DataChange)
