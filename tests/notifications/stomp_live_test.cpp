@@ -179,6 +179,8 @@ TEST_F(StompLiveTest, AServerThatNeverAnswersConnectIsLeftAfterTheTimeOut) {
     for (const auto &session : broker().sessions()) unanswered += !session->connected && !session->frames.isEmpty();
     EXPECT_EQ(unanswered, 2);
     EXPECT_TRUE(waitUntil([&] { return broker().openSessions() == 1; })) << "the silent sockets are let go";
+    // The catch-up may come before the broker has read the subscription.
+    ASSERT_TRUE(waitUntil([&] { return broker().subscribers(tenant) == 1; }));
     ASSERT_EQ(broker().pushNotice(tenant, notice(QStringLiteral("N-1"))), 1);
     ASSERT_TRUE(waitUntil([&] { return got.notices.size() == 1; }));
 }

@@ -30,6 +30,19 @@ using namespace std::chrono_literals;
 
 class DashTest : public RefreshTest {
 protected:
+    // The page's figures have come and no further refresh (a late connectivity or data
+    // notice starts one) is under way: the condition holds twice, 200 ms apart. It may
+    // flip while a wait ends, so only the deadline ends the tries.
+    template <typename Pred> static bool waitSettled(Pred pred) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30000) {
+            waitUntil(pred, std::chrono::seconds(30));
+            waitUntil([] { return false; }, std::chrono::milliseconds(200));
+            if (pred()) return true;
+        }
+        return false;
+    }
     void SetUp() override {
         RefreshTest::SetUp();
         makeWindow(ShopAppearance::defaultAppearance());

@@ -99,9 +99,8 @@ protected:
     template <typename Page> Page *openPage(bool offline = false) {
         const int before = analyticsFetches();
         auto *page = show(new Page(window_.get(), analyticsOptions(offline)));
-        waitUntil([&] {
-            return !page->controller()->loading() && (offline || analyticsFetches() > before);
-        });
+        EXPECT_TRUE(
+            waitSettled([&] { return !page->controller()->loading() && (offline || analyticsFetches() > before); }));
         return page;
     }
 
@@ -176,6 +175,13 @@ TEST_F(DashboardTest, TilesForFixedData) {
         delete dashboard;
 
         auto *reports = openPage<desk::ReportsPage>(c.offline);
+        // A refresh that a late connectivity or data notice starts may still be under way.
+        waitUntil(
+            [&] {
+                if (!c.reports.isEmpty()) return tilesOf(reports, kReportTiles) == c.reports;
+                return findByName<QLabel>(reports, QStringLiteral("pageSubtitle"))->text() == c.reportsEmptyText;
+            },
+            std::chrono::seconds(30));
         if (!c.reports.isEmpty()) {
             EXPECT_EQ(tilesOf(reports, kReportTiles), c.reports);
         }

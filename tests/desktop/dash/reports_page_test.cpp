@@ -49,7 +49,7 @@ protected:
     ReportsPage *openReports() {
         const int before = analyticsFetches();
         auto *page = show(new ReportsPage(window_.get(), analyticsOptions()));
-        waitUntil([&] { return !page->controller()->loading() && analyticsFetches() > before; });
+        EXPECT_TRUE(waitSettled([&] { return !page->controller()->loading() && analyticsFetches() > before; }));
         return page;
     }
     static QString tile(QWidget *page, const char *name) {
@@ -225,6 +225,9 @@ TEST_F(ReportsTest, EmptyListAndFailedRefresh) {
     server.failNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/analytics"), 500, Json::object(), 1000);
     page = openReports();
     const QString failed = QStringLiteral("Could not update dashboard. Tap retry.");
+    // A refresh that a late connectivity or data notice starts ends in the same failure.
+    waitUntil([&] { return findByName<QLabel>(page, QStringLiteral("pageSubtitle"))->text() == failed; },
+              std::chrono::seconds(30));
     EXPECT_EQ(findByName<QLabel>(page, QStringLiteral("pageSubtitle"))->text(), failed);
     auto *empty = findByName<QWidget>(page, QStringLiteral("reportsEmpty"));
     ASSERT_TRUE(empty && empty->isVisible());
