@@ -195,6 +195,28 @@ TEST_F(DashboardTest, TilesForFixedData) {
     }
 }
 
+// With the application's window active, opening either page asks the server once: nothing
+// the page builds may pass for a return to the application and start a second refresh.
+TEST_F(DashboardTest, OpeningAPageAsksTheServerOnce) {
+    answerAnalytics(richAnswer());
+    // The window's first activation comes after the first page has started.
+    delete openPage<DashboardPage>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    const auto asksOnce = [&](QWidget *page, AnalyticsController *controller, int before) {
+        waitUntil([] { return false; }, 300ms); // well past the debounce
+        EXPECT_FALSE(controller->loading());
+        EXPECT_EQ(analyticsFetches(), before + 1);
+        EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        delete page;
+    };
+    int before = analyticsFetches();
+    auto *dashboard = openPage<DashboardPage>();
+    asksOnce(dashboard, dashboard->controller(), before);
+    before = analyticsFetches();
+    auto *reports = openPage<desk::ReportsPage>();
+    asksOnce(reports, reports->controller(), before);
+}
+
 // The greeting by the hour of a fixed clock, with the owner's first name only in the
 // owner's own session.
 TEST_F(DashboardTest, TitlesBySessionAndTimeOfDay) {

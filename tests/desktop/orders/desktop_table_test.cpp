@@ -290,6 +290,36 @@ TEST_F(TableFixture, LoadingEmptyAndBlankBodies) {
     EXPECT_FALSE(empty->isVisible());
 }
 
+// Making a table, with or without a parent, and giving it an empty control shows no
+// widget as a window of its own: such a window would take the activation from the
+// application's window, and screens that refresh on a return to the application would
+// ask their server again.
+TEST_F(DesktopFixture, MakingATableOpensNoWindowOfItsOwn) {
+    struct WindowShows : QObject {
+        QStringList shown;
+        bool eventFilter(QObject *o, QEvent *e) override {
+            if (e->type() == QEvent::Show)
+                if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow())
+                    shown << QString::fromLatin1(w->metaObject()->className());
+            return false;
+        }
+    } shows;
+    auto *layout = new QVBoxLayout(window_.get());
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    qApp->installEventFilter(&shows);
+    auto *loose = new DesktopTable<Row>;
+    loose->setEmpty(new EmptyState(glyphs::kInbox, "Nothing here"));
+    auto *placed = new DesktopTable<Row>(window_.get());
+    layout->addWidget(placed);
+    placed->setEmpty(new EmptyState(glyphs::kInbox, "Nothing here"));
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&shows);
+    EXPECT_EQ(shows.shown.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    delete loose;
+}
+
 // Only the shown page of the body is resized, so a table that shows no rows yet must still
 // lay its header over the whole width (the empty state and the skeleton read the same columns).
 TEST_F(TableFixture, TheHeaderSpansTheWidthWhileNoRowsAreShown) {

@@ -58,11 +58,13 @@ DesktopTableBase::DesktopTableBase(QWidget *parent) : Card(parent) {
     layout->setContentsMargins(1, 1, 1, 10);
     layout->setSpacing(0);
     layout->addWidget(header_);
+    // Placed before it gets its pages: a stack without a widget shows its first page as
+    // a window of its own, which takes the activation from the application's window.
     body_ = new QStackedLayout;
+    layout->addLayout(body_, 1);
     body_->addWidget(view_);
     body_->addWidget(skeleton_);
     body_->addWidget(blank_);
-    layout->addLayout(body_, 1);
 
     clickTimer_.setSingleShot(true);
     clickTimer_.setInterval(QApplication::doubleClickInterval());
