@@ -2,6 +2,7 @@
 
 #include "core/async/forgotten_tasks.h"
 #include "core/clock.h"
+#include "core/data/app_data.h"
 #include "core/files/file_delivery.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
@@ -16,6 +17,7 @@
 #include "desktop/shell/nav_pane.h"
 #include "desktop/controls/nav_item.h"
 #include "features/auth/data/auth_state.h"
+#include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/models/order.h"
 #include "features/staff/models/attendance_settings.h"
 #include "features/staff/models/staff_member.h"
@@ -285,6 +287,8 @@ void AcceptTest::addCustomer(const QString &name, const QString &phone) {
     ASSERT_EQ(focusName(), QStringLiteral("customerName"));
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+    // The page saves once the dialog's answer reaches it, a turn after the dialog has gone.
+    ASSERT_TRUE(waitUntil([&] { return AppData::customers().byPhone(phone).has_value(); }));
     reactivate();
 }
 
