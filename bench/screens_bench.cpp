@@ -120,7 +120,8 @@ QList<Order> serverOrders(int orders, int round) {
 // Each order after the check the refresher makes, then an update or an addition.
 QCoro::Task<void> serverBurst(QList<Order> fetched) {
     QSet<QString> known;
-    for (const Order &order : AppData::orders().orders()) known.insert(order.id);
+    for (const Order &order : fetched)
+        if (AppData::orders().contains(order.id)) known.insert(order.id);
     for (const Order &o : fetched) {
         auto check = AppData::canApplyRemote(QStringLiteral("orders"), o.id);
         if (!co_await check) continue;

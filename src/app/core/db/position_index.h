@@ -35,6 +35,7 @@ public:
 private:
     template <typename IdAt> void mapAfresh(qsizetype size, IdAt idAt) {
         byId_.clear();
+        byId_.reserve(size);
         shift_ = 0;
         for (qsizetype i = size - 1; i >= 0; --i) byId_.insert(idAt(i), i);
         remember(size, idAt);

@@ -33,8 +33,11 @@ QCoro::Task<void> pullOrders(std::function<ApiClient()> newClient) {
         fetched += orders;
         if (orders.size() < RemoteOrdersService::kPageSize) break;
     }
+    // Which of the fetched orders the list held as the pull began, looked up by id rather
+    // than by a set of the whole shop's ids.
     QSet<QString> known;
-    for (const Order &order : AppData::orders().orders()) known.insert(order.id);
+    for (const Order &order : fetched)
+        if (AppData::orders().contains(order.id)) known.insert(order.id);
     for (const Order &order : fetched) {
         auto check = AppData::canApplyRemote(QStringLiteral("orders"), order.id);
         const bool free = co_await check;

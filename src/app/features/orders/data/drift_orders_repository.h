@@ -44,6 +44,7 @@ public:
     QCoro::Task<void> reload() override;
     QCoro::Task<void> flush() override;
     std::optional<Order> byId(const QString &id) const override;
+    bool contains(const QString &id) const { return indexOf(id) >= 0; }
 
     void addFirst(Order order, bool enqueueSync = true) override;
     void update(Order order, bool enqueueSync = true) override;

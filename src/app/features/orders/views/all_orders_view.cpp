@@ -170,7 +170,8 @@ QCoro::Task<void> AllOrdersView::refreshFromServer(QPointer<AllOrdersView> self)
         const QList<Order> page = co_await remote.list();
         if (self && AppData::isCurrent(started)) {
             QSet<QString> known;
-            for (const Order &o : appdata::orders()) known.insert(o.id);
+            for (const Order &o : page)
+                if (AppData::orders().contains(o.id)) known.insert(o.id);
             for (const Order &order : page) {
                 const bool may = co_await AppData::canApplyRemote(kOrdersDomain, order.id);
                 // A sign-out or another shop's sign-in meanwhile: this answer is not theirs.
