@@ -418,6 +418,9 @@ QCoro::Task<bool> AppData::canApplyRemote(QString domain, QString publicId) {
 }
 
 QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QString> except) {
+    // Sees every payment queued before the call, even one whose write still waits its turn.
+    auto queued = need(state().queue).submitted();
+    co_await queued;
     auto sum = [orderId, except](DbConnection &c) { return queries::queuedPaymentTotal(c, orderId, except); };
     auto read = db().read(std::move(sum));
     co_return co_await read;
