@@ -135,6 +135,42 @@ TEST_F(WriteQueueTest, WhoLearnsOfAFailure) {
     }
 }
 
+TEST_F(WriteQueueTest, AGuardedActionRunsOnlyAfterCleanWrites) {
+    struct Case {
+        const char *what;
+        std::function<void()> before; // the write queued first (nullptr: it succeeds)
+        bool flushBetween;            // a flush takes the failure before the guarded action is queued
+        std::function<void()> own;    // the guarded action's own failure
+        QString result;
+        bool ran;
+    };
+    const QString ok = QStringLiteral("ok");
+    const auto stateError = [] { throw StateError(QStringLiteral("A")); };
+    const std::vector<Case> cases = {
+        {"clean writes", nullptr, false, nullptr, ok, true},
+        {"a failed write stops it and is reported as a flush would", stateError, false, nullptr,
+         QStringLiteral("A"), false},
+        {"an argument error is the caller's alone", [] { throw ArgumentError(QStringLiteral("bad")); }, false,
+         nullptr, ok, true},
+        {"a failure a flush already took", stateError, true, nullptr, ok, true},
+        {"its own failure", nullptr, false, [] { throw StateError(QStringLiteral("own")); }, QStringLiteral("own"),
+         false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DbWriteQueue queue(*db_);
+        const QString guarded = QStringLiteral("TR-G%1").arg(n);
+        // Not awaited before the guarded action is queued: both go to the worker at once.
+        auto first = queue.run(writeOrder(QStringLiteral("TR-F%1").arg(n++), c.before));
+        if (c.flushBetween) EXPECT_EQ(outcome(queue.flush()), QStringLiteral("A"));
+        EXPECT_EQ(outcome(queue.runIfClean(writeOrder(guarded, c.own))), c.result);
+        EXPECT_EQ(orderIds().contains(guarded), c.ran);
+        EXPECT_EQ(outcome(queue.flush()), ok); // reported once only
+        EXPECT_TRUE(first.isReady());
+    }
+}
+
 TEST_F(WriteQueueTest, FlushOnANewQueueCompletesAtOnce) {
     auto flush = queue_->flush();
     EXPECT_TRUE(flush.isReady());

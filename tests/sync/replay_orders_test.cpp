@@ -110,4 +110,52 @@ TEST_F(ReplayOrdersTest, EveryWriteCarriesItsOperationIdAsIdempotencyKey) {
     EXPECT_TRUE(serverRecord(shop().orders, QStringLiteral("TR-6")).is_null());
 }
 
+// The answer's write fails on the disk: the row stays and is sent again under the same
+// key, and the server applies it once.
+TEST_F(ReplayOrdersTest, AnAnswerThatCannotBeStoredKeepsItsRowForTheNextDrain) {
+    struct Case {
+        const char *what;
+        std::function<void()> queue;
+        double paid;
+    };
+    const std::vector<Case> cases = {
+        {"create", [] { AppData::recordNewOrder(order(QStringLiteral("TR-7"), 50)); }, 0},
+        {"payment",
+         [] {
+             AppData::recordNewOrder(order(QStringLiteral("TR-7"), 50));
+             drain();
+             AppData::orders().recordPayment(QStringLiteral("TR-7"), 20);
+         },
+         20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        closeClient();
+        openClient();
+        c.queue();
+        flush();
+        std::optional<OpLogEntry> sent;
+        for (const OpLogEntry &row : ops())
+            if (row.domain == QLatin1String("orders")) sent = row;
+        ASSERT_TRUE(sent);
+        runTask(AppData::db().read([](DbConnection &db) {
+            db.exec(QStringLiteral("CREATE TEMP TRIGGER no_order_update BEFORE UPDATE ON orders "
+                                   "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+        }));
+        drain();
+        ASSERT_TRUE(OpLogSync::lastError());
+        EXPECT_TRUE(OpLogSync::lastError()->startsWith(QStringLiteral("Sync paused: "))) << OpLogSync::lastError()->toStdString();
+        EXPECT_TRUE(op(sent->opId)) << "the row goes only once the answer is stored";
+
+        runTask(AppData::db().read([](DbConnection &db) { db.exec(QStringLiteral("DROP TRIGGER no_order_update")); }));
+        drain();
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(requestsWithKey(sent->opId), 2);
+        const Json stored = serverRecord(shop().orders, QStringLiteral("TR-7"));
+        ASSERT_TRUE(stored.is_object());
+        EXPECT_DOUBLE_EQ(stored["amountPaid"].get<double>(), c.paid);
+        EXPECT_DOUBLE_EQ(AppData::orders().byId(QStringLiteral("TR-7"))->amountPaid, c.paid);
+    }
+}
+
 } // namespace

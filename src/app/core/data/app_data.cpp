@@ -354,8 +354,28 @@ QCoro::Task<void> AppData::flush() {
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    // Show again exactly what the database holds; the write's own failure is what the
-    // caller needs to hear about, not the reload's.
+    auto reloaded = reloadAfterFailure();
+    co_await reloaded;
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppData::flushThen(std::function<void(DbConnection &)> action) {
+    std::exception_ptr failure;
+    try {
+        auto write = need(state().queue).runIfClean(std::move(action));
+        co_await write;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    auto reloaded = reloadAfterFailure();
+    co_await reloaded;
+    std::rethrow_exception(failure);
+}
+
+// Shows again exactly what the database holds after a failed write; the write's own
+// failure is what the caller needs to hear about, not the reload's.
+QCoro::Task<void> AppData::reloadAfterFailure() {
     try {
         auto caches = reloadCaches(false);
         co_await caches;
@@ -367,7 +387,6 @@ QCoro::Task<void> AppData::flush() {
         qCWarning(lcAppData).noquote() << "Reloading after a failed write failed:"
                                        << errorText(std::current_exception());
     }
-    std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> AppData::reloadCaches(bool repairPlaceholders) {
@@ -399,6 +418,9 @@ QCoro::Task<bool> AppData::canApplyRemote(QString domain, QString publicId) {
 }
 
 QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QString> except) {
+    // Sees every payment queued before the call, even one whose write still waits its turn.
+    auto queued = need(state().queue).submitted();
+    co_await queued;
     auto sum = [orderId, except](DbConnection &c) { return queries::queuedPaymentTotal(c, orderId, except); };
     auto read = db().read(std::move(sum));
     co_return co_await read;

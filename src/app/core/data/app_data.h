@@ -18,6 +18,8 @@
 
 namespace corvela {
 
+class DbConnection;
+
 class AppDatabase;
 class AppDataNotifier;
 class AppearanceRepository;
@@ -95,6 +97,9 @@ public:
     static QCoro::Task<void> init();
     // Waits for every queued write; after a failed one, reloads the caches and rethrows.
     static QCoro::Task<void> flush();
+    // Like flush, but in the same trip the action runs in its own transaction after every
+    // queued write, and only when none of them failed.
+    static QCoro::Task<void> flushThen(std::function<void(DbConnection &)> action);
     static QCoro::Task<void> reloadCaches(bool repairPlaceholders = true);
     // Whether server data for that record may be written now (no queued operation touches it).
     static QCoro::Task<bool> canApplyRemote(QString domain, QString publicId);
@@ -125,6 +130,7 @@ private:
     static int bump();
     static void dropRepositories();
     static QCoro::Task<void> closeDatabase();
+    static QCoro::Task<void> reloadAfterFailure();
 };
 
 // The live lists, as screens read them.

@@ -3,6 +3,7 @@
 #include "core/db/app_database.h"
 #include "core/errors.h"
 
+#include <atomic>
 #include <optional>
 
 namespace corvela {
@@ -24,6 +25,11 @@ struct DbWriteQueue::Tail {
     quint64 queued = 0;
     quint64 finished = 0;
     std::exception_ptr kept;
+    // Failures that count for flush: counted on the worker as they happen, seen here as
+    // their actions finish, and taken by the flush that rethrows them.
+    std::shared_ptr<std::atomic<quint64>> workerFailures = std::make_shared<std::atomic<quint64>>(0);
+    quint64 failuresSeen = 0;
+    quint64 failuresTaken = 0;
     struct Waiter {
         quint64 target;
         std::coroutine_handle<> handle;
@@ -41,7 +47,10 @@ struct DbWriteQueue::Tail {
     std::vector<std::coroutine_handle<>> submitWaiters;
 
     void onFinished(std::exception_ptr error) {
-        if (error && !isArgumentError(error)) kept = error;
+        if (error && !isArgumentError(error)) {
+            kept = error;
+            ++failuresSeen;
+        }
         ++finished;
         std::vector<std::coroutine_handle<>> ready;
         for (auto it = waiters.begin(); it != waiters.end();) {
@@ -53,6 +62,11 @@ struct DbWriteQueue::Tail {
             }
         }
         for (auto h : ready) h.resume();
+    }
+
+    std::exception_ptr takeKept() {
+        failuresTaken = failuresSeen;
+        return std::exchange(kept, nullptr);
     }
 
     std::shared_ptr<detail::CallState<void>> newState(const std::shared_ptr<Tail> &self) {
@@ -69,7 +83,15 @@ struct DbWriteQueue::Tail {
             state->complete();
             return;
         }
-        database->submit(std::move(action), true, [state](std::exception_ptr error) {
+        auto counted = [failures = workerFailures, action = std::move(action)](DbConnection &c) {
+            try {
+                action(c);
+            } catch (...) {
+                if (!isArgumentError(std::current_exception())) ++*failures;
+                throw;
+            }
+        };
+        database->submit(std::move(counted), true, [state](std::exception_ptr error) {
             state->error = std::move(error);
             state->complete();
         });
@@ -150,7 +172,25 @@ QCoro::Task<void> DbWriteQueue::flush() {
     auto tail = tail_;
     FlushAwaiter waitForTail{tail, tail->queued};
     co_await waitForTail;
-    if (auto kept = std::exchange(tail->kept, nullptr)) std::rethrow_exception(kept);
+    if (auto kept = tail->takeKept()) std::rethrow_exception(kept);
+}
+
+QCoro::Task<void> DbWriteQueue::runIfClean(Action action) {
+    auto tail = tail_;
+    const quint64 since = tail->failuresTaken;
+    auto guarded = [failures = tail->workerFailures, since, action = std::move(action)](DbConnection &c) {
+        if (failures->load() == since) action(c);
+    };
+    std::exception_ptr failure;
+    try {
+        auto write = run(std::move(guarded));
+        co_await write;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The action's own failure was kept as well: it is reported once.
+    if (auto kept = tail->takeKept(); kept && !failure) failure = kept;
+    if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> DbWriteQueue::submitted() {

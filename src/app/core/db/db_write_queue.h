@@ -37,6 +37,10 @@ public:
     // Completes when every action queued before it has finished; fails once with the
     // kept failure, if there is one.
     QCoro::Task<void> flush();
+    // Like run, but the action runs only when no action queued before it failed since a
+    // flush last took the kept failure; otherwise it is skipped and the task fails with
+    // that failure, taken as flush would. Spares the separate wait for a flush.
+    QCoro::Task<void> runIfClean(Action action);
     // Completes when every action queued before it has reached the worker, so that a
     // read sent next sees all of them.
     QCoro::Task<void> submitted();

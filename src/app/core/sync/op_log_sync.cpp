@@ -471,11 +471,12 @@ QCoro::Task<void> OpLogSync::drain() {
                 continue;
             }
 
-            auto stored = AppData::flush();
+            // The answer's writes and the removal of the row share one trip to the
+            // database; the row goes only when every write before it was stored.
+            auto remove = [opId = row->opId](DbConnection &c) { queries::deleteOp(c, opId); };
+            auto stored = RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); });
             co_await stored;
             if (!sameDatabase(generation)) break;
-            auto removed = RelaxedDurability::call([&] { return db->deleteOp(row->opId); });
-            co_await removed;
             if (row->domain == QLatin1String("staff")) {
                 // Only staff operations keep a temporary PIN beside them.
                 auto pin = AuthTokenStore(tokens).deletePendingPin(row->opId);

@@ -98,8 +98,9 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     // The re-keying write is the server's word and can be given again.
     auto adopt = RelaxedDurability::call(
         [&] { return AppData::adoptOrderCustomer(local->customer->id, server.customer, entry.opId); });
-    co_await adopt;
+    // Read in the same trip: the re-keying never touches a payment.
     auto pending = AppData::pendingPayments(id, entry.opId);
+    co_await adopt;
     const double other = co_await pending;
     if (!context->current()) co_return;
     Order updated = AppData::orders().byId(id).value_or(*local);
@@ -118,10 +119,12 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     const bool unchanged = before && jsonText(before->toJson()) == entry.payloadJson;
     auto adopt = RelaxedDurability::call(
         [&] { return AppData::adoptOrderCustomer(order.customer->id, server.customer, entry.opId); });
+    // Read in the same trip: the re-keying never touches a payment.
+    std::optional<QCoro::Task<double>> pending;
+    if (unchanged) pending.emplace(AppData::pendingPayments(order.id));
     co_await adopt;
-    if (!unchanged) co_return;
-    auto pending = AppData::pendingPayments(order.id);
-    const double paid = co_await pending;
+    if (!pending) co_return;
+    const double paid = co_await *pending;
     if (!context->current()) co_return;
     // Checked after the last await: a change made meanwhile wins over the answer. The
     // adoption may have re-keyed the customer, which is no change of the user's.
