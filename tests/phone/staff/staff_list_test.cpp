@@ -156,10 +156,15 @@ TEST_P(StaffListTest, TheOwnerHiresFromTheGridAndAStaffSessionOnlyOpensProfiles)
     ASSERT_NE(view->addButton(), nullptr);
     EXPECT_TRUE(view->addButton()->isVisible());
     EXPECT_TRUE(hireCardShown(view));
-    auto pills = view->findChildren<StaffStatusPill *>();
-    ASSERT_FALSE(pills.isEmpty());
+    // A pill of a card being replaced may still await its deletion: look at those shown.
+    QList<StaffStatusPill *> pills;
+    ASSERT_TRUE(waitUntil([&] {
+        pills.clear();
+        for (StaffStatusPill *pill : view->findChildren<StaffStatusPill *>())
+            if (pill->isVisible()) pills << pill;
+        return !pills.isEmpty() && pills.first()->dot()->animating();
+    }));
     EXPECT_EQ(pills.first()->label(), QStringLiteral("On Shift"));
-    EXPECT_TRUE(pills.first()->dot()->animating());
     ASSERT_TRUE(grab(QStringLiteral("staff-list")));
 
     click(view->findChildren<HireStaffCard *>().first());
