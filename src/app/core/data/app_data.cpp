@@ -328,42 +328,42 @@ QCoro::Task<void> AppData::loadRepositories() {
 // --- Flushing and reloading ------------------------------------------------------
 
 QCoro::Task<void> AppData::flush() {
+    if (!state().queue) co_return;
+    auto flushing = reloadingOnFailure(flushEvery());
+    co_await flushing;
+}
+
+QCoro::Task<void> AppData::flushEvery() {
     State &s = state();
-    if (!s.queue) co_return;
-    std::exception_ptr failure;
-    try {
-        // One queue serves them all: the first flush waits for every write and takes
-        // the kept failure; the rest find nothing left.
-        auto orders = need(s.orders).flush();
-        co_await orders;
-        auto customers = need(s.queue).flush();
-        co_await customers;
-        auto branches = need(s.branches).flush();
-        co_await branches;
-        auto staff = need(s.staff).flush();
-        co_await staff;
-        auto shop = need(s.shop).flush();
-        co_await shop;
-        auto notifications = need(s.queue).flush();
-        co_await notifications;
-        auto settings = need(s.attendanceSettings).flush();
-        co_await settings;
-        auto appearance = need(s.appearance).flush();
-        co_await appearance;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-    auto reloaded = reloadAfterFailure();
-    co_await reloaded;
-    std::rethrow_exception(failure);
+    // One queue serves them all: the first flush waits for every write and takes
+    // the kept failure; the rest find nothing left.
+    auto orders = need(s.orders).flush();
+    co_await orders;
+    auto customers = need(s.queue).flush();
+    co_await customers;
+    auto branches = need(s.branches).flush();
+    co_await branches;
+    auto staff = need(s.staff).flush();
+    co_await staff;
+    auto shop = need(s.shop).flush();
+    co_await shop;
+    auto notifications = need(s.queue).flush();
+    co_await notifications;
+    auto settings = need(s.attendanceSettings).flush();
+    co_await settings;
+    auto appearance = need(s.appearance).flush();
+    co_await appearance;
 }
 
 QCoro::Task<void> AppData::flushThen(std::function<void(DbConnection &)> action) {
+    auto write = reloadingOnFailure(need(state().queue).runIfClean(std::move(action)));
+    co_await write;
+}
+
+QCoro::Task<void> AppData::reloadingOnFailure(QCoro::Task<void> work) {
     std::exception_ptr failure;
     try {
-        auto write = need(state().queue).runIfClean(std::move(action));
-        co_await write;
+        co_await work;
     } catch (...) {
         failure = std::current_exception();
     }

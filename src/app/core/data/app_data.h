@@ -130,6 +130,9 @@ private:
     static int bump();
     static void dropRepositories();
     static QCoro::Task<void> closeDatabase();
+    static QCoro::Task<void> flushEvery();
+    // Awaits the work; when it fails, reloads what the database holds and rethrows.
+    static QCoro::Task<void> reloadingOnFailure(QCoro::Task<void> work);
     static QCoro::Task<void> reloadAfterFailure();
 };
 
