@@ -109,6 +109,30 @@ TEST_F(FailedOpsTest, AnUnreadableRowFailsAloneAndCanBeRetriedOrDiscarded) {
     }
 }
 
+// The answer to an order meets a queued row of its customer that cannot be read while
+// it re-keys the customer: that order's row fails, its writes are undone, the queue goes on.
+TEST_F(FailedOpsTest, AnAnswerThatCannotBeTakenInFailsItsOwnRowAndTheQueueGoesOn) {
+    AppData::recordNewOrder(order(QStringLiteral("TR-A"), 20, QStringLiteral("CUS-X")));
+    flush();
+    QString orderRow;
+    for (const OpLogEntry &row : ops())
+        if (row.domain == QLatin1String("orders")) orderRow = row.opId;
+    queueRawText(QStringLiteral("OP-BAD"), QStringLiteral("customers"), QStringLiteral("CUS-X"),
+                 QStringLiteral("update"), QStringLiteral("{\"id\":\"CUS-X\","));
+    AppData::branches().add(Branch{QStringLiteral("BR-AFTER"), QStringLiteral("Osu")});
+    flush();
+    const Order before = *AppData::orders().byId(QStringLiteral("TR-A"));
+
+    drain();
+    ASSERT_TRUE(op(orderRow));
+    EXPECT_EQ(op(orderRow)->state, QStringLiteral("failed"));
+    EXPECT_TRUE(op(orderRow)->lastError && !op(orderRow)->lastError->isEmpty());
+    EXPECT_FALSE(serverRecord(shop().branches, QStringLiteral("BR-AFTER")).is_null()) << "not a pause";
+    ASSERT_TRUE(OpLogSync::lastError());
+    EXPECT_FALSE(OpLogSync::lastError()->startsWith(QStringLiteral("Sync paused")));
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-A"))->toJson(), before.toJson());
+}
+
 TEST_F(FailedOpsTest, RetryAndDiscardOfAnIdentifierThatIsNotFailedChangeNothing) {
     twoOrdersWithUpdates();
     runTask(OpLogSync::retryFailed(QStringLiteral("OP-MISSING")));

@@ -429,10 +429,23 @@ QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QStr
 // --- Work across repositories ------------------------------------------------------
 
 QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId) {
+    Adoption adoption = orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId));
+    if (!adoption.work) co_return;
+    auto write = need(state().queue).run(std::move(adoption.work));
+    co_await write;
+    adoption.finish();
+}
+
+AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId) {
     const bool staffBound = cacheUser().has_value();
-    auto adopt = customers().adoptOrderCustomer(localId, serverCustomer, opId, staffBound);
-    const std::optional<Customer> stored = co_await adopt;
-    if (stored && hasDatabase()) orders().showCustomer(localId, *stored);
+    DriftCustomersRepository::Adoption inner =
+        customers().orderCustomerAdoption(localId, std::move(serverCustomer), std::move(opId), staffBound);
+    if (!inner.work) return {};
+    auto finish = [localId, customerFinish = std::move(inner.finish)] {
+        const std::optional<Customer> stored = customerFinish();
+        if (stored && hasDatabase()) orders().showCustomer(localId, *stored);
+    };
+    return {std::move(inner.work), std::move(finish)};
 }
 
 void AppData::recordNewOrder(Order order) {

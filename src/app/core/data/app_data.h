@@ -105,6 +105,13 @@ public:
     static QCoro::Task<bool> canApplyRemote(QString domain, QString publicId);
     static QCoro::Task<double> pendingPayments(QString orderId, std::optional<QString> except = std::nullopt);
     static QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId);
+    // The same for a trip the caller makes: `work` on the worker within it (empty:
+    // nothing to do), then `finish` here, which also shows the customer in the orders.
+    struct Adoption {
+        std::function<void(DbConnection &)> work;
+        std::function<void()> finish;
+    };
+    static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId);
     // Returns at once; every write is queued.
     static void recordNewOrder(Order order);
     // Gives queued attendance without a staff member to that member; returns how many.

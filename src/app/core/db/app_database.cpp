@@ -28,6 +28,9 @@ struct AppDatabase::WorkerSide {
     bool opened = false;
     bool closed = false;
     std::optional<qint64> lastCount;
+    // The connection's synchronous setting is switched only when a job asks for the
+    // other one: a drain's many relaxed jobs in a row pay for it once.
+    bool relaxedNow = false;
 
     DbConnection &open() {
         if (closed) throw StateError(QStringLiteral("The database is closed."));
@@ -142,12 +145,21 @@ void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bo
     auto run = [side, self, job = std::move(job), state, inTransaction, relaxed]() mutable {
         DbConnection *c = nullptr;
         const bool firstOpen = !side->opened;
-        bool relaxing = false;
         try {
             c = &side->open();
-            if (relaxed) {
-                c->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-                relaxing = true;
+            if (relaxed != side->relaxedNow) {
+                try {
+                    c->exec(relaxed ? QStringLiteral("PRAGMA synchronous = NORMAL")
+                                    : QStringLiteral("PRAGMA synchronous = FULL"));
+                } catch (...) {
+                    // A durable write must not run relaxed unnoticed: fail loudly.
+                    if (!relaxed) {
+                        c = nullptr;
+                        side->shut();
+                    }
+                    throw;
+                }
+                side->relaxedNow = relaxed;
             }
             if (inTransaction) c->begin();
             job(*c);
@@ -155,14 +167,6 @@ void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bo
         } catch (...) {
             state->error = std::current_exception();
             if (c && inTransaction) c->rollback();
-        }
-        if (relaxing) {
-            try {
-                c->exec(QStringLiteral("PRAGMA synchronous = FULL"));
-            } catch (...) {
-                // Every later write would lose its durability unnoticed: fail loudly.
-                side->shut();
-            }
         }
         std::optional<qint64> count;
         if (c && firstOpen) count = side->lastCount;

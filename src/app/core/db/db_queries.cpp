@@ -151,6 +151,11 @@ std::vector<OrderItemRow> itemsForOrder(DbConnection &db, const QString &orderUu
         QStringLiteral("SELECT * FROM \"order_items\" WHERE \"order_uuid\" = ? AND \"deleted\" = 0"), {orderUuid});
 }
 
+std::vector<OrderItemRow> everyItemOfOrder(DbConnection &db, const QString &orderUuid) {
+    return db.selectRows<OrderItemRow>(
+        QStringLiteral("SELECT * FROM \"order_items\" WHERE \"order_uuid\" = ? ORDER BY rowid ASC"), {orderUuid});
+}
+
 QHash<QString, CustomerRow> customersByUuid(DbConnection &db) {
     QHash<QString, CustomerRow> out;
     db.forEachRow<CustomerRow>(QStringLiteral("SELECT * FROM \"customers\""), {}, [&](CustomerRow &&row) {

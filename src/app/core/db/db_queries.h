@@ -51,6 +51,8 @@ void forEachLiveItem(DbConnection &db, const std::function<void(OrderItemRow &&)
 std::optional<OrderRow> orderByPublicId(DbConnection &db, const QString &publicId);
 ItemRowsByOrder liveItemsByOrder(DbConnection &db);
 std::vector<OrderItemRow> itemsForOrder(DbConnection &db, const QString &orderUuid);
+// Deleted ones too, in the order they were written.
+std::vector<OrderItemRow> everyItemOfOrder(DbConnection &db, const QString &orderUuid);
 QHash<QString, CustomerRow> customersByUuid(DbConnection &db);
 std::vector<CustomerRow> allCustomers(DbConnection &db);
 std::optional<CustomerRow> customerByPublicId(DbConnection &db, const QString &publicId);

@@ -148,22 +148,46 @@ OpLogCompanion attemptAt(const OpLogEntry &row, const QDateTime &now) {
     return attempt;
 }
 
+// The read of a row and the count of its attempt, in whatever trip takes them.
+Claim claimRow(DbConnection &c, const QString &opId, const QSet<QString> &blocked, const QDateTime &now) {
+    Claim out;
+    out.row = queries::opById(c, opId);
+    if (!out.row || out.row->state == kFailed || blocked.contains(blockingKey(*out.row)) || dependsOnSession(*out.row))
+        return out;
+    const OpLogCompanion attempt = attemptAt(*out.row, now);
+    queries::updateOp(c, opId, attempt);
+    out.row->attempts = out.row->attempts + 1;
+    out.row->lastAttemptAt = now;
+    out.counted = true;
+    return out;
+}
+
+// Runs an answer's fold-back on the worker. One that cannot be taken in (an unreadable
+// payload it meets, say) is undone and fails its own row only, for review.
+bool foldBackTaken(DbConnection &c, const std::function<void(DbConnection &)> &foldBack, const QString &opId,
+                   std::exception_ptr &refused) {
+    c.exec(QStringLiteral("SAVEPOINT fold_back"));
+    try {
+        foldBack(c);
+    } catch (...) {
+        if (!isRejection(std::current_exception())) throw;
+        refused = std::current_exception();
+        c.exec(QStringLiteral("ROLLBACK TO fold_back"));
+        c.exec(QStringLiteral("RELEASE fold_back"));
+        OpLogCompanion outcome;
+        outcome.state = kFailed;
+        outcome.lastError = errorText(refused);
+        queries::updateOp(c, opId, outcome);
+        return false;
+    }
+    c.exec(QStringLiteral("RELEASE fold_back"));
+    return true;
+}
+
 // One trip to the database per row: the read and the count of the attempt.
 QCoro::Task<Claim> claim(AppDatabase *db, QString opId, QSet<QString> blocked) {
     const QDateTime now = Clock::now();
-    auto readAndCount = [opId, blocked, now](DbConnection &c) {
-        Claim out;
-        out.row = queries::opById(c, opId);
-        if (!out.row || out.row->state == kFailed || blocked.contains(blockingKey(*out.row)) ||
-            dependsOnSession(*out.row))
-            return out;
-        const OpLogCompanion attempt = attemptAt(*out.row, now);
-        queries::updateOp(c, opId, attempt);
-        out.row->attempts = out.row->attempts + 1;
-        out.row->lastAttemptAt = now;
-        out.counted = true;
-        return out;
-    };
+    auto readAndCount = [opId, blocked, now](DbConnection &c) { return claimRow(c, opId, blocked, now); };
     // Bookkeeping: lost to a power cut, the operation is sent again under its
     // idempotency key and the server answers it once.
     auto read = RelaxedDurability::call([&] { return db->read(std::move(readAndCount)); });
@@ -388,14 +412,21 @@ QCoro::Task<void> OpLogSync::drain() {
         context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
 
         SignInCheck signedInNow(tokens);
-        for (const OpLogEntry &listed : rows) {
+        // The next row's claim, taken in the trip that removed the row before it.
+        auto prefetched = std::make_shared<std::optional<Claim>>();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const OpLogEntry &listed = rows[i];
+            std::optional<Claim> early = std::exchange(*prefetched, std::nullopt);
             if (e.pauses > 0) break;
             auto stillSignedIn = signedInNow();
             if (!co_await stillSignedIn) break;
             // The account changed without a pause: this drain's database is gone.
             if (!sameDatabase(generation)) break;
-            auto reread = claim(db, listed.opId, blocked);
-            const Claim claimed = co_await reread;
+            if (!early) {
+                auto reread = claim(db, listed.opId, blocked);
+                early = co_await reread;
+            }
+            const Claim claimed = std::move(*early);
             const std::optional<OpLogEntry> &row = claimed.row;
             if (!row || row->state == kFailed) continue;
             const QString key = blockingKey(*row);
@@ -422,6 +453,8 @@ QCoro::Task<void> OpLogSync::drain() {
             }
 
             context->client = newClient();
+            context->foldBack = nullptr;
+            context->afterFoldBack = nullptr;
             std::optional<ApiError> apiError;
             std::exception_ptr other;
             try {
@@ -473,10 +506,23 @@ QCoro::Task<void> OpLogSync::drain() {
 
             // The answer's writes and the removal of the row share one trip to the
             // database; the row goes only when every write before it was stored.
-            auto remove = [opId = row->opId](DbConnection &c) { queries::deleteOp(c, opId); };
+            const QString nextId = i + 1 < rows.size() ? rows[i + 1].opId : QString();
+            auto refused = std::make_shared<std::exception_ptr>();
+            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId, nextId, blocked,
+                           now = Clock::now(), prefetched, refused](DbConnection &c) {
+                if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) return;
+                queries::deleteOp(c, opId);
+                if (!nextId.isEmpty()) *prefetched = claimRow(c, nextId, blocked, now);
+            };
             auto stored = RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); });
             co_await stored;
             if (!sameDatabase(generation)) break;
+            if (*refused) {
+                recordError(errorText(*refused));
+                blocked.insert(key);
+                continue;
+            }
+            if (auto after = std::exchange(context->afterFoldBack, nullptr)) after();
             if (row->domain == QLatin1String("staff")) {
                 // Only staff operations keep a temporary PIN beside them.
                 auto pin = AuthTokenStore(tokens).deletePendingPin(row->opId);

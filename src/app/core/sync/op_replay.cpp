@@ -1,6 +1,7 @@
 #include "core/sync/op_replay.h"
 
 #include "core/db/app_database.h"
+#include "core/db/db_queries.h"
 
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
@@ -84,6 +85,18 @@ QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> con
 
 namespace {
 
+// The customer an answer's order is stored with: the server's when it names one, so
+// that the row the adoption re-keyed is found; else the one listed.
+Customer customerToStore(const Order &server, const Customer &listed) {
+    return server.customer->id.isEmpty() ? listed : *server.customer;
+}
+
+// The order's fields, its customer aside, as the operation's payload was written.
+bool matchesPayload(Order order, const Order &sent, const QString &payloadJson) {
+    order.customer = sent.customer;
+    return jsonText(order.toJson()) == payloadJson;
+}
+
 QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     const QString id = recordId(entry, payload);
     const Json *amountValue = json::find(payload, "amount");
@@ -95,17 +108,31 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     if (!context->current()) co_return;
     const std::optional<Order> local = AppData::orders().byId(id);
     if (!local) co_return;
-    // The re-keying write is the server's word and can be given again.
-    auto adopt = RelaxedDurability::call(
-        [&] { return AppData::adoptOrderCustomer(local->customer->id, server.customer, entry.opId); });
-    // Read in the same trip: the re-keying never touches a payment.
-    auto pending = AppData::pendingPayments(id, entry.opId);
-    co_await adopt;
-    const double other = co_await pending;
-    if (!context->current()) co_return;
-    Order updated = AppData::orders().byId(id).value_or(*local);
-    updated.amountPaid = server.amountPaid + other;
-    RelaxedDurability::call([&] { AppData::orders().update(updated, false); });
+    // The re-keying, the payments still queued and the new total are stored in the trip
+    // that removes the row: the re-keying is the server's word and never touches a payment.
+    auto adoption = std::make_shared<AppData::Adoption>(
+        AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId));
+    auto total = std::make_shared<double>(0);
+    DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
+    Order stored = *local;
+    stored.customer = customerToStore(server, local->customer);
+    context->foldBack = [adoption, echo, stored, serverPaid = server.amountPaid, opId = entry.opId,
+                         total](DbConnection &c) mutable {
+        if (adoption->work) adoption->work(c);
+        *total = serverPaid + queries::queuedPaymentTotal(c, stored.id, opId);
+        stored.amountPaid = *total;
+        echo.store(c, stored);
+    };
+    context->afterFoldBack = [adoption, echo, local = *local, total, generation = context->generation] {
+        if (adoption->finish) adoption->finish();
+        if (!AppData::isCurrent(generation)) return;
+        Order updated = AppData::orders().byId(local.id).value_or(local);
+        const bool changedMeanwhile = !matchesPayload(updated, local, jsonText(local.toJson()));
+        updated.amountPaid = *total;
+        // A change made during the trip was queued after it: it is stored again with the total.
+        if (changedMeanwhile) RelaxedDurability::call([&] { AppData::orders().update(updated, false); });
+        else AppData::orders().showEcho(echo, updated);
+    };
 }
 
 QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
@@ -117,25 +144,34 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
 
     const std::optional<Order> before = AppData::orders().byId(order.id);
     const bool unchanged = before && jsonText(before->toJson()) == entry.payloadJson;
-    auto adopt = RelaxedDurability::call(
-        [&] { return AppData::adoptOrderCustomer(order.customer->id, server.customer, entry.opId); });
-    // Read in the same trip: the re-keying never touches a payment.
-    std::optional<QCoro::Task<double>> pending;
-    if (unchanged) pending.emplace(AppData::pendingPayments(order.id));
-    co_await adopt;
-    if (!pending) co_return;
-    const double paid = co_await *pending;
-    if (!context->current()) co_return;
-    // Checked after the last await: a change made meanwhile wins over the answer. The
-    // adoption may have re-keyed the customer, which is no change of the user's.
-    const std::optional<Order> local = AppData::orders().byId(order.id);
-    if (!local) co_return;
-    Order compared = *local;
-    compared.customer = order.customer;
-    if (jsonText(compared.toJson()) != entry.payloadJson) co_return;
-    Order merged = RemoteOrdersService::mergeEcho(*local, server, paid);
-    merged.customer = AppData::customers().byId(server.customer->id).value_or(local->customer);
-    RelaxedDurability::call([&] { AppData::orders().update(merged, false); });
+    // The re-keying, the merge with the payments still queued and its write are stored
+    // in the trip that removes the row: the re-keying never touches a payment.
+    auto adoption = std::make_shared<AppData::Adoption>(
+        AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId));
+    auto merged = std::make_shared<std::optional<Order>>();
+    DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
+    const Customer listed = before ? before->customer : order.customer;
+    context->foldBack = [adoption, unchanged, before, server, merged, echo,
+                         customer = customerToStore(server, listed)](DbConnection &c) mutable {
+        if (adoption->work) adoption->work(c);
+        if (!unchanged) return;
+        const double paid = queries::queuedPaymentTotal(c, before->id, std::nullopt);
+        Order m = RemoteOrdersService::mergeEcho(*before, server, paid);
+        m.customer = customer;
+        echo.store(c, m);
+        *merged = std::move(m);
+    };
+    context->afterFoldBack = [adoption, merged, echo, order, server, payloadJson = entry.payloadJson,
+                              generation = context->generation] {
+        if (adoption->finish) adoption->finish();
+        if (!*merged || !AppData::isCurrent(generation)) return;
+        // A change made during the trip was queued after it and wins over the answer.
+        const std::optional<Order> local = AppData::orders().byId(order.id);
+        if (!local || !matchesPayload(*local, order, payloadJson)) return;
+        Order shown = **merged;
+        shown.customer = AppData::customers().byId(server.customer->id).value_or(local->customer);
+        AppData::orders().showEcho(echo, std::move(shown));
+    };
 }
 
 } // namespace

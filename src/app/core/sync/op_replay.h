@@ -27,6 +27,10 @@ struct ReplayContext {
     // The account the drain started on; an answer for another one is dropped.
     AppData::Generation generation;
     std::function<void(const QString &)> recordError;
+    // What an answer leaves for the trip that removes its row: `foldBack` runs on the
+    // worker within it, before the removal; `afterFoldBack` here once it is stored.
+    std::function<void(DbConnection &)> foldBack;
+    std::function<void()> afterFoldBack;
 
     bool current() const { return AppData::isCurrent(generation); }
 };

@@ -316,7 +316,17 @@ std::optional<Customer> DriftCustomersRepository::byPhone(const QString &phone) 
 QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustomer(QString localId,
                                                                                   Customer serverCustomer,
                                                                                   QString opId, bool staffBound) {
-    if (localId.isEmpty() || serverCustomer.id.isEmpty()) co_return std::nullopt;
+    Adoption adoption = orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId), staffBound);
+    if (!adoption.work) co_return std::nullopt;
+    auto write = queue_.run(std::move(adoption.work));
+    co_await write;
+    co_return adoption.finish();
+}
+
+DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdoption(QString localId,
+                                                                                   Customer serverCustomer,
+                                                                                   QString opId, bool staffBound) {
+    if (localId.isEmpty() || serverCustomer.id.isEmpty()) return {};
     std::weak_ptr<Hooks> alive = hooks_;
     const QDateTime now = Clock::now();
     auto ordersSeeIt = std::make_shared<bool>(false);
@@ -428,16 +438,18 @@ QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustome
         if (rename) keys->uuidByPublicId.remove(localId);
         keys->uuidByPublicId.insert(serverId, target);
     };
-    auto write = queue_.run(std::move(rekey));
-    co_await write;
-    if (alive.expired() || !*changed || !*stored) co_return std::nullopt;
-    // The answer changes one customer: the list takes it without being read again.
-    replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
-        listRekey(localId, customer, deleted, rowUuid);
-    });
-    bump();
-    if (!*ordersSeeIt) co_return std::nullopt;
-    co_return *stored;
+    auto finish = [this, alive, localId, changed, stored, storedDeleted, storedUuid,
+                   ordersSeeIt]() -> std::optional<Customer> {
+        if (alive.expired() || !*changed || !*stored) return std::nullopt;
+        // The answer changes one customer: the list takes it without being read again.
+        replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
+            listRekey(localId, customer, deleted, rowUuid);
+        });
+        bump();
+        if (!*ordersSeeIt) return std::nullopt;
+        return *stored;
+    };
+    return {std::move(rekey), std::move(finish)};
 }
 
 void DriftCustomersRepository::listRekey(const QString &localId, const Customer &customer, bool deleted,

@@ -62,6 +62,14 @@ public:
     // customer as stored when the orders that show it must show it anew.
     QCoro::Task<std::optional<Customer>> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
                                                             bool staffBound);
+    // The same inside a trip to the database that the caller makes: `work` runs on the
+    // worker within it (empty: nothing to do), then `finish` here gives what
+    // adoptOrderCustomer gives.
+    struct Adoption {
+        std::function<void(DbConnection &)> work;
+        std::function<std::optional<Customer>()> finish;
+    };
+    Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool staffBound);
 
     // The walk-in Guest row that was sent without an identifier, found by the JSON text
     // it was sent as, takes the identifier the server gave it. True when a row was named.

@@ -133,6 +133,34 @@ struct DriftOrdersRepository::Write {
         }
     }
 
+    void storeUpdate(DbConnection &db, const Order &order, bool enqueueSync, bool customerOps) {
+        const auto uuid = orderRowUuid(db, order.id);
+        if (!uuid) return;
+        const auto customerUuid = ensureCustomerRow(db, order.customer, customerOps);
+        OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, now);
+        // A stored creator is never cleared by an edit.
+        if (order.createdBy) row.createdBy = order.createdBy;
+        row.dirty = enqueueSync;
+        static const OrdersTable orders;
+        static const OrderItemsTable items;
+        db.update(orders, row, repository_keys::kByUuid, {*uuid});
+        if (!storedItemsMatch(db, *uuid, order.items)) {
+            db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
+            insertItems(db, *uuid, order.items);
+        }
+        if (enqueueSync) logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
+    }
+
+    // A status move or a payment leaves the items as they are: rewriting them would cost
+    // every item row and its index entries for nothing.
+    static bool storedItemsMatch(DbConnection &db, const QString &orderUuid, const QList<OrderItem> &items) {
+        const std::vector<OrderItemRow> rows = queries::everyItemOfOrder(db, orderUuid);
+        if (rows.size() != size_t(items.size())) return false;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].deleted || !(OrderItemRowMapper::toModel(rows[i]) == items[qsizetype(i)])) return false;
+        return true;
+    }
+
     void keepKeys() {
         for (const QString &id : std::as_const(forgottenOrderIds)) keys->rowUuidByOrderId.remove(id);
         for (auto it = learnedOrderKeys.cbegin(); it != learnedOrderKeys.cend(); ++it)
@@ -346,24 +374,37 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
         if (keepCustomer) listed.customer = orders_[i].customer;
         orders_[i] = std::move(listed);
     });
-    queueWrite(
-        [order, enqueueSync, customerOps](DbConnection &db, Write &w) {
-            const auto uuid = w.orderRowUuid(db, order.id);
-            if (!uuid) return;
-            const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps);
-            OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, w.now);
-            // A stored creator is never cleared by an edit.
-            if (order.createdBy) row.createdBy = order.createdBy;
-            row.dirty = enqueueSync;
-            static const OrdersTable orders;
-            static const OrderItemsTable items;
-            db.update(orders, row, repository_keys::kByUuid, {*uuid});
-            db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
-            w.insertItems(db, *uuid, order.items);
-            if (enqueueSync) logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
-        },
-        QStringLiteral("Updating order %1").arg(order.id));
+    queueWrite([order, enqueueSync, customerOps](DbConnection &db,
+                                                 Write &w) { w.storeUpdate(db, order, enqueueSync, customerOps); },
+               QStringLiteral("Updating order %1").arg(order.id));
     localChange(order.id, enqueueSync);
+    bump(order.id);
+}
+
+DriftOrdersRepository::Echo DriftOrdersRepository::newEcho() const {
+    Echo echo;
+    echo.write_ = std::make_shared<Write>();
+    echo.write_->keys = keys_;
+    echo.write_->now = Clock::now();
+    return echo;
+}
+
+void DriftOrdersRepository::Echo::store(DbConnection &db, const Order &order) {
+    write_->storeUpdate(db, order, false, false);
+    write_->keepKeys();
+}
+
+void DriftOrdersRepository::showEcho(const Echo &echo, Order order) {
+    if (hooks_->onCustomerCreated)
+        for (const auto &[customer, uuid] : echo.write_->createdCustomers) hooks_->onCustomerCreated(customer, uuid);
+    if (indexOf(order.id) < 0) return;
+    replay_.apply([this, order] {
+        const qsizetype i = indexOf(order.id);
+        if (i < 0) return;
+        Order listed = order;
+        if (!listed.customer->hasIdentity()) listed.customer = orders_[i].customer;
+        orders_[i] = std::move(listed);
+    });
     bump(order.id);
 }
 

@@ -54,6 +54,21 @@ public:
     // identifier shows it as now stored, without the list being read again.
     void showCustomer(const QString &localId, const Customer &customer);
 
+    // A server's answer taken into an order inside a trip to the database that the
+    // caller makes: `store` runs on the worker within it, then showEcho lists the order
+    // here as update() would, without a write of its own.
+    struct Write;
+    class Echo {
+    public:
+        void store(DbConnection &db, const Order &order);
+
+    private:
+        friend class DriftOrdersRepository;
+        std::shared_ptr<Write> write_;
+    };
+    Echo newEcho() const;
+    void showEcho(const Echo &echo, Order order);
+
     void setOnChanged(std::function<void()> callback);
     // Once set, a change of one order reaches this instead of onChanged, with the order
     // as it now stands in the list (null: gone); reloads still reach onChanged.
@@ -84,7 +99,6 @@ private:
     QCoro::Task<QList<Order>> readAll();
     bool canEnqueue(bool enqueueSync) const;
     qsizetype indexOf(const QString &id) const;
-    struct Write;
     void queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,
                     std::function<void(bool committed, const Write &)> done = {});
     void localChange(const QString &orderId, bool enqueueSync);
