@@ -147,6 +147,8 @@ TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
         if (c.value("name", std::string()) == "Guest") serverGuests << QString::fromStdString(c.value("id", std::string()));
     ASSERT_EQ(serverGuests.size(), 1);
     EXPECT_FALSE(serverGuests[0].isEmpty()) << "the server named it";
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, serverGuests[0])
+        << "the order shows the name at once, without the list being read again";
 
     runTask(refresher().refreshAll());
     flush();

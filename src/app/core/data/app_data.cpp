@@ -438,6 +438,7 @@ QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCu
 
 AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId) {
     const bool staffBound = cacheUser().has_value();
+    const QString serverId = serverCustomer.id;
     DriftCustomersRepository::Adoption inner =
         customers().orderCustomerAdoption(localId, std::move(serverCustomer), std::move(opId), staffBound);
     if (!inner.work) return {};
@@ -445,7 +446,9 @@ AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serve
         const std::optional<Customer> stored = customerFinish();
         if (stored && hasDatabase()) orders().showCustomer(localId, *stored);
     };
-    return {std::move(inner.work), std::move(finish)};
+    // Only a new identifier or a staff session's customer rewrites or drops queued rows.
+    const bool touchesQueue = staffBound || localId != serverId;
+    return {std::move(inner.work), std::move(finish), touchesQueue};
 }
 
 void AppData::recordNewOrder(Order order) {

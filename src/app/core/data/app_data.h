@@ -110,6 +110,8 @@ public:
     struct Adoption {
         std::function<void(DbConnection &)> work;
         std::function<void()> finish;
+        // Whether the work may rewrite or remove other queued operations.
+        bool touchesQueue = false;
     };
     static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId);
     // Returns at once; every write is queued.

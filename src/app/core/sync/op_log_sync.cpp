@@ -380,6 +380,43 @@ QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> actio
 
 // --- The drain -------------------------------------------------------------------
 
+namespace {
+
+// A row's last trip to the database (its answer's fold-back and its removal) on its way.
+struct Storing {
+    QCoro::Task<void> trip;
+    std::shared_ptr<std::exception_ptr> refused;
+    std::function<void()> after;
+    QString opId;
+    QString domain;
+    QString key;
+};
+
+// Waits for the trip and finishes the row; false when the drain's database is gone.
+QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore tokens,
+                         AppData::Generation generation) {
+    co_await storing.trip;
+    if (!sameDatabase(generation)) co_return false;
+    if (*storing.refused) {
+        OpLogSync::recordError(errorText(*storing.refused));
+        blocked->insert(storing.key);
+        co_return true;
+    }
+    if (storing.after) storing.after();
+    if (storing.domain == QLatin1String("staff")) {
+        // Only staff operations keep a temporary PIN beside them.
+        auto pin = tokens.deletePendingPin(storing.opId);
+        co_await pin;
+    }
+    Engine &e = engine();
+    ++e.completedRevision;
+    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
+    e.nextRetryDelay = e.retryDelay;
+    co_return true;
+}
+
+} // namespace
+
 QCoro::Task<void> OpLogSync::drain() {
     Engine &e = engine();
     if (e.pauses > 0) co_return;
@@ -392,6 +429,10 @@ QCoro::Task<void> OpLogSync::drain() {
     bool caughtApiError = false;
 
     std::exception_ptr failure;
+    // The previous row's trip, left on its way while this row's request goes out.
+    std::optional<Storing> storing;
+    QSet<QString> blocked;
+    const AppData::Generation started = AppData::generation();
     try {
         auto flushed = AppData::flush();
         co_await flushed;
@@ -401,7 +442,6 @@ QCoro::Task<void> OpLogSync::drain() {
         auto read = db->pendingOps();
         const std::vector<OpLogEntry> rows = co_await read;
 
-        QSet<QString> blocked;
         for (const OpLogEntry &row : rows)
             if (row.state == kFailed) blocked.insert(blockingKey(row));
         if (const std::optional<QString> text = failedRowsError(rows)) recordError(*text);
@@ -455,17 +495,32 @@ QCoro::Task<void> OpLogSync::drain() {
             context->client = newClient();
             context->foldBack = nullptr;
             context->afterFoldBack = nullptr;
+            context->foldBackAlone = false;
             std::optional<ApiError> apiError;
             std::exception_ptr other;
+            std::exception_ptr settling;
+            bool settled = true;
+            // The request goes out at once; the previous row's trip ends meanwhile.
+            auto replay = sync::replayOne(*row, context);
+            if (storing) {
+                try {
+                    auto previous = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
+                    settled = co_await previous;
+                } catch (...) {
+                    settling = std::current_exception();
+                }
+            }
             try {
-                auto replay = sync::replayOne(*row, context);
                 co_await replay;
             } catch (const ApiError &error) {
                 apiError = error;
             } catch (...) {
                 other = std::current_exception();
             }
-            if (!sameDatabase(generation)) break;
+            // The request was answered before a failed trip is reported: its row stays
+            // queued and goes again under its key.
+            if (settling) std::rethrow_exception(settling);
+            if (!settled || !sameDatabase(generation)) break;
 
             if (apiError) {
                 caughtApiError = true;
@@ -507,30 +562,35 @@ QCoro::Task<void> OpLogSync::drain() {
             // The answer's writes and the removal of the row share one trip to the
             // database; the row goes only when every write before it was stored.
             const QString nextId = i + 1 < rows.size() ? rows[i + 1].opId : QString();
+            // A fold-back that leaves the other queued rows alone lets the next row be
+            // read first and sent while the trip is stored, unless it is of the same
+            // record, which a refused fold-back would hold back.
+            std::optional<QCoro::Task<Claim>> next;
+            if (context->foldBackAlone && !nextId.isEmpty()) next.emplace(claim(db, nextId, blocked));
             auto refused = std::make_shared<std::exception_ptr>();
-            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId, nextId, blocked,
-                           now = Clock::now(), prefetched, refused](DbConnection &c) {
+            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId,
+                           nextId = next ? QString() : nextId, blocked, now = Clock::now(), prefetched,
+                           refused](DbConnection &c) {
                 if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) return;
                 queries::deleteOp(c, opId);
                 if (!nextId.isEmpty()) *prefetched = claimRow(c, nextId, blocked, now);
             };
-            auto stored = RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); });
-            co_await stored;
-            if (!sameDatabase(generation)) break;
-            if (*refused) {
-                recordError(errorText(*refused));
-                blocked.insert(key);
-                continue;
+            Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
+                         std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key};
+            if (next) {
+                *prefetched = co_await *next;
+                const std::optional<OpLogEntry> &following = (*prefetched)->row;
+                if (!following || blockingKey(*following) != key) {
+                    storing.emplace(std::move(trip));
+                    continue;
+                }
             }
-            if (auto after = std::exchange(context->afterFoldBack, nullptr)) after();
-            if (row->domain == QLatin1String("staff")) {
-                // Only staff operations keep a temporary PIN beside them.
-                auto pin = AuthTokenStore(tokens).deletePendingPin(row->opId);
-                co_await pin;
-            }
-            ++e.completedRevision;
-            emit notifier()->completedRevisionChanged(e.completedRevision);
-            e.nextRetryDelay = e.retryDelay;
+            auto stored = settle(std::move(trip), &blocked, tokens, generation);
+            if (!co_await stored) break;
+        }
+        if (storing) {
+            auto last = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
+            co_await last;
         }
 
         if (!caughtApiError && e.errorEpoch == epoch && sameDatabase(generation)) {
@@ -539,6 +599,15 @@ QCoro::Task<void> OpLogSync::drain() {
         }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (storing) {
+        // A trip still on its way when the drain stopped ends before the drain does.
+        try {
+            auto last = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, started);
+            co_await last;
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
     if (failure) recordError(kPausedPrefix + errorText(failure));
 }

@@ -112,6 +112,7 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     // that removes the row: the re-keying is the server's word and never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
         AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId));
+    context->foldBackAlone = !adoption->touchesQueue;
     auto total = std::make_shared<double>(0);
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
     Order stored = *local;
@@ -148,6 +149,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     // in the trip that removes the row: the re-keying never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
         AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId));
+    context->foldBackAlone = !adoption->touchesQueue;
     auto merged = std::make_shared<std::optional<Order>>();
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
     const Customer listed = before ? before->customer : order.customer;
@@ -242,8 +244,7 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
         const bool named = co_await name;
         if (!context->current()) co_return;
         if (named) {
-            auto reload = AppData::orders().reload();
-            co_await reload;
+            AppData::orders().showNamedWalkIn(server);
             co_return;
         }
     }

@@ -31,6 +31,9 @@ struct ReplayContext {
     // worker within it, before the removal; `afterFoldBack` here once it is stored.
     std::function<void(DbConnection &)> foldBack;
     std::function<void()> afterFoldBack;
+    // The fold-back leaves every other queued row as it is: the next row may be read
+    // before it and sent while it is stored.
+    bool foldBackAlone = false;
 
     bool current() const { return AppData::isCurrent(generation); }
 };

@@ -305,6 +305,19 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
     bump();
 }
 
+void DriftOrdersRepository::showNamedWalkIn(const Customer &customer) {
+    // The orders stored against the walk-in row: no identifier and no phone share it.
+    auto sharesTheRow = [](const Order &order) {
+        return order.customer->id.isEmpty() && order.customer->phone.trimmed().isEmpty();
+    };
+    replay_.apply([this, customer, sharesTheRow] {
+        const SharedCustomer named = customer;
+        for (Order &order : orders_)
+            if (sharesTheRow(order)) order.customer = named;
+    });
+    bump();
+}
+
 void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,
                                        std::function<void(bool, const Write &)> done) {
     auto state = std::make_shared<Write>();
