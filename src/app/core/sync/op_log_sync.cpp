@@ -184,6 +184,13 @@ bool foldBackTaken(DbConnection &c, const std::function<void(DbConnection &)> &f
     return true;
 }
 
+// The next row read while this one's request is out, its attempt not yet counted.
+QCoro::Task<std::optional<OpLogEntry>> peek(AppDatabase *db, QString opId) {
+    auto read = RelaxedDurability::call(
+        [&] { return db->read([opId](DbConnection &c) { return queries::opById(c, opId); }); });
+    co_return co_await read;
+}
+
 // One trip to the database per row: the read and the count of the attempt.
 QCoro::Task<Claim> claim(AppDatabase *db, QString opId, QSet<QString> blocked) {
     const QDateTime now = Clock::now();
@@ -500,8 +507,12 @@ QCoro::Task<void> OpLogSync::drain() {
             std::exception_ptr other;
             std::exception_ptr settling;
             bool settled = true;
-            // The request goes out at once; the previous row's trip ends meanwhile.
+            // The request goes out at once; the previous row's trip ends meanwhile, and
+            // the next row is read.
             auto replay = sync::replayOne(*row, context);
+            const QString nextId = i + 1 < rows.size() ? rows[i + 1].opId : QString();
+            std::optional<QCoro::Task<std::optional<OpLogEntry>>> ahead;
+            if (!nextId.isEmpty()) ahead.emplace(peek(db, nextId));
             if (storing) {
                 try {
                     auto previous = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
@@ -561,29 +572,45 @@ QCoro::Task<void> OpLogSync::drain() {
 
             // The answer's writes and the removal of the row share one trip to the
             // database; the row goes only when every write before it was stored.
-            const QString nextId = i + 1 < rows.size() ? rows[i + 1].opId : QString();
-            // A fold-back that leaves the other queued rows alone lets the next row be
-            // read first and sent while the trip is stored, unless it is of the same
-            // record, which a refused fold-back would hold back.
-            std::optional<QCoro::Task<Claim>> next;
-            if (context->foldBackAlone && !nextId.isEmpty()) next.emplace(claim(db, nextId, blocked));
+            // A fold-back that leaves the other queued rows alone lets the next row, read
+            // while this request was out, go at once while the trip is stored; unless it
+            // is of the same record, which a refused fold-back would hold back, or needs
+            // a look at the session first.
+            const QDateTime now = Clock::now();
+            std::optional<Claim> sendingNext;
+            if (context->foldBackAlone && ahead) {
+                const std::optional<OpLogEntry> following = co_await *ahead;
+                if (!following) {
+                    sendingNext.emplace();
+                } else if (following->state != kFailed && blockingKey(*following) != key &&
+                           !blocked.contains(blockingKey(*following)) && !dependsOnSession(*following)) {
+                    sendingNext.emplace(Claim{following, true});
+                    sendingNext->row->attempts = following->attempts + 1;
+                    sendingNext->row->lastAttemptAt = now;
+                }
+            }
             auto refused = std::make_shared<std::exception_ptr>();
-            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId,
-                           nextId = next ? QString() : nextId, blocked, now = Clock::now(), prefetched,
-                           refused](DbConnection &c) {
+            const int nextAttempts = sendingNext && sendingNext->row ? sendingNext->row->attempts : 0;
+            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId, nextId, nextAttempts,
+                           claimNext = !sendingNext, blocked, now, prefetched, refused](DbConnection &c) {
                 if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) return;
                 queries::deleteOp(c, opId);
-                if (!nextId.isEmpty()) *prefetched = claimRow(c, nextId, blocked, now);
+                if (nextId.isEmpty()) return;
+                if (claimNext) {
+                    *prefetched = claimRow(c, nextId, blocked, now);
+                } else if (nextAttempts > 0) {
+                    OpLogCompanion attempt;
+                    attempt.attempts = nextAttempts;
+                    attempt.lastAttemptAt = now;
+                    queries::updateOp(c, nextId, attempt);
+                }
             };
             Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
                          std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key};
-            if (next) {
-                *prefetched = co_await *next;
-                const std::optional<OpLogEntry> &following = (*prefetched)->row;
-                if (!following || blockingKey(*following) != key) {
-                    storing.emplace(std::move(trip));
-                    continue;
-                }
+            if (sendingNext) {
+                *prefetched = std::move(*sendingNext);
+                storing.emplace(std::move(trip));
+                continue;
             }
             auto stored = settle(std::move(trip), &blocked, tokens, generation);
             if (!co_await stored) break;
