@@ -110,6 +110,7 @@ TEST_F(CustomersPageTest, SubtitleCountsFiltersAndSearch) {
     search->clear();
     typeText(search, QStringLiteral("zz"));
     AppData::customers().add(person(QStringLiteral("CUS-Z"), QStringLiteral("Zzinga"), QString(), 3), false);
+    QApplication::processEvents(); // the page follows once the turn is over
     EXPECT_EQ(search->text(), QStringLiteral("zz"));
     EXPECT_EQ(filterOf(page)->currentIndex(), 1);
     EXPECT_EQ(shownIds(table), QStringList({"CUS-Z"}));
@@ -220,8 +221,10 @@ TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {
     Customer ama = *AppData::customers().byId(QStringLiteral("CUS-A"));
     ama.address = QStringLiteral("Osu");
     AppData::customers().update(ama, false);
+    QApplication::processEvents();
     EXPECT_TRUE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
     AppData::customers().deleteCustomer(QStringLiteral("CUS-A"));
+    QApplication::processEvents();
     EXPECT_EQ(paneOf(page), nullptr);
     EXPECT_EQ(page->selectedKey(), QStringLiteral("CUS-A"));
 }
@@ -374,6 +377,7 @@ TEST_F(CustomersPageTest, AnEmptiedAddressIsClearedHereAndOnTheServer) {
     ASSERT_TRUE(answerDialog(QStringLiteral("Save")));
     ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
     EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-S"))->address, std::nullopt);
+    QApplication::processEvents();
     EXPECT_FALSE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
     flush();
     drainStored();
