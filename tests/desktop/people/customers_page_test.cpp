@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 namespace corvela::test {
 namespace {
@@ -172,6 +173,30 @@ TEST_F(CustomersPageTest, ColumnsAndSortKeys) {
         };
         for (qsizetype i = 0; i < shown.size(); ++i) EXPECT_TRUE(key(shown[i]) == key(s.ascending[i])) << s.column << " row " << i;
     }
+}
+
+// A change of one customer from elsewhere redraws that row alone: the table is not
+// made again, and the selected customer's pane stays as it is.
+TEST_F(CustomersPageTest, AChangedCustomerRedrawsOnlyItsRow) {
+    auto *page = openPage<CustomersPage>();
+    auto *table = page->table();
+    clickRow(table, QStringLiteral("CUS-C"));
+    ASSERT_TRUE(waitUntil([&] { return paneOf(page) != nullptr; }));
+    QPointer<DetailPane> pane = paneOf(page);
+    QSignalSpy resets(table->view()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(table->view()->model(), &QAbstractItemModel::dataChanged);
+    Customer kofi = *AppData::customers().byId(QStringLiteral("CUS-B"));
+    kofi.lastOrderDate = QStringLiteral("Feb 2026");
+    AppData::customers().update(kofi, false);
+    QApplication::processEvents();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(redrawn.size(), 1);
+    const int row = int(shownIds(table).indexOf(QStringLiteral("CUS-B")));
+    EXPECT_EQ(redrawn.front().at(0).value<QModelIndex>().row(), row);
+    EXPECT_EQ(redrawn.front().at(1).value<QModelIndex>().row(), row);
+    EXPECT_EQ(table->cellAt(row, 3).text, QStringLiteral("Feb 2026"));
+    EXPECT_EQ(page->selectedKey(), QStringLiteral("CUS-C"));
+    EXPECT_EQ(paneOf(page), pane.data()) << "the pane of another customer was made again";
 }
 
 TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {
