@@ -28,7 +28,7 @@ class BranchesRepositoryTest : public RepositoryTest<DriftBranchesRepository> {
 protected:
     void SetUp() override {
         RepositoryTest::SetUp();
-        repo_ = runTask(DriftBranchesRepository::load(*db_, *queue_, [this] { ++changes_; }));
+        repo_ = runTask(DriftBranchesRepository::load(*db_, *queue_, [this](const QString &) { ++changes_; }));
     }
     QStringList branchRows() {
         return rows(QStringLiteral("SELECT public_id, name, status, utilization, deleted, dirty FROM branches ORDER BY rowid"));

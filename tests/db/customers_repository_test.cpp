@@ -59,7 +59,7 @@ class CustomersRepositoryTest : public RepositoryTest<DriftCustomersRepository> 
 protected:
     DriftCustomersRepository &load(bool ownerSession = true) {
         DriftCustomersRepository::Callbacks callbacks;
-        callbacks.onChanged = [this] { ++bumps_; };
+        callbacks.onChanged = [this](const QString &) { ++bumps_; };
         callbacks.canEnqueueCustomer = [ownerSession] { return ownerSession; };
         repo_ = runTask(DriftCustomersRepository::load(*db_, *queue_, std::move(callbacks)));
         return *repo_;

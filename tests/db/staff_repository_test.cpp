@@ -74,7 +74,7 @@ protected:
     void SetUp() override {
         RepositoryTest::SetUp();
         pins_ = std::make_shared<FakePins>();
-        repo_ = runTask(DriftStaffRepository::load(*db_, *queue_, [this] { ++changes_; }, pins_));
+        repo_ = runTask(DriftStaffRepository::load(*db_, *queue_, [this](const QString &) { ++changes_; }, pins_));
     }
     QStringList staffRows() {
         return rows(QStringLiteral("SELECT public_id, name, deleted, dirty FROM staff_members ORDER BY rowid"));

@@ -5,6 +5,7 @@
 #include "core/db/state_keys.h"
 #include "core/errors.h"
 #include "features/orders/data/drift_customers_repository.h"
+#include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
@@ -102,6 +103,111 @@ TEST_F(AppDataTest, ABurstOfWritesMovesTheRevisionEachTimeAndIsToldOnceWithWhatC
     EXPECT_TRUE(told.back().ordersReloaded);
     EXPECT_TRUE(told.back().orders.isEmpty());
     QObject::disconnect(link);
+}
+
+Branch branch(const QString &id) {
+    Branch b;
+    b.id = id;
+    b.name = QStringLiteral("Osu ") + id;
+    return b;
+}
+
+StaffMember member(const QString &id) {
+    StaffMember m;
+    m.id = id;
+    m.name = QStringLiteral("Kofi ") + id;
+    return m;
+}
+
+StaffWriteOptions localOnly() {
+    StaffWriteOptions o;
+    o.enqueueSync = false;
+    return o;
+}
+
+// The records a turn's writes changed reach the screens by identifier, each once; a
+// read of the whole list or a record without an identifier stands for every record.
+TEST_F(AppDataTest, CustomerBranchAndStaffWritesAreToldByTheKeysTheyChanged) {
+    enum Domain { customers, branches, staff };
+    struct Case {
+        const char *name;
+        Domain domain;
+        std::function<void()> writes;
+        bool all;
+        QStringList keys;
+    };
+    const QList<Case> cases = {
+        {"one customer", customers, [] { AppData::customers().update(customer(QStringLiteral("CUS-1"), 4), false); },
+         false, {"CUS-1"}},
+        {"a burst of customer writes", customers,
+         [] {
+             AppData::customers().update(customer(QStringLiteral("CUS-2"), 1), false);
+             AppData::customers().add(customer(QStringLiteral("CUS-9")), false);
+             AppData::customers().update(customer(QStringLiteral("CUS-2"), 2), false);
+             AppData::customers().deleteCustomer(QStringLiteral("CUS-1"));
+             AppData::customers().update(customer(QStringLiteral("CUS-9"), 3), false);
+         },
+         false, {"CUS-2", "CUS-9", "CUS-1"}},
+        {"a walk-in customer", customers, [] { AppData::customers().add(customer(QString()), false); }, true, {}},
+        {"customers read anew", customers,
+         [] {
+             AppData::customers().update(customer(QStringLiteral("CUS-2"), 5), false);
+             runTask(AppData::customers().reload(false));
+         },
+         true, {}},
+        {"one branch", branches, [] { AppData::branches().update(branch(QStringLiteral("BR-1")), false); }, false,
+         {"BR-1"}},
+        {"a burst of branch writes", branches,
+         [] {
+             AppData::branches().add(branch(QStringLiteral("BR-3")), false);
+             AppData::branches().update(branch(QStringLiteral("BR-2")), false);
+             AppData::branches().update(branch(QStringLiteral("BR-3")), false);
+             AppData::branches().remove(QStringLiteral("BR-2"), false);
+         },
+         false, {"BR-3", "BR-2"}},
+        {"branches read anew", branches, [] { runTask(AppData::branches().reload()); }, true, {}},
+        {"one staff member", staff, [] { AppData::staff().update(member(QStringLiteral("ST-1")), localOnly()); },
+         false, {"ST-1"}},
+        {"a burst of staff writes", staff,
+         [] {
+             AppData::staff().update(member(QStringLiteral("ST-2")), localOnly());
+             AppData::staff().add(member(QStringLiteral("ST-3")), localOnly());
+             AppData::staff().update(member(QStringLiteral("ST-2")), localOnly());
+             AppData::staff().remove(QStringLiteral("ST-3"));
+         },
+         false, {"ST-2", "ST-3"}},
+        {"staff read anew", staff, [] { runTask(AppData::staff().reload()); }, true, {}},
+    };
+
+    runTask(AppData::init());
+    for (const QString &id : {QStringLiteral("CUS-1"), QStringLiteral("CUS-2")}) AppData::customers().add(customer(id), false);
+    for (const QString &id : {QStringLiteral("BR-1"), QStringLiteral("BR-2")}) AppData::branches().add(branch(id), false);
+    for (const QString &id : {QStringLiteral("ST-1"), QStringLiteral("ST-2")}) AppData::staff().add(member(id), localOnly());
+    runTask(AppData::flush());
+    QCoreApplication::processEvents();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DataChange> told;
+        const auto link = QObject::connect(AppData::notifier(), &AppDataNotifier::changed,
+                                           [&](const DataChange &change) { told.push_back(change); });
+        const int before = AppData::revision();
+        c.writes();
+        QCoreApplication::processEvents();
+        QObject::disconnect(link);
+        EXPECT_GT(AppData::revision(), before);
+        ASSERT_FALSE(told.empty());
+        const DataChange &last = told.back();
+        const KeyedChange &keyed = c.domain == customers ? last.customers : c.domain == branches ? last.branches : last.staff;
+        EXPECT_EQ(keyed.all, c.all);
+        EXPECT_EQ(QStringList(keyed.keys), c.keys);
+        if (!c.all) EXPECT_EQ(told.size(), 1u) << "a burst is told once";
+        EXPECT_EQ(last.customers.any(), c.domain == customers);
+        EXPECT_EQ(last.branches.any(), c.domain == branches);
+        EXPECT_EQ(last.staff.any(), c.domain == staff);
+        runTask(AppData::flush());
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(AppDataTest, CanApplyRemoteCountsEveryQueuedOperationOfTheRecord) {

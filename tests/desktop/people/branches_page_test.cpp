@@ -118,13 +118,17 @@ TEST_F(BranchesPageTest, TableShowsCountsFromThisComputerInTheListOrder) {
     Order late = order(QStringLiteral("TR-9"));
     late.branchId = QStringLiteral("BR-MAIN");
     AppData::orders().addFirst(late, false);
+    QApplication::processEvents(); // the page follows once the turn is over
     EXPECT_EQ(cell(page, "BR-MAIN", 3), QStringLiteral("1"));
 
     AppData::branches().remove(QStringLiteral("BR-WEST"), false);
+    QApplication::processEvents();
     EXPECT_EQ(subtitleOf(page), QStringLiteral("2 locations"));
     AppData::branches().remove(QStringLiteral("BR-EAST1"), false);
+    QApplication::processEvents();
     EXPECT_EQ(subtitleOf(page), QStringLiteral("1 location"));
     AppData::branches().remove(QStringLiteral("BR-MAIN"), false);
+    QApplication::processEvents();
     EXPECT_EQ(subtitleOf(page), QStringLiteral("0 locations"));
 }
 

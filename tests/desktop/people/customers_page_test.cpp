@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 namespace corvela::test {
 namespace {
@@ -110,6 +111,7 @@ TEST_F(CustomersPageTest, SubtitleCountsFiltersAndSearch) {
     search->clear();
     typeText(search, QStringLiteral("zz"));
     AppData::customers().add(person(QStringLiteral("CUS-Z"), QStringLiteral("Zzinga"), QString(), 3), false);
+    QApplication::processEvents(); // the page follows once the turn is over
     EXPECT_EQ(search->text(), QStringLiteral("zz"));
     EXPECT_EQ(filterOf(page)->currentIndex(), 1);
     EXPECT_EQ(shownIds(table), QStringList({"CUS-Z"}));
@@ -173,6 +175,30 @@ TEST_F(CustomersPageTest, ColumnsAndSortKeys) {
     }
 }
 
+// A change of one customer from elsewhere redraws that row alone: the table is not
+// made again, and the selected customer's pane stays as it is.
+TEST_F(CustomersPageTest, AChangedCustomerRedrawsOnlyItsRow) {
+    auto *page = openPage<CustomersPage>();
+    auto *table = page->table();
+    clickRow(table, QStringLiteral("CUS-C"));
+    ASSERT_TRUE(waitUntil([&] { return paneOf(page) != nullptr; }));
+    QPointer<DetailPane> pane = paneOf(page);
+    QSignalSpy resets(table->view()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(table->view()->model(), &QAbstractItemModel::dataChanged);
+    Customer kofi = *AppData::customers().byId(QStringLiteral("CUS-B"));
+    kofi.lastOrderDate = QStringLiteral("Feb 2026");
+    AppData::customers().update(kofi, false);
+    QApplication::processEvents();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(redrawn.size(), 1);
+    const int row = int(shownIds(table).indexOf(QStringLiteral("CUS-B")));
+    EXPECT_EQ(redrawn.front().at(0).value<QModelIndex>().row(), row);
+    EXPECT_EQ(redrawn.front().at(1).value<QModelIndex>().row(), row);
+    EXPECT_EQ(table->cellAt(row, 3).text, QStringLiteral("Feb 2026"));
+    EXPECT_EQ(page->selectedKey(), QStringLiteral("CUS-C"));
+    EXPECT_EQ(paneOf(page), pane.data()) << "the pane of another customer was made again";
+}
+
 TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {
     auto *page = openPage<CustomersPage>();
     auto *table = page->table();
@@ -220,8 +246,10 @@ TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {
     Customer ama = *AppData::customers().byId(QStringLiteral("CUS-A"));
     ama.address = QStringLiteral("Osu");
     AppData::customers().update(ama, false);
+    QApplication::processEvents();
     EXPECT_TRUE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
     AppData::customers().deleteCustomer(QStringLiteral("CUS-A"));
+    QApplication::processEvents();
     EXPECT_EQ(paneOf(page), nullptr);
     EXPECT_EQ(page->selectedKey(), QStringLiteral("CUS-A"));
 }
@@ -374,6 +402,7 @@ TEST_F(CustomersPageTest, AnEmptiedAddressIsClearedHereAndOnTheServer) {
     ASSERT_TRUE(answerDialog(QStringLiteral("Save")));
     ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
     EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-S"))->address, std::nullopt);
+    QApplication::processEvents();
     EXPECT_FALSE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
     flush();
     drainStored();

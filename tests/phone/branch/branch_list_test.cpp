@@ -5,8 +5,10 @@
 
 #include "core/sync/op_log_sync.h"
 #include "features/home/views/custom_search_field.h"
+#include "phone_widgets/elided_label.h"
 #include "phone_widgets/icon_button.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -214,6 +216,29 @@ TEST_P(BranchListTest, PullingAndReturningFromAPushedScreenRefresh) {
     nav()->pop();
     settle();
     ASSERT_TRUE(waitUntil([&] { return view->refreshesStarted() == count + 1 && !view->loading(); }));
+}
+
+// A change of one branch makes its card again where it stands; the other cards stay.
+TEST_P(BranchListTest, AChangedBranchRemakesOnlyItsCard) {
+    openApp(size());
+    signIn();
+    serverShop();
+    BranchManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    const QStringList ids = cardIds(view);
+    QHash<QString, BranchCard *> before;
+    for (const QString &id : ids) before.insert(id, card(view, id));
+    Branch alpha = *AppData::branches().byId(QStringLiteral("BR-ALPHA001"));
+    alpha.manager = QStringLiteral("Abena Ofori");
+    AppData::branches().update(alpha, false);
+    settle();
+    EXPECT_EQ(cardIds(view), ids);
+    for (const QString &id : ids) {
+        if (id == alpha.id) EXPECT_NE(card(view, id), before.value(id)) << "not made again";
+        else EXPECT_EQ(card(view, id), before.value(id)) << id.toStdString() << " was made again";
+    }
+    EXPECT_EQ(card(view, alpha.id)->findChild<ElidedLabel *>(QStringLiteral("branchCardManager"))->text(),
+              QStringLiteral("Abena Ofori"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, BranchListTest, ::testing::Values(kPhoneSmall, kPhoneWide));

@@ -3,6 +3,7 @@
 #include "neworder_fixture.h"
 
 #include "core/sync/op_log_sync.h"
+#include "features/customers/views/customer_card_list.h"
 #include "features/customers/views/customer_profile_view.h"
 #include "features/customers/views/customers_view.h"
 #include "features/customers/views/quick_create_customer_sheet.h"
@@ -15,7 +16,10 @@
 #include "ui/main_app_colors.h"
 #include "ui_test.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QSignalSpy>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -281,6 +285,51 @@ TEST_P(CustomersScreensTest, DeletesRefusedOnTheDeviceAndByTheServer) {
     ASSERT_TRUE(waitUntil([&] { return AppData::customers().byId(lone.id).has_value(); }));
     EXPECT_TRUE(names(tab->list()).contains(QStringLiteral("Lone Customer")));
     EXPECT_EQ(OpLogSync::lastError(), QStringLiteral("Customer has order history and cannot be deleted."));
+}
+
+// A change of one customer redraws that card alone, where the user scrolled to; a read of
+// every customer redraws the list in place, still where the user scrolled to.
+TEST_P(CustomersScreensTest, AChangedCustomerRedrawsOnlyItsCardAndKeepsTheScroll) {
+    start(GetParam());
+    for (int i = 0; i < 60; ++i)
+        AppData::customers().add(person(QStringLiteral("CUS-%1").arg(i, 3, 10, QChar('0')),
+                                        QStringLiteral("Customer %1").arg(i), QStringLiteral("0244%1").arg(i)),
+                                 false);
+    runTask(AppData::flush());
+    CustomersView *tab = showTab();
+    for (int i = 0; i < 10; ++i) settle(); // laid out
+    CustomerCardList *list = tab->list();
+    for (int notch = 0; notch < 6; ++notch) {
+        const QPoint at = list->viewport()->rect().center();
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    }
+    settle();
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const int row = list->indexAt(QPoint(20, 20)).row();
+    ASSERT_GT(row, 0);
+
+    QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(list->model(), &QAbstractItemModel::dataChanged);
+    Customer changed = list->customers().at(row);
+    changed.name = QStringLiteral("Renamed Customer");
+    changed.outstandingBalance = 12;
+    AppData::customers().update(changed, false);
+    settle();
+    EXPECT_EQ(resets.size(), 0) << "the list was made again";
+    ASSERT_EQ(redrawn.size(), 1);
+    EXPECT_EQ(redrawn.front().at(0).value<QModelIndex>().row(), row);
+    EXPECT_EQ(redrawn.front().at(1).value<QModelIndex>().row(), row);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->customers().at(row).name, QStringLiteral("Renamed Customer"));
+    grab(QStringLiteral("customers-one-changed"));
+
+    runTask(AppData::customers().reload(false));
+    for (int i = 0; i < 10; ++i) settle();
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled) << "a reload moved the list";
+    EXPECT_TRUE(names(list).contains(QStringLiteral("Renamed Customer")));
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, CustomersScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide));

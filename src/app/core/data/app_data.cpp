@@ -287,21 +287,21 @@ QCoro::Task<void> AppData::loadRepositories() {
 
     DriftCustomersRepository::Callbacks customerCallbacks;
     customerCallbacks.canEnqueueCustomer = canEnqueueCustomer;
-    customerCallbacks.onChanged = [] {
-        notifier()->noteCustomer({});
+    customerCallbacks.onChanged = [](const QString &id) {
+        notifier()->noteCustomer(id);
         raiseRevision();
     };
     auto customers = DriftCustomersRepository::load(db, queue, customerCallbacks);
     s.customers = co_await customers;
 
-    auto branches = DriftBranchesRepository::load(db, queue, [] {
-        notifier()->noteBranch({});
+    auto branches = DriftBranchesRepository::load(db, queue, [](const QString &id) {
+        notifier()->noteBranch(id);
         raiseRevision();
     });
     s.branches = co_await branches;
 
-    auto staff = DriftStaffRepository::load(db, queue, [] {
-        notifier()->noteStaff({});
+    auto staff = DriftStaffRepository::load(db, queue, [](const QString &id) {
+        notifier()->noteStaff(id);
         raiseRevision();
     });
     s.staff = co_await staff;
@@ -677,21 +677,30 @@ void AppDataNotifier::noteOrdersReloaded() {
     schedule();
 }
 
+namespace {
+// Empty: every record, which says more than any list of keys.
+void noteKey(KeyedChange &change, const QString &key) {
+    if (!key.isEmpty()) {
+        change.add(key);
+        return;
+    }
+    change.all = true;
+    change.keys.clear();
+}
+} // namespace
+
 void AppDataNotifier::noteCustomer(const QString &key) {
-    if (key.isEmpty()) pending_.customers.all = true;
-    else pending_.customers.add(key);
+    noteKey(pending_.customers, key);
     schedule();
 }
 
 void AppDataNotifier::noteBranch(const QString &key) {
-    if (key.isEmpty()) pending_.branches.all = true;
-    else pending_.branches.add(key);
+    noteKey(pending_.branches, key);
     schedule();
 }
 
 void AppDataNotifier::noteStaff(const QString &key) {
-    if (key.isEmpty()) pending_.staff.all = true;
-    else pending_.staff.add(key);
+    noteKey(pending_.staff, key);
     schedule();
 }
 

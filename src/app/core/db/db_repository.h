@@ -13,6 +13,10 @@
 // The helpers that the repositories' queued writes share.
 namespace corvela {
 
+// What a repository reports after a change: the identifier of the one record it
+// changed, or empty text when the list was read anew or the change names no record.
+using RecordChanged = std::function<void(const QString &id)>;
+
 // Empty text as NULL, as identifier columns store it.
 inline std::optional<QString> nullIfEmpty(const QString &text) {
     if (text.isEmpty()) return std::nullopt;

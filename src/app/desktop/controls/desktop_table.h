@@ -57,6 +57,24 @@ public:
         rows_ = std::move(rows);
         rowsEdited(edit);
     }
+    // The rows again after the records `changed` names changed: while the same rows come
+    // in the same order, only the named ones are drawn again; otherwise as setRows.
+    void updateRows(QList<T> rows, const std::function<bool(const T &)> &changed) {
+        bool same = rowId_ && rows.size() == rows_.size();
+        for (qsizetype i = 0; same && i < rows.size(); ++i) same = rowId_(rows[i]) == rowId_(rows_[i]);
+        if (!same) {
+            setRows(std::move(rows));
+            return;
+        }
+        RowEdit edit;
+        edit.newCount = int(rows.size());
+        edit.oldToNew.resize(size_t(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i) {
+            edit.oldToNew[size_t(i)] = i;
+            if (changed(rows[i])) edit.fresh.push_back(i);
+        }
+        editRows(std::move(rows), edit);
+    }
     // The row shown at a display position.
     const T *rowAt(int displayRow) const {
         const int r = sourceRowAt(displayRow);

@@ -20,6 +20,7 @@
 #include "features/branch/data/drift_branches_repository.h"
 
 #include <QAction>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -59,7 +60,10 @@ BranchesPage::BranchesPage(QWidget *parent) : QWidget(parent) {
 
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { clearSelection(); });
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { rebuild(); });
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        if (change.other || change.branches.all || change.anyOrders()) rebuild();
+        else if (change.branches.any() || change.staff.any()) updateBranches(change);
+    });
     rebuild();
 }
 
@@ -119,6 +123,27 @@ void BranchesPage::rebuild() {
     }
     table_->setSelectedId(selected_);
     table_->setRows(branches);
+    const std::optional<Branch> shown = selectedBranch();
+    editCommand_->setEnabled(shown.has_value());
+    removeCommand_->setEnabled(shown && !shown->isMain());
+    rebuildPane(shown);
+}
+
+void BranchesPage::updateBranches(const DataChange &change) {
+    const QList<Branch> &branches = AppData::branches().branches();
+    frame_->setSubtitle(branchesSubtitle(branches.size()));
+    QSet<QString> changed(change.branches.keys.cbegin(), change.branches.keys.cend());
+    for (const Branch &b : branches) {
+        if (changed.contains(b.id) || !openOrders_.contains(b.id)) {
+            openOrders_.insert(b.id, openAt(b.id, appdata::orders()));
+            changed.insert(b.id);
+        }
+        const qsizetype staff = staffAt(b.id, appdata::staffMembers());
+        if (staff != staff_.value(b.id, -1)) changed.insert(b.id);
+        staff_.insert(b.id, staff);
+    }
+    table_->setSelectedId(selected_);
+    table_->updateRows(branches, [&changed](const Branch &b) { return changed.contains(b.id); });
     const std::optional<Branch> shown = selectedBranch();
     editCommand_->setEnabled(shown.has_value());
     removeCommand_->setEnabled(shown && !shown->isMain());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/data_change.h"
 #include "features/branch/models/branch.h"
 
 #include <QCoro/QCoroTask>
@@ -33,6 +34,9 @@ public:
 private:
     void buildTable();
     void rebuild();
+    // Only these branches or staff members changed: the open-order counts stay, and only
+    // the rows whose branch or staff count changed are drawn again.
+    void updateBranches(const DataChange &change);
     void rebuildPane(const std::optional<Branch> &shown);
     void select(const Branch &branch);
     void clearSelection();

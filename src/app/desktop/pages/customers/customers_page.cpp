@@ -107,7 +107,10 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { clearSelection(); });
     if (ShellController *shell = ShellScope::maybeOf(this)) shell->setSearchFocus(search_);
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { rebuild(); });
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        if (change.other || change.customers.all || change.anyOrders()) rebuild();
+        else if (!change.customers.keys.isEmpty()) showCustomers(&change.customers.keys);
+    });
     rebuild();
 }
 
@@ -180,7 +183,7 @@ std::optional<Customer> CustomersPage::selectedCustomer() const {
     return customerByRowKey(knownCustomers(AppData::customers().customers()), *selected_);
 }
 
-void CustomersPage::rebuild() {
+void CustomersPage::showCustomers(const QList<QString> *changedIds) {
     const QList<Customer> known = knownCustomers(AppData::customers().customers());
     const QList<Customer> visible = visibleCustomers(known, owesOnly_, search_->text());
     qsizetype owing = 0;
@@ -190,16 +193,19 @@ void CustomersPage::rebuild() {
     filter_->setLabels({QStringLiteral("All (%1)").arg(known.size()), QStringLiteral("Owes money (%1)").arg(owing)});
     filter_->setCurrentIndex(owesOnly_ ? 1 : 0);
 
-    localOrders_.clear();
-    for (const Order &o : appdata::orders())
-        if (!o.customer->id.isEmpty()) ++localOrders_[o.customer->id];
+    if (!changedIds) {
+        localOrders_.clear();
+        for (const Order &o : appdata::orders())
+            if (!o.customer->id.isEmpty()) ++localOrders_[o.customer->id];
+    }
     updateEmptyState(!known.isEmpty());
     table_->setSelectedId(selected_);
-    table_->setRows(visible);
+    if (changedIds) table_->updateRows(visible, [changedIds](const Customer &c) { return changedIds->contains(c.id); });
+    else table_->setRows(visible);
 
     const std::optional<Customer> shown = selected_ ? customerByRowKey(known, *selected_) : std::nullopt;
     if (editCommand_) editCommand_->setEnabled(shown && !shown->id.isEmpty());
-    rebuildPane(shown);
+    if (!changedIds || !shown || changedIds->contains(shown->id)) rebuildPane(shown);
 }
 
 void CustomersPage::rebuildPane(const std::optional<Customer> &shown) {

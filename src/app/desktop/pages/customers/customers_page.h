@@ -35,7 +35,10 @@ public:
 
 private:
     void buildTable();
-    void rebuild();
+    void rebuild() { showCustomers(nullptr); }
+    // With `changedIds`, only those customers changed: the order counts stay, and their
+    // rows and the pane (when it shows one of them) alone are drawn again.
+    void showCustomers(const QList<QString> *changedIds);
     void updateEmptyState(bool anyKnown);
     void rebuildPane(const std::optional<Customer> &shown);
     void select(const Customer &customer);

@@ -120,7 +120,10 @@ StaffPage::StaffPage(QWidget *parent) : QWidget(parent), owner_(AppData::isOwner
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { select(std::nullopt); });
 
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { rebuild(); });
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        if (change.other || change.staff.all) rebuild();
+        else if (!change.staff.keys.isEmpty()) showMembers(&change.staff.keys);
+    });
     rebuild();
 }
 
@@ -135,7 +138,7 @@ void StaffPage::select(const std::optional<QString> &id) {
     rebuild();
 }
 
-void StaffPage::rebuild() {
+void StaffPage::showMembers(const QList<QString> *changedIds) {
     qsizetype active = 0;
     qsizetype onShift = 0;
     for (const StaffMember &m : AppData::staff().members()) {
@@ -146,10 +149,13 @@ void StaffPage::rebuild() {
     page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") + QString::number(onShift) +
                        QStringLiteral(" on shift now"));
     setEmptyState(AppData::staff().members().isEmpty());
-    table_->setRows(visibleMembers(search_->text(), showDeactivated_->isChecked()));
+    QList<StaffMember> visible = visibleMembers(search_->text(), showDeactivated_->isChecked());
+    if (changedIds)
+        table_->updateRows(std::move(visible), [changedIds](const StaffMember &m) { return changedIds->contains(m.id); });
+    else table_->setRows(std::move(visible));
     table_->setSelectedId(selected_);
     updateCommands();
-    rebuildPane();
+    if (!changedIds || (selected_ && changedIds->contains(*selected_))) rebuildPane();
 }
 
 void StaffPage::updateCommands() {

@@ -37,7 +37,10 @@ public:
     void select(const std::optional<QString> &id);
 
 private:
-    void rebuild();
+    void rebuild() { showMembers(nullptr); }
+    // With `changedIds`, only those members changed: their rows, and the pane when it
+    // shows one of them, alone are drawn again.
+    void showMembers(const QList<QString> *changedIds);
     void rebuildPane();
     void updateCommands();
     std::optional<StaffMember> selectedMember() const;

@@ -113,7 +113,7 @@ void DriftBranchesRepository::add(Branch branch, bool enqueueSync) {
         if (enqueueSync) logOp(c, kBranchesDomain, payload, nullIfEmpty(id), QStringLiteral("create"));
     };
     queueWrite(std::move(write), QStringLiteral("Adding a branch"));
-    changed();
+    changed(branch.id);
 }
 
 void DriftBranchesRepository::update(Branch branch, bool enqueueSync, const std::optional<QString> &rowKey) {
@@ -137,7 +137,7 @@ void DriftBranchesRepository::update(Branch branch, bool enqueueSync, const std:
         if (enqueueSync) logOp(c, kBranchesDomain, payload, id, QStringLiteral("update"));
     };
     queueWrite(std::move(write), QStringLiteral("Updating a branch"));
-    changed();
+    changed(branch.id);
 }
 
 void DriftBranchesRepository::remove(const QString &id, bool enqueueSync, const std::optional<QString> &rowKey) {
@@ -167,7 +167,7 @@ void DriftBranchesRepository::remove(const QString &id, bool enqueueSync, const 
         }
     };
     queueWrite(std::move(write), QStringLiteral("Deleting a branch"));
-    changed();
+    changed(id);
 }
 
 void DriftBranchesRepository::listRemove(const QString &id, const std::optional<QString> &rowKey) {
@@ -181,8 +181,8 @@ void DriftBranchesRepository::queueWrite(std::function<void(DbConnection &)> wri
     corvela::queueWrite(queue_, std::move(write), what);
 }
 
-void DriftBranchesRepository::changed() const {
-    if (onChanged_) onChanged_();
+void DriftBranchesRepository::changed(const QString &id) const {
+    if (onChanged_) onChanged_(id);
 }
 
 } // namespace corvela

@@ -26,7 +26,7 @@ class DbWriteQueue;
 // number of them share the empty identifier.
 class DriftBranchesRepository {
 public:
-    using ChangeCallback = std::function<void()>;
+    using ChangeCallback = RecordChanged;
 
     static QCoro::Task<std::unique_ptr<DriftBranchesRepository>> load(AppDatabase &database, DbWriteQueue &queue,
                                                                       ChangeCallback onChanged = {});
@@ -60,7 +60,8 @@ private:
     static QCoro::Task<Loaded> readAll(QPointer<AppDatabase> database, std::shared_ptr<KeyMap> keys);
     qsizetype indexOf(const QString &id, const std::optional<QString> &rowKey) const;
     void queueWrite(std::function<void(DbConnection &)> write, const QString &what);
-    void changed() const;
+    // Empty: every branch, or one without an identifier.
+    void changed(const QString &id = {}) const;
     void listRemove(const QString &id, const std::optional<QString> &rowKey);
 
     QPointer<AppDatabase> database_;

@@ -111,7 +111,9 @@ BranchDetailView::BranchDetailView(Branch branch, QWidget *parent) : QWidget(par
 
     // Orders do not show here: only branches, staff and the session redraw it.
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
-        if (change.branches.any() || change.staff.any() || change.other) rebuild();
+        if (change.other || change.branches.all || change.branches.keys.contains(passed_.id)) rebuild();
+        else if (change.staff.all) showStaff(shownBranch().name, nullptr);
+        else if (!change.staff.keys.isEmpty()) showStaff(shownBranch().name, &change.staff.keys);
     });
     placeMetrics();
     rebuild();
@@ -140,27 +142,38 @@ void BranchDetailView::rebuild() {
     metrics_[2]->setValue(formatAmount(branch.revenueToday));
     metrics_[3]->setValue(QString::number(branch.utilization.value_or(0)) + QStringLiteral("%"));
 
-    const QList<StaffMember> staff = staffAt(branch.name);
+    showStaff(branch.name, nullptr);
+}
+
+void BranchDetailView::showTile(qsizetype i, const StaffMember &member) {
+    auto *tile = new BranchStaffTile(member, noStaff_->parentWidget());
+    if (i < staffTiles_.size()) {
+        delete staffList_->replaceWidget(staffTiles_[i], tile);
+        staffTiles_[i]->hide();
+        staffTiles_[i]->deleteLater();
+        staffTiles_[i] = tile;
+        tileMembers_[i] = member;
+    } else {
+        staffList_->addWidget(tile);
+        staffTiles_ << tile;
+        tileMembers_ << member;
+    }
+    tile->show();
+}
+
+void BranchDetailView::showStaff(const QString &branchName, const QList<QString> *named) {
+    const QList<StaffMember> staff = staffAt(branchName);
     QStringList ids;
     for (const StaffMember &m : staff) ids << m.id;
+    if (named && ids == staffIds_) {
+        for (qsizetype i = 0; i < staff.size(); ++i)
+            if (named->contains(staff[i].id) && !(tileMembers_[i] == staff[i])) showTile(i, staff[i]);
+        return;
+    }
     noStaff_->setVisible(staff.isEmpty());
     // A tile stays while its member is unchanged; the others are made again in place.
-    for (qsizetype i = 0; i < staff.size(); ++i) {
-        if (i < staffTiles_.size() && tileMembers_[i] == staff[i]) continue;
-        auto *tile = new BranchStaffTile(staff[i], noStaff_->parentWidget());
-        if (i < staffTiles_.size()) {
-            delete staffList_->replaceWidget(staffTiles_[i], tile);
-            staffTiles_[i]->hide();
-            staffTiles_[i]->deleteLater();
-            staffTiles_[i] = tile;
-            tileMembers_[i] = staff[i];
-        } else {
-            staffList_->addWidget(tile);
-            staffTiles_ << tile;
-            tileMembers_ << staff[i];
-        }
-        tile->show();
-    }
+    for (qsizetype i = 0; i < staff.size(); ++i)
+        if (i >= staffTiles_.size() || !(tileMembers_[i] == staff[i])) showTile(i, staff[i]);
     while (staffTiles_.size() > staff.size()) {
         QWidget *tile = staffTiles_.takeLast();
         tile->hide();

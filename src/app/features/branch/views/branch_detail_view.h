@@ -48,6 +48,10 @@ private:
     static QCoro::Task<void> approve(QPointer<BranchDetailView> self);
     static QCoro::Task<void> edit(QPointer<BranchDetailView> self);
     void placeMetrics();
+    // The staff tiles; with `named`, only the tiles of those members may change while
+    // the same members show in the same order.
+    void showStaff(const QString &branchName, const QList<QString> *named);
+    void showTile(qsizetype i, const StaffMember &member);
 
     Branch passed_;
     BranchSummaryCard *summary_;

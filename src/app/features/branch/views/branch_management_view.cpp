@@ -141,7 +141,8 @@ BranchManagementView::BranchManagementView(QWidget *parent)
     connect(add_, &QPushButton::clicked, this, [this] { push(RouteRequests::branchAdd()); });
 
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
-        if (change.branches.any() || change.other) rebuild();
+        if (change.branches.all || change.other) rebuild();
+        else if (!change.branches.keys.isEmpty()) updateCards(change.branches.keys);
     });
     connect(OpLogSync::notifier(), &OpLogSyncNotifier::completedRevisionChanged, this, [this] { onSynced(); });
     connect(&PhonePlatform::instance(), &PhonePlatform::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -219,6 +220,8 @@ void BranchManagementView::rebuild() {
         it->second->deleteLater();
     }
     cards_ = kept;
+    shownIds_.clear();
+    for (const Branch &b : branches) shownIds_ << b.id;
     if (branches.isEmpty()) {
         if (newCard_) newCard_->hide();
         return;
@@ -230,14 +233,7 @@ void BranchManagementView::rebuild() {
             items << card->second;
             continue;
         }
-        const Branch branch = b;
-        auto *card = new BranchCard(
-            branch, [this, branch] { push(RouteRequests::branchDetail(branch)); },
-            [this, branch] {
-                fireAndForget(confirmDelete(QPointer<BranchManagementView>(this), branch),
-                              QStringLiteral("Deleting a branch"));
-            },
-            gridPage_);
+        QWidget *card = makeCard(b);
         cards_.insert(b.id, {b, card});
         items << card;
     }
@@ -252,6 +248,38 @@ void BranchManagementView::rebuild() {
     for (int c = 0; c < std::max(columns_, grid_->columnCount()); ++c) grid_->setColumnStretch(c, c < columns_ ? 1 : 0);
     scroll_->widget()->adjustSize();
     scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget *BranchManagementView::makeCard(const Branch &branch) {
+    return new BranchCard(
+        branch, [this, branch] { push(RouteRequests::branchDetail(branch)); },
+        [this, branch] {
+            fireAndForget(confirmDelete(QPointer<BranchManagementView>(this), branch), QStringLiteral("Deleting a branch"));
+        },
+        gridPage_);
+}
+
+void BranchManagementView::updateCards(const QList<QString> &changedIds) {
+    const QList<Branch> branches = filteredBranches();
+    bool same = branches.size() == shownIds_.size();
+    for (qsizetype i = 0; same && i < branches.size(); ++i) same = branches[i].id == shownIds_[i];
+    if (!same) {
+        rebuild();
+        return;
+    }
+    for (const Branch &b : branches) {
+        if (!changedIds.contains(b.id)) continue;
+        const auto old = cards_.find(b.id);
+        if (old == cards_.end() || old->first == b) continue;
+        QWidget *card = makeCard(b);
+        card->setFixedHeight(kTileHeight);
+        card->setMaximumWidth(kTileWidth);
+        delete grid_->replaceWidget(old->second, card);
+        old->second->hide();
+        old->second->deleteLater();
+        *old = {b, card};
+        card->show();
+    }
 }
 
 void BranchManagementView::onSynced() {

@@ -59,6 +59,10 @@ public:
     // Starts a refresh, or queues one behind the running one; ends with the refresh.
     QCoro::Task<void> refreshFromServer();
     void rebuild();
+    // While the same branches show in the same order, only the cards of these are made
+    // again, where they stand; otherwise as rebuild.
+    void updateCards(const QList<QString> &changedIds);
+    QWidget *makeCard(const Branch &branch);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -97,6 +101,7 @@ private:
     int columns_ = 0;
     // The branch cards by branch id, with the branch each shows.
     QHash<QString, std::pair<Branch, QWidget *>> cards_;
+    QList<QString> shownIds_; // the cards' branches, in their order
     QWidget *newCard_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -158,6 +159,23 @@ void CustomerCardList::setRows(CustomerRows rows) {
     const int scrolled = verticalScrollBar()->value();
     model_->replace(std::move(rows));
     verticalScrollBar()->setValue(scrolled);
+}
+
+void CustomerCardList::updateRows(CustomerRows rows, const QList<QString> &changedIds) {
+    const CustomerRows &shown = model_->rows;
+    bool same = rows.size() == shown.size();
+    for (qsizetype i = 0; same && i < rows.size(); ++i) same = rows.at(i).id == shown.at(i).id;
+    if (!same) {
+        setRows(std::move(rows));
+        return;
+    }
+    model_->rows = std::move(rows);
+    const QSet<QString> changed(changedIds.cbegin(), changedIds.cend());
+    for (qsizetype i = 0; i < model_->rows.size(); ++i) {
+        if (!changed.contains(model_->rows.at(i).id)) continue;
+        const QModelIndex at = model_->index(int(i));
+        emit model_->dataChanged(at, at);
+    }
 }
 
 QList<Customer> CustomerCardList::customers() const { return model_->rows.toList(); }

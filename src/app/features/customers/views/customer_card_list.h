@@ -21,6 +21,9 @@ public:
     // Replaces the rows; the scroll position stays where it was when it still fits.
     void setRows(CustomerRows rows);
     void setCustomers(QList<Customer> customers) { setRows(CustomerRows(std::move(customers))); }
+    // The rows again after the customers with these identifiers changed: while the same
+    // customers show in the same order, only their cards are drawn again.
+    void updateRows(CustomerRows rows, const QList<QString> &changedIds);
     // The customers shown, copied (tests).
     QList<Customer> customers() const;
     qsizetype count() const;

@@ -265,7 +265,11 @@ void CustomerProfileView::redraw() {
 }
 
 void CustomerProfileView::changed(const DataChange &change) {
-    if (change.other || change.customers.any()) {
+    // Other customers' changes leave this one's profile as it is.
+    const bool named = change.customers.all || (!customer_.id.isEmpty() && change.customers.keys.contains(customer_.id));
+    if (change.other || named) {
+        if (named && !customer_.id.isEmpty() && AppData::hasDatabase())
+            if (const auto now = AppData::customers().byId(customer_.id)) customer_ = *now;
         // The shop's colours may have changed: every card is made again.
         if (change.other) cardOrders_.fill(Order{});
         redraw();

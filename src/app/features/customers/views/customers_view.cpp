@@ -102,7 +102,7 @@ CustomersView::CustomersView(QWidget *parent) : QWidget(parent) {
     connect(add_, &QPushButton::clicked, this, [this] {
         fireAndForget(openQuickCreate(QPointer<CustomersView>(this)), QStringLiteral("Quick customer creation"));
     });
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &CustomersView::redraw);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, &CustomersView::dataChanged);
     redraw();
 }
 
@@ -118,10 +118,26 @@ void CustomersView::setFilter(CustomerFilter filter) {
     redraw();
 }
 
+CustomerRows CustomersView::shownRows() const {
+    return AppData::hasDatabase() ? customerRows(AppData::customers().customers(), filter_, search_->text())
+                                  : CustomerRows();
+}
+
+void CustomersView::dataChanged(const DataChange &change) {
+    if (change.other || change.customers.all) {
+        redraw();
+    } else if (!change.customers.keys.isEmpty()) {
+        CustomerRows shown = shownRows();
+        const bool none = shown.isEmpty();
+        list_->updateRows(std::move(shown), change.customers.keys);
+        list_->setVisible(!none);
+        empty_->setVisible(none);
+    }
+}
+
 void CustomersView::redraw() {
     for (int i = 0; i < pills_.size(); ++i) pills_[i]->setChecked(i == int(filter_));
-    CustomerRows shown = AppData::hasDatabase() ? customerRows(AppData::customers().customers(), filter_, search_->text())
-                                                : CustomerRows();
+    CustomerRows shown = shownRows();
     const bool none = shown.isEmpty();
     list_->setRows(std::move(shown));
     list_->setVisible(!none);

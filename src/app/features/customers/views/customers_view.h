@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/data_change.h"
+#include "features/customers/data/customer_rows.h"
 #include "features/customers/data/customer_search.h"
 
 #ifndef Q_MOC_RUN
@@ -38,6 +40,9 @@ protected:
 
 private:
     void redraw();
+    void dataChanged(const DataChange &change);
+    // The rows as the search and filter pick them now.
+    CustomerRows shownRows() const;
     void setFilter(CustomerFilter filter);
     static QCoro::Task<void> openQuickCreate(QPointer<CustomersView> self);
 

@@ -129,8 +129,8 @@ void DriftCustomersRepository::queueWrite(std::function<void(DbConnection &)> wr
     corvela::queueWrite(queue_, std::move(write), what);
 }
 
-void DriftCustomersRepository::bump() {
-    if (hooks_->onChanged) hooks_->onChanged();
+void DriftCustomersRepository::bump(const QString &id) {
+    if (hooks_->onChanged) hooks_->onChanged(id);
 }
 
 void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
@@ -165,7 +165,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
             if (!customer.id.isEmpty()) keys->uuidByPublicId.insert(customer.id, newKey);
         },
         QStringLiteral("Storing customer %1").arg(customer.id));
-    bump();
+    bump(customer.id);
 }
 
 void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const QString &rowKey) {
@@ -188,7 +188,7 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
             if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
         },
         QStringLiteral("Updating customer %1").arg(customer.id));
-    bump();
+    bump(customer.id);
 }
 
 void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &rowKey) {
@@ -217,7 +217,7 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
             },
             QStringLiteral("Deleting customer %1").arg(id));
     }
-    bump();
+    bump(id);
 }
 
 QCoro::Task<void> DriftCustomersRepository::restoreDeleted(QString id) {
@@ -238,7 +238,7 @@ void DriftCustomersRepository::adopt(Customer customer, const QString &rowUuid) 
         };
         database_.submit(std::move(remember), false);
     }
-    bump();
+    bump(customer.id);
 }
 
 void DriftCustomersRepository::listAdd(const Customer &customer, const QString &newKey) {
@@ -296,6 +296,7 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
     auto write = queue_.run(std::move(name));
     co_await write;
     if (alive.expired()) co_return false;
+    // A walk-in took an identifier: lists that show it by one or the other look again.
     bump();
     co_return true;
 }
@@ -438,14 +439,16 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
         if (rename) keys->uuidByPublicId.remove(localId);
         keys->uuidByPublicId.insert(serverId, target);
     };
-    auto finish = [this, alive, localId, changed, stored, storedDeleted, storedUuid,
+    const bool rename = localId != serverCustomer.id;
+    auto finish = [this, alive, localId, rename, changed, stored, storedDeleted, storedUuid,
                    ordersSeeIt]() -> std::optional<Customer> {
         if (alive.expired() || !*changed || !*stored) return std::nullopt;
         // The answer changes one customer: the list takes it without being read again.
         replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
             listRekey(localId, customer, deleted, rowUuid);
         });
-        bump();
+        // A new identifier is a new record to the lists: they look again.
+        bump(rename ? QString() : localId);
         if (!*ordersSeeIt) return std::nullopt;
         return *stored;
     };
@@ -472,7 +475,7 @@ void DriftCustomersRepository::listRekey(const QString &localId, const Customer 
     if (rename) removeListed(customers_, rowKeys_, localId);
 }
 
-void DriftCustomersRepository::setOnChanged(std::function<void()> callback) {
+void DriftCustomersRepository::setOnChanged(RecordChanged callback) {
     hooks_->onChanged = std::move(callback);
 }
 

@@ -25,7 +25,7 @@ class DriftCustomersRepository {
 public:
     struct Callbacks {
         std::function<bool()> canEnqueueCustomer;
-        std::function<void()> onChanged;
+        RecordChanged onChanged;
     };
 
     static QCoro::Task<std::unique_ptr<DriftCustomersRepository>> load(AppDatabase &database, DbWriteQueue &queue,
@@ -76,7 +76,7 @@ public:
     // Other customers without an identifier keep their rows as they are.
     QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
 
-    void setOnChanged(std::function<void()> callback);
+    void setOnChanged(RecordChanged callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
 
 private:
@@ -88,7 +88,7 @@ private:
 
     struct Hooks {
         std::function<bool()> canEnqueueCustomer;
-        std::function<void()> onChanged;
+        RecordChanged onChanged;
     };
     struct Listed {
         QList<Customer> customers;
@@ -110,7 +110,8 @@ private:
     void listAdopt(const Customer &customer, const QString &rowUuid);
     void listRekey(const QString &localId, const Customer &customer, bool deleted, const QString &rowUuid);
     void listName(const Customer &customer, const QString &rowKey);
-    void bump();
+    // Empty: every customer, or one without an identifier.
+    void bump(const QString &id = {});
 
     AppDatabase &database_;
     DbWriteQueue &queue_;

@@ -183,11 +183,12 @@ QCoro::Task<std::unique_ptr<DriftOrdersRepository>> DriftOrdersRepository::load(
                                                                                 Callbacks callbacks) {
     std::unique_ptr<DriftOrdersRepository> repo(new DriftOrdersRepository(database, queue, std::move(callbacks)));
     auto read = repo->readAll();
-    repo->orders_ = co_await read;
+    Loaded loaded = co_await read;
+    repo->takeLoaded(loaded);
     co_return repo;
 }
 
-QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
+QCoro::Task<DriftOrdersRepository::Loaded> DriftOrdersRepository::readAll() {
     // Rows go straight into models as they are stepped: 100k orders with their items
     // must not sit twice in memory, once as row records and once as models.
     auto fill = [keys = keys_](DbConnection &db) {
@@ -249,7 +250,10 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
             if (runOrder >= 0) run.append(OrderItemRowMapper::toModel(row));
         });
         flush();
-        return out;
+        Loaded loaded{std::move(out), {}};
+        const QList<Order> &list = loaded.orders;
+        loaded.positions.map(list.size(), [&list](qsizetype i) -> const QString & { return list[i].id; });
+        return loaded;
     };
     auto read = database_.read(std::move(fill));
     co_return co_await read;
@@ -257,14 +261,23 @@ QCoro::Task<QList<Order>> DriftOrdersRepository::readAll() {
 
 QCoro::Task<void> DriftOrdersRepository::reload() {
     auto read = [this] { return readAll(); };
-    auto swap = [this](QList<Order> fresh) {
-        // Refilled in place (screens hold references to this list), without moving
-        // every order across.
-        orders_.swap(fresh);
-        positions_.clear();
+    auto swap = [this](Loaded fresh) {
+        takeLoaded(fresh);
+        // A shop's worth of orders takes longer to free than a frame lasts: the worker
+        // lets the old list go.
+        if (database_.isClosed()) return;
+        auto old = std::make_shared<Loaded>(std::move(fresh));
+        database_.submit([old](DbConnection &) { Loaded gone = std::move(*old); }, false);
     };
     auto reloaded = reloadSnapshot(&queue_, replay_, hooks_, std::move(read), std::move(swap));
     if (co_await reloaded) bump();
+}
+
+void DriftOrdersRepository::takeLoaded(Loaded &loaded) {
+    // Refilled in place (screens hold references to this list), without moving every
+    // order across; what was listed before goes when `loaded` does.
+    orders_.swap(loaded.orders);
+    std::swap(positions_, loaded.positions);
 }
 
 QCoro::Task<void> DriftOrdersRepository::flush() { return queue_.flush(); }
@@ -472,7 +485,13 @@ void DriftOrdersRepository::paymentStored(const QString &orderId, double amount,
 }
 
 void DriftOrdersRepository::deleteOrder(const QString &orderId) {
-    replay_.apply([this, orderId] { orders_.removeIf([&](const Order &o) { return o.id == orderId; }); });
+    replay_.apply([this, orderId] {
+        // Each removal is told to the index, which then needs no new map.
+        for (qsizetype i = indexOf(orderId); i >= 0; i = indexOf(orderId)) {
+            orders_.removeAt(i);
+            positions_.removed(i, orderId, orders_.size(), [this](qsizetype k) -> const QString & { return orders_[k].id; });
+        }
+    });
     queueWrite(
         [orderId](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);

@@ -98,7 +98,13 @@ private:
     DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
     // The key that decides which customers row an order's customer shares.
     static QString customerKey(const Customer &customer);
-    QCoro::Task<QList<Order>> readAll();
+    // The list as read, with its position index mapped by the reader, off the GUI thread.
+    struct Loaded {
+        QList<Order> orders;
+        PositionIndex positions;
+    };
+    QCoro::Task<Loaded> readAll();
+    void takeLoaded(Loaded &loaded);
     bool canEnqueue(bool enqueueSync) const;
     qsizetype indexOf(const QString &id) const;
     void queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,

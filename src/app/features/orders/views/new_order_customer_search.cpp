@@ -92,7 +92,10 @@ NewOrderCustomerSearch::NewOrderCustomerSearch(QWidget *parent) : QWidget(parent
                       QStringLiteral("Quick customer creation"));
     });
     connect(list_, &CustomerCardList::chosen, this, &NewOrderCustomerSearch::selectCustomer);
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &NewOrderCustomerSearch::redraw);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        if (change.other || change.customers.all) redraw();
+        else if (!change.customers.keys.isEmpty()) redraw(&change.customers.keys);
+    });
     redraw();
 }
 
@@ -134,7 +137,7 @@ QCoro::Task<void> NewOrderCustomerSearch::search(QPointer<NewOrderCustomerSearch
     self->redraw();
 }
 
-void NewOrderCustomerSearch::redraw() {
+void NewOrderCustomerSearch::redraw(const QList<QString> *changedIds) {
     const bool active = !query_.trimmed().isEmpty();
     const QColor border = active ? MainAppColors::of(this).primary() : QColor(0xE6, 0xE0, 0xD6);
     search_->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; padding: 11px 13px; }").arg(border.name()));
@@ -142,7 +145,8 @@ void NewOrderCustomerSearch::redraw() {
     CustomerRows results =
         shortQuery || !AppData::hasDatabase() ? CustomerRows() : customerStepRows(remote_, AppData::customers().customers(), query_);
     const bool none = results.isEmpty();
-    list_->setRows(std::move(results));
+    if (changedIds) list_->updateRows(std::move(results), *changedIds);
+    else list_->setRows(std::move(results));
     nothingYet_->setVisible(shortQuery);
     caption_->setVisible(!shortQuery);
     list_->setVisible(!shortQuery && !none);

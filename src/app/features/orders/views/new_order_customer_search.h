@@ -41,7 +41,9 @@ public:
 private:
     void onSearchChanged(const QString &text);
     void fetchRemote(const QString &text);
-    void redraw();
+    // With `changedIds`, only those customers changed: only their cards are drawn again
+    // while the same customers show.
+    void redraw(const QList<QString> *changedIds = nullptr);
     void selectCustomer(const Customer &customer);
     static QCoro::Task<void> search(QPointer<NewOrderCustomerSearch> self, int counter, QString text);
     static QCoro::Task<void> showQuickCreate(QPointer<NewOrderCustomerSearch> self, QString query);

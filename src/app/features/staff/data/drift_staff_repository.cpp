@@ -268,7 +268,7 @@ void DriftStaffRepository::add(StaffMember member, StaffWriteOptions options) {
         memberKeys_.push_back(key);
     });
     persistMember(member, QStringLiteral("create"), options, key);
-    changed();
+    changed(member.id);
 }
 
 void DriftStaffRepository::update(StaffMember member, StaffWriteOptions options) {
@@ -277,7 +277,7 @@ void DriftStaffRepository::update(StaffMember member, StaffWriteOptions options)
     const QString key = memberKeys_[i];
     replay_.apply([this, member, key, rowKey = options.rowKey] { listUpdate(member, key, rowKey); });
     persistMember(member, QStringLiteral("update"), options, key);
-    changed();
+    changed(member.id);
 }
 
 void DriftStaffRepository::persistMember(const StaffMember &member, const QString &verb,
@@ -341,7 +341,7 @@ void DriftStaffRepository::remove(const QString &id, const std::optional<QString
         }
     };
     queueWrite(queue_, std::move(write), QStringLiteral("Deleting a staff member"));
-    changed();
+    changed(id);
 }
 
 QString DriftStaffRepository::writeAttendance(DbConnection &c, const Keys &keys, const AttendanceLog &record,
@@ -540,8 +540,8 @@ QCoro::Task<void> DriftStaffRepository::saveAttendanceRemote(QList<AttendanceLog
 
 QCoro::Task<void> DriftStaffRepository::flush() { return queue_.flush(); }
 
-void DriftStaffRepository::changed() const {
-    if (onChanged_) onChanged_();
+void DriftStaffRepository::changed(const QString &id) const {
+    if (onChanged_) onChanged_(id);
 }
 
 } // namespace corvela

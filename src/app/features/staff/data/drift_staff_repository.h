@@ -32,7 +32,7 @@ class DbWriteQueue;
 // and answer after it.
 class DriftStaffRepository : public StaffRepository {
 public:
-    using ChangeCallback = std::function<void()>;
+    using ChangeCallback = RecordChanged;
 
     static QCoro::Task<std::unique_ptr<DriftStaffRepository>>
     load(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged = {},
@@ -83,7 +83,8 @@ private:
     void apply(Snapshot snapshot);
     void listUpdate(const StaffMember &member, const QString &key, const std::optional<QString> &rowKey);
     void listRemove(const QString &id, const std::optional<QString> &rowKey);
-    void changed() const;
+    // Empty: every member (attendance included), or one without an identifier.
+    void changed(const QString &id = {}) const;
 
     QPointer<AppDatabase> database_;
     DbWriteQueue &queue_;
