@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -189,12 +190,107 @@ TEST_P(HomeWindowTest, AllOrdersKeepsItsPlaceAcrossABurstOfChanges) {
                         all->list()->orders()->rows().cbegin());
     EXPECT_EQ(all->list()->orders()->orderAt(row)->status, OrderStatus::Ready);
 
-    // A new order at the head: new rows, the same place.
+    // A new order at the head: a row inserted above, the cards in view where they were.
     AppData::orders().addFirst(makeOrder(QStringLiteral("TR-BURSTNEW"), OrderStatus::Pending, 5), false);
     settle();
     EXPECT_EQ(all->list()->orders()->rowCount(), 41);
     EXPECT_EQ(all->list()->orders()->orderAt(0)->id, QStringLiteral("TR-BURSTNEW"));
-    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(bar->value(), place + OrderCardDelegate::kCardHeight);
+    EXPECT_EQ(resets.size(), 0);
+}
+
+namespace {
+
+void wheelDown(QWidget *viewport) {
+    const QPoint at = viewport->rect().center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
+// The row that shows the order, or -1.
+int rowOf(OrderCardList *list, const QString &id) {
+    for (int r = 0; r < list->orders()->rowCount(); ++r)
+        if (list->orders()->orderAt(r)->id == id) return r;
+    return -1;
+}
+
+} // namespace
+
+// The server's first page arrives while the user has scrolled: new orders go in above
+// without moving the cards in view, changed ones are redrawn where they stand, and
+// orders the filter hides leave the list alone.
+TEST_P(HomeWindowTest, AllOrdersKeepsTheCardInViewWhenTheServerSendsABurst) {
+    openHome(GetParam());
+    auto id = [](const char *kind, int i) { return QStringLiteral("TR-%1%2").arg(kind).arg(i, 4, 10, QChar('0')); };
+    for (int i = 0; i < 40; ++i) AppData::orders().addFirst(makeOrder(id("LOCL", i), OrderStatus::Pending, 10 + i), false);
+    flush();
+    const QString kOrders = QStringLiteral("/api/v1/shop/orders");
+    server.holdNext(QStringLiteral("GET"), kOrders);
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
+    OrderCardList *list = all->list();
+    QScrollBar *bar = list->verticalScrollBar();
+    for (int i = 0; i < 100 && bar->value() < bar->maximum() / 2; ++i) wheelDown(list->viewport());
+    settle();
+    ASSERT_GT(bar->value(), 0);
+
+    // The first card in view, and the next one, which the server changes.
+    const int top = list->indexAt(QPoint(1, 1)).row();
+    ASSERT_GE(top, 0);
+    const QString seen = list->orders()->orderAt(top)->id;
+    const int seenY = list->cardRect(top).top();
+    const QString edited = list->orders()->orderAt(top + 1)->id;
+    Order changed = *AppData::orders().byId(edited);
+    setOrderStatus(changed, OrderStatus::Ready);
+    addServerOrder(changed);
+    for (int i = 0; i < 3; ++i) addServerOrder(makeOrder(id("NEWS", i), OrderStatus::Pending, 99));
+    QSignalSpy resets(list->orders(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(list->orders(), &QAbstractItemModel::rowsInserted);
+    server.releaseHeld();
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    settle();
+
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(inserted.size(), 3);
+    ASSERT_EQ(list->orders()->rowCount(), 43);
+    EXPECT_EQ(list->orders()->orderAt(0)->id, id("NEWS", 2));
+    const int seenRow = rowOf(list, seen);
+    ASSERT_GE(seenRow, 0);
+    EXPECT_EQ(list->cardRect(seenRow).top(), seenY);
+    const int editedRow = rowOf(list, edited);
+    ASSERT_GE(editedRow, 0);
+    EXPECT_EQ(list->orders()->orderAt(editedRow)->status, OrderStatus::Ready);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->cardRect(editedRow)));
+    grab(window.get(), QStringLiteral("all_orders_after_burst"));
+
+    // With "Pending" chosen, a new delivered order and a rename of the ready one touch
+    // no row.
+    server.holdNext(QStringLiteral("GET"), kOrders);
+    click(all->wheel()->pills().at(1 + int(OrderStatus::Pending)));
+    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
+    settle();
+    const int pendingRows = list->orders()->rowCount();
+    ASSERT_EQ(pendingRows, 42);
+    shop().orders = Json::array();
+    changed.customer.edit().name = QStringLiteral("Renamed On Server");
+    addServerOrder(changed);
+    addServerOrder(makeOrder(id("DONE", 0), OrderStatus::Delivered, 12));
+    QSignalSpy touched(list->orders(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(list->orders(), &QAbstractItemModel::modelReset);
+    QSignalSpy added(list->orders(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(list->orders(), &QAbstractItemModel::rowsRemoved);
+    server.releaseHeld();
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    settle();
+    ASSERT_TRUE(AppData::orders().byId(id("DONE", 0)).has_value());
+    EXPECT_EQ(AppData::orders().byId(edited)->customer->name, QStringLiteral("Renamed On Server"));
+    EXPECT_EQ(touched.size() + reset.size() + added.size() + removed.size(), 0);
+    EXPECT_EQ(list->orders()->rowCount(), pendingRows);
+    EXPECT_EQ(rowOf(list, edited), -1);
 }
 
 TEST_P(HomeWindowTest, AllOrdersSearchesTheServerOnceFromThreeCharacters) {

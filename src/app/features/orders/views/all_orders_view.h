@@ -46,6 +46,8 @@ private:
     // when the same ones show.
     void changed(const DataChange &change);
     void rebuild();
+    // The list, the loading placeholder or the empty message, by the rows shown.
+    void showBody();
     void filterChanged(const QString &text);
     void statusChosen(std::optional<OrderStatus> status);
     static QCoro::Task<void> refreshFromServer(QPointer<AllOrdersView> self);

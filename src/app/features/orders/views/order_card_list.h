@@ -20,6 +20,10 @@ public:
     void setSource(const QList<Order> *source) { source_ = source; }
 
     void setRows(std::vector<int> rows);
+    // The list gained `shift` orders at its head and `rows`, ascending like the rows now,
+    // are to show: the rows that differ are removed and inserted where they stand. False
+    // when no row came or went.
+    bool updateRows(std::vector<int> rows, int shift);
     const std::vector<int> &rows() const { return rows_; }
     // The orders these rows show changed: the rows are drawn again.
     void redrawRows(const std::vector<int> &rows);
@@ -53,6 +57,10 @@ public:
     OrderListModel *orders() const { return model_; }
     // New rows, keeping the scroll position.
     void setRows(std::vector<int> rows);
+    // New rows in the list's order after `shift` orders came at its head, changed in
+    // place; the first visible card that stays keeps its place on screen, unless the
+    // list is at its top, where new cards show.
+    void updateRows(std::vector<int> rows, int shift);
     // Room below the last card that a floating bar covers.
     void setBottomReserve(int pixels) { setViewportMargins(0, 0, 0, pixels); }
     // Where row sits in the viewport.
