@@ -127,6 +127,14 @@ void AllOrdersView::changed(const DataChange &change) {
     list_->orders()->redrawRows(redraw);
 }
 
+void AllOrdersView::catchUp() {
+    const QList<Order> &orders = appdata::orders();
+    const qsizetype added = orders.size() - index_.size();
+    if (added > 0 && index_.mend(orders, added, {})) list_->updateRows(index_.select(query_), int(added));
+    else if (added != 0) dataChanged();
+    showBody();
+}
+
 void AllOrdersView::showBody() {
     body_->setCurrentIndex(list_->orders()->rowCount() > 0 ? 0 : firstLoad_ ? 1 : 2);
 }
@@ -181,8 +189,7 @@ QCoro::Task<void> AllOrdersView::refreshFromServer(QPointer<AllOrdersView> self)
     if (self) {
         self->loading_ = false;
         self->firstLoad_ = false;
-        // The orders written came, or come, as changes in place.
-        self->showBody();
+        self->catchUp();
     }
     if (failure) std::rethrow_exception(failure);
 }
@@ -205,6 +212,7 @@ QCoro::Task<void> AllOrdersView::remoteSearch(QPointer<AllOrdersView> self, quin
             if (!AppData::isCurrent(started)) break;
             if (may && !AppData::orders().contains(order.id)) AppData::orders().addFirst(order, false);
         }
+        if (self) self->catchUp();
     } catch (const ApiError &) {
     }
 }

@@ -46,6 +46,9 @@ private:
     // when the same ones show.
     void changed(const DataChange &change);
     void rebuild();
+    // The orders added in this turn, shown now rather than when their notice comes;
+    // edits of others still come through `changed`.
+    void catchUp();
     // The list, the loading placeholder or the empty message, by the rows shown.
     void showBody();
     void filterChanged(const QString &text);

@@ -104,6 +104,11 @@ void OrderListModel::redrawRows(const std::vector<int> &rows) {
         if (r >= 0 && r < int(rows_.size())) emit dataChanged(index(r), index(r));
 }
 
+QModelIndex OrderListModel::index(int row, int column, const QModelIndex &parent) const {
+    if (row < 0 || column != 0 || parent.isValid() || row >= int(rows_.size())) return {};
+    return createIndex(row, column);
+}
+
 int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
 const Order *OrderListModel::orderAt(int row) const {

@@ -28,6 +28,8 @@ public:
     // The orders these rows show changed: the rows are drawn again.
     void redrawRows(const std::vector<int> &rows);
     int rowCount(const QModelIndex &parent = {}) const override;
+    // The view asks for every row's index on each layout of the list.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     // The order a row shows, or null when the list moved under it.
     const Order *orderAt(int row) const;
