@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -91,6 +92,44 @@ TEST(OrderListFilterTest, SortsAndTheirLabels) {
     QStringList labels;
     for (OrderSort sort : kOrderSorts) labels << orderSortLabel(sort);
     EXPECT_EQ(labels, QStringList({"Newest", "Highest amount", "Lowest amount", "Name (A\u2013Z)", "Name (Z\u2013A)"}));
+}
+
+// Rows changed in place: only the rows that differ come or go, a list scattered with
+// changes is reset instead, and rows that only moved with the list send nothing.
+TEST(OrderListModelTest, UpdatesRowsWhereTheyStand) {
+    std::vector<int> evens, odds;
+    for (int i = 0; i < 100; ++i) (i % 2 ? odds : evens).push_back(i);
+    struct Case {
+        const char *what;
+        std::vector<int> before;
+        int shift;
+        std::vector<int> after;
+        int inserts, removes, resets;
+    } cases[] = {
+        {"orders above", {0, 1, 2}, 2, {0, 1, 2, 3, 4}, 1, 0, 0},
+        {"a new order the filter hides", {0, 2}, 1, {1, 3}, 0, 0, 0},
+        {"one leaves", {0, 1, 2, 3}, 0, {0, 2, 3}, 0, 1, 0},
+        {"come and go between", {1, 3, 5}, 0, {0, 3, 4, 5, 6}, 3, 1, 0},
+        {"all go", {4, 5}, 0, {}, 0, 1, 0},
+        {"into an empty list", {}, 3, {0, 1, 2}, 1, 0, 0},
+        {"scattered", evens, 0, odds, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        OrderListModel model;
+        QList<Order> orders(200);
+        model.setSource(&orders);
+        model.setRows(c.before);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        EXPECT_EQ(model.updateRows(c.after, c.shift), c.inserts + c.removes + c.resets > 0) << c.what;
+        EXPECT_EQ(model.rows(), c.after) << c.what;
+        EXPECT_EQ(model.rowCount(), int(c.after.size())) << c.what;
+        EXPECT_EQ(inserts.size(), c.inserts) << c.what;
+        EXPECT_EQ(removes.size(), c.removes) << c.what;
+        EXPECT_EQ(resets.size(), c.resets) << c.what;
+    }
 }
 
 TEST_P(HomeWindowTest, TheOrdersTabFiltersSortsAndFollowsNewOrders) {
