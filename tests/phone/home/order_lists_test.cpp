@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -90,6 +92,44 @@ TEST(OrderListFilterTest, SortsAndTheirLabels) {
     QStringList labels;
     for (OrderSort sort : kOrderSorts) labels << orderSortLabel(sort);
     EXPECT_EQ(labels, QStringList({"Newest", "Highest amount", "Lowest amount", "Name (A\u2013Z)", "Name (Z\u2013A)"}));
+}
+
+// Rows changed in place: only the rows that differ come or go, a list scattered with
+// changes is reset instead, and rows that only moved with the list send nothing.
+TEST(OrderListModelTest, UpdatesRowsWhereTheyStand) {
+    std::vector<int> evens, odds;
+    for (int i = 0; i < 100; ++i) (i % 2 ? odds : evens).push_back(i);
+    struct Case {
+        const char *what;
+        std::vector<int> before;
+        int shift;
+        std::vector<int> after;
+        int inserts, removes, resets;
+    } cases[] = {
+        {"orders above", {0, 1, 2}, 2, {0, 1, 2, 3, 4}, 1, 0, 0},
+        {"a new order the filter hides", {0, 2}, 1, {1, 3}, 0, 0, 0},
+        {"one leaves", {0, 1, 2, 3}, 0, {0, 2, 3}, 0, 1, 0},
+        {"come and go between", {1, 3, 5}, 0, {0, 3, 4, 5, 6}, 3, 1, 0},
+        {"all go", {4, 5}, 0, {}, 0, 1, 0},
+        {"into an empty list", {}, 3, {0, 1, 2}, 1, 0, 0},
+        {"scattered", evens, 0, odds, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        OrderListModel model;
+        QList<Order> orders(200);
+        model.setSource(&orders);
+        model.setRows(c.before);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        EXPECT_EQ(model.updateRows(c.after, c.shift), c.inserts + c.removes + c.resets > 0) << c.what;
+        EXPECT_EQ(model.rows(), c.after) << c.what;
+        EXPECT_EQ(model.rowCount(), int(c.after.size())) << c.what;
+        EXPECT_EQ(inserts.size(), c.inserts) << c.what;
+        EXPECT_EQ(removes.size(), c.removes) << c.what;
+        EXPECT_EQ(resets.size(), c.resets) << c.what;
+    }
 }
 
 TEST_P(HomeWindowTest, TheOrdersTabFiltersSortsAndFollowsNewOrders) {
@@ -189,12 +229,107 @@ TEST_P(HomeWindowTest, AllOrdersKeepsItsPlaceAcrossABurstOfChanges) {
                         all->list()->orders()->rows().cbegin());
     EXPECT_EQ(all->list()->orders()->orderAt(row)->status, OrderStatus::Ready);
 
-    // A new order at the head: new rows, the same place.
+    // A new order at the head: a row inserted above, the cards in view where they were.
     AppData::orders().addFirst(makeOrder(QStringLiteral("TR-BURSTNEW"), OrderStatus::Pending, 5), false);
     settle();
     EXPECT_EQ(all->list()->orders()->rowCount(), 41);
     EXPECT_EQ(all->list()->orders()->orderAt(0)->id, QStringLiteral("TR-BURSTNEW"));
-    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(bar->value(), place + OrderCardDelegate::kCardHeight);
+    EXPECT_EQ(resets.size(), 0);
+}
+
+namespace {
+
+void wheelDown(QWidget *viewport) {
+    const QPoint at = viewport->rect().center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+}
+
+// The row that shows the order, or -1.
+int rowOf(OrderCardList *list, const QString &id) {
+    for (int r = 0; r < list->orders()->rowCount(); ++r)
+        if (list->orders()->orderAt(r)->id == id) return r;
+    return -1;
+}
+
+} // namespace
+
+// The server's first page arrives while the user has scrolled: new orders go in above
+// without moving the cards in view, changed ones are redrawn where they stand, and
+// orders the filter hides leave the list alone.
+TEST_P(HomeWindowTest, AllOrdersKeepsTheCardInViewWhenTheServerSendsABurst) {
+    openHome(GetParam());
+    auto id = [](const char *kind, int i) { return QStringLiteral("TR-%1%2").arg(kind).arg(i, 4, 10, QChar('0')); };
+    for (int i = 0; i < 40; ++i) AppData::orders().addFirst(makeOrder(id("LOCL", i), OrderStatus::Pending, 10 + i), false);
+    flush();
+    const QString kOrders = QStringLiteral("/api/v1/shop/orders");
+    server.holdNext(QStringLiteral("GET"), kOrders);
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
+    OrderCardList *list = all->list();
+    QScrollBar *bar = list->verticalScrollBar();
+    for (int i = 0; i < 100 && bar->value() < bar->maximum() / 2; ++i) wheelDown(list->viewport());
+    settle();
+    ASSERT_GT(bar->value(), 0);
+
+    // The first card in view, and the next one, which the server changes.
+    const int top = list->indexAt(QPoint(1, 1)).row();
+    ASSERT_GE(top, 0);
+    const QString seen = list->orders()->orderAt(top)->id;
+    const int seenY = list->cardRect(top).top();
+    const QString edited = list->orders()->orderAt(top + 1)->id;
+    Order changed = *AppData::orders().byId(edited);
+    setOrderStatus(changed, OrderStatus::Ready);
+    addServerOrder(changed);
+    for (int i = 0; i < 3; ++i) addServerOrder(makeOrder(id("NEWS", i), OrderStatus::Pending, 99));
+    QSignalSpy resets(list->orders(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(list->orders(), &QAbstractItemModel::rowsInserted);
+    server.releaseHeld();
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    settle();
+
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_FALSE(inserted.isEmpty());
+    ASSERT_EQ(list->orders()->rowCount(), 43);
+    EXPECT_EQ(list->orders()->orderAt(0)->id, id("NEWS", 2));
+    const int seenRow = rowOf(list, seen);
+    ASSERT_GE(seenRow, 0);
+    EXPECT_EQ(list->cardRect(seenRow).top(), seenY);
+    const int editedRow = rowOf(list, edited);
+    ASSERT_GE(editedRow, 0);
+    EXPECT_EQ(list->orders()->orderAt(editedRow)->status, OrderStatus::Ready);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->cardRect(editedRow)));
+    grab(window.get(), QStringLiteral("all_orders_after_burst"));
+
+    // With "Pending" chosen, a new delivered order and a rename of the ready one touch
+    // no row.
+    server.holdNext(QStringLiteral("GET"), kOrders);
+    click(all->wheel()->pills().at(1 + int(OrderStatus::Pending)));
+    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
+    settle();
+    const int pendingRows = list->orders()->rowCount();
+    ASSERT_EQ(pendingRows, 42);
+    shop().orders = Json::array();
+    changed.customer.edit().name = QStringLiteral("Renamed On Server");
+    addServerOrder(changed);
+    addServerOrder(makeOrder(id("DONE", 0), OrderStatus::Delivered, 12));
+    QSignalSpy touched(list->orders(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(list->orders(), &QAbstractItemModel::modelReset);
+    QSignalSpy added(list->orders(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(list->orders(), &QAbstractItemModel::rowsRemoved);
+    server.releaseHeld();
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    settle();
+    ASSERT_TRUE(AppData::orders().byId(id("DONE", 0)).has_value());
+    EXPECT_EQ(AppData::orders().byId(edited)->customer->name, QStringLiteral("Renamed On Server"));
+    EXPECT_EQ(touched.size() + reset.size() + added.size() + removed.size(), 0);
+    EXPECT_EQ(list->orders()->rowCount(), pendingRows);
+    EXPECT_EQ(rowOf(list, edited), -1);
 }
 
 TEST_P(HomeWindowTest, AllOrdersSearchesTheServerOnceFromThreeCharacters) {

@@ -45,6 +45,8 @@ public:
     QCoro::Task<void> flush() override;
     std::optional<Order> byId(const QString &id) const override;
     bool contains(const QString &id) const { return indexOf(id) >= 0; }
+    // Where the order stands in orders(), or -1.
+    qsizetype positionOf(const QString &id) const { return indexOf(id); }
 
     void addFirst(Order order, bool enqueueSync = true) override;
     void update(Order order, bool enqueueSync = true) override;

@@ -30,11 +30,6 @@ namespace {
 constexpr char16_t kReceiptGlyph = 0xE8B0;
 const QString kOrdersDomain = QStringLiteral("orders");
 
-bool holds(const QString &id) {
-    const QList<Order> &orders = appdata::orders();
-    return std::any_of(orders.cbegin(), orders.cend(), [&](const Order &o) { return o.id == id; });
-}
-
 } // namespace
 
 AllOrdersView::AllOrdersView(std::optional<OrderStatus> initialStatus, QWidget *parent)
@@ -100,51 +95,55 @@ void AllOrdersView::changed(const DataChange &change) {
     const QList<Order> &orders = appdata::orders();
     const qsizetype added = orders.size() - index_.size();
     bool gone = change.ordersReloaded;
-    QSet<QString> wanted;
-    for (const OrderChange &c : change.orders) {
-        gone = gone || !c.order;
-        wanted.insert(c.id);
-    }
-    // Where the changed orders stand now: one pass, stopping once all are found. A single
-    // order (a status move) is compared directly, without hashing every identifier.
+    // Where the changed orders stand now; those among the new ones at the head are
+    // mended with them.
     std::vector<qsizetype> at;
-    const QString single = wanted.size() == 1 ? *wanted.cbegin() : QString();
-    for (qsizetype i = added; !gone && qsizetype(at.size()) < wanted.size() && i < orders.size(); ++i)
-        if (single.isNull() ? wanted.contains(orders[i].id) : orders[i].id == single) at.push_back(i);
+    for (const OrderChange &c : change.orders) {
+        const qsizetype i = c.order ? AppData::orders().positionOf(c.id) : -1;
+        gone = gone || i < 0;
+        if (gone) break;
+        if (i >= added) at.push_back(i);
+    }
     if (gone || !index_.mend(orders, added, at)) {
         dataChanged();
         return;
     }
     // Edits that leave every changed order on the same side of the filter redraw those
     // rows only; the rows are positions in list order, so membership is a halving.
-    if (added == 0) {
-        const std::vector<int> &shown = list_->orders()->rows();
-        std::vector<int> redraw;
-        bool same = true;
-        for (const qsizetype p : at) {
-            const auto row = std::lower_bound(shown.cbegin(), shown.cend(), int(p));
-            const bool listed = row != shown.cend() && *row == int(p);
-            same = same && listed == index_.matches(int(p), query_);
-            if (listed) redraw.push_back(int(row - shown.cbegin()));
-        }
-        if (same) {
-            list_->orders()->redrawRows(redraw);
-            return;
-        }
+    const std::vector<int> &shown = list_->orders()->rows();
+    auto rowOf = [&shown](qsizetype p) {
+        const auto row = std::lower_bound(shown.cbegin(), shown.cend(), int(p));
+        return row != shown.cend() && *row == int(p) ? int(row - shown.cbegin()) : -1;
+    };
+    bool same = added == 0;
+    for (const qsizetype p : at) same = same && (rowOf(p) >= 0) == index_.matches(int(p), query_);
+    if (!same) {
+        list_->updateRows(index_.select(query_), int(added));
+        showBody();
     }
-    std::vector<int> rows = index_.select(query_);
-    const bool empty = rows.empty();
-    list_->setRows(std::move(rows));
-    body_->setCurrentIndex(!empty ? 0 : firstLoad_ ? 1 : 2);
+    std::vector<int> redraw;
+    for (const qsizetype p : at)
+        if (const int row = rowOf(p); row >= 0) redraw.push_back(row);
+    list_->orders()->redrawRows(redraw);
+}
+
+void AllOrdersView::catchUp() {
+    const QList<Order> &orders = appdata::orders();
+    const qsizetype added = orders.size() - index_.size();
+    if (added > 0 && index_.mend(orders, added, {})) list_->updateRows(index_.select(query_), int(added));
+    else if (added != 0) dataChanged();
+    showBody();
+}
+
+void AllOrdersView::showBody() {
+    body_->setCurrentIndex(list_->orders()->rowCount() > 0 ? 0 : firstLoad_ ? 1 : 2);
 }
 
 void AllOrdersView::rebuild() {
     // Orders added since the last notice: the rows would point at the wrong ones.
     if (index_.size() != appdata::orders().size()) index_ = OrderListIndex(appdata::orders(), false);
-    std::vector<int> rows = index_.select(query_);
-    const bool empty = rows.empty();
-    list_->setRows(std::move(rows));
-    body_->setCurrentIndex(!empty ? 0 : firstLoad_ ? 1 : 2);
+    list_->setRows(index_.select(query_));
+    showBody();
 }
 
 void AllOrdersView::filterChanged(const QString &text) {
@@ -190,7 +189,7 @@ QCoro::Task<void> AllOrdersView::refreshFromServer(QPointer<AllOrdersView> self)
     if (self) {
         self->loading_ = false;
         self->firstLoad_ = false;
-        self->rebuild();
+        self->catchUp();
     }
     if (failure) std::rethrow_exception(failure);
 }
@@ -211,9 +210,9 @@ QCoro::Task<void> AllOrdersView::remoteSearch(QPointer<AllOrdersView> self, quin
         for (const Order &order : page) {
             const bool may = co_await AppData::canApplyRemote(kOrdersDomain, order.id);
             if (!AppData::isCurrent(started)) break;
-            if (may && !holds(order.id)) AppData::orders().addFirst(order, false);
+            if (may && !AppData::orders().contains(order.id)) AppData::orders().addFirst(order, false);
         }
-        if (self) self->rebuild();
+        if (self) self->catchUp();
     } catch (const ApiError &) {
     }
 }

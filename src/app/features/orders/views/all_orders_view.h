@@ -42,10 +42,16 @@ public:
 
 private:
     void dataChanged();
-    // A burst of changes: the index mended where it can be, the rows redrawn in place
-    // when the same ones show.
+    // A burst of changes: the index mended where it can be, rows that come or go
+    // inserted or removed where they stand and changed ones redrawn; a reload or a
+    // removal builds it all again.
     void changed(const DataChange &change);
     void rebuild();
+    // The orders added in this turn, shown now rather than when their notice comes;
+    // edits of others still come through `changed`.
+    void catchUp();
+    // The list, the loading placeholder or the empty message, by the rows shown.
+    void showBody();
     void filterChanged(const QString &text);
     void statusChosen(std::optional<OrderStatus> status);
     static QCoro::Task<void> refreshFromServer(QPointer<AllOrdersView> self);

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace corvela {
 
 namespace {
@@ -52,9 +54,59 @@ void OrderListModel::setRows(std::vector<int> rows) {
     endResetModel();
 }
 
+bool OrderListModel::updateRows(std::vector<int> rows, int shift) {
+    for (int &r : rows_) r += shift;
+    // Count the runs first: many scattered runs cost the view more than one reset.
+    std::size_t runs = 0;
+    for (std::size_t i = 0, j = 0; i < rows_.size() || j < rows.size();) {
+        if (i < rows_.size() && j < rows.size() && rows_[i] == rows[j]) {
+            ++i, ++j;
+            continue;
+        }
+        ++runs;
+        if (j == rows.size() || (i < rows_.size() && rows_[i] < rows[j])) {
+            while (i < rows_.size() && (j == rows.size() || rows_[i] < rows[j])) ++i;
+        } else {
+            while (j < rows.size() && (i == rows_.size() || rows[j] < rows_[i])) ++j;
+        }
+    }
+    if (runs == 0) return false;
+    constexpr std::size_t kMostRuns = 32;
+    if (runs > kMostRuns) {
+        setRows(std::move(rows));
+        return true;
+    }
+    for (std::size_t r = 0, j = 0; r < rows_.size() || j < rows.size();) {
+        if (r < rows_.size() && j < rows.size() && rows_[r] == rows[j]) {
+            ++r, ++j;
+        } else if (j == rows.size() || (r < rows_.size() && rows_[r] < rows[j])) {
+            std::size_t end = r;
+            while (end < rows_.size() && (j == rows.size() || rows_[end] < rows[j])) ++end;
+            beginRemoveRows({}, int(r), int(end) - 1);
+            rows_.erase(rows_.begin() + std::ptrdiff_t(r), rows_.begin() + std::ptrdiff_t(end));
+            endRemoveRows();
+        } else {
+            std::size_t end = j;
+            while (end < rows.size() && (r == rows_.size() || rows[end] < rows_[r])) ++end;
+            beginInsertRows({}, int(r), int(r + end - j) - 1);
+            rows_.insert(rows_.begin() + std::ptrdiff_t(r), rows.begin() + std::ptrdiff_t(j),
+                         rows.begin() + std::ptrdiff_t(end));
+            endInsertRows();
+            r += end - j;
+            j = end;
+        }
+    }
+    return true;
+}
+
 void OrderListModel::redrawRows(const std::vector<int> &rows) {
     for (const int r : rows)
         if (r >= 0 && r < int(rows_.size())) emit dataChanged(index(r), index(r));
+}
+
+QModelIndex OrderListModel::index(int row, int column, const QModelIndex &parent) const {
+    if (row < 0 || column != 0 || parent.isValid() || row >= int(rows_.size())) return {};
+    return createIndex(row, column);
 }
 
 int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -168,6 +220,42 @@ void OrderCardList::setRows(std::vector<int> rows) {
     const int scrolled = verticalScrollBar()->value();
     model_->setRows(std::move(rows));
     verticalScrollBar()->setValue(scrolled);
+}
+
+void OrderCardList::updateRows(std::vector<int> rows, int shift) {
+    if (!std::is_sorted(rows.cbegin(), rows.cend())) {
+        setRows(std::move(rows));
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int value = bar->value();
+    // The first visible card that stays, by the order it shows, and where it stands.
+    int anchor = -1;
+    int anchorTop = 0;
+    if (value > 0) {
+        const std::vector<int> &shown = model_->rows();
+        for (int r = std::max(0, indexAt(QPoint(1, 0)).row()); r < int(shown.size()); ++r) {
+            const QRect rect = visualRect(model_->index(r));
+            if (rect.top() >= viewport()->height()) break;
+            if (std::binary_search(rows.cbegin(), rows.cend(), shown[std::size_t(r)] + shift)) {
+                anchor = shown[std::size_t(r)] + shift;
+                anchorTop = rect.top();
+                break;
+            }
+        }
+    }
+    if (!model_->updateRows(std::move(rows), shift)) return;
+    if (anchor < 0) {
+        bar->setValue(value);
+        return;
+    }
+    // The range must take the new rows in before the card is put back.
+    executeDelayedItemsLayout();
+    bar->setValue(value);
+    const std::vector<int> &now = model_->rows();
+    const auto at = std::lower_bound(now.cbegin(), now.cend(), anchor);
+    if (at == now.cend() || *at != anchor) return;
+    bar->setValue(value + visualRect(model_->index(int(at - now.cbegin()))).top() - anchorTop);
 }
 
 QRect OrderCardList::cardRect(int row) const { return visualRect(model_->index(row)); }

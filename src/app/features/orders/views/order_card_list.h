@@ -20,10 +20,16 @@ public:
     void setSource(const QList<Order> *source) { source_ = source; }
 
     void setRows(std::vector<int> rows);
+    // The list gained `shift` orders at its head and `rows`, ascending like the rows now,
+    // are to show: the rows that differ are removed and inserted where they stand. False
+    // when no row came or went.
+    bool updateRows(std::vector<int> rows, int shift);
     const std::vector<int> &rows() const { return rows_; }
     // The orders these rows show changed: the rows are drawn again.
     void redrawRows(const std::vector<int> &rows);
     int rowCount(const QModelIndex &parent = {}) const override;
+    // The view asks for every row's index on each layout of the list.
+    QModelIndex index(int row, int column = 0, const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     // The order a row shows, or null when the list moved under it.
     const Order *orderAt(int row) const;
@@ -53,6 +59,10 @@ public:
     OrderListModel *orders() const { return model_; }
     // New rows, keeping the scroll position.
     void setRows(std::vector<int> rows);
+    // New rows in the list's order after `shift` orders came at its head, changed in
+    // place; the first visible card that stays keeps its place on screen, unless the
+    // list is at its top, where new cards show.
+    void updateRows(std::vector<int> rows, int shift);
     // Room below the last card that a floating bar covers.
     void setBottomReserve(int pixels) { setViewportMargins(0, 0, 0, pixels); }
     // Where row sits in the viewport.
