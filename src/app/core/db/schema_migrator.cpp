@@ -147,6 +147,9 @@ void openAndMigrate(DbConnection &db) {
     if (text(mode).compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
         throw StateError(QStringLiteral("The database could not switch to write-ahead logging."));
     db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    // A drain of thousands of queued changes touches the log, its indexes and the orders
+    // at random: with SQLite's 2 MiB default each one cost more as the queue grew.
+    db.exec(QStringLiteral("PRAGMA cache_size = -32768"));
     if (found == kSchemaVersion) {
         const QStringList missing = missingIndexes(db);
         if (missing.isEmpty()) return;
