@@ -726,7 +726,7 @@ void AppDataNotifier::deliver() {
 #if defined(__GLIBC__)
     // Screens have let go of the lists read before: their pages go back to the system,
     // or the process would stay at its peak after every reload.
-    if (change.ordersReloaded) malloc_trim(0);
+    if (change.ordersReloaded || change.customers.all) malloc_trim(0);
 #endif
 }
 

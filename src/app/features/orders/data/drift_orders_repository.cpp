@@ -1,5 +1,9 @@
 #include "features/orders/data/drift_orders_repository.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/async/fire_and_forget.h"
 #include "core/clock.h"
 #include "core/db/app_database.h"
@@ -267,7 +271,15 @@ QCoro::Task<void> DriftOrdersRepository::reload() {
         // lets the old list go.
         if (database_.isClosed()) return;
         auto old = std::make_shared<Loaded>(std::move(fresh));
-        database_.submit([old](DbConnection &) { Loaded gone = std::move(*old); }, false);
+        database_.submit(
+            [old](DbConnection &) {
+                { Loaded gone = std::move(*old); }
+#if defined(__GLIBC__)
+                // Freed here after the GUI thread's trim may have run: its pages go back now.
+                malloc_trim(0);
+#endif
+            },
+            false);
     };
     auto reloaded = reloadSnapshot(&queue_, replay_, hooks_, std::move(read), std::move(swap));
     if (co_await reloaded) bump();
