@@ -5,7 +5,7 @@
 // the local write of a status move (queued, stored and flushed), alone.
 //
 //   bench_sync_scale [--orders=0,10000,100000] [--queued=200,2000,10000]
-//                    [--kinds=create,status,payment]
+//                    [--kinds=create,status,payment] [--rounds=1]
 //
 // Status moves and payments act on orders already on this computer, so they run only
 // where there are at least as many orders as queued operations.
@@ -55,6 +55,7 @@ struct Sizes {
     QList<int> orders{0, 10'000, 100'000};
     QList<int> queued{200, 2'000, 10'000};
     QList<Kind> kinds{Kind::Create, Kind::Status, Kind::Payment};
+    int rounds = 1;
 };
 
 QList<int> numbers(const QString &list) {
@@ -69,6 +70,7 @@ Sizes parse(int argc, char **argv) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         const QString value = arg.section(QLatin1Char('='), 1);
         if (arg.startsWith(QLatin1String("--orders="))) sizes.orders = numbers(value);
+        else if (arg.startsWith(QLatin1String("--rounds="))) sizes.rounds = std::max(1, value.toInt());
         else if (arg.startsWith(QLatin1String("--queued="))) sizes.queued = numbers(value);
         else if (arg.startsWith(QLatin1String("--kinds="))) {
             sizes.kinds.clear();
@@ -286,7 +288,22 @@ int main(int argc, char **argv) {
         for (Kind kind : sizes.kinds) {
             for (int queued : sizes.queued) {
                 if (kind != Kind::Create && queued > orders) continue;
-                const Figures f = runOne(s, templatePath, orders, queued, kind);
+                // Rounds alternate the engine and the bare loop; the medians are shown, as
+                // a shared machine slows one run now and then.
+                std::vector<Figures> runs;
+                for (int r = 0; r < sizes.rounds; ++r) runs.push_back(runOne(s, templatePath, orders, queued, kind));
+                auto median = [&runs](double Figures::*field) {
+                    std::vector<double> values;
+                    for (const Figures &run : runs) values.push_back(run.*field);
+                    std::sort(values.begin(), values.end());
+                    return values[values.size() / 2];
+                };
+                Figures f = runs.front();
+                f.engineMs = median(&Figures::engineMs);
+                f.bareMs = median(&Figures::bareMs);
+                f.statusWriteMs = median(&Figures::statusWriteMs);
+                f.statusWriteBestMs = median(&Figures::statusWriteBestMs);
+                for (const Figures &run : runs) f.drained = f.drained && run.drained;
                 const QByteArray write = f.statusWriteMs < 0 ? QByteArray("-")
                                                              : QByteArray::number(f.statusWriteMs, 'f', 2) + " (" +
                                                                    QByteArray::number(f.statusWriteBestMs, 'f', 2) + ")";
