@@ -400,7 +400,15 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         fresh();
         if (!c.setup.isEmpty()) sql(c.setup);
         auto &repo = load();
+        (void)repo.byId(kLocal); // the lookups' map is made before the answer
         runTask(repo.adoptOrderCustomer(c.localId, serverCustomer(), QStringLiteral("OP-R"), c.staffBound));
+        // Found under the identifiers the list now holds, and not under one it dropped.
+        bool localListed = false;
+        for (const Customer &listed : repo.customers()) {
+            localListed = localListed || listed.id == kLocal;
+            if (!listed.id.isEmpty()) EXPECT_EQ(repo.byId(listed.id)->name, listed.name);
+        }
+        EXPECT_EQ(repo.byId(kLocal).has_value(), localListed);
         EXPECT_EQ(rows(customers), c.customers);
         EXPECT_EQ(rows(ops), c.ops);
         EXPECT_EQ(rows(QStringLiteral("SELECT public_id, customer_uuid FROM orders ORDER BY rowid")), c.orders);
@@ -412,6 +420,22 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         ASSERT_EQ(repo.customers().size(), taken.size());
         for (qsizetype i = 0; i < taken.size(); ++i) EXPECT_EQ(repo.customers()[i].toJson(), taken[i].toJson());
     }
+}
+
+// Re-keyed in the middle of the list, where neither its length nor its ends change.
+TEST_F(CustomersRepositoryTest, ARenamedCustomerIsFoundUnderItsNewIdentifierOnly) {
+    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name) VALUES ('u-a', 'CUS-A', 'Ama'), "
+                       "('u-local', 'CUS-LOC00001', 'Abena'), ('u-z', 'CUS-Z', 'Zara');"));
+    auto &repo = load();
+    ASSERT_EQ(repo.customers().size(), 3);
+    ASSERT_EQ(repo.customers()[1].id, kLocal);
+    ASSERT_TRUE(repo.byId(kLocal));
+    runTask(repo.adoptOrderCustomer(kLocal, serverCustomer(), QStringLiteral("OP-R"), false));
+    ASSERT_TRUE(repo.byId(QStringLiteral("SRV-42")));
+    EXPECT_EQ(repo.byId(QStringLiteral("SRV-42"))->name, QStringLiteral("Abena Server"));
+    EXPECT_FALSE(repo.byId(kLocal));
+    EXPECT_EQ(repo.byId(QStringLiteral("CUS-A"))->name, QStringLiteral("Ama"));
+    EXPECT_EQ(repo.byId(QStringLiteral("CUS-Z"))->name, QStringLiteral("Zara"));
 }
 
 TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRollsBackOnABadPayload) {

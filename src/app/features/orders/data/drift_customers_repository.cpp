@@ -73,6 +73,7 @@ void DriftCustomersRepository::replaceList(Listed listed) {
     customers_.clear();
     customers_.append(std::move(listed.customers));
     rowKeys_ = std::move(listed.rowKeys);
+    positions_.clear();
 }
 
 QCoro::Task<void> DriftCustomersRepository::reload(bool repairPlaceholders) {
@@ -114,9 +115,8 @@ bool DriftCustomersRepository::decision(bool enqueueSync) const {
 }
 
 qsizetype DriftCustomersRepository::indexOfId(const QString &id) const {
-    for (qsizetype i = 0; i < customers_.size(); ++i)
-        if (customers_[i].id == id) return i;
-    return -1;
+    // Every order of a drain looks its customer up: no walk over a shop's customers.
+    return positions_.find(id, customers_.size(), [this](qsizetype i) -> const QString & { return customers_[i].id; });
 }
 
 qsizetype DriftCustomersRepository::indexOfWalkIn(const QString &rowKey) const {
@@ -271,6 +271,7 @@ void DriftCustomersRepository::listName(const Customer &customer, const QString 
     if (index < 0 || !customers_[index].id.isEmpty() || indexOfId(customer.id) >= 0) return;
     customers_[index] = customer;
     rowKeys_[index] = QString();
+    positions_.clear();
 }
 
 QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Customer serverCustomer) {
@@ -472,7 +473,10 @@ void DriftCustomersRepository::listRekey(const QString &localId, const Customer 
     }
     customers_[index] = customer;
     rowKeys_[index] = rowUuid;
-    if (rename) removeListed(customers_, rowKeys_, localId);
+    if (rename) {
+        positions_.clear();
+        removeListed(customers_, rowKeys_, localId);
+    }
 }
 
 void DriftCustomersRepository::setOnChanged(RecordChanged callback) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/db_repository.h"
+#include "core/db/position_index.h"
 #include "core/db/reload_replay.h"
 #include "features/orders/models/customer.h"
 
@@ -117,6 +118,8 @@ private:
     DbWriteQueue &queue_;
     QList<Customer> customers_;
     QList<QString> rowKeys_; // beside customers_, index for index
+    // By identifier; mapped afresh whenever an identifier changes in place.
+    mutable PositionIndex positions_;
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;
