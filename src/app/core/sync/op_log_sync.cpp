@@ -148,18 +148,21 @@ OpLogCompanion attemptAt(const OpLogEntry &row, const QDateTime &now) {
     return attempt;
 }
 
+// The row as it stands once its attempt at `now` is stored.
+Claim countedClaim(OpLogEntry row, const QDateTime &now) {
+    row.attempts = row.attempts + 1;
+    row.lastAttemptAt = now;
+    return Claim{std::move(row), true};
+}
+
 // The read of a row and the count of its attempt, in whatever trip takes them.
 Claim claimRow(DbConnection &c, const QString &opId, const QSet<QString> &blocked, const QDateTime &now) {
     Claim out;
     out.row = queries::opById(c, opId);
     if (!out.row || out.row->state == kFailed || blocked.contains(blockingKey(*out.row)) || dependsOnSession(*out.row))
         return out;
-    const OpLogCompanion attempt = attemptAt(*out.row, now);
-    queries::updateOp(c, opId, attempt);
-    out.row->attempts = out.row->attempts + 1;
-    out.row->lastAttemptAt = now;
-    out.counted = true;
-    return out;
+    queries::updateOp(c, opId, attemptAt(*out.row, now));
+    return countedClaim(std::move(*out.row), now);
 }
 
 // Runs an answer's fold-back on the worker. One that cannot be taken in (an unreadable
@@ -578,32 +581,25 @@ QCoro::Task<void> OpLogSync::drain() {
             // a look at the session first.
             const QDateTime now = Clock::now();
             std::optional<Claim> sendingNext;
+            std::optional<OpLogCompanion> nextAttempt;
             if (context->foldBackAlone && ahead) {
                 const std::optional<OpLogEntry> following = co_await *ahead;
                 if (!following) {
                     sendingNext.emplace();
                 } else if (following->state != kFailed && blockingKey(*following) != key &&
                            !blocked.contains(blockingKey(*following)) && !dependsOnSession(*following)) {
-                    sendingNext.emplace(Claim{following, true});
-                    sendingNext->row->attempts = following->attempts + 1;
-                    sendingNext->row->lastAttemptAt = now;
+                    nextAttempt = attemptAt(*following, now);
+                    sendingNext = countedClaim(*following, now);
                 }
             }
             auto refused = std::make_shared<std::exception_ptr>();
-            const int nextAttempts = sendingNext && sendingNext->row ? sendingNext->row->attempts : 0;
-            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId, nextId, nextAttempts,
+            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId, nextId, nextAttempt,
                            claimNext = !sendingNext, blocked, now, prefetched, refused](DbConnection &c) {
                 if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) return;
                 queries::deleteOp(c, opId);
                 if (nextId.isEmpty()) return;
-                if (claimNext) {
-                    *prefetched = claimRow(c, nextId, blocked, now);
-                } else if (nextAttempts > 0) {
-                    OpLogCompanion attempt;
-                    attempt.attempts = nextAttempts;
-                    attempt.lastAttemptAt = now;
-                    queries::updateOp(c, nextId, attempt);
-                }
+                if (claimNext) *prefetched = claimRow(c, nextId, blocked, now);
+                else if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
             };
             Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
                          std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key};

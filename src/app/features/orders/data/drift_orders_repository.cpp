@@ -404,14 +404,7 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     // An edit without customer details keeps the customer the order already has.
     const bool keepCustomer = !order.customer->hasIdentity();
     if (keepCustomer) order.customer = orders_[index].customer;
-    // Replayable: the captured order is copied, never moved out.
-    replay_.apply([this, order, keepCustomer] {
-        const qsizetype i = indexOf(order.id);
-        if (i < 0) return;
-        Order listed = order;
-        if (keepCustomer) listed.customer = orders_[i].customer;
-        orders_[i] = std::move(listed);
-    });
+    listUpdate(order, keepCustomer);
     queueWrite([order, enqueueSync, customerOps](DbConnection &db,
                                                  Write &w) { w.storeUpdate(db, order, enqueueSync, customerOps); },
                QStringLiteral("Updating order %1").arg(order.id));
@@ -436,14 +429,19 @@ void DriftOrdersRepository::showEcho(const Echo &echo, Order order) {
     if (hooks_->onCustomerCreated)
         for (const auto &[customer, uuid] : echo.write_->createdCustomers) hooks_->onCustomerCreated(customer, uuid);
     if (indexOf(order.id) < 0) return;
-    replay_.apply([this, order] {
+    listUpdate(order, !order.customer->hasIdentity());
+    bump(order.id);
+}
+
+void DriftOrdersRepository::listUpdate(const Order &order, bool keepCustomer) {
+    // Replayable: the captured order is copied, never moved out.
+    replay_.apply([this, order, keepCustomer] {
         const qsizetype i = indexOf(order.id);
         if (i < 0) return;
         Order listed = order;
-        if (!listed.customer->hasIdentity()) listed.customer = orders_[i].customer;
+        if (keepCustomer) listed.customer = orders_[i].customer;
         orders_[i] = std::move(listed);
     });
-    bump(order.id);
 }
 
 void DriftOrdersRepository::recordPayment(const QString &orderId, double amount) {

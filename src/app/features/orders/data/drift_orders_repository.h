@@ -111,6 +111,9 @@ private:
     qsizetype indexOf(const QString &id) const;
     void queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,
                     std::function<void(bool committed, const Write &)> done = {});
+    // Puts the order in the list in place of the one with its identifier; an order
+    // without customer details keeps the customer listed.
+    void listUpdate(const Order &order, bool keepCustomer);
     void localChange(const QString &orderId, bool enqueueSync);
     void bump();
     void bump(const QString &orderId);
