@@ -56,44 +56,45 @@ void OrderListModel::setRows(std::vector<int> rows) {
 
 bool OrderListModel::updateRows(std::vector<int> rows, int shift) {
     for (int &r : rows_) r += shift;
-    // Count the runs first: many scattered runs cost the view more than one reset.
-    std::size_t runs = 0;
-    for (std::size_t i = 0, j = 0; i < rows_.size() || j < rows.size();) {
+    // One merge of the two sorted lists gives the runs to remove and to insert, each at
+    // its place in the list as the runs before it leave it.
+    struct Run {
+        std::size_t at;
+        std::size_t removed;   // old rows taken out at `at`
+        std::size_t from, to;  // or new rows [from, to) put in at `at`
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0, j = 0, at = 0; i < rows_.size() || j < rows.size();) {
         if (i < rows_.size() && j < rows.size() && rows_[i] == rows[j]) {
-            ++i, ++j;
-            continue;
-        }
-        ++runs;
-        if (j == rows.size() || (i < rows_.size() && rows_[i] < rows[j])) {
+            ++i, ++j, ++at;
+        } else if (j == rows.size() || (i < rows_.size() && rows_[i] < rows[j])) {
+            const std::size_t start = i;
             while (i < rows_.size() && (j == rows.size() || rows_[i] < rows[j])) ++i;
+            runs.push_back({at, i - start, 0, 0});
         } else {
+            const std::size_t start = j;
             while (j < rows.size() && (i == rows_.size() || rows[j] < rows_[i])) ++j;
+            runs.push_back({at, 0, start, j});
+            at += j - start;
         }
     }
-    if (runs == 0) return false;
+    if (runs.empty()) return false;
+    // Many scattered runs cost the view more than one reset.
     constexpr std::size_t kMostRuns = 32;
-    if (runs > kMostRuns) {
+    if (runs.size() > kMostRuns) {
         setRows(std::move(rows));
         return true;
     }
-    for (std::size_t r = 0, j = 0; r < rows_.size() || j < rows.size();) {
-        if (r < rows_.size() && j < rows.size() && rows_[r] == rows[j]) {
-            ++r, ++j;
-        } else if (j == rows.size() || (r < rows_.size() && rows_[r] < rows[j])) {
-            std::size_t end = r;
-            while (end < rows_.size() && (j == rows.size() || rows_[end] < rows[j])) ++end;
-            beginRemoveRows({}, int(r), int(end) - 1);
-            rows_.erase(rows_.begin() + std::ptrdiff_t(r), rows_.begin() + std::ptrdiff_t(end));
+    for (const Run &run : runs) {
+        const auto at = rows_.begin() + std::ptrdiff_t(run.at);
+        if (run.removed > 0) {
+            beginRemoveRows({}, int(run.at), int(run.at + run.removed) - 1);
+            rows_.erase(at, at + std::ptrdiff_t(run.removed));
             endRemoveRows();
         } else {
-            std::size_t end = j;
-            while (end < rows.size() && (r == rows_.size() || rows[end] < rows_[r])) ++end;
-            beginInsertRows({}, int(r), int(r + end - j) - 1);
-            rows_.insert(rows_.begin() + std::ptrdiff_t(r), rows.begin() + std::ptrdiff_t(j),
-                         rows.begin() + std::ptrdiff_t(end));
+            beginInsertRows({}, int(run.at), int(run.at + run.to - run.from) - 1);
+            rows_.insert(at, rows.begin() + std::ptrdiff_t(run.from), rows.begin() + std::ptrdiff_t(run.to));
             endInsertRows();
-            r += end - j;
-            j = end;
         }
     }
     return true;
