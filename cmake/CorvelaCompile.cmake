@@ -10,6 +10,10 @@ target_compile_options(corvela_options INTERFACE
   # In a batched build every source is an included file, where GCC warns about each
   # coroutine frame holding a file-local type.
   $<$<BOOL:${CMAKE_UNITY_BUILD}>:-Wno-subobject-linkage>)
+# __FILE__, which every log call, assertion and test check of a Debug build expands, names the
+# source from the checkout's root: the same source then compiles to the same text in any
+# worktree, and ccache serves one worktree's results to the next instead of missing on the path.
+target_compile_options(corvela_options INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 target_compile_definitions(corvela_options INTERFACE
   QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG_OUTPUT>)
