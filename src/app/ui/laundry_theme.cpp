@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/main_app_colors.h"
 #include "ui/popup_windows.h"
+#include "ui/wheel_guard.h"
 
 #include <QChildEvent>
 #include <QPointer>
@@ -226,6 +227,7 @@ void LaundryTheme::applyTo(QWidget *root) const {
     root->setAutoFillBackground(true);
     root->setStyleSheet(styleSheet);
     finishPopupMenus();
+    keepWheelForPages();
 }
 
 LaundryTheme laundryTheme(const ShopAppearance &appearance) {
