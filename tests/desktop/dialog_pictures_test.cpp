@@ -201,7 +201,7 @@ TEST_P(DialogPicturesTest, DropDownListsAndTheCalendarAreRoundedPanelsWithoutStr
 }
 
 TEST_P(DialogPicturesTest, ThePrintDialogWearsTheThemeOverTheDimmedWindowAndSaysTheReceiptsPaper) {
-    window_->activateWindow();
+    QApplication::setActiveWindow(window_.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     findByName(interface_, QStringLiteral("galleryAmount"))->setFocus();
     struct Case {
@@ -216,7 +216,11 @@ TEST_P(DialogPicturesTest, ThePrintDialogWearsTheThemeOverTheDimmedWindowAndSays
         DialogReceiptPrinting printing;
         auto task = printing.print(QStringLiteral("Receipt TR-1"), format, [&](QPagedPaintDevice &) { rendered = true; });
         QPrintDialog *dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = window_->findChild<QPrintDialog *>()) && dialog->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QPrintDialog *>(top); d && d->isVisible()) dialog = d;
+            return dialog != nullptr;
+        }));
         auto *paper = findByName<QLabel>(dialog, QStringLiteral("receiptPaper"));
         ASSERT_TRUE(paper);
         EXPECT_EQ(paper->text(), QString::fromUtf8(c.text));

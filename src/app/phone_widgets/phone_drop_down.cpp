@@ -18,6 +18,7 @@ PhoneDropDown::PhoneDropDown(const QStringList &items, QWidget *parent) : QCombo
     const LaundryColors colors = MainAppColors::of(parent);
     // A plain list below the box: the menu-like list has strips above and below its items.
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
+                                 " QComboBoxPrivateContainer { background: transparent; border: none; }"
                                  " QComboBox::drop-down { border: none; width: 32px; }"
                                  " QComboBox::down-arrow { image: none; }"
                                  " QComboBox QAbstractItemView { background: white; color: %1; border: 1px solid %3;"

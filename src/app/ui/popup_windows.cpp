@@ -19,9 +19,11 @@ constexpr const char *kMaskRadius = "corvelaMaskRadius";
 
 // Only the pixels that a rounded panel of this size covers fully: a pixel that the
 // panel's anti-aliased edge covers in part would be blended with black where no
-// compositor runs, and show as a dark dot in the corner.
+// compositor runs, and show as a dark dot in the corner. Panels draw their outline half
+// a pixel inside their edge, so the shape is measured two pixels rounder than asked.
 QRegion roundedRegion(const QSize &size, int radius) {
     if (size.isEmpty()) return {};
+    radius += 2;
     const int corner = std::min({radius + 1, size.width() / 2, size.height() / 2});
     QImage shape(QSize(size.width(), corner), QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);

@@ -29,12 +29,19 @@ DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, par
     // which this box doesn't draw. As the box's child it takes the theme's style sheet.
     flyout_ = new QFrame(this, Qt::Popup);
     flyout_->setObjectName(QStringLiteral("date-picker-flyout"));
-    flyout_->setStyleSheet(QStringLiteral("QFrame#date-picker-flyout { background-color: #FFFFFF;"
-                                          " border: 1px solid %1; border-radius: 8px; }")
-                               .arg(kLine.name()));
+    // A rounded panel: the window is clear and cut to its corners; a card inside it
+    // paints the panel, since a translucent window paints no style sheet background.
     flyout_->setAttribute(Qt::WA_TranslucentBackground);
     keepRoundedMask(flyout_, 8);
-    calendar_ = new QCalendarWidget(flyout_);
+    auto *card = new QFrame(flyout_);
+    card->setObjectName(QStringLiteral("date-picker-card"));
+    card->setStyleSheet(QStringLiteral("QFrame#date-picker-card { background-color: #FFFFFF;"
+                                       " border: 1px solid %1; border-radius: 8px; }")
+                            .arg(kLine.name()));
+    auto *window = new QVBoxLayout(flyout_);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(card);
+    calendar_ = new QCalendarWidget(card);
     calendar_->setLocale(locale());
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -53,7 +60,7 @@ DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, par
     for (const auto &[name, glyph] : arrows)
         if (auto *arrow = calendar_->findChild<QToolButton *>(QLatin1String(name)))
             arrow->setIcon(glyphIcon(glyph, kTextPrimary, 20));
-    auto *layout = new QVBoxLayout(flyout_);
+    auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(calendar_);
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate picked) {

@@ -19,6 +19,8 @@ namespace corvela::desk {
 namespace {
 
 constexpr int kRowInset = 8; // between the card's edge and the first and last columns
+// The first rows stand for the rest: measuring every row of a large list on each change
+// would cost more than the columns gain.
 constexpr int kMeasuredRows = 200;
 
 void addEntries(QMenu *menu, const std::vector<TableMenuEntry> &entries) {
@@ -150,7 +152,8 @@ void DesktopTableBase::rowsEdited(const RowEdit &edit) {
     }
     const int hovered = view_->hoveredRow();
     model_->applyEdit(edit);
-    // Rows that came or changed may hold longer texts than those measured.
+    // Rows that came or changed may hold longer texts than those measured: a list that
+    // filled up by edits would otherwise keep the widths of its first, empty state.
     if (needed_.size() == columns_.size()) {
         const size_t measured = std::min(edit.fresh.size(), size_t(kMeasuredRows));
         for (size_t i = 0; i < measured; ++i) measureRow(edit.fresh[i]);
@@ -300,8 +303,6 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
 }
 
 void DesktopTableBase::measureColumns() {
-    // The first rows stand for the rest: measuring every row of a large list on each
-    // change would cost more than the columns gain.
     needed_.assign(columns_.size(), 0);
     for (int c = 0; c < int(columns_.size()); ++c) needed_[c] = header_->labelWidth(c);
     const int rows = std::min(sourceRowCount(), kMeasuredRows);

@@ -43,22 +43,30 @@ void showPaperBesideButtons(QPrintDialog &dialog, const QPageLayout &format) {
     column->insertLayout(at, row);
 }
 
+// The window the dialog belongs to: the active one, else the shown main window (a print
+// started from a timer or a closed menu finds no active window).
+QWidget *printingWindow() {
+    if (QWidget *active = QApplication::activeWindow()) return active;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowType() == Qt::Window && !top->parentWidget()) return top;
+    return nullptr;
+}
+
 // The theme sits on the interface inside the window, which a child window does not
 // inherit: the dialog takes the palette, font and style sheet of what the user works in.
 void wearTheme(QDialog &dialog, QWidget *window) {
     if (!window) return;
     QWidget *source = QApplication::focusWidget();
     if (!source || source->window() != window) source = window;
-    QWidget *sheet = source;
-    while (sheet && sheet->styleSheet().isEmpty()) sheet = sheet->parentWidget();
-    if (!sheet) {
+    QWidget *root = source;
+    while (root && root->styleSheet().isEmpty()) root = root->parentWidget();
+    if (!root)
         for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (!child->styleSheet().isEmpty() && !child->isWindow()) sheet = child;
-        if (sheet && source == window) source = sheet;
-    }
-    dialog.setPalette(source->palette());
-    dialog.setFont(source->font());
-    if (sheet) dialog.setStyleSheet(sheet->styleSheet());
+            if (!child->styleSheet().isEmpty() && !child->isWindow()) root = child;
+    if (!root) return;
+    dialog.setPalette(root->palette());
+    dialog.setFont(root->font());
+    dialog.setStyleSheet(root->styleSheet());
 }
 
 // The dimmed window stays until the dialog is done, however the print ends.
@@ -81,7 +89,7 @@ QCoro::Task<void> DialogReceiptPrinting::print(QString jobName, QPageLayout form
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
     printer->setPageLayout(format);
-    QWidget *window = QApplication::activeWindow();
+    QWidget *window = printingWindow();
     auto dialog = std::make_unique<QPrintDialog>(printer.get(), window);
     dialog->setWindowTitle(jobName);
     wearTheme(*dialog, window);
