@@ -66,12 +66,7 @@ protected:
         EXPECT_TRUE(mask.contains(popup->rect().center())) << what;
         // Without a compositor a pixel left translucent inside the mask shows dark: every
         // pixel the mask keeps must be painted in full.
-        const QImage painted = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        int translucent = 0;
-        for (int y = 0; y < painted.height(); ++y)
-            for (int x = 0; x < painted.width(); ++x)
-                if (mask.contains(QPoint(x, y)) && qAlpha(painted.pixel(x, y)) < 255) ++translucent;
-        EXPECT_EQ(translucent, 0) << what;
+        EXPECT_EQ(translucentPixelsInMask(popup), 0) << what;
     }
 
     template <typename T>

@@ -493,18 +493,14 @@ TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsIte
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));
     EXPECT_FALSE(mask.contains(QPoint(popup->width() - 1, popup->height() - 1)));
     // What the mask keeps is painted in full: a bare X server shows the rest black.
-    const QImage painted = popup->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    int translucent = 0;
-    for (int y = 0; y < painted.height(); ++y)
-        for (int x = 0; x < painted.width(); ++x)
-            if (mask.contains(QPoint(x, y)) && qAlpha(painted.pixel(x, y)) < 255) ++translucent;
-    EXPECT_EQ(translucent, 0);
+    EXPECT_EQ(translucentPixelsInMask(popup), 0);
     holdForLooking();
     const QRect list(box->view()->mapTo(popup, QPoint(0, 0)), box->view()->size());
     EXPECT_LE(list.top(), 1);
     EXPECT_GE(list.bottom(), popup->height() - 2);
     QImage picture = grabWithPopups(window.get());
-    QPainter(&picture).drawImage(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), painted);
+    QPainter(&picture).drawImage(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
+                                 popup->grab().toImage());
     EXPECT_TRUE(picture.save(QStringLiteral(CORVELA_PICTURES_DIR "/phone_drop_down_open.png")));
     box->hidePopup();
 }

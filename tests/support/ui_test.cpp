@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegion>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -60,6 +61,16 @@ void tapWhere(QWidget *w) {
 }
 
 void typeText(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
+
+int translucentPixelsInMask(QWidget *window) {
+    const QRegion mask = window->mask();
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int translucent = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (mask.contains(QPoint(x, y)) && qAlpha(painted.pixel(x, y)) < 255) ++translucent;
+    return translucent;
+}
 
 void holdForLooking() {
     const int ms = qEnvironmentVariableIntValue("CORVELA_LOOK_MS");

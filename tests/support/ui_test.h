@@ -51,6 +51,10 @@ bool answerDialog(const QString &buttonText);
 // Waits for a visible toast over root's window and returns it.
 QWidget *waitForToast(QWidget *root, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// How many pixels that a rounded window's mask keeps it leaves translucent: each one
+// shows dark on an X server without a compositor.
+int translucentPixelsInMask(QWidget *window);
+
 // Keeps what is open on the screen for CORVELA_LOOK_MS milliseconds (none when unset),
 // so that a person running the test on a real X server can take a screenshot of it.
 void holdForLooking();
