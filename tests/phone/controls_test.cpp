@@ -35,6 +35,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -501,6 +502,7 @@ TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsIte
     QImage picture = grabWithPopups(window.get());
     QPainter(&picture).drawImage(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
                                  popup->grab().toImage());
+    QDir().mkpath(QStringLiteral(CORVELA_PICTURES_DIR));
     EXPECT_TRUE(picture.save(QStringLiteral(CORVELA_PICTURES_DIR "/phone_drop_down_open.png")));
     box->hidePopup();
 }

@@ -87,7 +87,8 @@ void wheel(QWidget *w, int notches) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     // Only a spontaneous wheel event travels up to the parents that QApplication offers it.
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::sendEvent(target, &event);
+    // Through notify: sendEvent would mark it as sent by the program again.
+    qApp->notify(target, &event);
 }
 
 void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }

@@ -48,7 +48,7 @@ protected:
         const QDateTime monday(QDate(2026, 12, 7), QTime(8, 2));
         int n = 0;
         for (int day = 0; day < 6; ++day) {
-            for (const StaffMember *m : {&esi, static_cast<const StaffMember *>(nullptr)}) {
+            for (const StaffMember *m : {static_cast<const StaffMember *>(&esi), static_cast<const StaffMember *>(nullptr)}) {
                 const QString id = m ? m->id : kMember;
                 const QString name = m ? m->name : kMemberName;
                 const QDateTime in = monday.addDays(day).addSecs(60 * 7 * day);

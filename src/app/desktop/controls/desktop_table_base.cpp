@@ -246,15 +246,14 @@ std::vector<int> flexShares(const std::vector<int> &flex, int rest) {
     return share;
 }
 
-// Where a width cuts its column's text, the columns that have room to spare give it up,
-// as far as they can without cutting their own: a fixed column wider than its text and
-// an empty column make room for a name that would be cut.
-std::vector<int> fitToNeeds(std::vector<int> widths, const std::vector<int> &needed) {
+// Where a width cuts its column's text, the columns that may give (`gives`) and have room
+// to spare give it up, as far as they can without cutting their own.
+std::vector<int> fitToNeeds(std::vector<int> widths, const std::vector<int> &needed, const std::vector<bool> &gives) {
     const size_t n = widths.size();
     if (needed.size() != n) return widths;
     qint64 spare = 0, missing = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (widths[i] > needed[i]) spare += widths[i] - needed[i];
+        if (widths[i] > needed[i]) spare += gives[i] ? widths[i] - needed[i] : 0;
         else missing += needed[i] - widths[i];
     }
     if (spare == 0 || missing == 0) return widths;
@@ -264,6 +263,7 @@ std::vector<int> fitToNeeds(std::vector<int> widths, const std::vector<int> &nee
     qint64 spareSeen = 0, missingSeen = 0;
     for (size_t i = 0; i < n; ++i) {
         if (base[i] > needed[i]) {
+            if (!gives[i]) continue;
             spareSeen += base[i] - needed[i];
             const int upTo = int(moved * spareSeen / spare);
             widths[i] -= upTo - taken;
@@ -292,8 +292,15 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     const std::vector<int> shares = flexShares(flex, std::max(0, inner - fixed));
     std::vector<int> widths;
     size_t f = 0;
-    for (const ColumnLayout &c : columns_) widths.push_back(c.width ? *c.width : shares[f++]);
-    widths = fitToNeeds(std::move(widths), needed_);
+    std::vector<bool> flexible;
+    for (const ColumnLayout &c : columns_) {
+        widths.push_back(c.width ? *c.width : shares[f++]);
+        flexible.push_back(!c.width);
+    }
+    // The flex columns' spare room first (an empty column's above all); a fixed column
+    // wider than its text gives only when that is not enough.
+    widths = fitToNeeds(std::move(widths), needed_, flexible);
+    widths = fitToNeeds(std::move(widths), needed_, std::vector<bool>(widths.size(), true));
     int x = kRowInset;
     for (int w : widths) {
         rects.emplace_back(x, 0, w, rowHeight_);
