@@ -16,6 +16,7 @@
 #include "desktop/controls/pill_toggle_group.h"
 #include "desktop/controls/section_label.h"
 #include "desktop/controls/status_badge.h"
+#include "desktop/desktop_colors.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -259,6 +260,33 @@ TEST_F(ControlsTest, DatePickerOpensItsCalendarFromTheGlyphAndF4) {
                     Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !picker->flyout()->isVisible(); }));
     EXPECT_EQ(picker->date(), QDate(2026, 12, 20));
+}
+
+TEST_F(ControlsTest, DatePickerCalendarGreysTheDaysItRefusesAndPaintsWeekendsLikeOtherDays) {
+    auto *picker = new DatePicker(QDate(2026, 12, 14), window_.get());
+    picker->setDateRange(QDate(2026, 12, 13), QDate(2027, 12, 14));
+    picker->setGeometry(20, 20, 220, 36);
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    picker->openCalendar();
+    ASSERT_TRUE(waitUntil([&] { return picker->flyout()->isVisible(); }));
+    const auto textColour = [&](int day) {
+        QTableView *view = nullptr;
+        const QRect cell = dayCell(picker->calendar(), day, view);
+        const QVariant v = view->indexAt(cell.center()).data(Qt::ForegroundRole);
+        return v.metaType() == QMetaType::fromType<QBrush>() ? v.value<QBrush>().color() : v.value<QColor>();
+    };
+    const std::pair<int, QColor> days[] = {
+        {12, kTextTertiary}, // before the range: refused, so shown as unavailable
+        {13, kTextPrimary},  // a Sunday
+        {15, kTextPrimary},
+        {19, kTextPrimary},  // a Saturday
+    };
+    for (const auto &[day, colour] : days) EXPECT_EQ(textColour(day).name(), colour.name()) << day;
+    saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/controls/date_picker_range.png"));
+    // The month before lies wholly outside the range.
+    picker->calendar()->showPreviousMonth();
+    EXPECT_EQ(textColour(20).name(), kTextTertiary.name());
 }
 
 TEST_F(ControlsTest, DatePickerYearArrowsStepWithinTheRange) {

@@ -4,6 +4,7 @@
 
 #include "desktop/controls/auto_suggest_box.h"
 #include "desktop/controls/confirm.h"
+#include "desktop/controls/date_picker.h"
 #include "desktop/controls/menu_flyout.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
@@ -12,15 +13,20 @@
 #include "desktop/pages/customers/customer_dialog.h"
 #include "desktop/pages/orders/payment_dialog.h"
 #include "desktop/shell/sign_out.h"
+#include "features/receipts/receipt_printing.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -58,6 +64,9 @@ protected:
         EXPECT_FALSE(mask.contains(QPoint(0, 0))) << what;
         EXPECT_FALSE(mask.contains(QPoint(popup->width() - 1, popup->height() - 1))) << what;
         EXPECT_TRUE(mask.contains(popup->rect().center())) << what;
+        // Without a compositor a pixel left translucent inside the mask shows dark: every
+        // pixel the mask keeps must be painted in full.
+        EXPECT_EQ(translucentPixelsInMask(popup), 0) << what;
     }
 
     template <typename T>
@@ -66,6 +75,7 @@ protected:
         QDialog *dialog = openDialog();
         QTest::qWait(30);
         expectRoundedCorners(dialog, name.toStdString());
+        holdForLooking();
         // The primary button wears the shop's accent, as on the pages.
         QPushButton *primary = nullptr;
         for (QPushButton *b : dialog->findChildren<QPushButton *>())
@@ -110,6 +120,7 @@ TEST_P(DialogPicturesTest, MenusAndSuggestionsWearTheTheme) {
     standard->popup(window_->mapToGlobal(QPoint(420, 260)));
     ASSERT_TRUE(waitUntil([&] { return standard->isVisible(); }));
     expectRoundedCorners(standard, "text box menu");
+    holdForLooking();
     EXPECT_TRUE(saveGrab(window_.get(), galleryPicture(QStringLiteral("menu-textbox-%1.png").arg(GetParam()))));
     standard->close();
     delete standard;
@@ -127,6 +138,7 @@ TEST_P(DialogPicturesTest, MenusAndSuggestionsWearTheTheme) {
     ASSERT_TRUE(waitUntil([&] { return status->isVisible(); }));
     expectRoundedCorners(menu, "menu");
     expectRoundedCorners(status, "submenu");
+    holdForLooking();
     EXPECT_TRUE(saveGrab(window_.get(), galleryPicture(QStringLiteral("menu-submenu-%1.png").arg(GetParam()))));
     status->close();
     menu->close();
@@ -138,6 +150,7 @@ TEST_P(DialogPicturesTest, MenusAndSuggestionsWearTheTheme) {
     ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
     QTest::qWait(30);
     expectRoundedCorners(list, "suggestions");
+    holdForLooking();
     // Outlined in the theme's line colour, not the platform's grey frame.
     const QImage shown = list->grab().toImage();
     EXPECT_TRUE(closeTo(shown.pixelColor(shown.width() / 2, 0), desk::kLine))
@@ -147,6 +160,84 @@ TEST_P(DialogPicturesTest, MenusAndSuggestionsWearTheTheme) {
     QPainter(&picture).drawImage(list->mapToGlobal(QPoint(0, 0)) - window_->mapToGlobal(QPoint(0, 0)), shown);
     EXPECT_TRUE(picture.save(galleryPicture(QStringLiteral("suggestions-%1.png").arg(GetParam()))));
     list->hide();
+}
+
+TEST_P(DialogPicturesTest, DropDownListsAndTheCalendarAreRoundedPanelsWithoutStrips) {
+    auto *box = new QComboBox(interface_);
+    box->addItems({QStringLiteral("Morning (08:00 AM - 12:00 PM)"), QStringLiteral("Afternoon (12:00 PM - 04:00 PM)"),
+                   QStringLiteral("Evening (04:00 PM - 08:00 PM)")});
+    box->setGeometry(420, 200, 300, 36);
+    box->show();
+    box->showPopup();
+    QWidget *popup = box->view()->window();
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    QTest::qWait(30);
+    expectRoundedCorners(popup, "drop-down");
+    holdForLooking();
+    // The items fill the panel: no strips above and below them.
+    const QRect list(box->view()->mapTo(popup, QPoint(0, 0)), box->view()->size());
+    EXPECT_LE(list.top(), 1);
+    EXPECT_GE(list.bottom(), popup->height() - 2);
+    EXPECT_GE(popup->mapToGlobal(QPoint(0, 0)).y(), box->mapToGlobal(QPoint(0, box->height())).y() - 1) << "below the box";
+    QImage picture = grabWithPopups(window_.get());
+    QPainter(&picture).drawImage(popup->mapToGlobal(QPoint(0, 0)) - window_->mapToGlobal(QPoint(0, 0)),
+                                 popup->grab().toImage());
+    EXPECT_TRUE(picture.save(galleryPicture(QStringLiteral("drop-down-%1.png").arg(GetParam()))));
+    box->hidePopup();
+
+    auto *date = findByName<desk::DatePicker>(interface_, QStringLiteral("galleryDate"));
+    date->openCalendar();
+    ASSERT_TRUE(waitUntil([&] { return date->flyout()->isVisible(); }));
+    QTest::qWait(30);
+    expectRoundedCorners(date->flyout(), "calendar");
+    holdForLooking();
+    EXPECT_TRUE(saveGrab(window_.get(), galleryPicture(QStringLiteral("calendar-%1.png").arg(GetParam()))));
+    date->flyout()->hide();
+}
+
+TEST_P(DialogPicturesTest, ThePrintDialogWearsTheThemeOverTheDimmedWindowAndSaysTheReceiptsPaper) {
+    QApplication::setActiveWindow(window_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    findByName(interface_, QStringLiteral("galleryAmount"))->setFocus();
+    struct Case {
+        QSizeF points;
+        const char *text;
+    };
+    const Case cases[] = {{{227, 279}, "Receipt paper: 80 \u00D7 98 mm"}, {{162, 262}, "Receipt paper: 57 \u00D7 92 mm"}};
+    for (const Case &c : cases) {
+        const QPageLayout format(QPageSize(c.points, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                 QPageLayout::Portrait, QMarginsF(6, 6, 6, 6), QPageLayout::Point);
+        bool rendered = false;
+        DialogReceiptPrinting printing;
+        auto task = printing.print(QStringLiteral("Receipt TR-1"), format, [&](QPagedPaintDevice &) { rendered = true; });
+        QPrintDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QPrintDialog *>(top); d && d->isVisible()) dialog = d;
+            return dialog != nullptr;
+        }));
+        auto *paper = findByName<QLabel>(dialog, QStringLiteral("receiptPaper"));
+        ASSERT_TRUE(paper);
+        EXPECT_EQ(paper->text(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(paper->isVisible());
+        QPushButton *print = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        const auto middle = [](QWidget *w) { return w->mapToGlobal(w->rect().center()); };
+        EXPECT_LT(std::abs(middle(paper).y() - middle(print).y()), print->height() / 2) << "on the print button's row";
+        EXPECT_LT(middle(paper).x(), middle(print).x());
+        EXPECT_TRUE(findByName(window_.get(), QStringLiteral("dialogScrim")));
+        holdForLooking();
+        // The interface's theme, which the bare window does not carry.
+        EXPECT_EQ(dialog->palette().color(QPalette::Window), interface_->palette().color(QPalette::Window));
+        EXPECT_EQ(dialog->font().family(), interface_->font().family());
+        EXPECT_EQ(dialog->styleSheet(), interface_->styleSheet());
+        EXPECT_TRUE(saveGrab(window_.get(), galleryPicture(QStringLiteral("print-dialog-%1-%2.png")
+                                                               .arg(qRound(c.points.width()))
+                                                               .arg(GetParam()))));
+        dialog->reject();
+        runTask(std::move(task));
+        EXPECT_FALSE(rendered);
+        EXPECT_FALSE(findByName(window_.get(), QStringLiteral("dialogScrim")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, DialogPicturesTest, ::testing::Values("forest", "slate"));

@@ -15,6 +15,7 @@
 #include "phone_widgets/initials_avatar.h"
 #include "phone_widgets/notification_bell.h"
 #include "phone_widgets/order_status_wheel.h"
+#include "phone_widgets/phone_drop_down.h"
 #include "phone_widgets/phone_alert_dialog.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_chip.h"
@@ -34,7 +35,9 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -475,6 +478,33 @@ TEST_F(ControlsTest, FieldsButtonsRowsAndPickersAnswerRealInput) {
     auto time = PhonePickers::pickTime(page(), QTime(9, 30));
     click(findByName<QPushButton>(window.get(), QStringLiteral("pickerCancel")));
     EXPECT_EQ(runTask(std::move(time)), std::nullopt);
+}
+
+TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsItems) {
+    openHome();
+    auto *box = new PhoneDropDown({QStringLiteral("Morning"), QStringLiteral("Afternoon"), QStringLiteral("Evening")}, page());
+    box->setGeometry(16, 120, page()->width() - 32, 52);
+    box->show();
+    box->showPopup();
+    QWidget *popup = box->view()->window();
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    QTest::qWait(30);
+    ASSERT_TRUE(popup->testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion mask = popup->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(popup->width() - 1, popup->height() - 1)));
+    // What the mask keeps is painted in full: a bare X server shows the rest black.
+    EXPECT_EQ(translucentPixelsInMask(popup), 0);
+    holdForLooking();
+    const QRect list(box->view()->mapTo(popup, QPoint(0, 0)), box->view()->size());
+    EXPECT_LE(list.top(), 1);
+    EXPECT_GE(list.bottom(), popup->height() - 2);
+    QImage picture = grabWithPopups(window.get());
+    QPainter(&picture).drawImage(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
+                                 popup->grab().toImage());
+    QDir().mkpath(QStringLiteral(CORVELA_PICTURES_DIR));
+    EXPECT_TRUE(picture.save(QStringLiteral(CORVELA_PICTURES_DIR "/phone_drop_down_open.png")));
+    box->hidePopup();
 }
 
 TEST_F(ControlsTest, PullingAColumnDownRunsOneRefresh) {

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegion>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace corvela::test {
 
@@ -53,7 +55,41 @@ void click(QWidget *w, QPoint pos) {
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? w->rect().center() : pos);
 }
 
+void tapWhere(QWidget *w) {
+    QWidget *window = w->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(window, w->rect().center()));
+}
+
 void typeText(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
+
+int translucentPixelsInMask(QWidget *window) {
+    const QRegion mask = window->mask();
+    const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int translucent = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            if (mask.contains(QPoint(x, y)) && qAlpha(painted.pixel(x, y)) < 255) ++translucent;
+    return translucent;
+}
+
+void holdForLooking() {
+    const int ms = qEnvironmentVariableIntValue("CORVELA_LOOK_MS");
+    if (ms > 0) QTest::qWait(ms);
+}
+
+void wheel(QWidget *w, int notches) {
+    QWidget *window = w->window();
+    const QPoint inWindow = w->mapTo(window, w->rect().center());
+    QWidget *target = window->childAt(inWindow);
+    if (!target) target = window;
+    const QPoint global = window->mapToGlobal(inWindow);
+    QWheelEvent event(QPointF(target->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Only a spontaneous wheel event travels up to the parents that QApplication offers it.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // Through notify: sendEvent would mark it as sent by the program again.
+    qApp->notify(target, &event);
+}
 
 void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(w, key, modifiers); }
 

@@ -29,7 +29,13 @@ T *findByName(QWidget *root, const QString &name) {
 
 // Left click in the middle of w (or at pos), with press and release events.
 void click(QWidget *w, QPoint pos = {});
+// A tap where w shows, through its window: whatever lies on top there takes it.
+void tapWhere(QWidget *w);
 void typeText(QWidget *w, const QString &text);
+// Turns the mouse wheel over the middle of w by whole notches (negative: towards the
+// user, which scrolls down), as the window system delivers it: to the widget under the
+// pointer, passed on to its parents while refused.
+void wheel(QWidget *w, int notches);
 void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Sends the key to whatever widget has the keyboard focus (the active window's).
 void pressKeyOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -44,6 +50,14 @@ bool answerDialog(const QString &buttonText);
 
 // Waits for a visible toast over root's window and returns it.
 QWidget *waitForToast(QWidget *root, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// How many pixels that a rounded window's mask keeps it leaves translucent: each one
+// shows dark on an X server without a compositor.
+int translucentPixelsInMask(QWidget *window);
+
+// Keeps what is open on the screen for CORVELA_LOOK_MS milliseconds (none when unset),
+// so that a person running the test on a real X server can take a screenshot of it.
+void holdForLooking();
 
 // The window with its visible dialogs and menus painted over it where they lie.
 QImage grabWithPopups(QWidget *window);

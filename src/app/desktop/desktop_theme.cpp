@@ -5,6 +5,7 @@
 #include "ui/appearance_cache.h"
 #include "ui/fonts.h"
 #include "ui/popup_windows.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -73,9 +74,10 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
       << QStringLiteral("QFrame[role=\"divider\"] { background-color: %1; border: none;"
                         " min-height: 1px; max-height: 1px; }").arg(line)
       // Buttons. A focused button trades 1 px of padding for its 2 px ring so nothing moves.
+      // The ring is the focus mark: no stock focus box inside it.
       << QStringLiteral("QPushButton { background-color: #FFFFFF; color: %1; border: 1px solid %2;"
                         " border-radius: 10px; padding: 6px 16px; min-height: 20px; font-size: 14px;"
-                        " font-weight: 600; }").arg(text, line)
+                        " font-weight: 600; outline: none; }").arg(text, line)
       << QStringLiteral("QPushButton:hover { background-color: %1; }").arg(surface)
       << QStringLiteral("QPushButton:pressed { background-color: %1; }").arg(surfaceAlt)
       << QStringLiteral("QPushButton:focus { border: 2px solid %1; padding: 5px 15px; }").arg(text)
@@ -101,7 +103,7 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
       << QStringLiteral("QPushButton[role=\"subtle\"]:pressed { background-color: %1; }").arg(press)
       << QStringLiteral("QPushButton[role=\"subtle\"]:focus { border: 2px solid %1; padding: 5px 10px; }").arg(text)
       << QStringLiteral("QToolButton { background-color: transparent; color: %1; border: 1px solid transparent;"
-                        " border-radius: 6px; padding: 5px 10px; font-size: 14px; font-weight: 600; }").arg(text)
+                        " border-radius: 6px; padding: 5px 10px; font-size: 14px; font-weight: 600; outline: none; }").arg(text)
       << QStringLiteral("QToolButton:hover { background-color: %1; }").arg(hover)
       << QStringLiteral("QToolButton:pressed, QToolButton:checked { background-color: %1; }").arg(press)
       << QStringLiteral("QToolButton:focus { border: 1px solid %1; }").arg(text)
@@ -128,7 +130,10 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
       << QStringLiteral("QDateEdit::down-arrow { image: none; width: 0px; }")
       // A choice must look like one: the chevron tells a combo box from a text box.
       << QStringLiteral("QComboBox::down-arrow { image: url(:/desktop/chevron_down.png); width: 16px; height: 16px; }")
-      << QStringLiteral("QComboBox QAbstractItemView { background-color: #FFFFFF; border: 1px solid %1;"
+      // The list opens below the box as a rounded panel, without the menu-like strips.
+      << QStringLiteral("QComboBox { combobox-popup: 0; }")
+      << QStringLiteral("QComboBoxPrivateContainer { background: transparent; border: none; }")
+      << QStringLiteral("QComboBox QAbstractItemView { background-color: #FFFFFF; border: 1px solid %1; border-radius: 8px;"
                         " selection-background-color: %2; selection-color: %3; outline: none; padding: 4px; }")
              .arg(line, hover, text)
       // Menus and suggestion lists.
@@ -259,6 +264,7 @@ void DesktopTheme::applyTo(QWidget *root) const {
     QApplication::setFont(font);
     root->setStyleSheet(styleSheet);
     finishPopupMenus();
+    keepWheelForPages();
 }
 
 DesktopTheme desktopTheme(const ShopAppearance &appearance) {

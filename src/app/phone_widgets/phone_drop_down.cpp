@@ -16,7 +16,10 @@ PhoneDropDown::PhoneDropDown(const QStringList &items, QWidget *parent) : QCombo
     // A list view takes item style sheets; the default delegate of the popup does not.
     setView(new QListView(this));
     const LaundryColors colors = MainAppColors::of(parent);
-    setStyleSheet(QStringLiteral("QComboBox::drop-down { border: none; width: 32px; }"
+    // A plain list below the box: the menu-like list has strips above and below its items.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
+                                 " QComboBoxPrivateContainer { background: transparent; border: none; }"
+                                 " QComboBox::drop-down { border: none; width: 32px; }"
                                  " QComboBox::down-arrow { image: none; }"
                                  " QComboBox QAbstractItemView { background: white; color: %1; border: 1px solid %3;"
                                  " border-radius: 12px; padding: 6px; outline: none; }"
@@ -25,9 +28,7 @@ PhoneDropDown::PhoneDropDown(const QStringList &items, QWidget *parent) : QCombo
                       .arg(colors.kTextColor().name(), withAlpha(colors.kPrimaryColor(), 0.12).name(QColor::HexArgb),
                            kHairline.name()));
     // The list's own window must not show square corners around the rounded list.
-    QWidget *popup = view()->window();
-    popup->setAttribute(Qt::WA_TranslucentBackground);
-    keepRoundedMask(popup, 12);
+    finishDropDownList(this, 12);
 }
 
 void PhoneDropDown::paintEvent(QPaintEvent *event) {

@@ -6,18 +6,49 @@
 #include "phone_widgets/phone_timings.h"
 #include "ui/main_app_colors.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace corvela {
 
 namespace {
 const char *kSnackName = "snackBar";
+const char *kFloor = "corvelaSnackFloor";
 constexpr int kMargin = 16;
+constexpr int kAboveFloor = 8;
+
+// A floor that appears, leaves or moves (its screen shown again after Back, a tab bar
+// laid out) moves the snack bar shown over its root.
+class FloorWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (SnackBar *bar = SnackBar::current(static_cast<QWidget *>(watched))) bar->place();
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
 } // namespace
+
+void SnackBar::floatAbove(QWidget *floor) {
+    static auto *watcher = new FloorWatcher(qApp);
+    if (floor->property(kFloor).toBool()) return;
+    floor->setProperty(kFloor, true);
+    floor->installEventFilter(watcher);
+}
 
 SnackBar *SnackBar::current(QWidget *place) {
     const QList<SnackBar *> bars =
@@ -82,7 +113,13 @@ void SnackBar::place() {
     QWidget *host = parentWidget();
     const int w = host->width() - 2 * kMargin;
     const int h = layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : sizeHint().height();
-    setGeometry(kMargin, host->height() - h - kMargin, w, h);
+    int bottom = host->height() - kMargin;
+    for (QWidget *floor : host->findChildren<QWidget *>()) {
+        if (floor == this || !floor->property(kFloor).toBool() || !floor->isVisible()) continue;
+        const int top = floor->mapTo(host, QPoint(0, 0)).y();
+        if (top > 0 && top < host->height()) bottom = std::min(bottom, top - kAboveFloor);
+    }
+    setGeometry(kMargin, bottom - h, w, h);
 }
 
 void SnackBar::setFill(QColor fill) {

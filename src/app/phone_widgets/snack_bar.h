@@ -30,6 +30,9 @@ public:
                           std::optional<std::optional<std::chrono::milliseconds>> duration = std::nullopt);
     // The snack bar over the root that holds place, if one is shown.
     static SnackBar *current(QWidget *place);
+    // A bar along the bottom of a screen (the tab bar, a screen's action button) that a
+    // snack bar floats above while the bar shows, so that it never covers the bar's taps.
+    static void floatAbove(QWidget *floor);
 
     QString message() const;
     QPushButton *actionButton() const { return action_; }
@@ -38,6 +41,8 @@ public:
     void setFill(QColor fill);
     QColor fill() const { return fill_; }
     void dismiss();
+    // At the bottom of its root, above the floors shown there.
+    void place();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,7 +50,6 @@ protected:
 
 private:
     SnackBar(QWidget *host, const QString &message, std::optional<Action> action);
-    void place();
 
     QLabel *label_;
     QPushButton *action_ = nullptr;

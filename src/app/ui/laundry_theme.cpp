@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/main_app_colors.h"
 #include "ui/popup_windows.h"
+#include "ui/wheel_guard.h"
 
 #include <QChildEvent>
 #include <QPointer>
@@ -118,6 +119,12 @@ QString styleSheetFor(const LaundryColors &c, const LaundryColorScheme &s) {
                             " QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus"
                             " { border: 2px solid %1; padding: 11px 13px; }")
                  .arg(action)
+          // Drop-down lists open below their box as rounded panels (finishPopupMenus): a plain
+          // list, without the menu-like strips that a bare X server paints black.
+          << QStringLiteral("QComboBox { combobox-popup: 0; }")
+          << QStringLiteral("QComboBoxPrivateContainer { background: transparent; border: none; }")
+          << QStringLiteral("QComboBox QAbstractItemView { background-color: %1; border: 1px solid %2; border-radius: 8px; }")
+                 .arg(surface, outline)
           << QStringLiteral("QLabel[laundryRole=\"fieldLabel\"] { color: %1; font-family: \"Manrope\"; font-size: %2px; }")
                  .arg(hex(kFieldHint))
                  .arg(kFieldLabelSize)
@@ -226,6 +233,7 @@ void LaundryTheme::applyTo(QWidget *root) const {
     root->setAutoFillBackground(true);
     root->setStyleSheet(styleSheet);
     finishPopupMenus();
+    keepWheelForPages();
 }
 
 LaundryTheme laundryTheme(const ShopAppearance &appearance) {

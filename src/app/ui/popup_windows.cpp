@@ -1,10 +1,15 @@
 #include "ui/popup_windows.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QMenu>
-#include <QPainterPath>
+#include <QPainter>
 #include <QRegion>
+
+#include <algorithm>
 
 namespace corvela {
 
@@ -12,10 +17,35 @@ namespace {
 
 constexpr const char *kMaskRadius = "corvelaMaskRadius";
 
+// Only the pixels that a rounded panel of this size covers fully: a pixel that the
+// panel's anti-aliased edge covers in part would be blended with black where no
+// compositor runs, and show as a dark dot in the corner. Panels draw their outline half
+// a pixel inside their edge, so the shape is measured two pixels rounder than asked.
 QRegion roundedRegion(const QSize &size, int radius) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
-    return QRegion(path.toFillPolygon().toPolygon());
+    if (size.isEmpty()) return {};
+    radius += 2;
+    const int corner = std::min({radius + 1, size.width() / 2, size.height() / 2});
+    QImage shape(QSize(size.width(), corner), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    }
+    QRegion region(0, corner, size.width(), size.height() - 2 * corner);
+    for (int y = 0; y < corner; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shape.constScanLine(y));
+        int left = 0;
+        while (left < size.width() / 2 && qAlpha(line[left]) < 255) ++left;
+        const int width = size.width() - 2 * left;
+        if (width <= 0) continue;
+        // The panel is symmetric: the bottom rows mirror the top ones.
+        region += QRect(left, y, width, 1);
+        region += QRect(left, size.height() - 1 - y, width, 1);
+    }
+    return region;
 }
 
 class RoundedMask : public QObject {
@@ -45,6 +75,9 @@ public:
             if (auto *menu = qobject_cast<QMenu *>(watched); menu && !menu->testAttribute(Qt::WA_WState_Created)) {
                 menu->setAttribute(Qt::WA_TranslucentBackground);
                 keepRoundedMask(menu, 8);
+            } else if (auto *box = qobject_cast<QComboBox *>(watched)) {
+                // A box that finished its own list keeps its radius.
+                if (!box->view()->window()->property(kMaskRadius).isValid()) finishDropDownList(box, 8);
             }
         }
         return false;
@@ -56,6 +89,13 @@ public:
 void keepRoundedMask(QWidget *window, int radius) {
     if (!window->property(kMaskRadius).isValid()) window->installEventFilter(maskKeeper());
     window->setProperty(kMaskRadius, radius);
+}
+
+void finishDropDownList(QComboBox *box, int radius) {
+    QWidget *popup = box->view()->window();
+    if (popup == box->window() || popup->testAttribute(Qt::WA_WState_Created)) return;
+    popup->setAttribute(Qt::WA_TranslucentBackground);
+    keepRoundedMask(popup, radius);
 }
 
 void finishPopupMenus() {

@@ -8,7 +8,11 @@
 #include "features/settings/data/drift_shop_profile_repository.h"
 #include "db_test_support.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -478,6 +482,41 @@ TEST_F(NewOrderFormTest, EscapeCancelsFromAnyBoxAndWritesNothing) {
     EXPECT_EQ(cancels, 0);
     EXPECT_EQ(storedOrders(), 0);
     EXPECT_TRUE(queuedOps().filter(QStringLiteral("orders/")).isEmpty());
+}
+
+// What a box holds, whatever kind of box it is.
+QString boxValue(QWidget *w) {
+    if (auto *combo = qobject_cast<QComboBox *>(w)) return combo->currentText();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) return spin->text();
+    return {};
+}
+
+TEST_F(NewOrderFormTest, TheWheelOverAClosedBoxScrollsThePageUnlessTheBoxHasFocus) {
+    // A short window, so that the form scrolls.
+    window->resize(1280, 420);
+    auto *scroll = form->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    for (const char *name : {"pickup-slot", "pickup-date", "item-quantity-0"}) {
+        QWidget *box = find(QString::fromLatin1(name));
+        ASSERT_TRUE(box) << name;
+        find(QStringLiteral("customer-search"))->setFocus();
+        scroll->ensureWidgetVisible(box, 0, 0);
+        bar->setValue(std::min(bar->value(), bar->maximum() - 1));
+        const int from = bar->value();
+        const QString before = boxValue(box);
+        wheel(box, -1);
+        EXPECT_EQ(boxValue(box), before) << name;
+        EXPECT_GT(bar->value(), from) << name;
+        EXPECT_FALSE(box->hasFocus()) << name;
+        // With the keyboard focus the wheel is the box's own.
+        box->setFocus();
+        const int at = bar->value();
+        wheel(box, 1);
+        EXPECT_NE(boxValue(box), before) << name;
+        EXPECT_EQ(bar->value(), at) << name;
+    }
 }
 
 } // namespace

@@ -356,7 +356,7 @@ TEST_F(DesktopFixture, FlexColumnsGiveRoomToTextThatNeedsIt) {
                         TableDelegate::cellWidth(TableCell::plain(longest), false, table->view()->viewport()));
     };
     const int branch = need(0, "Main Branch, Osu Market Road"), phone = need(1, "+233 20 111 2233 44"),
-              day = need(2, "Wednesday");
+              day = need(2, "Wednesday"), id = need(3, "ST-1");
     struct Case {
         int width;
         bool everythingFits;
@@ -369,21 +369,58 @@ TEST_F(DesktopFixture, FlexColumnsGiveRoomToTextThatNeedsIt) {
             EXPECT_GE(r.width(), 0) << c.width;
             sum += r.width();
         }
-        EXPECT_EQ(rects[3].width(), 80);
         EXPECT_EQ(sum + 2 * (rects[0].left()), c.width) << c.width;
         if (c.everythingFits) {
+            EXPECT_EQ(rects[3].width(), 80);
             EXPECT_GE(rects[0].width(), branch) << c.width;
             EXPECT_GE(rects[1].width(), phone) << c.width;
             EXPECT_GE(rects[2].width(), day) << c.width;
         } else {
-            // Nothing fits: the short column keeps what it needs, the others share the rest.
+            // Nothing fits: the short columns, the fixed one too, keep what they need and
+            // the others share the rest.
             EXPECT_LT(rects[0].width(), branch);
             EXPECT_EQ(rects[2].width(), day);
+            EXPECT_EQ(rects[3].width(), id);
         }
     }
     // With room for every share, the shares stay as the columns ask.
     const std::vector<QRect> wide = table->columnRects(2400);
     EXPECT_NEAR(wide[2].width(), 4 * wide[0].width(), 4);
+}
+
+TEST_F(DesktopFixture, AnEmptyColumnAndSpareFixedOnesMakeRoomAlsoForRowsThatCameByEdits) {
+    struct Shift {
+        QString day, name, reason;
+    };
+    auto *table = new DesktopTable<Shift>(window_.get());
+    std::vector<TableColumn<Shift>> columns;
+    columns.push_back({"Date", [](const Shift &s) { return TableCell::plain(s.day); }, 3});
+    columns.push_back({"Staff", [](const Shift &s) { return TableCell::plain(s.name); }, 2});
+    columns.push_back({"In", [](const Shift &) { return TableCell::plain("08:02"); }, 1, 90});
+    columns.push_back({"Reason", [](const Shift &s) { return TableCell::plain(s.reason); }, 3});
+    table->setColumns(std::move(columns));
+    table->setRowId([](const Shift &s) { return s.day + s.name; });
+    table->setRows({});
+    // The rows arrive later, as an edit of the empty list.
+    const QList<Shift> rows{{"Tuesday, 8 December 2026", "Esi Appiah-Boateng", ""},
+                            {"Wednesday, 9 December 2026", "Kofi Mensah", ""}};
+    RowEdit edit;
+    edit.newCount = 2;
+    edit.fresh = {0, 1};
+    table->editRows(rows, edit);
+    auto need = [&](int c, const QString &text) {
+        return std::max(table->header()->labelWidth(c),
+                        TableDelegate::cellWidth(TableCell::plain(text), false, table->view()->viewport()));
+    };
+    const int day = need(0, "Wednesday, 9 December 2026"), name = need(1, "Esi Appiah-Boateng"), in = need(2, "08:02"),
+              reason = need(3, "");
+    // Short of room by what the empty column and the fixed one hold beyond their text.
+    const int width = day + name + in + reason + 2 * 8 + 10;
+    const std::vector<QRect> rects = table->columnRects(width);
+    EXPECT_GE(rects[0].width(), day);
+    EXPECT_GE(rects[1].width(), name);
+    EXPECT_GE(rects[2].width(), in);
+    EXPECT_LT(rects[3].width(), rects[0].width() / 2) << "the empty column gave its room";
 }
 
 TEST_F(TableFixture, PaintedRowsPicture) {

@@ -4,6 +4,7 @@
 #include "home_fixture.h"
 
 #include "core/db/app_database.h"
+#include "features/home/views/bottom_nav_bar.h"
 #include "features/orders/views/order_details.h"
 #include "features/orders/views/payment_sheet.h"
 #include "features/orders/views/status_picker_sheet.h"
@@ -76,6 +77,34 @@ TEST_P(OrderDetailsTest, MarkAsWashingReachesTheServerAndUndoQueuesASecondUpdate
     EXPECT_EQ(orderOps(QStringLiteral("update")).size(), 1u);
     drain();
     EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Pending");
+}
+
+TEST_P(OrderDetailsTest, TheStatusSnackBarFloatsAboveTheBottomBarsAndLeavesTheirTapsToThem) {
+    MainView *main = openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-SNACK01"), OrderStatus::Pending, 60);
+    addServerOrder(o);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    tapWhere(details->advanceButton());
+    SnackBar *bar = waitForSnackBar(details);
+    ASSERT_TRUE(bar);
+    const auto onScreen = [](QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    EXPECT_FALSE(onScreen(bar).intersects(onScreen(details->advanceButton())));
+    // The next status is one tap away although the message stays.
+    tapWhere(details->advanceButton());
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Drying);
+    bar = waitForSnackBar(details);
+    ASSERT_TRUE(bar);
+
+    tapWhere(details->findChild<SubAppBar *>()->backButton());
+    ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    settle();
+    ASSERT_EQ(SnackBar::current(main), bar) << "the message stays until dismissed";
+    BottomNavBar *tabs = main->body()->bar();
+    EXPECT_FALSE(onScreen(bar).intersects(onScreen(tabs)));
+    grab(window.get(), QStringLiteral("home_snack_bar_over_tabs"));
+    tapWhere(tabs->button(NavigationCubit::kCustomers));
+    EXPECT_EQ(main->cubit()->index(), NavigationCubit::kCustomers) << "the first tap reaches the tab";
 }
 
 TEST_P(OrderDetailsTest, APaymentTyped12Comma5Records125WithItsOperationAsIdempotencyKey) {

@@ -11,7 +11,10 @@
 
 #include <QCalendarWidget>
 #include <QPlainTextEdit>
+#include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -209,6 +212,29 @@ TEST_F(ReviewStepTest, DateTextsPickupDatesAndNotes) {
     EXPECT_EQ(order.branchId, QStringLiteral("BR-MAIN"));
     EXPECT_FALSE(order.createdBy.has_value());
     grab(QStringLiteral("3-review-custom-date"));
+}
+
+TEST_F(ReviewStepTest, TheWheelOverTheClosedSlotBoxScrollsThePageUnlessTheBoxHasFocus) {
+    start();
+    open(reviewOf({line(QStringLiteral("Shirt"), 10), line(QStringLiteral("Duvet"), 40)}));
+    auto *review = page<NewOrderReviewSave>();
+    auto *scroll = review->findChild<QScrollArea *>(QStringLiteral("reviewScroll"));
+    auto *slot = review->findChild<QComboBox *>(QStringLiteral("timeSlot"));
+    ASSERT_TRUE(scroll && slot);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    scroll->ensureWidgetVisible(slot, 0, 0);
+    bar->setValue(std::min(bar->value(), bar->maximum() - 1));
+    const int from = bar->value();
+    wheel(slot, -1);
+    EXPECT_EQ(slot->currentIndex(), 1) << "the slot passed under the pointer and stayed Afternoon";
+    EXPECT_GT(bar->value(), from);
+    EXPECT_EQ(review->buildOrder(QStringLiteral("TR-W")).pickupTimeSlot, QStringLiteral("Afternoon (12:00 PM - 04:00 PM)"));
+    slot->setFocus();
+    const int at = bar->value();
+    wheel(slot, -1);
+    EXPECT_EQ(slot->currentIndex(), 2) << "a focused box takes the wheel";
+    EXPECT_EQ(bar->value(), at);
 }
 
 TEST_F(ReviewStepTest, AStaffUserWithoutABranchStoresNothing) {

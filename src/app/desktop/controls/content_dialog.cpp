@@ -4,6 +4,7 @@
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
 #include "ui/popup_windows.h"
+#include "ui/window_scrim.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -151,18 +152,8 @@ void ContentDialog::paintEvent(QPaintEvent *) {
 void ContentDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-    if (window && !overlay_) {
-        // Dims the window behind; being a child of that window it also stops clicks.
-        auto *dim = new QWidget(window);
-        dim->setObjectName(QStringLiteral("dialogScrim"));
-        dim->setAttribute(Qt::WA_StyledBackground);
-        dim->setStyleSheet(QStringLiteral("background-color: rgba(20, 28, 24, 90);"));
-        overlay_ = dim;
-        window->installEventFilter(this);
-        placeOverlay();
-        dim->show();
-        dim->raise();
-    }
+    // Dims the window behind; being a child of that window it also stops clicks.
+    if (window && !overlay_) overlay_ = new WindowScrim(window);
     if (window) {
         adjustSize();
         const QPoint centre = window->mapToGlobal(window->rect().center());
@@ -189,15 +180,6 @@ bool ContentDialog::event(QEvent *event) {
         }
     }
     return handled;
-}
-
-bool ContentDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (overlay_ && watched == overlay_->parentWidget() && event->type() == QEvent::Resize) placeOverlay();
-    return QDialog::eventFilter(watched, event);
-}
-
-void ContentDialog::placeOverlay() {
-    if (overlay_) overlay_->setGeometry(overlay_->parentWidget()->rect());
 }
 
 } // namespace corvela::desk

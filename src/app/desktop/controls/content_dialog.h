@@ -47,10 +47,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeOverlay();
     QVBoxLayout *content_;
     QHBoxLayout *footer_;
     InfoBar *warning_ = nullptr;

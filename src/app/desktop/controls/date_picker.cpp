@@ -3,6 +3,7 @@
 #include "desktop/controls/icons.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "ui/popup_windows.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,23 +29,38 @@ DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, par
     // which this box doesn't draw. As the box's child it takes the theme's style sheet.
     flyout_ = new QFrame(this, Qt::Popup);
     flyout_->setObjectName(QStringLiteral("date-picker-flyout"));
-    flyout_->setStyleSheet(QStringLiteral("QFrame#date-picker-flyout { background-color: #FFFFFF;"
-                                          " border: 1px solid %1; }")
-                               .arg(kLine.name()));
-    calendar_ = new QCalendarWidget(flyout_);
+    // A rounded panel: the window is clear and cut to its corners; a card inside it
+    // paints the panel, since a translucent window paints no style sheet background.
+    flyout_->setAttribute(Qt::WA_TranslucentBackground);
+    keepRoundedMask(flyout_, 8);
+    auto *card = new QFrame(flyout_);
+    card->setObjectName(QStringLiteral("date-picker-card"));
+    card->setStyleSheet(QStringLiteral("QFrame#date-picker-card { background-color: #FFFFFF;"
+                                       " border: 1px solid %1; border-radius: 8px; }")
+                            .arg(kLine.name()));
+    auto *window = new QVBoxLayout(flyout_);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(card);
+    calendar_ = new QCalendarWidget(card);
     calendar_->setLocale(locale());
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
     calendar_->setFirstDayOfWeek(Qt::Monday);
     calendar_->setFont(desktopTextStyles().body.font());
+    // Weekends are days like the others here, not the stock red ones.
+    QTextCharFormat weekend;
+    weekend.setForeground(kTextPrimary);
+    calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this] { greyDaysOutOfRange(); });
     // The month arrows in the glyphs of the other controls.
     const std::pair<const char *, char16_t> arrows[] = {{"qt_calendar_prevmonth", glyphs::kChevronLeft},
                                                         {"qt_calendar_nextmonth", glyphs::kChevronRight}};
     for (const auto &[name, glyph] : arrows)
         if (auto *arrow = calendar_->findChild<QToolButton *>(QLatin1String(name)))
             arrow->setIcon(glyphIcon(glyph, kTextPrimary, 20));
-    auto *layout = new QVBoxLayout(flyout_);
+    auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(calendar_);
     connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate picked) {
@@ -68,6 +85,7 @@ void DatePicker::openCalendar() {
     calendar_->setDateRange(minimumDate(), maximumDate());
     calendar_->setSelectedDate(date());
     calendar_->setCurrentPage(date().year(), date().month());
+    greyDaysOutOfRange();
     flyout_->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height() + 2));
     // Above the box when there is no room below it.
@@ -79,6 +97,18 @@ void DatePicker::openCalendar() {
     flyout_->move(at);
     flyout_->show();
     calendar_->setFocus(Qt::PopupFocusReason);
+}
+
+// The calendar refuses the days outside the range but paints them like the others: they
+// must look as unavailable as they are.
+void DatePicker::greyDaysOutOfRange() {
+    calendar_->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat unavailable;
+    unavailable.setForeground(kTextTertiary);
+    // Every day the page shows, those of the months before and after included.
+    const QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
+    for (QDate day = first.addDays(-7); day <= first.addDays(44); day = day.addDays(1))
+        if (day < calendar_->minimumDate() || day > calendar_->maximumDate()) calendar_->setDateTextFormat(day, unavailable);
 }
 
 void DatePicker::keyPressEvent(QKeyEvent *event) {

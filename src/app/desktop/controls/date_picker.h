@@ -26,6 +26,7 @@ protected:
     StepEnabled stepEnabled() const override;
 
 private:
+    void greyDaysOutOfRange();
     QFrame *flyout_ = nullptr;
     QCalendarWidget *calendar_ = nullptr;
 };

@@ -19,6 +19,9 @@ namespace corvela::desk {
 namespace {
 
 constexpr int kRowInset = 8; // between the card's edge and the first and last columns
+// The first rows stand for the rest: measuring every row of a large list on each change
+// would cost more than the columns gain.
+constexpr int kMeasuredRows = 200;
 
 void addEntries(QMenu *menu, const std::vector<TableMenuEntry> &entries) {
     for (const TableMenuEntry &e : entries) {
@@ -149,6 +152,16 @@ void DesktopTableBase::rowsEdited(const RowEdit &edit) {
     }
     const int hovered = view_->hoveredRow();
     model_->applyEdit(edit);
+    // Rows that came or changed may hold longer texts than those measured: a list that
+    // filled up by edits would otherwise keep the widths of its first, empty state.
+    if (needed_.size() == columns_.size()) {
+        const size_t measured = std::min(edit.fresh.size(), size_t(kMeasuredRows));
+        for (size_t i = 0; i < measured; ++i) measureRow(edit.fresh[i]);
+        if (measured > 0) {
+            relayoutColumns();
+            view_->viewport()->update();
+        }
+    }
     if (hovered >= 0) view_->resetHover();
     updateSelectionMark();
     updateBody();
@@ -217,46 +230,52 @@ void DesktopTableBase::updateBody() {
 
 namespace {
 
-// Flex shares first; where a share cuts its column's text, the columns that have room to
-// spare give it up, as far as they can without cutting their own.
-std::vector<int> flexWidths(const std::vector<int> &flex, const std::vector<int> &needed, int rest) {
+// Flex shares of what the fixed columns leave, rounded so that together they fill it.
+std::vector<int> flexShares(const std::vector<int> &flex, int rest) {
     const size_t n = flex.size();
     std::vector<int> share(n, 0);
     int total = 0;
     for (int f : flex) total += f;
     int used = 0, given = 0;
     for (size_t i = 0; i < n; ++i) {
-        // Rounded so that together they fill the rest exactly.
         used += flex[i];
         const int upTo = total > 0 ? int(qint64(rest) * used / total) : 0;
         share[i] = upTo - given;
         given = upTo;
     }
-    if (needed.size() != n) return share;
+    return share;
+}
+
+// Where a width cuts its column's text, the columns that may give (`gives`) and have room
+// to spare give it up, as far as they can without cutting their own.
+std::vector<int> fitToNeeds(std::vector<int> widths, const std::vector<int> &needed, const std::vector<bool> &gives) {
+    const size_t n = widths.size();
+    if (needed.size() != n) return widths;
     qint64 spare = 0, missing = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (share[i] > needed[i]) spare += share[i] - needed[i];
-        else missing += needed[i] - share[i];
+        if (widths[i] > needed[i]) spare += gives[i] ? widths[i] - needed[i] : 0;
+        else missing += needed[i] - widths[i];
     }
-    if (spare == 0 || missing == 0) return share;
+    if (spare == 0 || missing == 0) return widths;
     const qint64 moved = std::min(spare, missing);
-    std::vector<int> out = share;
+    const std::vector<int> base = widths;
     int taken = 0, received = 0;
     qint64 spareSeen = 0, missingSeen = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (share[i] > needed[i]) {
-            spareSeen += share[i] - needed[i];
+        if (base[i] > needed[i]) {
+            if (!gives[i]) continue;
+            spareSeen += base[i] - needed[i];
             const int upTo = int(moved * spareSeen / spare);
-            out[i] -= upTo - taken;
+            widths[i] -= upTo - taken;
             taken = upTo;
-        } else if (needed[i] > share[i]) {
-            missingSeen += needed[i] - share[i];
+        } else if (needed[i] > base[i]) {
+            missingSeen += needed[i] - base[i];
             const int upTo = int(moved * missingSeen / missing);
-            out[i] += upTo - received;
+            widths[i] += upTo - received;
             received = upTo;
         }
     }
-    return out;
+    return widths;
 }
 
 } // namespace
@@ -265,21 +284,25 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     std::vector<QRect> rects;
     const int inner = std::max(0, width - 2 * kRowInset);
     int fixed = 0;
-    std::vector<int> flex, needed;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const ColumnLayout &c = columns_[i];
-        if (c.width) {
-            fixed += *c.width;
-            continue;
-        }
-        flex.push_back(std::max(0, c.flex));
-        if (needed_.size() == columns_.size()) needed.push_back(needed_[i]);
-    }
-    const std::vector<int> widths = flexWidths(flex, needed, std::max(0, inner - fixed));
-    int x = kRowInset;
-    size_t f = 0;
+    std::vector<int> flex;
     for (const ColumnLayout &c : columns_) {
-        const int w = c.width ? *c.width : widths[f++];
+        if (c.width) fixed += *c.width;
+        else flex.push_back(std::max(0, c.flex));
+    }
+    const std::vector<int> shares = flexShares(flex, std::max(0, inner - fixed));
+    std::vector<int> widths;
+    size_t f = 0;
+    std::vector<bool> flexible;
+    for (const ColumnLayout &c : columns_) {
+        widths.push_back(c.width ? *c.width : shares[f++]);
+        flexible.push_back(!c.width);
+    }
+    // The flex columns' spare room first (an empty column's above all); a fixed column
+    // wider than its text gives only when that is not enough.
+    widths = fitToNeeds(std::move(widths), needed_, flexible);
+    widths = fitToNeeds(std::move(widths), needed_, std::vector<bool>(widths.size(), true));
+    int x = kRowInset;
+    for (int w : widths) {
         rects.emplace_back(x, 0, w, rowHeight_);
         x += w;
     }
@@ -287,18 +310,16 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
 }
 
 void DesktopTableBase::measureColumns() {
-    // The first rows stand for the rest: measuring every row of a large list on each
-    // change would cost more than the columns gain.
-    constexpr int kMeasuredRows = 200;
-    const int rows = std::min(sourceRowCount(), kMeasuredRows);
     needed_.assign(columns_.size(), 0);
-    for (int c = 0; c < int(columns_.size()); ++c) {
-        if (columns_[c].width) continue;
-        int need = header_->labelWidth(c);
-        for (int r = 0; r < rows; ++r)
-            need = std::max(need, TableDelegate::cellWidth(sourceCell(r, c), columns_[c].numeric, view_->viewport()));
-        needed_[c] = need;
-    }
+    for (int c = 0; c < int(columns_.size()); ++c) needed_[c] = header_->labelWidth(c);
+    const int rows = std::min(sourceRowCount(), kMeasuredRows);
+    for (int r = 0; r < rows; ++r) measureRow(r);
+}
+
+void DesktopTableBase::measureRow(int sourceRow) {
+    for (int c = 0; c < int(columns_.size()); ++c)
+        needed_[c] = std::max(needed_[c], TableDelegate::cellWidth(sourceCell(sourceRow, c), columns_[c].numeric,
+                                                                   view_->viewport()));
 }
 
 void DesktopTableBase::relayoutColumns() {

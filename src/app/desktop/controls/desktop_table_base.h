@@ -107,12 +107,14 @@ private:
     void updateBody();
     void relayoutColumns();
     void measureColumns();
+    void measureRow(int sourceRow);
     void updateSelectionMark();
     // The sort column when it can sort; the chevron shows only there.
     std::optional<int> shownSort() const;
 
     std::vector<ColumnLayout> columns_;
-    // What each column's widest label or cell (of the first rows) needs.
+    // What each column's widest label or cell (of the first rows, and of the rows edited
+    // since) needs.
     std::vector<int> needed_;
     TableModel *model_;
     TableDelegate *delegate_;

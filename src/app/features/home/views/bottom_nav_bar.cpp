@@ -2,6 +2,7 @@
 
 #include "features/home/views/navigation_cubit.h"
 #include "phone_widgets/phone_style.h"
+#include "phone_widgets/snack_bar.h"
 #include "ui/main_app_colors.h"
 
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ QStringList BottomNavBar::labels() {
 
 BottomNavBar::BottomNavBar(QWidget *parent) : QWidget(parent), cubit_(NavigationCubit::of(parent)) {
     setObjectName(QStringLiteral("bottomNavBar"));
+    SnackBar::floatAbove(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(0);

@@ -90,6 +90,7 @@ OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidge
     advance_->setFont(phoneFont(16, 800));
     advance_->setMinimumHeight(54);
     connect(advance_, &QPushButton::clicked, this, &OrderDetails::advanceStatus);
+    SnackBar::floatAbove(advance_);
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(16, 8, 16, 16);
     bottom->addWidget(advance_);

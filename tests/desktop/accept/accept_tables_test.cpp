@@ -1,0 +1,104 @@
+// The tables of the default 1280 x 800 window, with the detail pane open where the page
+// has one: what room there is goes to the texts that would be cut.
+
+#include "accept_fixture.h"
+
+#include "desktop/controls/desktop_table.h"
+#include "desktop/controls/detail_pane.h"
+#include "desktop/controls/table_delegate.h"
+#include "desktop/controls/table_header.h"
+#include "desktop/pages/attendance/shift_history.h"
+#include "desktop/pages/customers/customers_page.h"
+#include "desktop/pages/orders/orders_page.h"
+#include "features/staff/models/attendance_log.h"
+
+#include <QAbstractItemView>
+
+namespace corvela::test {
+namespace {
+
+using desk::DesktopSection;
+
+class AcceptTablesTest : public AcceptTest {
+protected:
+    // While any column cuts its text, no column keeps room beyond what its own text
+    // needs: the room goes where text would be cut (an empty column keeps its label).
+    template <typename T> static void expectNoRoomHeldWhileTextIsCut(desk::DesktopTable<T> *table, const char *what) {
+        QWidget *viewport = table->view()->viewport();
+        const std::vector<QRect> rects = table->columnRects(viewport->width());
+        ASSERT_EQ(rects.size(), table->columns().size());
+        std::vector<int> needs;
+        bool cut = false;
+        for (int c = 0; c < int(rects.size()); ++c) {
+            int need = table->header()->labelWidth(c);
+            for (int r = 0; r < table->rowCount(); ++r)
+                need = std::max(need, desk::TableDelegate::cellWidth(table->cellAt(r, c), table->columns()[c].numeric, viewport));
+            needs.push_back(need);
+            cut = cut || rects[c].width() < need;
+        }
+        for (int c = 0; cut && c < int(rects.size()); ++c)
+            EXPECT_LE(rects[c].width(), needs[c] + 1) << what << ": " << table->columns()[c].label.toStdString();
+        EXPECT_LE(rects.back().right(), viewport->width()) << what;
+    }
+    // A week of full shifts of two people: no reasons to show.
+    void seedShifts() {
+        FakeShop &s = shop();
+        StaffMember esi;
+        esi.id = QStringLiteral("ST-ESI00002");
+        esi.name = QStringLiteral("Esi Appiah-Boateng");
+        esi.role = StaffRole::manager;
+        s.staff.push_back(esi.toJson());
+        const AttendanceSettings rules = AttendanceSettings::fromJson(s.attendanceSettings);
+        const QDateTime monday(QDate(2026, 12, 7), QTime(8, 2), Qt::UTC); // the shop keeps Accra time
+        int n = 0;
+        for (int day = 0; day < 6; ++day) {
+            for (const StaffMember *m : {static_cast<const StaffMember *>(&esi), static_cast<const StaffMember *>(nullptr)}) {
+                const QString id = m ? m->id : kMember;
+                const QString name = m ? m->name : kMemberName;
+                const QDateTime in = monday.addDays(day).addSecs(60 * 7 * day);
+                AttendanceLog log = AttendanceLog::start(in, QStringLiteral("AT-TABLE%1").arg(++n, 3, 10, QLatin1Char('0')),
+                                                         rules, id, name);
+                log = log.finish(in.addSecs(10 * 3600), std::nullopt);
+                s.attendance.push_back(log.toJson());
+            }
+        }
+    }
+};
+
+TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersGiveTheirRoomToCutTextWithThePaneOpen) {
+    seedServer();
+    seedShifts();
+    openApp();
+    signInAsOwner();
+
+    go(DesktopSection::orders);
+    auto *orders = pageAs<desk::OrdersPage>();
+    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 5; }));
+    orders->table()->view()->setFocus();
+    key(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return orders->detailPane() != nullptr; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    expectNoRoomHeldWhileTextIsCut(orders->table(), "orders");
+    EXPECT_TRUE(grab(QStringLiteral("table-orders-pane")));
+
+    go(DesktopSection::customers);
+    auto *customers = pageAs<desk::CustomersPage>();
+    ASSERT_TRUE(waitUntil([&] { return customers->table()->rowCount() == 5; }));
+    customers->table()->view()->setFocus();
+    key(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return customers->findChild<desk::DetailPane *>() != nullptr; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    expectNoRoomHeldWhileTextIsCut(customers->table(), "customers");
+    EXPECT_TRUE(grab(QStringLiteral("table-customers-pane")));
+
+    go(DesktopSection::attendance);
+    auto *history = page()->findChild<desk::ShiftHistory *>();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(waitUntil([&] { return history->table()->rowCount() >= 12; }));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    expectNoRoomHeldWhileTextIsCut(history->table(), "attendance");
+    EXPECT_TRUE(grab(QStringLiteral("table-attendance")));
+}
+
+} // namespace
+} // namespace corvela::test
