@@ -35,8 +35,11 @@ public:
     const Order *orderAt(int row) const;
 
 private:
+    const QList<Order> &sourceList() const;
+
     std::vector<int> rows_;
     const QList<Order> *source_ = nullptr;
+    qsizetype listed_ = 0; // the list's length when the rows were given
 };
 
 // Paints one order card per row, as the order card control looks, without a widget.

@@ -2,6 +2,7 @@
 
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "features/home/views/custom_search_field.h"
 #include "features/home/views/main_view_body.h"
 #include "features/orders/views/order_card_list.h"
@@ -115,7 +116,7 @@ OrderView::OrderView(QWidget *parent) : QWidget(parent) {
     centre->addWidget(content, 1);
     outer->addLayout(centre, 1);
 
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &OrderView::dataChanged);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, &OrderView::changed);
     dataChanged();
 }
 
@@ -126,6 +127,15 @@ bool OrderView::showsEmpty() const { return body_->currentIndex() == 1; }
 void OrderView::dataChanged() {
     index_ = OrderListIndex(appdata::orders());
     bar_->rebuild();
+    refilter();
+}
+
+void OrderView::changed(const DataChange &change) {
+    if (change.other) bar_->rebuild();
+    if (!change.anyOrders()) return;
+    const QList<Order> &orders = appdata::orders();
+    const std::optional<OrderListEdit> edit = orderListEdit(change, orders, index_.size());
+    if (!edit || !index_.mend(orders, edit->added, edit->changed)) index_ = OrderListIndex(orders);
     refilter();
 }
 
