@@ -50,10 +50,10 @@ void drawTwoLines(QPainter *p, const QRect &box, const QString &text) {
 
 const QList<Order> &OrderListModel::sourceList() const { return source_ ? *source_ : appdata::orders(); }
 
-void OrderListModel::setRows(std::vector<int> rows) {
+void OrderListModel::setRows(std::vector<int> rows, qsizetype listed) {
     beginResetModel();
     rows_ = std::move(rows);
-    listed_ = sourceList().size();
+    listed_ = listed < 0 ? sourceList().size() : listed;
     endResetModel();
 }
 
@@ -225,9 +225,9 @@ OrderCardList::OrderCardList(QWidget *parent) : QListView(parent), model_(new Or
     connect(this, &QListView::activated, this, &OrderCardList::open);
 }
 
-void OrderCardList::setRows(std::vector<int> rows) {
+void OrderCardList::setRows(std::vector<int> rows, qsizetype listed) {
     const int scrolled = verticalScrollBar()->value();
-    model_->setRows(std::move(rows));
+    model_->setRows(std::move(rows), listed);
     verticalScrollBar()->setValue(scrolled);
 }
 

@@ -149,7 +149,8 @@ void OrderView::refilter() {
     const qsizetype visible = qsizetype(rows.size());
     count_->setText(orderCountText(appdata::orders(), query_, visible));
     sortChip_->setText(orderSortLabel(query_.sort));
-    list_->setRows(std::move(rows));
+    // The index may not have heard of orders added in this turn yet.
+    list_->setRows(std::move(rows), index_.size());
     body_->setCurrentIndex(visible == 0 ? 1 : 0);
 }
 
