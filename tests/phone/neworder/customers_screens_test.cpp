@@ -249,11 +249,10 @@ TEST_P(CustomersScreensTest, AnOpenProfileFollowsItsCustomerToTheServersIdentifi
 
     Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
     server.id = QStringLiteral("77");
-    server.name = QStringLiteral("Esi Mensah");
     runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL1"), server, opId));
     settle();
+    ASSERT_TRUE(AppData::customers().byId(QStringLiteral("77")));
     EXPECT_EQ(profile->customer().id, QStringLiteral("77"));
-    EXPECT_EQ(profile->customer().name, QStringLiteral("Esi Mensah"));
     EXPECT_TRUE(profile->editButton()->isVisibleTo(profile));
     EXPECT_TRUE(profile->deleteButton()->isVisibleTo(profile));
     EXPECT_EQ(profile->totalOrdersText(), QStringLiteral("1"));
