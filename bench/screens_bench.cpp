@@ -19,14 +19,13 @@
 #include "features/orders/views/all_orders_view.h"
 
 #include "bench_support.h"
+#include "screen_shop.h"
 #include "run_task.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QSet>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,102 +36,11 @@ using namespace corvela;
 
 namespace {
 
-// Every 50th order is the first customer's: 2,000 of them at 100k orders.
-QString fillScript(int orders) {
-    return QStringLiteral(
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO customers (uuid, public_id, name, phone, tier, address, outstanding_balance, total_orders, "
-               "last_order_date, updated_at) SELECT printf('c%05d', i), printf('CUS-%08d', i), printf('Customer %d', i), "
-               "printf('0244%06d', i), 'Regular', 'Osu, Accra', 0.0, 5, 'Mar 2025', 1741000000 FROM n;"
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-               "INSERT INTO orders (uuid, public_id, customer_uuid, date_str, status, amount, amount_paid, created_by, "
-               "progress, pickup_date, pickup_time_slot, notes, updated_at) SELECT printf('o%06d', i), "
-               "printf('TR-%08d', i), CASE WHEN i % 50 = 0 THEN 'c00001' ELSE printf('c%05d', i % %1 + 2) END, "
-               "'Mar 2025, 14:05pm', 'Washing', i * 1.5, 10.0, 'Ama', 45.0, '2025-03-20', '10:00 - 12:00', 'no starch', "
-               "1741000000 + i FROM n;"
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-               "INSERT INTO order_items (uuid, order_uuid, name, service, price, quantity_label, icon_code_point, "
-               "updated_at) SELECT printf('i%06d', i), printf('o%06d', i), 'Shirt', 'washAndFold,ironing', 12.5, "
-               "'3 kg', 59457, 1741000000 FROM n;"
-               "INSERT INTO sync_state (key, value) VALUES ('prefs_migrated_v1', '1'), ('demo_cleanup_v1', '1');")
-        .arg(orders / 5 - 2)
-        .arg(orders);
-}
+using bench::StallMeter;
 
-void openShop(int orders) {
-    AppData::resetForTesting();
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(AppDatabase::filePathFor(AppData::kDefaultDatabase) + QLatin1String(suffix));
-    {
-        AppDatabase db(AppData::kDefaultDatabase);
-        auto fill = [orders](DbConnection &c) { c.execScript(fillScript(orders)); };
-        test::runTask(db.transaction(fill));
-        test::runTask(db.close());
-    }
-    test::runTask(AppData::init());
-}
+void openShop(int orders) { bench::openFilledShop(orders, 1); }
 
-// The gaps between turns of the GUI thread's event loop.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        since_.start();
-        timer_.start();
-    }
-    void tick() {
-        const double gap = double(since_.nsecsElapsed()) / 1e6;
-        since_.restart();
-        longest = std::max(longest, gap);
-        if (gap > 16) ++over16;
-    }
-    double longest = 0;
-    int over16 = 0;
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-};
-
-QString orderId(int i) { return QStringLiteral("TR-%1").arg(i, 8, 10, QChar('0')); }
-
-// 400 changed orders and 100 new ones, as the server sends them.
-QList<Order> serverOrders(int orders, int round) {
-    QList<Order> out;
-    for (int k = 0; k < 500; ++k) {
-        Order o;
-        if (k % 5 == 4) {
-            o = *AppData::orders().byId(orderId(1));
-            o.id = QStringLiteral("TR-N%1-%2").arg(round).arg(k, 4, 10, QChar('0'));
-        } else {
-            const auto known = AppData::orders().byId(orderId((k * 197 + round * 31) % orders + 1));
-            if (!known) continue;
-            o = *known;
-            advanceOrderStatus(o);
-            o.amountPaid += 1;
-        }
-        out << o;
-    }
-    return out;
-}
-
-// Each order after the check the refresher makes, then an update or an addition.
-QCoro::Task<void> serverBurst(QList<Order> fetched) {
-    QSet<QString> known;
-    for (const Order &order : fetched)
-        if (AppData::orders().contains(order.id)) known.insert(order.id);
-    for (const Order &o : fetched) {
-        auto check = AppData::canApplyRemote(QStringLiteral("orders"), o.id);
-        if (!co_await check) continue;
-        if (known.contains(o.id)) {
-            AppData::orders().update(o, false);
-        } else {
-            AppData::orders().addFirst(o, false);
-            known.insert(o.id);
-        }
-    }
-}
+QString orderId(int i) { return bench::shopOrderId(i); }
 
 struct BurstFigures {
     double seconds = 0, longest = 0;
@@ -140,12 +48,12 @@ struct BurstFigures {
 };
 
 BurstFigures runBurst(int orders, int round) {
-    QList<Order> fetched = serverOrders(orders, round);
+    QList<Order> fetched = bench::serverOrders(orders, 500, round);
     test::runTask(AppData::flush());
     QElapsedTimer t;
     StallMeter meter;
     t.start();
-    test::runTask(serverBurst(std::move(fetched)), std::chrono::minutes(10));
+    test::runTask(bench::applyServerOrders(std::move(fetched)), std::chrono::minutes(10));
     QCoreApplication::processEvents();
     return {double(t.nsecsElapsed()) / 1e9, meter.longest, meter.over16};
 }

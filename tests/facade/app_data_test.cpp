@@ -78,9 +78,11 @@ TEST_F(AppDataTest, ABurstOfWritesMovesTheRevisionEachTimeAndIsToldOnceWithWhatC
     AppData::orders().deleteOrder(QStringLiteral("TR-OLD1"));
     AppData::orders().addFirst(order(QStringLiteral("TR-NEW2"), ama), false);
     EXPECT_EQ(AppData::revision(), before + 5);
-    EXPECT_EQ(raised.size(), 5);
+    EXPECT_EQ(raised.size(), 0);
     EXPECT_TRUE(told.empty()) << "told before the turn ended";
     QCoreApplication::processEvents();
+    ASSERT_EQ(raised.size(), 1);
+    EXPECT_EQ(raised.front().front().toInt(), before + 5);
     ASSERT_EQ(told.size(), 1u);
     const DataChange &c = told.front();
     EXPECT_FALSE(c.ordersReloaded);
@@ -388,7 +390,21 @@ TEST_F(AppDataTest, AdoptOrderCustomerRekeysTheCustomerAndTheOrdersShowIt) {
     runTask(AppData::flush());
     const QString opId =
         raw().one(QStringLiteral("SELECT op_id FROM op_log WHERE domain = 'orders' AND public_id = 'TR-ADOPT001'"));
+    QCoreApplication::processEvents();
+    std::vector<DataChange> told;
+    const auto link = QObject::connect(AppData::notifier(), &AppDataNotifier::changed,
+                                       [&](const DataChange &c) { told.push_back(c); });
     runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL001"), customer(QStringLiteral("42")), opId));
+    QCoreApplication::processEvents();
+    QObject::disconnect(link);
+    // The order screens hear of the customer's orders alone; the customer's screens of
+    // its move to the new identifier.
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_FALSE(told.front().ordersReloaded);
+    ASSERT_EQ(told.front().orders.size(), 1);
+    EXPECT_EQ(told.front().orders.front().id, QStringLiteral("TR-ADOPT001"));
+    EXPECT_EQ(told.front().orders.front().order->customer->id, QStringLiteral("42"));
+    EXPECT_EQ(told.front().customersRenamed.value(QStringLiteral("CUS-LOCAL001")), QStringLiteral("42"));
     EXPECT_TRUE(AppData::customers().byId(QStringLiteral("42")));
     EXPECT_FALSE(AppData::customers().byId(QStringLiteral("CUS-LOCAL001")));
     EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-ADOPT001"))->customer->id, QStringLiteral("42"));

@@ -272,6 +272,49 @@ TEST_F(AnalyticsControllerTest, NewAndDeletedLocalOrdersInRecentOrders) {
     EXPECT_EQ(s.summary.orderVolume, 2); // one new, one deleted
 }
 
+// The figures follow each change of a laid-over order as it comes (the same order twice
+// in a turn, a new one, a removal, the server's copy of a changed one) and end where
+// laying all of them over the server's figures at once ends.
+TEST_F(AnalyticsControllerTest, TheOverlayKeptFromEachChangeEndsAsAWholeRecount) {
+    serverOrder(delivered(QStringLiteral("TR-SRV00001"), 100));
+    serverOrder(order(QStringLiteral("TR-SRV00002"), 40));
+    serverOrder(order(QStringLiteral("TR-SRV00003"), 25));
+    auto c = controller();
+    runTask(c->refresh());
+    const DashboardSnapshot base = *c->snapshot();
+    QHash<QString, Order> before;
+    for (const Order &o : appdata::orders()) before.insert(o.id, o);
+
+    Order two = *AppData::orders().byId(QStringLiteral("TR-SRV00002"));
+    setOrderStatus(two, OrderStatus::Delivered);
+    AppData::orders().update(two);
+    EXPECT_EQ(c->snapshot()->summary.totalRevenue, 140) << "at once, before the turn's notice";
+    QCoreApplication::processEvents();
+    setOrderStatus(two, OrderStatus::Ready);
+    AppData::orders().update(two);
+    AppData::recordNewOrder(delivered(QStringLiteral("TR-NEW00001"), 30));
+    AppData::orders().deleteOrder(QStringLiteral("TR-SRV00001"));
+    QCoreApplication::processEvents();
+    Order three = *AppData::orders().byId(QStringLiteral("TR-SRV00003"));
+    three.amount = 60;
+    setOrderStatus(three, OrderStatus::Delivered);
+    AppData::orders().update(three);
+    Order fromServer = two;
+    setOrderStatus(fromServer, OrderStatus::Delivered);
+    fromServer.amount = 45;
+    AppData::orders().update(fromServer, false);
+    QCoreApplication::processEvents();
+
+    QHash<QString, Order> after;
+    for (const Order &o : appdata::orders()) after.insert(o.id, o);
+    const QSet<QString> changed{QStringLiteral("TR-SRV00001"), QStringLiteral("TR-SRV00002"),
+                                QStringLiteral("TR-SRV00003"), QStringLiteral("TR-NEW00001")};
+    const DashboardSnapshot whole = base.withLocalOrders(before, after, changed, AnalyticsPeriod::allTime);
+    EXPECT_EQ(c->snapshot()->summary.totalRevenue, 135);
+    EXPECT_TRUE(*c->snapshot() == whole);
+    EXPECT_EQ(ids(c->recentOrders()).first(), QStringLiteral("TR-NEW00001"));
+}
+
 TEST_F(AnalyticsControllerTest, AStaleAnswerAfterAPeriodChangeIsDropped) {
     serverOrder(delivered(QStringLiteral("TR-OLD00001"), 100, QStringLiteral("Mar 2025, 14:05pm")));
     serverOrder(delivered(QStringLiteral("TR-NOW00001"), 25, thisMonthDate()));

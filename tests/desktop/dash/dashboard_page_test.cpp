@@ -273,7 +273,8 @@ TEST_F(DashboardTest, ANewOrderCountsAtOnceAndOnlyOnceTheServerHasIt) {
     Order taken = order(QStringLiteral("TR-COUNTER2"), 60);
     taken.date = dateNow();
     AppData::recordNewOrder(taken);
-    // No event has run yet: the server cannot have it.
+    // Only the turn's notice has run: the server cannot have it.
+    QCoreApplication::processEvents();
     EXPECT_EQ(orders->value(), QStringLiteral("2"));
     EXPECT_EQ(shop().orders.size(), 1u);
     EXPECT_TRUE(page->controller()->hasLocalChanges());

@@ -137,7 +137,8 @@ TEST_F(ReportsTest, PlaceholderWhileAwaitedThenAnEmptyPeriodExplainsItself) {
     server.releaseHeld();
     // Once figures are in they stay, whatever refresh follows.
     ASSERT_TRUE(waitUntil([&] { return page->controller()->snapshot().has_value(); }));
-    EXPECT_FALSE(loading->isVisible());
+    // The page shows them with the notice that follows.
+    EXPECT_TRUE(waitUntil([&] { return !loading->isVisible(); }));
     EXPECT_EQ(tile(page, "tileOrders"), QStringLiteral("1"));
     auto *trend = findByName<desk::RevenueTrend>(page, QStringLiteral("revenueTrend"));
     ASSERT_TRUE(trend->isVisible());

@@ -5,6 +5,7 @@
 #include "desktop/controls/empty_state.h"
 #include "desktop/controls/table_skeleton.h"
 #include "desktop/pages/orders/new_order_form_host.h"
+#include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
 
 #include <QClipboard>
@@ -434,6 +435,41 @@ TEST_F(OrdersPageTest, AChangeNobodyCanSeeLeavesTheTableAlone) {
     key(Qt::Key_Escape);
     EXPECT_EQ(after.total(), 0);
     EXPECT_EQ(page->selectedId(), std::nullopt);
+}
+// The pane names its order's branch: a branch the server renames shows its new name,
+// though the order itself did not change; another branch's rename leaves it alone.
+TEST_F(OrdersPageTest, ThePaneFollowsItsBranchByName) {
+    for (const auto &[id, name] : {std::pair{"BR-EAST0001", "East Legon"}, std::pair{"BR-WEST0001", "Dansoman"}}) {
+        Branch b;
+        b.id = QString::fromLatin1(id);
+        b.name = QString::fromLatin1(name);
+        AppData::branches().add(b, false);
+    }
+    Order east = makeOrder("TR-EAST0001", 40);
+    east.branchId = "BR-EAST0001";
+    store(east);
+    openPage();
+    page->select(QStringLiteral("TR-EAST0001"));
+    const auto paneValues = [this] {
+        QStringList values;
+        if (page->detailPane())
+            for (auto *row : page->detailPane()->findChildren<FieldRow *>()) values << row->valueText();
+        return values;
+    };
+    ASSERT_TRUE(paneValues().contains("East Legon"));
+    const OrderDetailPane *before = page->detailPane();
+
+    const auto rename = [](const char *id, const char *name) {
+        Branch b = *AppData::branches().byId(QString::fromLatin1(id));
+        b.name = QString::fromLatin1(name);
+        AppData::branches().update(b, false);
+        QCoreApplication::processEvents();
+    };
+    rename("BR-WEST0001", "Dansoman Junction");
+    EXPECT_EQ(page->detailPane(), before);
+    rename("BR-EAST0001", "East Legon Mall");
+    EXPECT_TRUE(paneValues().contains("East Legon Mall"));
+    EXPECT_EQ(page->selectedId(), QStringLiteral("TR-EAST0001"));
 }
 } // namespace
 } // namespace corvela::test

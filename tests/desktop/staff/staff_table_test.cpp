@@ -1,6 +1,8 @@
 #include "people_fixture.h"
 
 #include "desktop/controls/desktop_table.h"
+#include "desktop/controls/detail_pane.h"
+#include "desktop/controls/field_row.h"
 #include "desktop/controls/menu_flyout.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/pages/staff/staff_page.h"
@@ -119,6 +121,37 @@ TEST_F(StaffTableTest, ColumnsCellsAndSortKeys) {
     EXPECT_EQ(shown(1), (QStringList{"Auditing", "Manager", "Sales", "Sales"}));
     click(table()->sortButton(1));
     EXPECT_EQ(shown(1).first(), QStringLiteral("Sales"));
+}
+
+// The rows and the pane name each member's branch: a branch renamed by the server is a
+// change of every member in it, though no member changed.
+TEST_F(StaffTableTest, ABranchRenamedShowsItsNewNameInTheRowsAndThePane) {
+    seedTeam();
+    openPage();
+    clickRow(2);
+    ASSERT_EQ(page->selectedId(), QStringLiteral("ST-KOFI0001"));
+    const auto paneBranch = [this] {
+        auto *pane = findByName<desk::DetailPane>(window_.get(), QStringLiteral("staffDetail"));
+        const auto rows = pane ? pane->findChildren<desk::FieldRow *>() : QList<desk::FieldRow *>();
+        return rows.size() > 2 ? rows[2]->valueText() : QString();
+    };
+    ASSERT_EQ(paneBranch(), QStringLiteral("East Legon"));
+
+    const auto rename = [](const QString &id, const QString &name) {
+        Branch branch = *AppData::branches().byId(id);
+        branch.name = name;
+        AppData::branches().update(branch, false); // the server's copy
+        QCoreApplication::processEvents();
+    };
+    rename(QStringLiteral("BR-EAST0001"), QStringLiteral("East Legon Mall"));
+    EXPECT_EQ(shown(2), (QStringList{"Main Branch", "Main Branch", "East Legon Mall"}));
+    EXPECT_EQ(paneBranch(), QStringLiteral("East Legon Mall"));
+
+    // A branch of rows that are not selected: the rows follow, the pane stays.
+    rename(QStringLiteral("BR-MAIN"), QStringLiteral("Head Office"));
+    EXPECT_EQ(shown(2), (QStringList{"Head Office", "Head Office", "East Legon Mall"}));
+    EXPECT_EQ(paneBranch(), QStringLiteral("East Legon Mall"));
+    EXPECT_EQ(page->selectedId(), QStringLiteral("ST-KOFI0001"));
 }
 
 TEST_F(StaffTableTest, FiltersAndEmptyStates) {

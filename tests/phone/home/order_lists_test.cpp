@@ -8,6 +8,7 @@
 #include "features/home/views/bottom_nav_bar.h"
 #include "features/home/views/custom_search_field.h"
 #include "features/orders/views/all_orders_view.h"
+#include "features/orders/views/order_details.h"
 #include "features/orders/views/order_card_list.h"
 #include "features/orders/views/order_list_filter.h"
 #include "features/orders/views/order_view.h"
@@ -22,6 +23,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <random>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -94,6 +96,38 @@ TEST(OrderListFilterTest, SortsAndTheirLabels) {
     EXPECT_EQ(labels, QStringList({"Newest", "Highest amount", "Lowest amount", "Name (A\u2013Z)", "Name (Z\u2013A)"}));
 }
 
+// An index mended after new orders at the head and edits of amounts and names sorts
+// exactly as one built again, ties (equal amounts, equal names) included.
+TEST(OrderListFilterTest, AMendedIndexSortsAsABuiltOne) {
+    QList<Order> orders = kOrders;
+    OrderListIndex index(orders);
+    std::mt19937 random(49);
+    const QStringList names{"Ama Mensah", "apex hotel", "Kofi Boateng", "Zenith Laundry"};
+    for (int step = 0; step < 60; ++step) {
+        const int added = int(random() % 3);
+        for (int k = 0; k < added; ++k)
+            orders.prepend(listed(QStringLiteral("TR-NEW%1-%2").arg(step).arg(k), names[int(random() % 4)], "0200",
+                                  OrderStatus::Pending, double(random() % 4) * 10));
+        std::vector<qsizetype> changed;
+        for (int k = int(random() % 3); k > 0; --k) {
+            const qsizetype at = qsizetype(random() % quint32(orders.size()));
+            if (random() % 2) orders[at].amount = double(random() % 4) * 10;
+            else orders[at].customer.edit().name = names[int(random() % 4)];
+            if (at >= added) changed.push_back(at);
+        }
+        ASSERT_TRUE(index.mend(orders, added, changed));
+        const OrderListIndex built(orders);
+        for (OrderSort sort : kOrderSorts) {
+            const OrderQuery query{"", std::nullopt, sort};
+            ASSERT_EQ(ids(orders, index.select(query)), ids(orders, built.select(query)))
+                << "step " << step << ", " << orderSortLabel(sort).toStdString();
+        }
+    }
+    // A list that lost an order cannot be mended.
+    orders.removeLast();
+    EXPECT_FALSE(index.mend(orders, 0, {}));
+}
+
 // Rows changed in place: only the rows that differ come or go, a list scattered with
 // changes is reset instead, and rows that only moved with the list send nothing.
 TEST(OrderListModelTest, UpdatesRowsWhereTheyStand) {
@@ -159,8 +193,9 @@ TEST_P(HomeWindowTest, TheOrdersTabFiltersSortsAndFollowsNewOrders) {
     EXPECT_EQ(view->list()->orders()->orderAt(3)->customer->name, QStringLiteral("apex hotel"));
     grab(window.get(), QStringLiteral("orders_tab_sorted"));
 
-    // A change anywhere shows at once; a tap opens the order.
+    // A change anywhere shows with the turn's notice; a tap opens the order.
     AppData::orders().addFirst(listed("TR-NEW00005", "Yaw Asante", "0244", OrderStatus::Ready, 5), false);
+    QCoreApplication::processEvents();
     EXPECT_EQ(view->countText(), QStringLiteral("5 orders \u00B7 3 ready"));
     view->sortMenu()->actions().at(int(OrderSort::newest))->trigger();
     click(view->list()->viewport(), view->list()->cardRect(0).center());
@@ -236,6 +271,33 @@ TEST_P(HomeWindowTest, AllOrdersKeepsItsPlaceAcrossABurstOfChanges) {
     EXPECT_EQ(all->list()->orders()->orderAt(0)->id, QStringLiteral("TR-BURSTNEW"));
     EXPECT_EQ(bar->value(), place + OrderCardDelegate::kCardHeight);
     EXPECT_EQ(resets.size(), 0);
+}
+
+// A new order stands at the head of the list before the screens hear of it at the turn's
+// end; a tap in that moment opens the order under the finger, not its neighbour.
+TEST_P(HomeWindowTest, AllOrdersOpensTheTappedOrderWhileANewOneIsNotYetToldOf) {
+    openHome(GetParam());
+    for (int i = 0; i < 3; ++i)
+        AppData::orders().addFirst(makeOrder(QStringLiteral("TR-TAP%1").arg(i), OrderStatus::Pending, 10 + i), false);
+    flush();
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
+    OrderCardList *list = all->list();
+    ASSERT_EQ(list->orders()->rowCount(), 3);
+    const QString second = list->orders()->orderAt(1)->id;
+    const QPoint finger = list->cardRect(1).center();
+
+    AppData::orders().addFirst(makeOrder(QStringLiteral("TR-TAPNEW"), OrderStatus::Pending, 5), false);
+    EXPECT_EQ(list->orders()->orderAt(1)->id, second);
+    click(list->viewport(), finger);
+    settle();
+    auto *details = qobject_cast<OrderDetails *>(nav()->currentPage());
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(details->order());
+    EXPECT_EQ(details->order()->id, second);
 }
 
 namespace {

@@ -230,6 +230,40 @@ TEST_P(CustomersScreensTest, ProfileFiguresHistoryEditAndRoles) {
     }
 }
 
+// The server gives a customer made on this device its own identifier while the profile
+// is open: the profile follows the customer there, keeping Edit and Delete, and hears of
+// its later changes.
+TEST_P(CustomersScreensTest, AnOpenProfileFollowsItsCustomerToTheServersIdentifier) {
+    start(GetParam());
+    Order first = order(QStringLiteral("TR-ESI1"), 30, QStringLiteral("CUS-LOCAL1"));
+    first.customer.edit().name = QStringLiteral("Esi Local");
+    AppData::recordNewOrder(first);
+    flush();
+    open(RouteRequests::customerProfile(*AppData::customers().byId(QStringLiteral("CUS-LOCAL1"))));
+    auto *profile = page<CustomerProfileView>();
+    ASSERT_TRUE(profile->editButton()->isVisibleTo(profile));
+    QString opId;
+    for (const OpLogEntry &op : ops())
+        if (op.domain == QLatin1String("orders") && op.publicId == QStringLiteral("TR-ESI1")) opId = op.opId;
+    ASSERT_FALSE(opId.isEmpty());
+
+    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
+    server.id = QStringLiteral("77");
+    runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL1"), server, opId));
+    settle();
+    ASSERT_TRUE(AppData::customers().byId(QStringLiteral("77")));
+    EXPECT_EQ(profile->customer().id, QStringLiteral("77"));
+    EXPECT_TRUE(profile->editButton()->isVisibleTo(profile));
+    EXPECT_TRUE(profile->deleteButton()->isVisibleTo(profile));
+    EXPECT_EQ(profile->totalOrdersText(), QStringLiteral("1"));
+
+    Customer later = *AppData::customers().byId(QStringLiteral("77"));
+    later.outstandingBalance = 9;
+    AppData::customers().update(later, false);
+    settle();
+    EXPECT_EQ(profile->outstandingText(), QStringLiteral("GH\u20B5 9.00"));
+}
+
 TEST_P(CustomersScreensTest, OnlyAHeldCustomerWithAnIdentifierCanBeEditedOrDeleted) {
     start(GetParam());
     AppData::customers().add(Customer::guest(), false);

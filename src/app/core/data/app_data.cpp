@@ -150,19 +150,22 @@ QString AppData::databaseNameFor(const QString &tenant, const std::optional<QStr
 }
 
 namespace {
-// The counter moves with every write; the notice of what changed waits for the turn's end.
-int raiseRevision() {
+// The counter moves with every write. A write of a keyed record is told once, at the
+// turn's end with what changed: screens follow those notices, and a burst of writes
+// must not make every listener start over per write.
+int raiseRevision(bool atOnce = false) {
     State &s = state();
     const int before = s.revision++;
     AppData::notifier()->setRevision(s.revision);
-    emit AppData::notifier()->revisionChanged(s.revision);
+    if (atOnce) emit AppData::notifier()->revisionChanged(s.revision);
+    else AppData::notifier()->tellRevisionLater();
     return before;
 }
 } // namespace
 
 int AppData::bump() {
     notifier()->noteOther();
-    return raiseRevision();
+    return raiseRevision(true);
 }
 
 // --- Opening and loading -----------------------------------------------------------
@@ -442,8 +445,10 @@ AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serve
     DriftCustomersRepository::Adoption inner =
         customers().orderCustomerAdoption(localId, std::move(serverCustomer), std::move(opId), staffBound);
     if (!inner.work) return {};
-    auto finish = [localId, customerFinish = std::move(inner.finish)] {
+    auto finish = [localId, serverId, customerFinish = std::move(inner.finish)] {
         const std::optional<Customer> stored = customerFinish();
+        // Screens holding the customer by its old identifier follow it to the new one.
+        if (hasDatabase() && customers().byId(serverId)) notifier()->noteCustomerRenamed(localId, serverId);
         if (stored && hasDatabase()) orders().showCustomer(localId, *stored);
     };
     // Only a new identifier or a staff session's customer rewrites or drops queued rows.
@@ -694,6 +699,13 @@ void AppDataNotifier::noteCustomer(const QString &key) {
     schedule();
 }
 
+void AppDataNotifier::noteCustomerRenamed(const QString &from, const QString &to) {
+    if (from.isEmpty() || from == to) return;
+    pending_.customersRenamed.insert(from, to);
+    noteCustomer(from);
+    noteCustomer(to);
+}
+
 void AppDataNotifier::noteBranch(const QString &key) {
     noteKey(pending_.branches, key);
     schedule();
@@ -715,8 +727,14 @@ void AppDataNotifier::schedule() {
     QMetaObject::invokeMethod(this, &AppDataNotifier::deliver, Qt::QueuedConnection);
 }
 
+void AppDataNotifier::tellRevisionLater() {
+    revisionLater_ = true;
+    schedule();
+}
+
 void AppDataNotifier::deliver() {
     scheduled_ = false;
+    if (std::exchange(revisionLater_, false)) emit revisionChanged(pending_.revision);
     if (pending_.empty()) return;
     const int revision = pending_.revision;
     DataChange change = std::exchange(pending_, DataChange{});

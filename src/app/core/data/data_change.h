@@ -2,6 +2,7 @@
 
 #include "features/orders/models/order.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -31,6 +32,8 @@ struct DataChange {
     bool ordersReloaded = false;
     QList<OrderChange> orders; // empty when ordersReloaded
     KeyedChange customers;
+    // Customers the server gave a new identifier: the old one to the new.
+    QHash<QString, QString> customersRenamed;
     KeyedChange branches;
     KeyedChange staff;
     // Anything else that raised the revision (the shop profile, settings, the session).

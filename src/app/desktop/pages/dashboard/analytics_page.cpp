@@ -28,7 +28,6 @@ void AnalyticsPage::showEvent(QShowEvent *event) {
 
 void AnalyticsPage::watchChanges() {
     connect(controller_, &AnalyticsController::changed, this, [this] { rebuild(); });
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, [this] { rebuild(); });
     rebuild();
 }
 

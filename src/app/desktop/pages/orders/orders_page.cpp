@@ -323,6 +323,15 @@ void OrdersPage::refilter() {
 }
 
 void OrdersPage::applyChange(const DataChange &change) {
+    applyOrderChange(change);
+    // The pane names its order's branch.
+    if (pane_ && (change.branches.all || change.branches.keys.contains(pane_->order().branchId))) {
+        paneStale_ = true;
+        updateSelection();
+    }
+}
+
+void OrdersPage::applyOrderChange(const DataChange &change) {
     if (change.ordersReloaded) {
         reloadAll();
         return;
@@ -509,7 +518,8 @@ void OrdersPage::updatePane(const std::optional<Order> &selected) {
         return;
     }
     // Rebuilt only when what it shows changed, keeping its scroll position.
-    if (pane_ && pane_->order() == *selected) return;
+    if (pane_ && !paneStale_ && pane_->order() == *selected) return;
+    paneStale_ = false;
     int scroll = 0;
     if (pane_) {
         if (auto *area = pane_->findChild<QScrollArea *>(QStringLiteral("paneScroll")))

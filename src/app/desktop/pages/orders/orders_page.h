@@ -70,6 +70,7 @@ private:
     void reloadAll();
     // A burst of changes: only the rows they touch.
     void applyChange(const DataChange &change);
+    void applyOrderChange(const DataChange &change);
     // The filter or the search changed: the rows again.
     void refilter();
     // The table's rows less `gone`, with `arrived` in their places and `changed` redrawn.
@@ -113,6 +114,7 @@ private:
     OrdersTable *table_ = nullptr;
     QWidget *paneSlot_ = nullptr;
     OrderDetailPane *pane_ = nullptr;
+    bool paneStale_ = false; // what it shows besides its order changed
     QPointer<QWidget> form_;
 
     QAction *newOrder_ = nullptr;

@@ -121,8 +121,17 @@ StaffPage::StaffPage(QWidget *parent) : QWidget(parent), owner_(AppData::isOwner
     connect(escape, &QShortcut::activated, this, [this] { select(std::nullopt); });
 
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
-        if (change.other || change.staff.all) rebuild();
-        else if (!change.staff.keys.isEmpty()) showMembers(&change.staff.keys);
+        // Rows and the pane show each member's branch by name: a renamed branch is a
+        // change of its members.
+        if (change.other || change.staff.all || change.branches.all) {
+            rebuild();
+            return;
+        }
+        QList<QString> named = change.staff.keys;
+        if (!change.branches.keys.isEmpty())
+            for (const StaffMember &m : AppData::staff().members())
+                if (change.branches.keys.contains(m.branchPublicId) && !named.contains(m.id)) named.append(m.id);
+        if (!named.isEmpty()) showMembers(&named);
     });
     rebuild();
 }

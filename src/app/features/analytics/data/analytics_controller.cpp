@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "core/db/app_database.h"
 #include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
@@ -64,6 +65,8 @@ AnalyticsController::AnalyticsController(AnalyticsPeriod period, Options options
     connect(&debounce_, &QTimer::timeout, this, [this] { fireAndForget(refresh(), QStringLiteral("analytics refresh")); });
     connections_ << connect(AppData::notifier(), &AppDataNotifier::localOrderRevisionChanged, this,
                             [this] { orderChanged(); });
+    connections_ << connect(AppData::notifier(), &AppDataNotifier::changed, this,
+                            [this](const DataChange &change) { ordersChanged(change); });
 }
 
 AnalyticsController::~AnalyticsController() { dispose(); }
@@ -78,9 +81,9 @@ QString AnalyticsController::cacheKey(AnalyticsPeriod period, const QDate &today
 void AnalyticsController::start() {
     if (disposed_ || started_) return;
     started_ = true;
-    const auto changed = [this] { dataChanged(); };
-    connections_ << connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, changed);
-    connections_ << connect(OpLogSync::notifier(), &OpLogSyncNotifier::completedRevisionChanged, this, changed);
+    // Data changes arrive through ordersChanged, once per turn.
+    connections_ << connect(OpLogSync::notifier(), &OpLogSyncNotifier::completedRevisionChanged, this,
+                            [this] { dataChanged(); });
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connections_ << connect(app, &QGuiApplication::applicationStateChanged, this,
                                 [this](Qt::ApplicationState state) { didChangeAppLifecycleState(state); });
@@ -122,7 +125,69 @@ void AnalyticsController::orderChanged() {
     const std::optional<QString> &id = AppData::lastChangedOrderId();
     if (!id || !scopeIsCurrent()) return;
     changed_.insert(*id);
-    emit changed();
+    // The figures move at once; the turn's notice brings the same order again.
+    if (relayed_) layOver({{*id, AppData::orders().byId(*id)}});
+}
+
+void AnalyticsController::ordersChanged(const DataChange &change) {
+    if (disposed_) return;
+    if (change.ordersReloaded) {
+        relay();
+    } else if (relayed_) {
+        QList<std::pair<QString, std::optional<Order>>> moved;
+        for (const OrderChange &c : change.orders)
+            if (changed_.contains(c.id) || pending_.contains(c.id)) moved.append({c.id, c.order});
+        layOver(moved);
+    }
+    if (started_) dataChanged();
+    else emit changed();
+}
+
+QSet<QString> AnalyticsController::overlayIds() const {
+    QSet<QString> overlay = changed_;
+    overlay.unite(pending_);
+    return overlay;
+}
+
+void AnalyticsController::layOver(const QList<std::pair<QString, std::optional<Order>>> &now) {
+    if (!relayed_ || now.isEmpty()) return;
+    QHash<QString, Order> before, after;
+    QSet<QString> ids;
+    for (const auto &[id, order] : now) {
+        // What the figures hold of it: as laid before, or as the server counted it.
+        std::optional<Order> was;
+        if (const auto laid = laidOrders_.constFind(id); laid != laidOrders_.cend()) was = *laid;
+        else if (const auto base = baseline_.constFind(id); base != baseline_.cend()) was = *base;
+        if (was) before.insert(id, *was);
+        if (order) after.insert(id, *order);
+        ids.insert(id);
+        laidOrders_.insert(id, order);
+    }
+    if (laid_) laid_ = laid_->withLocalOrders(before, after, ids, period_);
+}
+
+void AnalyticsController::layAll() const {
+    relayed_ = true;
+    laidOrders_.clear();
+    if (!base_) {
+        laid_.reset();
+        return;
+    }
+    const QSet<QString> overlay = overlayIds();
+    if (overlay.isEmpty()) {
+        laid_ = base_;
+        return;
+    }
+    QHash<QString, Order> after;
+    after.reserve(overlay.size());
+    laidOrders_.reserve(overlay.size());
+    const bool loaded = AppData::hasDatabase();
+    for (const QString &id : overlay) {
+        std::optional<Order> now = loaded ? AppData::orders().byId(id) : std::nullopt;
+        if (now) after.insert(id, *now);
+        laidOrders_.insert(id, std::move(now));
+    }
+    laid_ = base_->withLocalOrders(baseline_, after, overlay, period_);
 }
 
 QCoro::Task<void> AnalyticsController::refresh() {
@@ -153,6 +218,7 @@ QCoro::Task<void> AnalyticsController::selectPeriod(AnalyticsPeriod period) {
     if (period == period_) co_return;
     period_ = period;
     base_.reset();
+    relay();
     ++generation_; // the running refresh becomes stale
     running_.reset();
     repeatRequested_ = false;
@@ -161,6 +227,7 @@ QCoro::Task<void> AnalyticsController::selectPeriod(AnalyticsPeriod period) {
 
 void AnalyticsController::readCache(const std::optional<QString> &entry) {
     if (base_ || !entry) return;
+    relay();
     // An unreadable entry is ignored; what was read before the failure stays.
     try {
         const Json stored = json::parseObjectText(*entry, QStringLiteral("The analytics cache"));
@@ -181,6 +248,7 @@ void AnalyticsController::readCache(const std::optional<QString> &entry) {
 
 void AnalyticsController::takePending(const std::vector<OpLogEntry> &ops) {
     pendingCount_ = int(ops.size());
+    relay();
     pending_.clear();
     for (const OpLogEntry &op : ops) {
         if (op.domain != kOrdersDomain || !op.publicId) continue;
@@ -200,6 +268,7 @@ void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candi
         if (!local) orders.addFirst(server, false);
         else if (local->toJson() != server.toJson()) orders.update(server, false);
     }
+    relay();
 }
 
 QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
@@ -220,6 +289,7 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
         base_.reset();
         baseline_ = copyLocalOrders();
         changed_.clear();
+        relay();
     }
     scope_ = scope;
     loading_ = true;
@@ -240,8 +310,9 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
             emit changed();
             // A new order still waiting to be sent is not in the server's figures.
             for (const OpLogEntry &op : ops)
-                if (op.domain == kOrdersDomain && op.verb == QLatin1String("create") && op.publicId)
-                    baseline_.remove(*op.publicId);
+                if (op.domain == kOrdersDomain && op.verb == QLatin1String("create") && op.publicId &&
+                    baseline_.remove(*op.publicId))
+                    relay();
 
             auto draining = options_.drain();
             co_await draining;
@@ -252,7 +323,6 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
             if (!current()) break;
 
             const int noted = AppData::localOrderRevision();
-            QHash<QString, Order> candidate = copyLocalOrders();
             auto fetching = remote_.fetch(period);
             Json answer = co_await fetching;
             if (!current()) break;
@@ -265,7 +335,9 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
             // Something local the server has not seen yet: keep the cached figures.
             if (!before.empty() || !after.empty() || AppData::localOrderRevision() != noted) break;
 
-            accept(answer, std::move(candidate));
+            // Taken only for an answer that is accepted: no local order changed during
+            // the fetch, so the list is as it stood then.
+            accept(answer, copyLocalOrders());
             auto flushing = AppData::orders().flush();
             co_await flushing;
             if (!current()) break;
@@ -276,6 +348,7 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
             if (!current()) break;
             base_ = DashboardSnapshot::fromJson(answer);
             pending_.clear();
+            relay();
         } while (false);
     } catch (const ApiError &e) {
         if (current()) error_ = e.code() == 401 ? e.message() : e.code() == -1 ? kOfflineMessage : kFailedMessage;
@@ -289,33 +362,34 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
 
 std::optional<DashboardSnapshot> AnalyticsController::snapshot() const {
     if (!scopeIsCurrent()) return std::nullopt;
-    QSet<QString> overlay = changed_;
-    overlay.unite(pending_);
-    if (overlay.isEmpty() || !base_) return base_;
-    return base_->withLocalOrders(baseline_, copyLocalOrders(), overlay, period_);
+    if (!relayed_) layAll();
+    return laid_;
 }
 
 QList<Order> AnalyticsController::recentOrders() const {
     const std::optional<DashboardSnapshot> figures = snapshot();
     const QList<Order> &local = appdata::orders();
     if (!figures) return local;
-    QSet<QString> overlay = changed_;
-    overlay.unite(pending_);
+    const auto overlaid = [this](const QString &id) { return changed_.contains(id) || pending_.contains(id); };
     QSet<QString> serverIds;
     for (const Order &order : figures->recentOrders) serverIds.insert(order.id);
+    const DriftOrdersRepository &orders = AppData::orders();
+    // Changed orders the server does not list come first, in the list's order.
+    std::vector<qsizetype> first;
+    const auto consider = [&](const QString &id) {
+        if (serverIds.contains(id)) return;
+        if (const qsizetype at = orders.positionOf(id); at >= 0) first.push_back(at);
+    };
+    for (const QString &id : changed_) consider(id);
+    for (const QString &id : pending_)
+        if (!changed_.contains(id)) consider(id);
+    std::sort(first.begin(), first.end());
     QList<Order> out;
-    for (const Order &order : local)
-        if (overlay.contains(order.id) && !serverIds.contains(order.id)) out << order;
+    out.reserve(qsizetype(first.size()) + figures->recentOrders.size());
+    for (const qsizetype at : first) out << local.at(at);
     for (const Order &order : figures->recentOrders) {
-        if (!overlay.contains(order.id)) {
-            out << order;
-        } else {
-            for (const Order &mine : local)
-                if (mine.id == order.id) {
-                    out << mine;
-                    break;
-                }
-        }
+        if (!overlaid(order.id)) out << order;
+        else if (const qsizetype at = orders.positionOf(order.id); at >= 0) out << local.at(at);
     }
     return out;
 }

@@ -29,6 +29,7 @@
 namespace corvela {
 
 class ConnectivityGate;
+struct DataChange;
 struct OpLogEntry;
 
 struct AnalyticsControllerOptions {
@@ -65,7 +66,8 @@ public:
     void dispose();
     void didChangeAppLifecycleState(Qt::ApplicationState state);
 
-    // The figures to show, recomputed from the current local orders on every read.
+    // The figures to show: the base figures with the changed orders laid over, kept up
+    // to date from each change of one of them.
     std::optional<DashboardSnapshot> snapshot() const;
     QList<Order> recentOrders() const;
     bool hasLocalChanges() const { return !changed_.isEmpty(); }
@@ -88,6 +90,14 @@ private:
 
     bool scopeIsCurrent() const;
     void dataChanged();
+    void ordersChanged(const DataChange &change);
+    // The changed orders and those of queued operations.
+    QSet<QString> overlayIds() const;
+    // The overlay is laid again from the base figures on the next read.
+    void relay() { relayed_ = false; }
+    // The laid figures move each changed order from what they hold of it to `now`.
+    void layOver(const QList<std::pair<QString, std::optional<Order>>> &now);
+    void layAll() const;
     void orderChanged();
     QCoro::Task<void> refreshProper(quint64 generation);
     void accept(const Json &answer, QHash<QString, Order> candidate);
@@ -102,6 +112,11 @@ private:
     QHash<QString, Order> baseline_;
     QSet<QString> changed_;
     QSet<QString> pending_; // public ids of queued order operations
+    // The base figures with the overlay laid over, and each laid order as laid
+    // (nothing: laid as absent); valid while relayed_.
+    mutable std::optional<DashboardSnapshot> laid_;
+    mutable QHash<QString, std::optional<Order>> laidOrders_;
+    mutable bool relayed_ = false;
     bool loading_ = false;
     std::optional<QString> error_;
     int pendingCount_ = 0;

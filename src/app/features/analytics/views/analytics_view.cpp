@@ -125,7 +125,6 @@ AnalyticsView::AnalyticsView(QWidget *parent)
     pull_ = new PullToRefresh(scroll_, [this]() -> QCoro::Task<void> { return controller_->refresh(); });
 
     connect(controller_, &AnalyticsController::changed, this, &AnalyticsView::rebuild);
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &AnalyticsView::rebuild);
     controller_->start();
     rebuild();
 }

@@ -265,6 +265,8 @@ void CustomerProfileView::redraw() {
 }
 
 void CustomerProfileView::changed(const DataChange &change) {
+    if (const auto to = change.customersRenamed.constFind(customer_.id); to != change.customersRenamed.cend())
+        customer_.id = *to;
     // Other customers' changes leave this one's profile as it is.
     const bool named = change.customers.all || (!customer_.id.isEmpty() && change.customers.keys.contains(customer_.id));
     if (change.other || named) {

@@ -89,7 +89,6 @@ HomeView::HomeView(QWidget *parent)
         scroll_, [this]() -> QCoro::Task<void> { return manualSync(); }, false);
 
     connect(controller_, &AnalyticsController::changed, this, &HomeView::rebuild);
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &HomeView::rebuild);
     connect(OpLogSync::notifier(), &OpLogSyncNotifier::isSyncingChanged, this, &HomeView::rebuild);
     connect(OpLogSync::notifier(), &OpLogSyncNotifier::lastErrorChanged, this, &HomeView::rebuild);
     connect(&PhonePlatform::instance(), &PhonePlatform::applicationStateChanged, this,

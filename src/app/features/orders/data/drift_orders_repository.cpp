@@ -327,7 +327,12 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
         };
         database_.submit(std::move(rekey), false);
     }
-    bump();
+    // Each order that shows the customer is told of, not the whole list.
+    if (!hooks_->onOrderChanged) return bump();
+    QList<QString> shown;
+    for (const Order &order : std::as_const(orders_))
+        if (order.customer->id == customer.id) shown.append(order.id);
+    for (const QString &id : std::as_const(shown)) bump(id);
 }
 
 void DriftOrdersRepository::showNamedWalkIn(const Customer &customer) {

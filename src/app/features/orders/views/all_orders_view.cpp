@@ -93,21 +93,13 @@ void AllOrdersView::dataChanged() {
 void AllOrdersView::changed(const DataChange &change) {
     if (!change.anyOrders()) return;
     const QList<Order> &orders = appdata::orders();
-    const qsizetype added = orders.size() - index_.size();
-    bool gone = change.ordersReloaded;
-    // Where the changed orders stand now; those among the new ones at the head are
-    // mended with them.
-    std::vector<qsizetype> at;
-    for (const OrderChange &c : change.orders) {
-        const qsizetype i = c.order ? AppData::orders().positionOf(c.id) : -1;
-        gone = gone || i < 0;
-        if (gone) break;
-        if (i >= added) at.push_back(i);
-    }
-    if (gone || !index_.mend(orders, added, at)) {
+    const std::optional<OrderListEdit> edit = orderListEdit(change, orders, index_.size());
+    if (!edit || !index_.mend(orders, edit->added, edit->changed)) {
         dataChanged();
         return;
     }
+    const qsizetype added = edit->added;
+    const std::vector<qsizetype> &at = edit->changed;
     // Edits that leave every changed order on the same side of the filter redraw those
     // rows only; the rows are positions in list order, so membership is a halving.
     const std::vector<int> &shown = list_->orders()->rows();

@@ -48,14 +48,18 @@ void drawTwoLines(QPainter *p, const QRect &box, const QString &text) {
 
 } // namespace
 
-void OrderListModel::setRows(std::vector<int> rows) {
+const QList<Order> &OrderListModel::sourceList() const { return source_ ? *source_ : appdata::orders(); }
+
+void OrderListModel::setRows(std::vector<int> rows, qsizetype listed) {
     beginResetModel();
     rows_ = std::move(rows);
+    listed_ = listed < 0 ? sourceList().size() : listed;
     endResetModel();
 }
 
 bool OrderListModel::updateRows(std::vector<int> rows, int shift) {
     for (int &r : rows_) r += shift;
+    listed_ = sourceList().size();
     // One merge of the two sorted lists gives the runs to remove and to insert, each at
     // its place in the list as the runs before it leave it.
     struct Run {
@@ -114,8 +118,12 @@ int OrderListModel::rowCount(const QModelIndex &parent) const { return parent.is
 
 const Order *OrderListModel::orderAt(int row) const {
     if (row < 0 || row >= int(rows_.size())) return nullptr;
-    const QList<Order> &orders = source_ ? *source_ : appdata::orders();
-    const int at = rows_[std::size_t(row)];
+    const QList<Order> &orders = sourceList();
+    // Orders come at the head of the list: until the rows hear of them, each row stands
+    // that many places further down. A shorter list lost orders somewhere unknown.
+    const qsizetype came = orders.size() - listed_;
+    if (came < 0) return nullptr;
+    const qsizetype at = rows_[std::size_t(row)] + came;
     return at < orders.size() ? &orders.at(at) : nullptr;
 }
 
@@ -217,9 +225,9 @@ OrderCardList::OrderCardList(QWidget *parent) : QListView(parent), model_(new Or
     connect(this, &QListView::activated, this, &OrderCardList::open);
 }
 
-void OrderCardList::setRows(std::vector<int> rows) {
+void OrderCardList::setRows(std::vector<int> rows, qsizetype listed) {
     const int scrolled = verticalScrollBar()->value();
-    model_->setRows(std::move(rows));
+    model_->setRows(std::move(rows), listed);
     verticalScrollBar()->setValue(scrolled);
 }
 

@@ -19,7 +19,8 @@ public:
     // The list the rows point into; the orders repository's when none is given.
     void setSource(const QList<Order> *source) { source_ = source; }
 
-    void setRows(std::vector<int> rows);
+    // `listed`: the length of the list the rows were taken from, when not the list's now.
+    void setRows(std::vector<int> rows, qsizetype listed = -1);
     // The list gained `shift` orders at its head and `rows`, ascending like the rows now,
     // are to show: the rows that differ are removed and inserted where they stand. False
     // when no row came or went.
@@ -35,8 +36,11 @@ public:
     const Order *orderAt(int row) const;
 
 private:
+    const QList<Order> &sourceList() const;
+
     std::vector<int> rows_;
     const QList<Order> *source_ = nullptr;
+    qsizetype listed_ = 0; // the list's length when the rows were given
 };
 
 // Paints one order card per row, as the order card control looks, without a widget.
@@ -58,7 +62,7 @@ public:
 
     OrderListModel *orders() const { return model_; }
     // New rows, keeping the scroll position.
-    void setRows(std::vector<int> rows);
+    void setRows(std::vector<int> rows, qsizetype listed = -1);
     // New rows in the list's order after `shift` orders came at its head, changed in
     // place; the first visible card that stays keeps its place on screen, unless the
     // list is at its top, where new cards show.

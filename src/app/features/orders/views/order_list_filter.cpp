@@ -1,8 +1,13 @@
 #include "features/orders/views/order_list_filter.h"
 
+#include "core/data/app_data.h"
+#include "core/data/data_change.h"
+#include "features/orders/data/drift_orders_repository.h"
+
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace corvela {
@@ -26,15 +31,14 @@ void OrderListIndex::keys(const Order &o, size_t at) {
     status_[at] = o.status;
 }
 
-bool OrderListIndex::mend(const QList<Order> &orders, qsizetype added, const std::vector<qsizetype> &changed) {
-    if (!byAmount_.empty() || added < 0 || qsizetype(status_.size()) + added != orders.size()) return false;
-    names_.insert(names_.begin(), size_t(added), QString());
-    phones_.insert(phones_.begin(), size_t(added), QString());
-    status_.insert(status_.begin(), size_t(added), OrderStatus::Pending);
-    for (qsizetype i = 0; i < added; ++i) keys(orders.at(i), size_t(i));
-    for (const qsizetype i : changed)
-        if (i >= 0 && i < orders.size()) keys(orders.at(i), size_t(i));
-    return true;
+bool OrderListIndex::amountBefore(int a, int b) const {
+    const double x = amounts_[size_t(a)], y = amounts_[size_t(b)];
+    return x > y || (x == y && a < b);
+}
+
+bool OrderListIndex::nameBefore(int a, int b) const {
+    const int c = QString::compare(sortNames_[size_t(a)], sortNames_[size_t(b)], Qt::CaseSensitive);
+    return c < 0 || (c == 0 && a < b);
 }
 
 OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
@@ -44,15 +48,62 @@ OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
     status_.resize(n);
     for (size_t i = 0; i < n; ++i) keys(orders.at(qsizetype(i)), i);
     if (!sorts) return;
+    sorts_ = true;
+    amounts_.resize(n);
+    sortNames_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        amounts_[i] = orders.at(qsizetype(i)).amount;
+        sortNames_[i] = orders.at(qsizetype(i)).customer->name;
+    }
+    // Ties keep the list's order, as a stable sort would: the position decides.
     byAmount_.resize(n);
     std::iota(byAmount_.begin(), byAmount_.end(), 0);
-    std::stable_sort(byAmount_.begin(), byAmount_.end(),
-                     [&](int a, int b) { return orders.at(a).amount > orders.at(b).amount; });
+    std::sort(byAmount_.begin(), byAmount_.end(), [this](int a, int b) { return amountBefore(a, b); });
     byName_.resize(n);
     std::iota(byName_.begin(), byName_.end(), 0);
-    std::stable_sort(byName_.begin(), byName_.end(), [&](int a, int b) {
-        return QString::compare(orders.at(a).customer->name, orders.at(b).customer->name, Qt::CaseSensitive) < 0;
-    });
+    std::sort(byName_.begin(), byName_.end(), [this](int a, int b) { return nameBefore(a, b); });
+}
+
+bool OrderListIndex::mend(const QList<Order> &orders, qsizetype added, const std::vector<qsizetype> &changed) {
+    if (added < 0 || qsizetype(status_.size()) + added != orders.size()) return false;
+    names_.insert(names_.begin(), size_t(added), QString());
+    phones_.insert(phones_.begin(), size_t(added), QString());
+    status_.insert(status_.begin(), size_t(added), OrderStatus::Pending);
+    for (qsizetype i = 0; i < added; ++i) keys(orders.at(i), size_t(i));
+    for (const qsizetype i : changed)
+        if (i >= 0 && i < orders.size()) keys(orders.at(i), size_t(i));
+    if (!sorts_) return true;
+
+    // Every listed order moved down by the new ones; the new and the edited ones are
+    // taken out and put back where their keys now place them.
+    std::vector<int> moved;
+    for (qsizetype i = 0; i < added; ++i) moved.push_back(int(i));
+    for (const qsizetype i : changed)
+        if (i >= added && i < orders.size()) moved.push_back(int(i));
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    amounts_.insert(amounts_.begin(), size_t(added), 0.0);
+    sortNames_.insert(sortNames_.begin(), size_t(added), QString());
+    for (const int i : moved) {
+        amounts_[size_t(i)] = orders.at(i).amount;
+        sortNames_[size_t(i)] = orders.at(i).customer->name;
+    }
+    const auto resort = [&](std::vector<int> &order, auto before) {
+        std::vector<int> kept;
+        kept.reserve(order.size() + size_t(added));
+        for (int p : order) {
+            p += int(added);
+            if (!std::binary_search(moved.cbegin(), moved.cend(), p)) kept.push_back(p);
+        }
+        std::vector<int> placed = moved;
+        std::sort(placed.begin(), placed.end(), before);
+        order.clear();
+        order.reserve(kept.size() + placed.size());
+        std::merge(kept.cbegin(), kept.cend(), placed.cbegin(), placed.cend(), std::back_inserter(order), before);
+    };
+    resort(byAmount_, [this](int a, int b) { return amountBefore(a, b); });
+    resort(byName_, [this](int a, int b) { return nameBefore(a, b); });
+    return true;
 }
 
 namespace {
@@ -78,7 +129,7 @@ std::vector<int> OrderListIndex::select(const OrderQuery &query) const {
     auto consider = [&](int i) {
         if (passes(matcher, query, status_[i], names_[i], phones_[i])) out.push_back(i);
     };
-    switch (byAmount_.empty() ? OrderSort::newest : query.sort) {
+    switch (sorts_ ? query.sort : OrderSort::newest) {
     case OrderSort::newest:
         for (int i = 0; i < int(status_.size()); ++i) consider(i);
         break;
@@ -96,6 +147,18 @@ std::vector<int> OrderListIndex::select(const OrderQuery &query) const {
         break;
     }
     return out;
+}
+
+std::optional<OrderListEdit> orderListEdit(const DataChange &change, const QList<Order> &orders, qsizetype indexed) {
+    if (change.ordersReloaded) return std::nullopt;
+    OrderListEdit edit;
+    edit.added = orders.size() - indexed;
+    for (const OrderChange &c : change.orders) {
+        const qsizetype i = c.order ? AppData::orders().positionOf(c.id) : -1;
+        if (i < 0) return std::nullopt;
+        if (i >= edit.added) edit.changed.push_back(i);
+    }
+    return edit;
 }
 
 QString orderCountText(const QList<Order> &orders, const OrderQuery &query, qsizetype visible) {

@@ -10,6 +10,8 @@
 
 namespace corvela {
 
+struct DataChange;
+
 // The order lists' sorts, in their menu order.
 enum class OrderSort { newest, amountDesc, amountAsc, nameAsc, nameDesc };
 inline constexpr OrderSort kOrderSorts[] = {OrderSort::newest, OrderSort::amountDesc, OrderSort::amountAsc,
@@ -33,9 +35,10 @@ public:
     // Without sorts every query keeps the list's order.
     explicit OrderListIndex(const QList<Order> &orders, bool sorts = true);
 
-    // Mends an index built without sorts after the list changed: `added` orders came at
-    // its head, and the orders at `changed` (positions in the list now) were edited.
-    // False when it cannot (sorts, or a list that shrank): build it again.
+    // Mends the index after the list changed: `added` orders came at its head, and the
+    // orders at `changed` (positions in the list now) were edited; each sort order takes
+    // them where a new index would put them. False when it cannot (a list that shrank):
+    // build it again.
     bool mend(const QList<Order> &orders, qsizetype added, const std::vector<qsizetype> &changed);
 
     // Whether the order at a position passes the query's status and search.
@@ -47,13 +50,27 @@ public:
 
 private:
     void keys(const Order &order, size_t at);
+    bool amountBefore(int a, int b) const;
+    bool nameBefore(int a, int b) const;
 
+    bool sorts_ = false;
+    std::vector<double> amounts_;  // kept with the sorts only
+    std::vector<QString> sortNames_;
     std::vector<QString> names_;   // lower-cased name, id
     std::vector<QString> phones_;  // lower-cased phone
     std::vector<OrderStatus> status_;
     std::vector<int> byAmount_;    // largest first
     std::vector<int> byName_;      // UTF-16 code units
 };
+
+// What a turn's changes did to the orders list, as OrderListIndex::mend takes it: how
+// many orders came at its head and where the edited ones after them stand now. Nothing
+// when the list was read again or lost an order: the index is built again.
+struct OrderListEdit {
+    qsizetype added = 0;
+    std::vector<qsizetype> changed;
+};
+std::optional<OrderListEdit> orderListEdit(const DataChange &change, const QList<Order> &orders, qsizetype indexed);
 
 // "3 orders found", or "<n> orders · <r> ready" without a filter.
 QString orderCountText(const QList<Order> &orders, const OrderQuery &query, qsizetype visible);

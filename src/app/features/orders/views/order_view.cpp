@@ -2,6 +2,7 @@
 
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "features/home/views/custom_search_field.h"
 #include "features/home/views/main_view_body.h"
 #include "features/orders/views/order_card_list.h"
@@ -115,7 +116,7 @@ OrderView::OrderView(QWidget *parent) : QWidget(parent) {
     centre->addWidget(content, 1);
     outer->addLayout(centre, 1);
 
-    connect(AppData::notifier(), &AppDataNotifier::revisionChanged, this, &OrderView::dataChanged);
+    connect(AppData::notifier(), &AppDataNotifier::changed, this, &OrderView::changed);
     dataChanged();
 }
 
@@ -129,6 +130,15 @@ void OrderView::dataChanged() {
     refilter();
 }
 
+void OrderView::changed(const DataChange &change) {
+    if (change.other) bar_->rebuild();
+    if (!change.anyOrders()) return;
+    const QList<Order> &orders = appdata::orders();
+    const std::optional<OrderListEdit> edit = orderListEdit(change, orders, index_.size());
+    if (!edit || !index_.mend(orders, edit->added, edit->changed)) index_ = OrderListIndex(orders);
+    refilter();
+}
+
 void OrderView::setSort(OrderSort sort) {
     query_.sort = sort;
     refilter();
@@ -139,7 +149,8 @@ void OrderView::refilter() {
     const qsizetype visible = qsizetype(rows.size());
     count_->setText(orderCountText(appdata::orders(), query_, visible));
     sortChip_->setText(orderSortLabel(query_.sort));
-    list_->setRows(std::move(rows));
+    // The index may not have heard of orders added in this turn yet.
+    list_->setRows(std::move(rows), index_.size());
     body_->setCurrentIndex(visible == 0 ? 1 : 0);
 }
 

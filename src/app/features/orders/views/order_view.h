@@ -11,6 +11,8 @@ class QStackedLayout;
 
 namespace corvela {
 
+struct DataChange;
+
 class CustomSearchField;
 class DashboardAppBar;
 class EmptyStatePlaceholder;
@@ -35,6 +37,8 @@ public:
 
 private:
     void dataChanged();
+    // A turn's changes: the index mended in place; a reload or a removal builds it again.
+    void changed(const DataChange &change);
     void refilter();
     void setSort(OrderSort sort);
 
