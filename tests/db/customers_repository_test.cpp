@@ -441,7 +441,7 @@ TEST_F(CustomersRepositoryTest, ARenamedCustomerIsFoundUnderItsNewIdentifierOnly
 TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRollsBackOnABadPayload) {
     sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name) VALUES ('u-local', 'CUS-LOC00001', 'Abena');") +
         opRow(QStringLiteral("OP-C"), QStringLiteral("customers"), kLocal, QStringLiteral("create"), customerJson(kLocal)) +
-        opRow(QStringLiteral("OP-B"), QStringLiteral("orders"), QStringLiteral("TR-9"), QStringLiteral("create"),
+        opRow(QStringLiteral("OP-B"), QStringLiteral("customers"), kLocal, QStringLiteral("update"),
               QStringLiteral("[1, 2]")));
     auto &repo = load();
     EXPECT_THROW(runTask(repo.adoptOrderCustomer(kLocal, serverCustomer(), QStringLiteral("OP-R"), false)), TypeError);

@@ -3,6 +3,7 @@
 #include "core/db/app_database.h"
 
 #include "core/db/db_queries.h"
+#include "core/db/worker_delay.h"
 #include "core/errors.h"
 
 #include <QDir>
@@ -12,9 +13,36 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace corvela {
+
+namespace {
+
+std::mutex jobDelayMutex;
+std::shared_ptr<const std::function<std::chrono::microseconds()>> jobDelay;
+std::atomic<bool> jobDelaySet{false};
+
+void delayJobForTesting() {
+    if (!jobDelaySet.load(std::memory_order_relaxed)) return;
+    std::shared_ptr<const std::function<std::chrono::microseconds()>> delay;
+    {
+        const std::lock_guard lock(jobDelayMutex);
+        delay = jobDelay;
+    }
+    if (delay && *delay) QThread::usleep(static_cast<unsigned long>(std::max<qint64>(0, (*delay)().count())));
+}
+
+} // namespace
+
+void setWorkerJobDelayForTesting(std::function<std::chrono::microseconds()> delay) {
+    auto next = delay ? std::make_shared<const std::function<std::chrono::microseconds()>>(std::move(delay)) : nullptr;
+    const std::lock_guard lock(jobDelayMutex);
+    jobDelaySet = next != nullptr;
+    jobDelay = std::move(next);
+}
 
 // Lives on the worker thread after construction; only jobs touch it.
 struct AppDatabase::WorkerSide {
@@ -143,6 +171,7 @@ void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bo
     QPointer<AppDatabase> self(this);
     const bool relaxed = RelaxedDurability::active();
     auto run = [side, self, job = std::move(job), state, inTransaction, relaxed]() mutable {
+        delayJobForTesting();
         DbConnection *c = nullptr;
         const bool firstOpen = !side->opened;
         try {
