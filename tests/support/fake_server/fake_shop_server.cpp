@@ -394,6 +394,11 @@ bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
         return true;
     }
     const std::optional<Fault> fault = takeFault(recorded);
+    if (!fault && schedule_) {
+        const Fate fate = schedule_(recorded);
+        scheduled(std::move(pending), fate);
+        return true;
+    }
     if (!fault) {
         process(std::move(pending));
         return true;
@@ -438,6 +443,28 @@ void FakeShopServer::process(Pending pending) {
     // The client may have gone while the answer was held.
     if (!pending.socket || pending.socket->state() != QAbstractSocket::ConnectedState) return;
     write(pending, answer(pending.request));
+}
+
+void FakeShopServer::scheduled(Pending pending, const Fate &fate) {
+    if (fate.refuse) {
+        const Answer refusal{*fate.refuse, jsonBytes(fate.refusalBody), {}};
+        auto shared = std::make_shared<Pending>(std::move(pending));
+        QTimer::singleShot(fate.delay, this, [this, shared, refusal] { write(*shared, refusal); });
+        return;
+    }
+    if (!pending.socket || pending.socket->state() != QAbstractSocket::ConnectedState) return;
+    const Answer applied = answer(pending.request);
+    auto shared = std::make_shared<Pending>(std::move(pending));
+    auto deliver = [this, shared, applied, drop = fate.dropAfterApplying] {
+        if (!drop) {
+            write(*shared, applied);
+            return;
+        }
+        shared->responder.reset();
+        if (shared->socket) shared->socket->abort();
+    };
+    if (fate.delay.count() <= 0) deliver();
+    else QTimer::singleShot(fate.delay, this, deliver);
 }
 
 void FakeShopServer::write(Pending &pending, const Answer &answer) {
@@ -489,6 +516,7 @@ FakeShopServer::Answer FakeShopServer::answer(const RecordedRequest &request) {
     if (stored != idempotent_.constEnd()) return *stored;
     Answer first = route(request);
     idempotent_.insert(key, first);
+    if (first.status >= 200 && first.status < 300) appliedKeys_ << request.idempotencyKey;
     saveState();
     return first;
 }

@@ -12,9 +12,31 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 namespace corvela {
+
+namespace {
+std::atomic<bool> jobDelayOn{false};
+std::mutex jobDelayMutex;
+AppDatabase::JobDelay jobDelay;
+
+void holdUpJob() {
+    std::chrono::microseconds wait{0};
+    {
+        const std::lock_guard<std::mutex> lock(jobDelayMutex);
+        if (jobDelay) wait = jobDelay();
+    }
+    if (wait.count() > 0) QThread::usleep(quint64(wait.count()));
+}
+} // namespace
+
+void AppDatabase::setJobDelayForTesting(JobDelay delay) {
+    const std::lock_guard<std::mutex> lock(jobDelayMutex);
+    jobDelay = std::move(delay);
+    jobDelayOn.store(bool(jobDelay), std::memory_order_relaxed);
+}
 
 // Lives on the worker thread after construction; only jobs touch it.
 struct AppDatabase::WorkerSide {
@@ -143,6 +165,7 @@ void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bo
     QPointer<AppDatabase> self(this);
     const bool relaxed = RelaxedDurability::active();
     auto run = [side, self, job = std::move(job), state, inTransaction, relaxed]() mutable {
+        if (jobDelayOn.load(std::memory_order_relaxed)) holdUpJob();
         DbConnection *c = nullptr;
         const bool firstOpen = !side->opened;
         try {
