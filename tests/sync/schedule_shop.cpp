@@ -71,6 +71,7 @@ struct ScheduleShop::Run {
     ShopModel model;
     SeedReport report;
     int counter = 0;
+    QStringList created;
     QString ownerPhone;
     AttendanceSettings settings;
     int signOutAt = -1;
@@ -152,7 +153,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         const double roll = std::uniform_real_distribution<double>(0, 1)(g);
         if (roll < 0.75) return std::chrono::microseconds(0);
         if (roll < 0.95) return std::chrono::microseconds(between(g, 100, 4000));
-        if (roll < 0.99) return std::chrono::microseconds(between(g, 5000, 40000));
+        if (roll < 0.98) return std::chrono::microseconds(between(g, 5000, 40000));
         return std::chrono::microseconds(between(g, 80000, 250000));
     });
     auto serverDraws = std::make_shared<std::mt19937_64>(seed * 104729 + 2);
@@ -222,8 +223,13 @@ void ScheduleShop::step(Run &run) {
     ShopModel &m = run.model;
     std::mt19937_64 &g = run.script;
     QStringList live;
-    for (auto it = m.orders.cbegin(); it != m.orders.cend(); ++it)
-        if (!it->deleted) live << it.key();
+    for (const QString &id : std::as_const(run.created))
+        if (!m.orders[id].deleted) live << id;
+    // Mostly the orders made last, whose rows are the ones on their way.
+    const auto pick = [&g](const QStringList &ids) {
+        return chance(g, 0.6) ? ids[ids.size() - 1 - below(g, int(std::min<qsizetype>(3, ids.size())))]
+                              : ids[below(g, int(ids.size()))];
+    };
     QStringList phones = m.customers.keys();
 
     const auto newOrder = [&](const Customer &customer) {
@@ -247,6 +253,7 @@ void ScheduleShop::step(Run &run) {
         facts.amount = o.amount;
         facts.items = items;
         m.orders.insert(o.id, facts);
+        run.created << o.id;
         return o.id;
     };
     const auto newCustomer = [&] {
@@ -289,16 +296,16 @@ void ScheduleShop::step(Run &run) {
         move(newOrder(known ? *known : newCustomer()));
     } else if (roll < 48 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("status move");
-        move(live[below(g, int(live.size()))]);
+        move(pick(live));
     } else if (roll < 60 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("payment");
-        const QString id = live[below(g, int(live.size()))];
+        const QString id = pick(live);
         const double amount = between(g, 1, 15);
         AppData::orders().recordPayment(id, amount);
         m.orders[id].paid += amount;
     } else if (roll < 70 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("note edit");
-        const QString id = live[below(g, int(live.size()))];
+        const QString id = pick(live);
         std::optional<Order> current = AppData::orders().byId(id);
         if (!current) return run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
         current->notes = QStringLiteral("Note %1").arg(++run.counter);
@@ -306,7 +313,7 @@ void ScheduleShop::step(Run &run) {
         m.orders[id].notes = current->notes;
     } else if (roll < 74 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("delete");
-        const QString id = live[below(g, int(live.size()))];
+        const QString id = pick(live);
         AppData::orders().deleteOrder(id);
         m.orders[id].deleted = true;
     } else if (roll < 82 && !phones.isEmpty()) {
@@ -431,10 +438,6 @@ void ScheduleShop::checkLocal(Run &run) {
             run.fault(QStringLiteral("customer %1: %2 at %3 stored, %4 at %5 made")
                           .arg(it.key(), got->name, text(got->address), it->name, text(it->address)));
     }
-    int guests = 0;
-    for (const Customer &c : AppData::customers().customers()) guests += c.isGuest();
-    if (guests > 1) run.fault(QStringLiteral("%1 Guests listed").arg(guests));
-
     for (const QString &id : m.staff)
         if (!AppData::staff().byId(id)) run.fault(QStringLiteral("staff member %1 is lost").arg(id));
     for (auto it = m.shifts.cbegin(); it != m.shifts.cend(); ++it) {

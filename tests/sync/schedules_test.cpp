@@ -33,24 +33,29 @@ quint64 envNumber(const char *name, quint64 fallback) {
 class ScheduleSoak : public ScheduleShop {};
 
 // Thousands of seeds, stopping at the first that fails:
-//   CORVELA_SOAK_SEEDS=2000 CORVELA_SOAK_FIRST=1000 sync_tests --gtest_also_run_disabled_tests \
+//   CORVELA_SOAK_SEEDS=2000 CORVELA_SOAK_FIRST=1000 sync_tests --gtest_also_run_disabled_tests
 //     --gtest_filter=ScheduleSoak.*
-// and one seed again with CORVELA_SOAK_FIRST=<seed> CORVELA_SOAK_SEEDS=1.
+// and one seed again with CORVELA_SOAK_FIRST=<seed> CORVELA_SOAK_SEEDS=1. With
+// CORVELA_SOAK_ALL=1 it goes on and lists every failing seed.
 TEST_F(ScheduleSoak, DISABLED_UntilTheFirstFailingSeed) {
     const quint64 first = envNumber("CORVELA_SOAK_FIRST", 1000);
     const quint64 count = envNumber("CORVELA_SOAK_SEEDS", 200);
+    const bool all = envNumber("CORVELA_SOAK_ALL", 0) != 0;
+    QList<quint64> failing;
     for (quint64 seed = first; seed < first + count; ++seed) {
         const SeedReport report = runSeed(seed);
         if (report.ok()) {
-            if ((seed - first + 1) % 25 == 0) std::cout << "seeds " << first << " to " << seed << " hold" << std::endl;
+            if ((seed - first + 1) % 25 == 0) std::cout << "seeds " << first << " to " << seed << " ran" << std::endl;
             continue;
         }
-        std::cout << "first failing seed: " << seed << "\n" << report.text().toStdString() << std::endl;
+        failing << seed;
+        std::cout << (failing.size() == 1 ? "first failing seed: " : "failing seed: ") << seed << "\n"
+                  << report.text().toStdString() << std::endl;
         ADD_FAILURE() << "seed " << seed << " fails; replay it with CORVELA_SOAK_FIRST=" << seed
                       << " CORVELA_SOAK_SEEDS=1";
-        return;
+        if (!all) return;
     }
-    std::cout << "all " << count << " seeds from " << first << " hold" << std::endl;
+    std::cout << failing.size() << " of " << count << " seeds from " << first << " failed" << std::endl;
 }
 
 } // namespace
