@@ -77,6 +77,7 @@ struct ScheduleShop::Run {
     int signOutAt = -1;
     int signInAt = -1;
     int restartAt = -1;
+    int secondRestartAt = -1;
     bool signedOut = false;
     // An order whose first update the server refuses; its later rows wait behind it.
     std::optional<QString> refusedOrder;
@@ -144,6 +145,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     run.signOutAt = between(run.script, 4, kSteps - 8);
     run.signInAt = run.signOutAt + between(run.script, 1, 3);
     run.restartAt = between(run.script, 4, kSteps - 4);
+    run.secondRestartAt = between(run.script, 4, kSteps - 1);
     if (chance(run.script, 0.5)) run.refusedOrder = QString(); // the first order updated is refused
 
     // Each side's holdups come from a stream of its own, drawn as the work comes.
@@ -151,9 +153,9 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     AppDatabase::setJobDelayForTesting([workerDraws] {
         std::mt19937_64 &g = *workerDraws;
         const double roll = std::uniform_real_distribution<double>(0, 1)(g);
-        if (roll < 0.75) return std::chrono::microseconds(0);
-        if (roll < 0.95) return std::chrono::microseconds(between(g, 100, 4000));
-        if (roll < 0.98) return std::chrono::microseconds(between(g, 5000, 40000));
+        if (roll < 0.7) return std::chrono::microseconds(0);
+        if (roll < 0.85) return std::chrono::microseconds(between(g, 100, 4000));
+        if (roll < 0.97) return std::chrono::microseconds(between(g, 5000, 40000));
         return std::chrono::microseconds(between(g, 80000, 250000));
     });
     auto serverDraws = std::make_shared<std::mt19937_64>(seed * 104729 + 2);
@@ -200,10 +202,12 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
                 if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused: ") + result.message.value_or(QStringLiteral("offline")));
                 run.signedOut = false;
             }
-            if (i == run.restartAt) {
+            if (i == run.restartAt || i == run.secondRestartAt) {
                 run.report.steps << QStringLiteral("quit and restart");
                 quitDevice();
                 restartDevice();
+                // What was stored before the quit, whatever the drain had still to do.
+                checkLocal(run);
             }
             step(run);
             const int pause = chance(run.script, 0.1) ? between(run.script, 30, 90) : between(run.script, 0, 20);
