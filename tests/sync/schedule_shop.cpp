@@ -1,6 +1,7 @@
 #include "schedule_shop.h"
 
 #include "core/db/state_keys.h"
+#include "core/db/worker_delay.h"
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
 #include "features/auth/data/auth_repository.h"
@@ -90,7 +91,7 @@ struct ScheduleShop::Run {
 };
 
 void ScheduleShop::TearDown() {
-    AppDatabase::setJobDelayForTesting(nullptr);
+    setWorkerJobDelayForTesting(nullptr);
     server.setSchedule(nullptr);
     SyncTest::TearDown();
 }
@@ -150,7 +151,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
 
     // Each side's holdups come from a stream of its own, drawn as the work comes.
     auto workerDraws = std::make_shared<std::mt19937_64>(seed * 7919 + 1);
-    AppDatabase::setJobDelayForTesting([workerDraws] {
+    setWorkerJobDelayForTesting([workerDraws] {
         std::mt19937_64 &g = *workerDraws;
         const double roll = std::uniform_real_distribution<double>(0, 1)(g);
         if (roll < 0.7) return std::chrono::microseconds(0);
@@ -218,7 +219,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     } catch (...) {
         run.fault(QStringLiteral("the day stopped: ") + errorText(std::current_exception()));
     }
-    AppDatabase::setJobDelayForTesting(nullptr);
+    setWorkerJobDelayForTesting(nullptr);
     server.setSchedule(nullptr);
     return run.report;
 }
@@ -362,7 +363,7 @@ void ScheduleShop::step(Run &run) {
 // The faults stop, the refused row is sent again, and the log drains to the end.
 void ScheduleShop::settle(Run &run) {
     server.setSchedule(nullptr);
-    AppDatabase::setJobDelayForTesting(nullptr);
+    setWorkerJobDelayForTesting(nullptr);
     if (run.signedOut) {
         const LoginResult result = runTask(AuthRepository(client(), AuthTokenStore()).login(run.ownerPhone, kPassword), 60s);
         if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused at the end"));

@@ -10,6 +10,7 @@
 #include "core/db/state_keys.h"
 #include "core/errors.h"
 #include "core/network/api_error.h"
+#include "core/sync/op_log_sync.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/notifications/data/notification_repository.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -471,11 +472,13 @@ void AppData::recordNewOrder(Order order) {
     }
 }
 
-QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
-    auto flushed = flush();
+namespace {
+
+QCoro::Task<int> assignUnidentifiedNow(QString staffPublicId) {
+    auto flushed = AppData::flush();
     co_await flushed;
     auto findMember = [staffPublicId](DbConnection &c) { return queries::liveStaffUuid(c, staffPublicId); };
-    auto lookup = db().read(std::move(findMember));
+    auto lookup = AppData::db().read(std::move(findMember));
     const std::optional<QString> memberUuid = co_await lookup;
     if (!memberUuid) throw ArgumentError(QStringLiteral("Staff member not found"));
 
@@ -500,11 +503,21 @@ QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
         }
         return count;
     };
-    auto write = db().transaction(std::move(assign));
+    auto write = AppData::db().transaction(std::move(assign));
     const int count = co_await write;
-    auto reload = staff().reload();
+    auto reload = AppData::staff().reload();
     co_await reload;
     co_return count;
+}
+
+} // namespace
+
+QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
+    // The drain reads a row ahead of sending it: none runs while queued rows are rewritten,
+    // or the copy read before would go.
+    std::function<QCoro::Task<int>()> assign = [staffPublicId] { return assignUnidentifiedNow(staffPublicId); };
+    auto paused = OpLogSync::withPaused<int>(std::move(assign));
+    co_return co_await paused;
 }
 
 // --- Accounts --------------------------------------------------------------------

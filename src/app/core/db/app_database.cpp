@@ -3,6 +3,7 @@
 #include "core/db/app_database.h"
 
 #include "core/db/db_queries.h"
+#include "core/db/worker_delay.h"
 #include "core/errors.h"
 
 #include <QDir>
@@ -12,30 +13,35 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
 namespace corvela {
 
 namespace {
-std::atomic<bool> jobDelayOn{false};
-std::mutex jobDelayMutex;
-AppDatabase::JobDelay jobDelay;
 
-void holdUpJob() {
-    std::chrono::microseconds wait{0};
+std::mutex jobDelayMutex;
+std::shared_ptr<const std::function<std::chrono::microseconds()>> jobDelay;
+std::atomic<bool> jobDelaySet{false};
+
+void delayJobForTesting() {
+    if (!jobDelaySet.load(std::memory_order_relaxed)) return;
+    std::shared_ptr<const std::function<std::chrono::microseconds()>> delay;
     {
-        const std::lock_guard<std::mutex> lock(jobDelayMutex);
-        if (jobDelay) wait = jobDelay();
+        const std::lock_guard lock(jobDelayMutex);
+        delay = jobDelay;
     }
-    if (wait.count() > 0) QThread::usleep(quint64(wait.count()));
+    if (delay && *delay) QThread::usleep(static_cast<unsigned long>(std::max<qint64>(0, (*delay)().count())));
 }
+
 } // namespace
 
-void AppDatabase::setJobDelayForTesting(JobDelay delay) {
-    const std::lock_guard<std::mutex> lock(jobDelayMutex);
-    jobDelay = std::move(delay);
-    jobDelayOn.store(bool(jobDelay), std::memory_order_relaxed);
+void setWorkerJobDelayForTesting(std::function<std::chrono::microseconds()> delay) {
+    auto next = delay ? std::make_shared<const std::function<std::chrono::microseconds()>>(std::move(delay)) : nullptr;
+    const std::lock_guard lock(jobDelayMutex);
+    jobDelaySet = next != nullptr;
+    jobDelay = std::move(next);
 }
 
 // Lives on the worker thread after construction; only jobs touch it.
@@ -165,7 +171,7 @@ void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bo
     QPointer<AppDatabase> self(this);
     const bool relaxed = RelaxedDurability::active();
     auto run = [side, self, job = std::move(job), state, inTransaction, relaxed]() mutable {
-        if (jobDelayOn.load(std::memory_order_relaxed)) holdUpJob();
+        delayJobForTesting();
         DbConnection *c = nullptr;
         const bool firstOpen = !side->opened;
         try {

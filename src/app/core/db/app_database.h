@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,10 +68,6 @@ public:
     static const std::vector<const TableDef *> &allTables() { return schema::allTables(); }
     // Points SQLite's temporary files at the system's temporary folder, once per process.
     static void setUpSqliteProcess();
-    // Test seam: called on the worker before every job, to hold it up by the time it
-    // gives (seeded schedules); unset in production, where it costs one relaxed load.
-    using JobDelay = std::function<std::chrono::microseconds()>;
-    static void setJobDelayForTesting(JobDelay delay);
 
     const OrdersTable orders;
     const OrderItemsTable orderItems;

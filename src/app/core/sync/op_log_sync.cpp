@@ -30,6 +30,8 @@ const QString kFailed = QStringLiteral("failed");
 const QString kPending = QStringLiteral("pending");
 const QString kNeedsReview = QStringLiteral("A change needs review.");
 const QString kPausedPrefix = QStringLiteral("Sync paused: ");
+// The one domain whose requests carry no idempotency key.
+const QString kShopDomain = QStringLiteral("shop");
 
 // One drain; those who join it wait for `finished`.
 class Flight : public QObject {
@@ -64,6 +66,9 @@ struct Engine {
     int errorEpoch = 0;
     // Parent of the subscriptions of one start; deleting it ends them.
     QPointer<QObject> subscriptions;
+    // Rows sent without an idempotency key whose answer came but whose removal failed:
+    // sent again, the server would apply them twice.
+    QSet<QString> answeredUnremoved;
 };
 
 Engine &engine() {
@@ -139,6 +144,9 @@ bool dependsOnSession(const OpLogEntry &row) {
 struct Claim {
     std::optional<OpLogEntry> row;
     bool counted = false;
+    // The row's bookkeeping before the count, to take it back when the row stays unsent.
+    decltype(OpLogEntry::attempts) attemptsBefore{};
+    std::optional<QDateTime> attemptBefore;
 };
 
 OpLogCompanion attemptAt(const OpLogEntry &row, const QDateTime &now) {
@@ -150,9 +158,29 @@ OpLogCompanion attemptAt(const OpLogEntry &row, const QDateTime &now) {
 
 // The row as it stands once its attempt at `now` is stored.
 Claim countedClaim(OpLogEntry row, const QDateTime &now) {
+    Claim out;
+    out.attemptsBefore = row.attempts;
+    out.attemptBefore = row.lastAttemptAt;
     row.attempts = row.attempts + 1;
     row.lastAttemptAt = now;
-    return Claim{std::move(row), true};
+    out.row = std::move(row);
+    out.counted = true;
+    return out;
+}
+
+// The bookkeeping that takes a counted attempt back, or puts it again after a
+// rolled-back trip.
+OpLogCompanion uncounted(const Claim &claim) {
+    OpLogCompanion change;
+    change.attempts = claim.attemptsBefore;
+    change.lastAttemptAt = claim.attemptBefore;
+    return change;
+}
+OpLogCompanion counted(const Claim &claim) {
+    OpLogCompanion change;
+    change.attempts = claim.row->attempts;
+    change.lastAttemptAt = claim.row->lastAttemptAt;
+    return change;
 }
 
 // The read of a row and the count of its attempt, in whatever trip takes them.
@@ -405,7 +433,12 @@ struct Storing {
 // Waits for the trip and finishes the row; false when the drain's database is gone.
 QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore tokens,
                          AppData::Generation generation) {
-    co_await storing.trip;
+    try {
+        co_await storing.trip;
+    } catch (...) {
+        if (storing.domain == kShopDomain) engine().answeredUnremoved.insert(storing.opId);
+        throw;
+    }
     if (!sameDatabase(generation)) co_return false;
     if (*storing.refused) {
         OpLogSync::recordError(errorText(*storing.refused));
@@ -462,23 +495,59 @@ QCoro::Task<void> OpLogSync::drain() {
         context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
 
         SignInCheck signedInNow(tokens);
+        // Ends the wait for the trip on its way; called only while there is one.
+        auto settleStoring = [&] {
+            return settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
+        };
         // The next row's claim, taken in the trip that removed the row before it.
         auto prefetched = std::make_shared<std::optional<Claim>>();
         for (size_t i = 0; i < rows.size(); ++i) {
             const OpLogEntry &listed = rows[i];
             std::optional<Claim> early = std::exchange(*prefetched, std::nullopt);
-            if (e.pauses > 0) break;
-            auto stillSignedIn = signedInNow();
-            if (!co_await stillSignedIn) break;
+            // A row counted by the previous trip was counted for a send that now does
+            // not happen.
+            bool stopping = e.pauses > 0;
+            if (!stopping) {
+                auto stillSignedIn = signedInNow();
+                stopping = !co_await stillSignedIn;
+            }
             // The account changed without a pause: this drain's database is gone.
             if (!sameDatabase(generation)) break;
+            if (stopping) {
+                if (early && early->counted) {
+                    // The count is in the trip on its way: it lands before it is taken back.
+                    if (storing) {
+                        auto previous = settleStoring();
+                        if (!co_await previous) break;
+                    }
+                    auto takenBack = RelaxedDurability::call([&] { return db->updateOp(early->row->opId, uncounted(*early)); });
+                    co_await takenBack;
+                }
+                break;
+            }
             if (!early) {
+                // A claim goes after the trip on its way has settled: a refused fold-back
+                // blocks its record for the rows that follow.
+                if (storing) {
+                    auto previous = settleStoring();
+                    if (!co_await previous) break;
+                }
                 auto reread = claim(db, listed.opId, blocked);
                 early = co_await reread;
             }
+            // Counted in the previous row's trip, which may yet fail and take the count back.
+            const bool countedInTrip = storing.has_value() && early->counted;
             const Claim claimed = std::move(*early);
             const std::optional<OpLogEntry> &row = claimed.row;
             if (!row || row->state == kFailed) continue;
+            if (e.answeredUnremoved.contains(row->opId)) {
+                auto removed = RelaxedDurability::call([&] { return db->deleteOp(row->opId); });
+                co_await removed;
+                e.answeredUnremoved.remove(row->opId);
+                ++e.completedRevision;
+                emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
+                continue;
+            }
             const QString key = blockingKey(*row);
             if (blocked.contains(key)) continue;
             if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
@@ -505,6 +574,7 @@ QCoro::Task<void> OpLogSync::drain() {
             context->client = newClient();
             context->foldBack = nullptr;
             context->afterFoldBack = nullptr;
+            context->beforeTrip = nullptr;
             context->foldBackAlone = false;
             std::optional<ApiError> apiError;
             std::exception_ptr other;
@@ -518,7 +588,7 @@ QCoro::Task<void> OpLogSync::drain() {
             if (!nextId.isEmpty()) ahead.emplace(peek(db, nextId));
             if (storing) {
                 try {
-                    auto previous = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
+                    auto previous = settleStoring();
                     settled = co_await previous;
                 } catch (...) {
                     settling = std::current_exception();
@@ -532,8 +602,18 @@ QCoro::Task<void> OpLogSync::drain() {
                 other = std::current_exception();
             }
             // The request was answered before a failed trip is reported: its row stays
-            // queued and goes again under its key.
-            if (settling) std::rethrow_exception(settling);
+            // queued and goes again under its key, with the attempt the failed trip took
+            // back counted again.
+            if (settling) {
+                if (countedInTrip) {
+                    try {
+                        auto recount = db->updateOp(row->opId, counted(claimed));
+                        co_await recount;
+                    } catch (...) {
+                    }
+                }
+                std::rethrow_exception(settling);
+            }
             if (!settled || !sameDatabase(generation)) break;
 
             if (apiError) {
@@ -595,12 +675,20 @@ QCoro::Task<void> OpLogSync::drain() {
             auto refused = std::make_shared<std::exception_ptr>();
             auto remove = [foldBack = std::move(context->foldBack), opId = row->opId, nextId, nextAttempt,
                            claimNext = !sendingNext, blocked, now, prefetched, refused](DbConnection &c) {
-                if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) return;
+                if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) {
+                    // The row sent ahead went all the same; the next claim waits for the
+                    // refusal to block this record.
+                    if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
+                    return;
+                }
                 queries::deleteOp(c, opId);
                 if (nextId.isEmpty()) return;
                 if (claimNext) *prefetched = claimRow(c, nextId, blocked, now);
                 else if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
             };
+            // The answer is judged against the lists in the turn that queues its trip: every
+            // edit made before is stored ahead of it, every later one after it.
+            if (context->beforeTrip) std::exchange(context->beforeTrip, nullptr)();
             Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
                          std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key};
             if (sendingNext) {
@@ -612,7 +700,7 @@ QCoro::Task<void> OpLogSync::drain() {
             if (!co_await stored) break;
         }
         if (storing) {
-            auto last = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
+            auto last = settleStoring();
             co_await last;
         }
 
@@ -725,6 +813,7 @@ void OpLogSync::resetForTesting() {
     e.errorEpoch = 0;
     e.timings = SyncTimings();
     e.makeClient = {};
+    e.answeredUnremoved.clear();
     e.inFlight.reset();
     Q_UNUSED(flight);
 }

@@ -115,18 +115,23 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     context->foldBackAlone = !adoption->touchesQueue;
     auto total = std::make_shared<double>(0);
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
-    Order stored = *local;
-    stored.customer = customerToStore(server, local->customer);
-    context->foldBack = [adoption, echo, stored, serverPaid = server.amountPaid, opId = entry.opId,
-                         total](DbConnection &c) mutable {
+    // The order is stored with its total as it stands when the trip is queued: an edit
+    // made while the drain waited is then stored ahead of the trip, not overwritten.
+    auto judged = std::make_shared<std::optional<Order>>();
+    context->beforeTrip = [judged, id] { *judged = AppData::orders().byId(id); };
+    context->foldBack = [adoption, echo, judged, server, opId = entry.opId, total](DbConnection &c) mutable {
         if (adoption->work) adoption->work(c);
-        *total = serverPaid + queries::queuedPaymentTotal(c, stored.id, opId);
+        if (!*judged) return;
+        Order stored = **judged;
+        stored.customer = customerToStore(server, stored.customer);
+        *total = server.amountPaid + queries::queuedPaymentTotal(c, stored.id, opId);
         stored.amountPaid = *total;
         echo.store(c, stored);
     };
-    context->afterFoldBack = [adoption, echo, local = *local, total, generation = context->generation] {
+    context->afterFoldBack = [adoption, echo, judged, total, generation = context->generation] {
         if (adoption->finish) adoption->finish();
-        if (!AppData::isCurrent(generation)) return;
+        if (!*judged || !AppData::isCurrent(generation)) return;
+        const Order &local = **judged;
         Order updated = AppData::orders().byId(local.id).value_or(local);
         const bool changedMeanwhile = !matchesPayload(updated, local, jsonText(local.toJson()));
         updated.amountPaid = *total;
@@ -143,23 +148,31 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     const Order server = co_await send;
     if (!context->current()) co_return;
 
-    const std::optional<Order> before = AppData::orders().byId(order.id);
-    const bool unchanged = before && jsonText(before->toJson()) == entry.payloadJson;
     // The re-keying, the merge with the payments still queued and its write are stored
     // in the trip that removes the row: the re-keying never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
         AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId));
     context->foldBackAlone = !adoption->touchesQueue;
+    // Whether the order is still as sent is judged when the trip is queued: an edit made
+    // after the answer came, while the drain waited, is then stored ahead of the trip.
+    struct Judged {
+        std::optional<Order> before;
+        Customer customer;
+    };
+    auto judged = std::make_shared<Judged>();
+    context->beforeTrip = [judged, order, server, payloadJson = entry.payloadJson] {
+        std::optional<Order> before = AppData::orders().byId(order.id);
+        judged->customer = customerToStore(server, before ? before->customer : order.customer);
+        if (before && jsonText(before->toJson()) == payloadJson) judged->before = std::move(before);
+    };
     auto merged = std::make_shared<std::optional<Order>>();
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
-    const Customer listed = before ? before->customer : order.customer;
-    context->foldBack = [adoption, unchanged, before, server, merged, echo,
-                         customer = customerToStore(server, listed)](DbConnection &c) mutable {
+    context->foldBack = [adoption, judged, server, merged, echo](DbConnection &c) mutable {
         if (adoption->work) adoption->work(c);
-        if (!unchanged) return;
-        const double paid = queries::queuedPaymentTotal(c, before->id, std::nullopt);
-        Order m = RemoteOrdersService::mergeEcho(*before, server, paid);
-        m.customer = customer;
+        if (!judged->before) return;
+        const double paid = queries::queuedPaymentTotal(c, judged->before->id, std::nullopt);
+        Order m = RemoteOrdersService::mergeEcho(*judged->before, server, paid);
+        m.customer = judged->customer;
         echo.store(c, m);
         *merged = std::move(m);
     };

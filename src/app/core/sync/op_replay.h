@@ -31,6 +31,9 @@ struct ReplayContext {
     // worker within it, before the removal; `afterFoldBack` here once it is stored.
     std::function<void(DbConnection &)> foldBack;
     std::function<void()> afterFoldBack;
+    // Runs here in the turn that queues the trip, with no wait before it: what it reads
+    // from the lists is exactly what the writes queued ahead of the trip store.
+    std::function<void()> beforeTrip;
     // The fold-back leaves every other queued row as it is: the next row may be read
     // before it and sent while it is stored.
     bool foldBackAlone = false;

@@ -372,9 +372,22 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
         bool droppedOp = false;
         bool orderStillNamesIt = !rename && queries::orderOpNamesCustomer(db, serverId, opId);
         for (const OpLogEntry &op : ops) {
-            Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
             const QString publicId = op.publicId.value_or(QString());
-            if (op.domain == repository_keys::kCustomers && op.publicId && (publicId == localId || publicId == serverId)) {
+            const bool ofThisCustomer =
+                op.domain == repository_keys::kCustomers && op.publicId && (publicId == localId || publicId == serverId);
+            Json payload;
+            try {
+                payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
+            } catch (const FormatError &) {
+                // Another record's unreadable row names no one and never goes out as it is:
+                // it must not hold this answer back.
+                if (ofThisCustomer) throw;
+                continue;
+            } catch (const TypeError &) {
+                if (ofThisCustomer) throw;
+                continue;
+            }
+            if (ofThisCustomer) {
                 if (staffBound && publicId == localId && op.verb == QLatin1String("create")) {
                     // A staff session may not create customers on the server: the
                     // server's copy replaces this one.
@@ -449,8 +462,10 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
             *storedDeleted = written->deleted;
             *storedUuid = written->uuid;
         }
-        if (rename) keys->uuidByPublicId.remove(localId);
-        keys->uuidByPublicId.insert(serverId, target);
+        // Left to the rows: a fold-back refused after this is undone by its savepoint,
+        // which would leave a remembered key pointing at a row that is gone.
+        keys->uuidByPublicId.remove(localId);
+        keys->uuidByPublicId.remove(serverId);
     };
     const bool rename = localId != serverCustomer.id;
     auto finish = [this, alive, localId, rename, changed, stored, storedDeleted, storedUuid,

@@ -1,0 +1,287 @@
+// The drain overlaps its work: the next row is read while a request is out and may go
+// while the previous answer's trip is stored. These tests hold the server's answers and
+// delay or stop the database worker to reach the orders of events that overlap.
+
+#include "sync_fixture.h"
+
+#include "core/db/worker_delay.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <random>
+
+using namespace corvela;
+using namespace corvela::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kOrderCreate = QStringLiteral("/api/v1/shop/orders/mobile");
+
+class OverlapTest : public SyncTest {
+protected:
+    void TearDown() override {
+        workerStopped->store(false);
+        setWorkerJobDelayForTesting({});
+        SyncTest::TearDown();
+    }
+
+    // Every worker job waits a seeded random time up to `most` first.
+    void delayWorker(unsigned seed, std::chrono::milliseconds most) {
+        auto rng = std::make_shared<std::mt19937>(seed);
+        setWorkerJobDelayForTesting([rng, most]() -> std::chrono::microseconds {
+            return std::chrono::microseconds(std::uniform_int_distribution<qint64>(0, most.count() * 1000)(*rng));
+        });
+    }
+    // Holds every worker job until resumeWorker(); the jobs already run are done.
+    void stopWorker() {
+        runTask(AppData::db().read([](DbConnection &) {}));
+        workerStopped->store(true);
+        setWorkerJobDelayForTesting([stopped = workerStopped]() -> std::chrono::microseconds {
+            while (stopped->load()) QThread::msleep(1);
+            return {};
+        });
+    }
+    void resumeWorker() {
+        workerStopped->store(false);
+        setWorkerJobDelayForTesting({});
+    }
+
+    static void onWorker(const QString &sql) {
+        runTask(AppData::db().read([sql](DbConnection &c) { c.exec(sql); }));
+    }
+    static void pause(std::chrono::milliseconds time) {
+        waitUntil([] { return false; }, time);
+    }
+
+    // Orders the server already knows, with nothing left in the log.
+    void knownOrders(const QStringList &ids) {
+        for (const QString &id : ids) AppData::recordNewOrder(order(id));
+        flush();
+        drainStored();
+        ASSERT_TRUE(ops().empty());
+        server.clearRequests();
+    }
+    // The operation id of the newest queued row of that record and verb.
+    static QString opOf(const QString &id, const QString &verb) {
+        QString found;
+        for (const OpLogEntry &row : ops())
+            if (row.publicId == id && row.verb == verb) found = row.opId;
+        return found;
+    }
+    // A local edit of an order's notes, queued as the screens queue it.
+    static QString editNotes(const QString &id, const QString &notes) {
+        Order edited = *AppData::orders().byId(id);
+        edited.notes = notes;
+        AppData::orders().update(edited);
+        flush();
+        return opOf(id, QStringLiteral("update"));
+    }
+    static QString storedNotes(const QString &id) {
+        const std::optional<OrderRow> row = runTask(AppData::db().orderByPublicId(id));
+        return row ? row->notes.value_or(QString()) : QStringLiteral("<missing>");
+    }
+    // An unreadable queued change of the customer that every test order names: the
+    // fold-back of any answer naming that customer cannot be taken in.
+    static void unreadableCustomerRow() {
+        queueRawText(QStringLiteral("OP-BROKEN"), QStringLiteral("customers"), QStringLiteral("CUS-0001"),
+                     QStringLiteral("update"), QStringLiteral("{not json"));
+    }
+    QString updatePath(const QString &id) const { return kOrderCreate + QLatin1Char('/') + id; }
+
+    std::shared_ptr<std::atomic<bool>> workerStopped = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The answer of a create is judged unchanged and its echo stored; an edit made after the
+// answer came, while the drain waited for the worker, must not be overwritten by it.
+TEST_F(OverlapTest, AnEditWhileTheDrainWaitsForTheWorkerOutlivesTheAnswer) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const QString first = QStringLiteral("OV-%1-A").arg(seed);
+        const QString next = QStringLiteral("OV-%1-B").arg(seed);
+        AppData::recordNewOrder(order(first));
+        AppData::recordNewOrder(order(next));
+        flush();
+        std::mt19937 rng(seed);
+        delayWorker(rng(), 120ms);
+        server.holdNext(QStringLiteral("POST"), kOrderCreate);
+        auto running = OpLogSync::drainAll();
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        const auto editAfter = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(rng));
+        server.releaseHeld();
+        pause(editAfter);
+        const QString edit = QStringLiteral("Edited at %1 ms").arg(editAfter.count());
+        Order edited = *AppData::orders().byId(first);
+        edited.notes = edit;
+        AppData::orders().update(edited);
+        runTask(std::move(running));
+        setWorkerJobDelayForTesting({});
+        flush();
+        // What a restart would list; the edit's own row is still queued.
+        EXPECT_EQ(storedNotes(first), edit) << "the database lost the edit";
+        EXPECT_EQ(AppData::orders().byId(first)->notes, edit);
+        drainStored();
+        EXPECT_EQ(storedNotes(first), edit);
+        EXPECT_EQ(serverRecord(shop().orders, first)["notes"], edit.toStdString());
+        EXPECT_TRUE(ops().empty());
+    }
+}
+
+// A refused fold-back blocks its record; a later row of that record must wait even when
+// the row between them vanished, so that no trip was left to read the next row.
+TEST_F(OverlapTest, ARowOfARefusedRecordWaitsWhenTheRowBetweenVanished) {
+    knownOrders({QStringLiteral("OV-X"), QStringLiteral("OV-Z")});
+    const QString refused = editNotes(QStringLiteral("OV-X"), QStringLiteral("one"));
+    const QString vanishing = editNotes(QStringLiteral("OV-Z"), QStringLiteral("gone"));
+    const QString blocked = editNotes(QStringLiteral("OV-X"), QStringLiteral("three"));
+    unreadableCustomerRow();
+    // The row between goes when the first one is claimed.
+    onWorker(QStringLiteral("CREATE TEMP TRIGGER vanish AFTER UPDATE OF attempts ON op_log WHEN new.op_id = '%1'"
+                            " BEGIN DELETE FROM op_log WHERE op_id = '%2'; END")
+                 .arg(refused, vanishing));
+    drain();
+
+    ASSERT_TRUE(op(refused));
+    EXPECT_EQ(op(refused)->state, QStringLiteral("failed"));
+    EXPECT_EQ(requestsWithKey(blocked), 0);
+    ASSERT_TRUE(op(blocked)) << "the blocked row went to the server";
+    EXPECT_EQ(op(blocked)->state, QStringLiteral("pending"));
+    EXPECT_EQ(op(blocked)->attempts, 0);
+}
+
+// The row sent ahead is counted whatever becomes of the previous row's trip.
+TEST_F(OverlapTest, TheRowSentAheadIsCountedWhenThePreviousFoldBackIsRefused) {
+    knownOrders({QStringLiteral("OV-X"), QStringLiteral("OV-Y")});
+    const QString refused = editNotes(QStringLiteral("OV-X"), QStringLiteral("one"));
+    const QString ahead = editNotes(QStringLiteral("OV-Y"), QStringLiteral("two"));
+    unreadableCustomerRow();
+    server.failNext(QStringLiteral("PUT"), updatePath(QStringLiteral("OV-Y")), 422);
+    drain();
+
+    EXPECT_EQ(op(refused)->state, QStringLiteral("failed"));
+    EXPECT_EQ(requestsWithKey(ahead), 1);
+    const std::optional<OpLogEntry> row = op(ahead);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->state, QStringLiteral("failed"));
+    EXPECT_EQ(row->attempts, 1);
+    EXPECT_TRUE(row->lastAttemptAt);
+}
+
+// A trip that fails and rolls back: the request already out is answered first, both rows
+// stay queued with their attempts, and the next drain applies each once under its key.
+TEST_F(OverlapTest, AFailedTripKeepsBothRowsQueuedAndCountedAndTheyApplyOnce) {
+    knownOrders({QStringLiteral("OV-X"), QStringLiteral("OV-Y")});
+    const QString first = editNotes(QStringLiteral("OV-X"), QStringLiteral("one"));
+    AppData::orders().recordPayment(QStringLiteral("OV-Y"), 10);
+    flush();
+    const QString payment = opOf(QStringLiteral("OV-Y"), QStringLiteral("payment"));
+    onWorker(QStringLiteral("CREATE TEMP TRIGGER failing BEFORE DELETE ON op_log WHEN old.op_id = '%1'"
+                            " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                 .arg(first));
+    drain();
+
+    EXPECT_TRUE(OpLogSync::lastError().value_or(QString()).startsWith(QStringLiteral("Sync paused: ")));
+    EXPECT_EQ(requestsWithKey(payment), 1) << "the row sent ahead went while the trip was stored";
+    for (const QString &id : {first, payment}) {
+        const std::optional<OpLogEntry> row = op(id);
+        ASSERT_TRUE(row) << id.toStdString();
+        EXPECT_EQ(row->state, QStringLiteral("pending"));
+        EXPECT_EQ(row->attempts, 1) << id.toStdString();
+    }
+
+    onWorker(QStringLiteral("DROP TRIGGER failing"));
+    drainStored();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(requestsWithKey(payment), 2);
+    EXPECT_DOUBLE_EQ(serverRecord(shop().orders, QStringLiteral("OV-Y"))["amountPaid"].get<double>(), 10);
+    EXPECT_EQ(serverRecord(shop().orders, QStringLiteral("OV-X"))["notes"], "one");
+}
+
+// A pause that comes while a trip is stored stops the drain before the next row: that
+// row's attempt, counted in the trip, is taken back, whether it was to go at once (another
+// record) or to wait for the trip (the same record).
+TEST_F(OverlapTest, APauseTakesBackTheAttemptOfTheRowItKeepsBack) {
+    knownOrders({QStringLiteral("OV-X"), QStringLiteral("OV-Y")});
+    for (const QString &nextRecord : {QStringLiteral("OV-Y"), QStringLiteral("OV-X")}) {
+        SCOPED_TRACE(nextRecord.toStdString());
+        editNotes(QStringLiteral("OV-X"), QStringLiteral("first ") + nextRecord);
+        const QString kept = editNotes(nextRecord, QStringLiteral("kept ") + nextRecord);
+        server.holdNext(QStringLiteral("PUT"), updatePath(QStringLiteral("OV-X")));
+        auto running = OpLogSync::drainAll();
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        std::function<QCoro::Task<void>()> nothing = []() -> QCoro::Task<void> { co_return; };
+        auto paused = OpLogSync::withPaused(nothing);
+        server.releaseHeld();
+        runTask(std::move(paused));
+        runTask(std::move(running));
+
+        const std::optional<OpLogEntry> row = op(kept);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(requestsWithKey(kept), 0);
+        EXPECT_EQ(row->attempts, 0);
+        EXPECT_FALSE(row->lastAttemptAt);
+        drainStored();
+        EXPECT_TRUE(ops().empty());
+    }
+}
+
+// Sending ahead: a row of another record goes while the previous trip is still stored; a
+// row of the same record waits for it.
+TEST_F(OverlapTest, TheNextRowGoesWhileATripIsStoredUnlessItIsOfTheSameRecord) {
+    knownOrders({QStringLiteral("OV-X"), QStringLiteral("OV-Y")});
+    const struct {
+        QString nextRecord;
+        bool goesAhead;
+    } cases[] = {{QStringLiteral("OV-Y"), true}, {QStringLiteral("OV-X"), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nextRecord.toStdString());
+        editNotes(QStringLiteral("OV-X"), QStringLiteral("first ") + c.nextRecord);
+        const QString next = editNotes(c.nextRecord, QStringLiteral("next ") + c.nextRecord);
+        server.holdNext(QStringLiteral("PUT"), updatePath(QStringLiteral("OV-X")));
+        auto running = OpLogSync::drainAll();
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        // The next row was read while the request was out; the trip now cannot be stored.
+        stopWorker();
+        server.releaseHeld();
+        const bool wentAhead = waitUntil([&] { return requestsWithKey(next) == 1; }, 400ms);
+        resumeWorker();
+        EXPECT_EQ(wentAhead, c.goesAhead);
+        runTask(std::move(running));
+        EXPECT_EQ(requestsWithKey(next), 1);
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(serverRecord(shop().orders, c.nextRecord)["notes"], ("next " + c.nextRecord).toStdString());
+    }
+}
+
+// Giving queued attendance a staff member rewrites rows that a drain may have read ahead:
+// the drain stops first, and the rows go as rewritten.
+TEST_F(OverlapTest, AttendanceGivenAStaffMemberGoesAsRewrittenNotAsReadAhead) {
+    knownOrders({QStringLiteral("OV-X")});
+    onWorker(QStringLiteral("INSERT INTO staff_members (uuid, public_id, name) VALUES ('s-1', 'ST-1', 'Esi')"));
+    runTask(AppData::staff().reload());
+    editNotes(QStringLiteral("OV-X"), QStringLiteral("one"));
+    Json shift = Json::object();
+    shift["id"] = "AT-1";
+    shift["staffId"] = "";
+    shift["dateLabel"] = "Mar 3";
+    shift["checkIn"] = "08:00";
+    queueRaw(QStringLiteral("OP-AT1"), QStringLiteral("attendance"), QStringLiteral("AT-1"), QStringLiteral("clockIn"),
+             shift);
+    server.holdNext(QStringLiteral("PUT"), updatePath(QStringLiteral("OV-X")));
+    auto running = OpLogSync::drainAll();
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    runTask(AppData::db().read([](DbConnection &) {})); // the shift's row was read ahead
+    auto assigning = AppData::assignUnidentifiedAttendance(QStringLiteral("ST-1"));
+    server.releaseHeld();
+    runTask(std::move(running));
+    EXPECT_EQ(runTask(std::move(assigning)), 1);
+    drainStored();
+
+    EXPECT_FALSE(op(QStringLiteral("OP-AT1"))) << "the copy without a staff member went";
+    const Json stored = serverRecord(shop().attendance, QStringLiteral("AT-1"));
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored["staffId"], "ST-1");
+}
+
+} // namespace
