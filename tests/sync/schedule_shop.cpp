@@ -141,6 +141,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     installRecorders();
     server.clearRequests();
     server.clearAppliedKeys();
+    // An answer the server drops ends at this time-out, well above its longest delay.
+    receiveTimeout = 900ms;
     OpLogSync::setTimings({5ms, 40ms, 400ms});
 
     run.signOutAt = between(run.script, 4, kSteps - 8);
@@ -167,7 +169,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         if (roll < 0.5) fate.delay = 0ms;
         else if (roll < 0.9) fate.delay = std::chrono::milliseconds(between(g, 1, 20));
         else if (roll < 0.99) fate.delay = std::chrono::milliseconds(between(g, 20, 80));
-        else fate.delay = std::chrono::milliseconds(between(g, 150, 300));
+        else fate.delay = std::chrono::milliseconds(between(g, 150, 250));
         const bool write = request.method != QLatin1String("GET") && !request.idempotencyKey.isEmpty();
         const QString updatePath = QStringLiteral("/api/v1/shop/orders/mobile/");
         if (write && run.refusedOrder && run.refusedKey.isEmpty() && request.method == QLatin1String("PUT") &&

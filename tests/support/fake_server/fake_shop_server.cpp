@@ -106,6 +106,7 @@ FakeShopServer::FakeShopServer(QObject *parent) : QAbstractHttpServer(parent) {
 FakeShopServer::~FakeShopServer() {
     // Held answers go unanswered; their connections close with the server.
     held_.clear();
+    lost_.clear();
 }
 
 QString FakeShopServer::defaultCertificatePath() { return QStringLiteral(CORVELA_FAKE_SERVER_CERT); }
@@ -135,6 +136,7 @@ quint16 FakeShopServer::port() const { return port_; }
 
 void FakeShopServer::stop() {
     held_.clear();
+    lost_.clear();
     broker_->dropAll();
     if (!tcp_) return;
     tcp_->close();
@@ -460,8 +462,9 @@ void FakeShopServer::scheduled(Pending pending, const Fate &fate) {
             write(*shared, applied);
             return;
         }
-        shared->responder.reset();
-        if (shared->socket) shared->socket->abort();
+        // Never answered, so the client's time-out ends the request: a closed connection
+        // is one the client's network stack sends the request again on by itself.
+        lost_.push_back(std::move(*shared));
     };
     if (fate.delay.count() <= 0) deliver();
     else QTimer::singleShot(fate.delay, this, deliver);

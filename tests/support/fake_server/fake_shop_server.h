@@ -185,7 +185,7 @@ public:
     // when it arrives. A delayed answer is applied at once and written later.
     struct Fate {
         std::chrono::milliseconds delay{0};
-        bool dropAfterApplying = false;
+        bool dropAfterApplying = false; // applied, then never answered
         std::optional<int> refuse; // answered with this status, nothing applied
         Json refusalBody = Json::object();
     };
@@ -265,6 +265,7 @@ private:
     bool noticeOnNewOrder_ = false;
     QString stateFile_;
     Schedule schedule_;
+    std::deque<Pending> lost_;
     QList<QString> appliedKeys_;
 };
 
