@@ -125,7 +125,8 @@ TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
 }
 
 // A walk-in order's "Guest" goes to the server without an identifier and the server
-// gives it one; later pulls must still show one Guest, and later walk-ins use it.
+// gives it one; later pulls must still show one Guest, and later walk-ins add none.
+// The walk-in orders stay walk-ins, as the server keeps them.
 TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
     const auto walkIn = [this](const QString &id) {
         Order o = order(id);
@@ -138,6 +139,11 @@ TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
             if (c.name == QStringLiteral("Guest")) ids << c.id;
         return ids;
     };
+    const auto serverOrderCustomer = [this](const QString &id) {
+        const Json record = serverRecord(shop().orders, id);
+        const Json customer = record.is_object() ? record.value("customer", Json::object()) : Json::object();
+        return customer.is_object() ? QString::fromStdString(customer.value("id", std::string())) : QStringLiteral("?");
+    };
     AppData::recordNewOrder(walkIn(QStringLiteral("TR-W")));
     flush();
     drainStored();
@@ -147,8 +153,8 @@ TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
         if (c.value("name", std::string()) == "Guest") serverGuests << QString::fromStdString(c.value("id", std::string()));
     ASSERT_EQ(serverGuests.size(), 1);
     EXPECT_FALSE(serverGuests[0].isEmpty()) << "the server named it";
-    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, serverGuests[0])
-        << "the order shows the name at once, without the list being read again";
+    EXPECT_EQ(localGuests(), serverGuests) << "listed under the server's identifier at once";
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, serverOrderCustomer(QStringLiteral("TR-W")));
 
     runTask(refresher().refreshAll());
     flush();
@@ -157,18 +163,20 @@ TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
     int guests = 0;
     for (const Customer &c : shown) guests += c.name == QStringLiteral("Guest");
     EXPECT_EQ(guests, 1) << "a search shows one Guest";
-    EXPECT_EQ(localGuests(), serverGuests) << "the walk-in row took the server's identifier";
+    EXPECT_EQ(localGuests(), serverGuests);
 
-    // Read again from the database, the order shows it and the next walk-in uses it.
-    runTask(AppData::orders().reload());
-    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, serverGuests[0]);
+    // Read again from the database, the order is still the walk-in the server holds, and
+    // the next walk-in adds no customer.
+    runTask(AppData::reloadCaches(false));
+    EXPECT_EQ(localGuests(), serverGuests);
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, serverOrderCustomer(QStringLiteral("TR-W")));
     AppData::recordNewOrder(walkIn(QStringLiteral("TR-W2")));
     flush();
     ASSERT_EQ(ops().size(), 1u);
     EXPECT_EQ(ops()[0].domain, QStringLiteral("orders")) << "no second Guest is created";
     drainStored();
-    runTask(AppData::orders().reload());
-    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W2"))->customer->id, serverGuests[0]);
+    runTask(AppData::reloadCaches(false));
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W2"))->customer->id, serverOrderCustomer(QStringLiteral("TR-W2")));
     EXPECT_EQ(localGuests(), serverGuests);
     int onServer = 0;
     for (const Json &c : shop().customers) onServer += c.value("name", std::string()) == "Guest";

@@ -106,6 +106,7 @@ FakeShopServer::FakeShopServer(QObject *parent) : QAbstractHttpServer(parent) {
 FakeShopServer::~FakeShopServer() {
     // Held answers go unanswered; their connections close with the server.
     held_.clear();
+    lost_.clear();
 }
 
 QString FakeShopServer::defaultCertificatePath() { return QStringLiteral(CORVELA_FAKE_SERVER_CERT); }
@@ -135,6 +136,7 @@ quint16 FakeShopServer::port() const { return port_; }
 
 void FakeShopServer::stop() {
     held_.clear();
+    lost_.clear();
     broker_->dropAll();
     if (!tcp_) return;
     tcp_->close();
@@ -394,6 +396,11 @@ bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
         return true;
     }
     const std::optional<Fault> fault = takeFault(recorded);
+    if (!fault && schedule_) {
+        const Fate fate = schedule_(recorded);
+        scheduled(std::move(pending), fate);
+        return true;
+    }
     if (!fault) {
         process(std::move(pending));
         return true;
@@ -438,6 +445,29 @@ void FakeShopServer::process(Pending pending) {
     // The client may have gone while the answer was held.
     if (!pending.socket || pending.socket->state() != QAbstractSocket::ConnectedState) return;
     write(pending, answer(pending.request));
+}
+
+void FakeShopServer::scheduled(Pending pending, const Fate &fate) {
+    if (fate.refuse) {
+        const Answer refusal{*fate.refuse, jsonBytes(fate.refusalBody), {}};
+        auto shared = std::make_shared<Pending>(std::move(pending));
+        QTimer::singleShot(fate.delay, this, [this, shared, refusal] { write(*shared, refusal); });
+        return;
+    }
+    if (!pending.socket || pending.socket->state() != QAbstractSocket::ConnectedState) return;
+    const Answer applied = answer(pending.request);
+    auto shared = std::make_shared<Pending>(std::move(pending));
+    auto deliver = [this, shared, applied, drop = fate.dropAfterApplying] {
+        if (!drop) {
+            write(*shared, applied);
+            return;
+        }
+        // Never answered, so the client's time-out ends the request: a closed connection
+        // is one the client's network stack sends the request again on by itself.
+        lost_.push_back(std::move(*shared));
+    };
+    if (fate.delay.count() <= 0) deliver();
+    else QTimer::singleShot(fate.delay, this, deliver);
 }
 
 void FakeShopServer::write(Pending &pending, const Answer &answer) {
@@ -489,6 +519,7 @@ FakeShopServer::Answer FakeShopServer::answer(const RecordedRequest &request) {
     if (stored != idempotent_.constEnd()) return *stored;
     Answer first = route(request);
     idempotent_.insert(key, first);
+    if (first.status >= 200 && first.status < 300) appliedKeys_ << request.idempotencyKey;
     saveState();
     return first;
 }

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -180,6 +181,20 @@ public:
     void closeAt(qsizetype ordinal);
     void dropAnswerAt(qsizetype ordinal);
     void holdAt(qsizetype ordinal);
+    // --- seeded schedules: the fate of every request that no scripted fault takes, asked
+    // when it arrives. A delayed answer is applied at once and written later.
+    struct Fate {
+        std::chrono::milliseconds delay{0};
+        bool dropAfterApplying = false; // applied, then never answered
+        std::optional<int> refuse; // answered with this status, nothing applied
+        Json refusalBody = Json::object();
+    };
+    using Schedule = std::function<Fate(const RecordedRequest &)>;
+    void setSchedule(Schedule schedule) { schedule_ = std::move(schedule); }
+    // The idempotency keys whose change was applied, in the order they first were.
+    const QList<QString> &appliedKeys() const { return appliedKeys_; }
+    void clearAppliedKeys() { appliedKeys_.clear(); }
+
     // --- the live notification channel on the same port
     FakeBroker &broker() { return *broker_; }
     // New connections wait this long before the server takes them (TCP opens, TLS waits).
@@ -220,6 +235,7 @@ private:
     std::optional<Fault> takeFault(const RecordedRequest &request);
     void addFault(Fault fault);
     void process(Pending pending);
+    void scheduled(Pending pending, const Fate &fate);
     void write(Pending &pending, const Answer &answer);
     void writeRaw(Pending &pending, const QByteArray &raw, std::chrono::milliseconds interval);
     Answer answer(const RecordedRequest &request);
@@ -248,6 +264,9 @@ private:
     std::optional<int> refusal_;
     bool noticeOnNewOrder_ = false;
     QString stateFile_;
+    Schedule schedule_;
+    std::deque<Pending> lost_;
+    QList<QString> appliedKeys_;
 };
 
 } // namespace corvela::test

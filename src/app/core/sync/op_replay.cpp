@@ -250,16 +250,12 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
     const Customer server = co_await send;
     if (!context->current()) co_return;
     if (customer.id.isEmpty() && !server.id.isEmpty()) {
-        // The walk-in Guest sent without an identifier learns the server's, or a later
-        // pull shows the server's copy as a second Guest.
+        // The walk-in Guest sent without an identifier is listed under the server's, or a
+        // later pull shows the server's copy as a second Guest. Its orders stay walk-ins.
         auto name = RelaxedDurability::call(
             [&] { return AppData::customers().nameWalkIn(entry.payloadJson, server); });
         const bool named = co_await name;
-        if (!context->current()) co_return;
-        if (named) {
-            AppData::orders().showNamedWalkIn(server);
-            co_return;
-        }
+        if (named || !context->current()) co_return;
     }
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
     if (local && jsonText(local->toJson()) == entry.payloadJson) AppData::customers().update(server, false);

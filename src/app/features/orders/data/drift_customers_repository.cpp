@@ -286,13 +286,25 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
     replay_.apply([this, serverCustomer, rowKey] { listName(serverCustomer, rowKey); });
     const QDateTime now = Clock::now();
     auto name = [keys = keys_, serverCustomer, rowKey, now](DbConnection &db) {
+        static const CustomersTable table;
+        CustomersCompanion walkIn;
+        walkIn.deleted = true;
+        walkIn.updatedAt = now;
+        if (db.update(table, walkIn, QStringLiteral("\"uuid\" = ? AND \"public_id\" IS NULL"), {rowKey}) == 0) return;
         CustomersCompanion row = CustomerRowMapper::dataColumns(serverCustomer);
-        row.publicId = serverCustomer.id;
         row.dirty = false;
         row.updatedAt = now;
-        static const CustomersTable table;
-        if (db.update(table, row, QStringLiteral("\"uuid\" = ? AND \"public_id\" IS NULL"), {rowKey}) == 0) return;
-        keys->uuidByPublicId.insert(serverCustomer.id, rowKey);
+        if (const std::optional<CustomerRow> stored = queries::customerByPublicId(db, serverCustomer.id)) {
+            row.deleted = false;
+            db.update(table, row, repository_keys::kByUuid, {stored->uuid});
+            keys->uuidByPublicId.insert(serverCustomer.id, stored->uuid);
+            return;
+        }
+        const QString uuid = rowUuid();
+        row.uuid = uuid;
+        row.publicId = serverCustomer.id;
+        db.insert(table, row);
+        keys->uuidByPublicId.insert(serverCustomer.id, uuid);
     };
     auto write = queue_.run(std::move(name));
     co_await write;

@@ -72,8 +72,10 @@ public:
     };
     Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool staffBound);
 
-    // The walk-in Guest row that was sent without an identifier, found by the JSON text
-    // it was sent as, takes the identifier the server gave it. True when a row was named.
+    // The walk-in Guest that was sent without an identifier, found by the JSON text it was
+    // sent as, is listed under the identifier the server gave it, on a row of its own. The
+    // walk-in orders keep the unnamed row, now hidden from the list: the server keeps
+    // their customer as they sent it, unlinked. True when the Guest was named.
     // Other customers without an identifier keep their rows as they are.
     QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
 

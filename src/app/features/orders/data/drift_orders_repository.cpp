@@ -29,9 +29,6 @@ namespace corvela {
 
 namespace {
 
-// The key under which walk-in orders find their "Guest" row: no identifier, no phone.
-const QString kWalkInKey = QStringLiteral("phone:");
-
 double sqlNumber(const SqlValue &value) {
     if (const auto *d = std::get_if<double>(&value)) return *d;
     if (const auto *i = std::get_if<qint64>(&value)) return double(*i);
@@ -222,9 +219,6 @@ QCoro::Task<DriftOrdersRepository::Loaded> DriftOrdersRepository::readAll() {
                 if (known == customers.cend()) {
                     known = customers.insert(stored->uuid, CustomerRowMapper::toModel(*stored));
                     if ((*known)->id.isEmpty()) keys->customerRowUuidByKey.insert(customerKey(**known), stored->uuid);
-                    // The walk-in Guest keeps its row once the server has named it.
-                    else if ((*known)->isGuest() && !keys->customerRowUuidByKey.contains(kWalkInKey))
-                        keys->customerRowUuidByKey.insert(kWalkInKey, stored->uuid);
                 }
                 customer = *known;
             }
@@ -333,19 +327,6 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
     for (const Order &order : std::as_const(orders_))
         if (order.customer->id == customer.id) shown.append(order.id);
     for (const QString &id : std::as_const(shown)) bump(id);
-}
-
-void DriftOrdersRepository::showNamedWalkIn(const Customer &customer) {
-    // The orders stored against the walk-in row: no identifier and no phone share it.
-    auto sharesTheRow = [](const Order &order) {
-        return order.customer->id.isEmpty() && order.customer->phone.trimmed().isEmpty();
-    };
-    replay_.apply([this, customer, sharesTheRow] {
-        const SharedCustomer named = customer;
-        for (Order &order : orders_)
-            if (sharesTheRow(order)) order.customer = named;
-    });
-    bump();
 }
 
 void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,

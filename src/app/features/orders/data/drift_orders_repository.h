@@ -55,8 +55,6 @@ public:
     // The server re-keyed or rewrote a customer: every order naming it under either
     // identifier shows it as now stored, without the list being read again.
     void showCustomer(const QString &localId, const Customer &customer);
-    // The server named the walk-in Guest: the orders stored against its row show it so.
-    void showNamedWalkIn(const Customer &customer);
 
     // A server's answer taken into an order inside a trip to the database that the
     // caller makes: `store` runs on the worker within it, then showEcho lists the order

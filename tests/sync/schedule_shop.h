@@ -1,0 +1,67 @@
+#pragma once
+
+// A shop's day driven by a seed while the engine drains: every step at a seeded moment,
+// the database worker and the server each holding up their work by seeded amounts, and
+// the server dropping some answers after applying them. After the day the log is drained
+// to the end and the device is started again on the same database; then the user's
+// edits, the server and the log's own records must all agree.
+
+#include "sync_fixture.h"
+
+#include <random>
+
+namespace corvela::test {
+
+// What the user did, which neither a drain nor a restart may change.
+struct ShopModel {
+    struct OrderFacts {
+        QString customerPhone; // empty for a walk-in
+        OrderStatus status = OrderStatus::Pending;
+        std::optional<QString> notes;
+        double amount = 0;
+        double paid = 0;
+        int items = 0;
+        bool deleted = false;
+    };
+    struct CustomerFacts {
+        QString name;
+        std::optional<QString> address;
+    };
+    QMap<QString, OrderFacts> orders;
+    QMap<QString, CustomerFacts> customers; // by phone, which edits never change
+    QStringList staff;
+    QMap<QString, bool> shifts; // shift id -> closed
+    bool walkIns = false;
+};
+
+// The outcome of one seed: empty when everything held.
+struct SeedReport {
+    QStringList faults;
+    QStringList steps;
+    bool ok() const { return faults.isEmpty(); }
+    QString text() const;
+};
+
+class ScheduleShop : public SyncTest {
+protected:
+    // Runs one seed on a fresh shop and device.
+    SeedReport runSeed(quint64 seed);
+
+    // The seams off, whatever a seed left behind.
+    void TearDown() override;
+
+private:
+    struct Run;
+    void startDevice();
+    void quitDevice();
+    void restartDevice();
+    void installRecorders();
+    void step(Run &run);
+    void settle(Run &run);
+    void check(Run &run);
+    void checkLocal(Run &run);
+    void checkServer(Run &run);
+    void checkOperations(Run &run);
+};
+
+} // namespace corvela::test
