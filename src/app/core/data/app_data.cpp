@@ -3,6 +3,7 @@
 #include "core/data/app_data_notifier.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
+#include "core/db/bulk_memory.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
 #include "core/db/demo_cleanup.h"
@@ -24,10 +25,6 @@
 #include <QMetaObject>
 
 #include <exception>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace corvela {
 
@@ -252,10 +249,8 @@ QCoro::Task<void> AppData::init() {
             co_await reload;
         }
     }
-#if defined(__GLIBC__)
     // The rows read while loading are gone; hand their pages back to the system.
-    malloc_trim(0);
-#endif
+    releaseFreedMemory();
 }
 
 QCoro::Task<void> AppData::loadRepositories() {
@@ -723,11 +718,9 @@ void AppDataNotifier::deliver() {
     pending_.revision = revision;
     orderAt_.clear();
     emit changed(change);
-#if defined(__GLIBC__)
     // Screens have let go of the lists read before: their pages go back to the system,
     // or the process would stay at its peak after every reload.
-    if (change.ordersReloaded || change.customers.all) malloc_trim(0);
-#endif
+    if (change.ordersReloaded || change.customers.all) releaseFreedMemory();
 }
 
 } // namespace corvela
