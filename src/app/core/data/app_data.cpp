@@ -20,6 +20,7 @@
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -62,11 +63,41 @@ struct State {
     AppData::DatabaseFactory factory;
     AppData::LegacyImport legacyImport;
     AppData::DemoCleanup demoCleanup;
+
+    // Set when the shutdown begins: no database opens after it.
+    bool closing = false;
 };
 
 State &state() {
     static State s;
     return s;
+}
+
+// Opens and account switches under way, which the shutdown lets end before it closes.
+class Openings : public QObject {
+    Q_OBJECT
+public:
+    int running = 0;
+signals:
+    void ended();
+};
+
+Openings &openings() {
+    static Openings o;
+    return o;
+}
+
+struct Opening {
+    Opening() { ++openings().running; }
+    ~Opening() {
+        if (--openings().running == 0) emit openings().ended();
+    }
+    Opening(const Opening &) = delete;
+    Opening &operator=(const Opening &) = delete;
+};
+
+void refuseWhenClosing() {
+    if (state().closing) throw StateError(QStringLiteral("The application is closing."));
 }
 
 template <typename T> T &need(const std::unique_ptr<T> &p) {
@@ -188,6 +219,8 @@ QCoro::Task<void> AppData::closeDatabase() {
 QCoro::Task<void> AppData::init() {
     State &s = state();
     if (s.initialised) co_return;
+    refuseWhenClosing();
+    const Opening opening;
     s.initialised = true;
     const QString name = s.databaseName;
     std::unique_ptr<AppDatabase> opened = openDatabase()(name);
@@ -507,6 +540,8 @@ QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
 QCoro::Task<void> AppData::bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser) {
     State &s = state();
     if (s.cacheOwner == tenant && s.cacheUser == adminUser) co_return;
+    refuseWhenClosing();
+    const Opening opening;
     auto flushed = flush();
     co_await flushed;
 
@@ -546,8 +581,11 @@ QCoro::Task<void> AppData::bindAccount(QString tenant, QString loginPhone, std::
         co_await closingNew;
         s.databaseName = previous;
         s.initialised = false;
-        auto reopening = init(); // its own failure replaces the first
-        co_await reopening;
+        // Quitting, nothing opens again: a database left open would outlive the event loop.
+        if (!s.closing) {
+            auto reopening = init(); // its own failure replaces the first
+            co_await reopening;
+        }
         std::rethrow_exception(failure);
     }
     s.cacheOwner = tenant;
@@ -609,6 +647,10 @@ void AppData::setStartupChores(LegacyImport import, DemoCleanup cleanup) {
 
 QCoro::Task<void> AppData::shutdown() {
     State &s = state();
+    s.closing = true;
+    // A sign-in switching accounts ends first (local work only): it must not open a
+    // database after this one closed, nor find its own gone.
+    if (openings().running > 0) co_await qCoro(&openings(), &Openings::ended);
     if (s.db && !s.db->isClosed()) {
         try {
             auto flushing = flush();
@@ -724,3 +766,5 @@ void AppDataNotifier::deliver() {
 }
 
 } // namespace corvela
+
+#include "app_data.moc"
