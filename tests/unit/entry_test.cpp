@@ -194,6 +194,7 @@ QCoro::Task<void> heldStep(QStringList *log, QString step, const bool *released,
 void forgetTheQuit() {
     resetQuitForTesting();
     OpLogSync::resetForTesting();
+    AppData::resetForTesting();
 }
 
 // The window is closed while a start-up step runs: that step ends, nothing after it runs

@@ -27,6 +27,10 @@
 
 #include <exception>
 
+#if defined(__GLIBC__)
+#include <malloc.h> // mallopt
+#endif
+
 namespace corvela {
 
 Q_LOGGING_CATEGORY(lcAppData, "corvela.appdata")
@@ -541,7 +545,7 @@ QCoro::Task<void> AppData::bindAccount(QString tenant, QString loginPhone, std::
     State &s = state();
     if (s.cacheOwner == tenant && s.cacheUser == adminUser) co_return;
     refuseWhenClosing();
-    const Opening opening;
+    const Opening switching;
     auto flushed = flush();
     co_await flushed;
 
