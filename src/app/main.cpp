@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/network/api_client.h"
 #include "core/sync/op_log_sync.h"
+#include "core/sync/sync_quit.h"
 #include "desktop/data/desktop_refresh.h"
 #include "features/auth/data/auth_state.h"
 #include "features/notifications/data/notification_center.h"
@@ -18,6 +19,7 @@
 #include "phone_widgets/phone_platform.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <chrono>
@@ -29,6 +31,11 @@ namespace corvela {
 Q_LOGGING_CATEGORY(lcStartup, "corvela.startup")
 
 namespace {
+bool &quitBegun() {
+    static bool begun = false;
+    return begun;
+}
+
 QString failureText(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
@@ -56,12 +63,21 @@ StartupSteps defaultStartupSteps() {
     return steps;
 }
 
+bool quitting() { return quitBegun(); }
+void resetQuitForTesting() { quitBegun() = false; }
+
+// A quit may come while a step runs: the step ends, and nothing after it starts again
+// what the shutdown has stopped or builds a root in a window that is going.
 QCoro::Task<void> main_start(AppSurface &surface, StartupSteps steps) {
     co_await steps.initPreferences();
+    if (quitting()) co_return;
     co_await steps.initAppData();
+    if (quitting()) co_return;
     co_await steps.initAuthState();
+    if (quitting()) co_return;
     steps.startSync();
     co_await steps.startNotifications();
+    if (quitting()) co_return;
     surface.show(steps.makeRoot());
 }
 
@@ -82,7 +98,8 @@ QCoro::Task<void> appMain(AppSurface &surface, std::optional<QString> configurat
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) co_return;
+    // A step cut off by the quit (its database closed under it, say) is no failure to show.
+    if (!failure || quitting()) co_return;
     // Without this the window would stay empty, on every start, with no word why.
     const QString text = failureText(failure);
     qCCritical(lcStartup).noquote() << "Start-up failed:" << text;
@@ -99,7 +116,10 @@ namespace {
 QCoro::Task<void> settleAndClose() {
     using namespace std::chrono_literals;
     const auto busy = [] { return forgottenTasksRunning() > 0 || DesktopRefresh::instance().busy(); };
-    for (auto waited = 0ms; waited < 3000ms && busy(); waited += 20ms) {
+    // Measured, not counted in steps: on a busy machine a 20 ms sleep takes much longer.
+    QElapsedTimer waited;
+    waited.start();
+    while (busy() && waited.elapsed() < 3000) {
         auto pausing = QCoro::sleepFor(20ms);
         co_await pausing;
     }
@@ -109,7 +129,11 @@ QCoro::Task<void> settleAndClose() {
 } // namespace
 
 QCoro::Task<void> appShutdown() {
-    OpLogSync::stop(); // so that the pause below ends without a restart
+    quitBegun() = true;
+    OpLogSync::stop(); // also a pause under way ends without a restart
+    // What the engine is sending would hold the end up to the HTTP limits; its row goes
+    // again under the same key on the next start.
+    cancelSyncRequests();
     NotificationCenter::instance().dispose();
     authState().dispose();
     // The drain ends after the operation it is sending; the rest stay queued, to be sent

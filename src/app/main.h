@@ -38,5 +38,9 @@ QCoro::Task<void> appMain(AppSurface &surface);
 // channel and the sign-in timer stop, work under way gets a moment to finish, then every
 // queued write is stored and the database is closed on its worker.
 QCoro::Task<void> appShutdown();
+// Whether the shutdown has begun; a start-up still running then starts nothing more.
+bool quitting();
+// Test seam: as a new process would start.
+void resetQuitForTesting();
 
 } // namespace corvela

@@ -21,6 +21,10 @@ Q_LOGGING_CATEGORY(lcQuit, "corvela.quit")
 namespace {
 #if defined(Q_OS_UNIX)
 int signalPipe[2] = {-1, -1};
+// The handlers before ours, back in place once the shutdown is done.
+struct sigaction previousTerm = {};
+struct sigaction previousInt = {};
+bool caught = false;
 
 extern "C" void onTerminationSignal(int) {
     const int saved = errno;
@@ -57,8 +61,18 @@ void OrderlyQuit::catchTerminationSignals() {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, &previousTerm);
+    ::sigaction(SIGINT, &action, &previousInt);
+    caught = true;
+#endif
+}
+
+void OrderlyQuit::restoreTerminationSignals() {
+#if defined(Q_OS_UNIX)
+    if (!caught) return;
+    caught = false;
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
+    ::sigaction(SIGINT, &previousInt, nullptr);
 #endif
 }
 
@@ -80,6 +94,8 @@ QCoro::Task<void> OrderlyQuit::run() {
         qCCritical(lcQuit).noquote() << "The shutdown failed:" << errorText(std::current_exception());
     }
     finished_ = true;
+    // Whatever still runs after this (exit handlers) must not outlive a second request to end.
+    restoreTerminationSignals();
     QCoreApplication::quit();
 }
 

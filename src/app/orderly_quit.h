@@ -23,6 +23,9 @@ public:
     // SIGTERM and SIGINT ask for a quit, through a pipe the event loop watches (a signal
     // handler may do nothing else safely). Unix only; once per process.
     void catchTerminationSignals();
+    // The handlers from before catchTerminationSignals() again; the shutdown calls it when
+    // it is done.
+    static void restoreTerminationSignals();
 
     bool shuttingDown() const { return running_; }
     bool finished() const { return finished_; }

@@ -216,7 +216,7 @@ TEST_F(StaffRepositoryTest, APendingPinHoldsNoTransactionOpen) {
     pins_->hold = true;
     repo_->add(member(QStringLiteral("ST-1"), QStringLiteral("Kofi")), {.tempPin = QStringLiteral("5555")});
     repo_->update(member(QStringLiteral("ST-1"), QStringLiteral("Kofi M")));
-    EXPECT_EQ(runTask(db_->stateValue(QStringLiteral("nothing")), std::chrono::seconds(5)), std::nullopt);
+    EXPECT_EQ(runTask(db_->stateValue(QStringLiteral("nothing"))), std::nullopt);
     EXPECT_TRUE(staffRows().isEmpty());
     auto reload = repo_->reload();
     pins_->hold = false;

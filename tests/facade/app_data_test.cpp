@@ -607,6 +607,40 @@ TEST_F(AppDataTest, AFailedOpenRestoresThePreviousDatabase) {
     EXPECT_NO_THROW(runTask(AppData::flush()));
 }
 
+// The window closes while a sign-in switches accounts: the switch ends first, and nothing
+// opens after the shutdown (the old way reopened the previous database when the new one
+// failed, and left it to exit handlers).
+TEST_F(AppDataTest, AShutdownDuringAnAccountSwitchLeavesNoDatabaseOpen) {
+    for (const bool newOpens : {true, false}) {
+        SCOPED_TRACE(newOpens ? "the new database opens" : "the new database is refused");
+        runTask(AppData::init());
+        runTask(AppData::bindAccount(QStringLiteral("T"), QStringLiteral("0244"), std::nullopt));
+        const QString previous = AppData::db().filePath();
+        AppData::customers().add(customer(QStringLiteral("CUS-QUIT0001")));
+        const QString refused = AppData::databaseNameFor(QStringLiteral("OTHER"), std::nullopt);
+        AppData::setOpenDatabase([refused, newOpens](const QString &name) {
+            if (!newOpens && name == refused) throw FileSystemError(QStringLiteral("The disk is full."), name);
+            return std::make_unique<AppDatabase>(name);
+        });
+        auto switching = AppData::bindAccount(QStringLiteral("OTHER"), QStringLiteral("0244"), std::nullopt);
+        runTask(AppData::shutdown());
+        try {
+            runTask(std::move(switching));
+        } catch (const AppError &) {
+            // Refused or cut off by the quit; either way nothing is open.
+        }
+        EXPECT_FALSE(AppData::hasDatabase());
+        EXPECT_FALSE(AppData::initialised());
+        EXPECT_THROW(runTask(AppData::init()), StateError) << "nothing opens once the shutdown began";
+        EXPECT_EQ(RawDb(previous).one(QStringLiteral("SELECT count(*) FROM customers WHERE public_id = 'CUS-QUIT0001'")),
+                  QStringLiteral("1"));
+        AppData::setOpenDatabase({});
+        closeFacade();
+        resetFolders();
+        runTask(LocalStore::init());
+    }
+}
+
 TEST_F(AppDataTest, StaffSessionFactsOfTheBoundUser) {
     runTask(AppData::init());
     const Json other = Json::parse(R"({"id":"SOMEONE","branchId":"BR-9","role":"sales"})");

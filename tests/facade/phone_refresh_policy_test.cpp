@@ -107,7 +107,7 @@ TEST(PhoneRefreshPolicy, BackgroundTicksDoNothingAndResumingRefreshesAtOnce) {
     EXPECT_EQ(r.started, 2);
     r.finish();
     // In the foreground the ticks refresh again.
-    EXPECT_TRUE(test::waitUntil([&] { return r.started >= 3; }, 2s));
+    EXPECT_TRUE(test::waitUntil([&] { return r.started >= 3; }));
     r.finish();
 }
 

@@ -173,7 +173,7 @@ TEST_F(StompLiveTest, AServerThatNeverAnswersConnectIsLeftAfterTheTimeOut) {
     Received got;
     live.connect(token, got.onNotice(), got.onCatchUp());
     // Two sockets open and wait in vain; the third attempt is answered.
-    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
     EXPECT_GE(live.client()->attempts(), 3);
     int unanswered = 0;
     for (const auto &session : broker().sessions()) unanswered += !session->connected && !session->frames.isEmpty();
@@ -212,11 +212,11 @@ TEST_F(StompLiveTest, ReconnectsAfterADropAndAfterATimeOutAndCatchesUpEachTime) 
     StompNotificationLive live(AuthTokenStore(), o);
     Received got;
     live.connect(token, got.onNotice(), got.onCatchUp());
-    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 1; }));
     const int attemptsBefore = live.client()->attempts();
     server.delayConnections(3000ms);
     broker().dropAll();
-    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 2 && broker().subscribers(tenant) == 1; }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return got.catchUps == 2 && broker().subscribers(tenant) == 1; }));
     EXPECT_GE(live.client()->attempts() - attemptsBefore, 2);
     ASSERT_EQ(broker().push(tenant, QByteArray::fromStdString(notice(QStringLiteral("after")).dump())), 1);
     ASSERT_TRUE(waitUntil([&] { return got.notices.size() == 1; }));

@@ -85,7 +85,7 @@ protected:
     }
 
     // Waits again when a wait ends early, until the deadline.
-    template <typename Pred> static bool waitPatiently(Pred pred, std::chrono::seconds within = std::chrono::seconds(15)) {
+    template <typename Pred> static bool waitPatiently(Pred pred, std::chrono::seconds within = kHangDeadline) {
         QDeadlineTimer deadline(within);
         while (!pred() && !deadline.hasExpired()) waitUntil(pred, std::chrono::milliseconds(200));
         return pred();

@@ -5,6 +5,7 @@
 
 #include "core/data/app_data.h"
 #include "core/formatters/formatters.h"
+#include "core/sync/op_log_sync.h"
 #include "core/network/default_server_for_testing.h"
 #include "features/auth/data/auth_state.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -13,12 +14,15 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 #include <functional>
+
+#include <unistd.h>
 
 namespace corvela {
 namespace {
@@ -70,8 +74,36 @@ void makeChanges(int count) {
     }
 }
 
+void closeWindow() {
+    QMainWindow *shown = mainWindow();
+    say("CLOSING");
+    // What a window manager's close button sends.
+    if (shown && shown->windowHandle()) shown->windowHandle()->close();
+}
+
+// Closes the window when the test writes a line to standard input.
+void closeWhenTold() {
+    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(input, &QSocketNotifier::activated, input, [input] {
+        char bytes[64];
+        [[maybe_unused]] const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        input->setEnabled(false);
+        closeWindow();
+    });
+}
+
 void playVisit() {
     const QString scenario = env("CORVELA_PROCESS_SCENARIO");
+    if (scenario == QLatin1String("closeWhenSent")) {
+        // A returning user: the session is restored, and what was queued goes out.
+        every100ms([] {
+            if (!authState().isLoggedIn() || OpLogSync::completedRevision() < 1) return false;
+            say("SENT");
+            closeWindow();
+            return true;
+        });
+        return;
+    }
     const QString phoneNumber = env("CORVELA_PROCESS_PHONE");
     const QString secret = env("CORVELA_PROCESS_PASSWORD");
     const int changes = env("CORVELA_PROCESS_CHANGES").toInt();
@@ -96,10 +128,10 @@ void playVisit() {
             say("SIGNED-IN");
             makeChanges(changes);
             if (scenario == QLatin1String("close")) {
-                QMainWindow *shown = mainWindow();
-                say("CLOSING");
-                // What a window manager's close button sends.
-                if (shown && shown->windowHandle()) shown->windowHandle()->close();
+                closeWindow();
+            } else if (scenario == QLatin1String("closeWhenTold")) {
+                say("WAITING");
+                closeWhenTold();
             } else {
                 say("WRITING");
             }
@@ -116,6 +148,9 @@ struct Setup {
         HttpOptions options;
         options.baseUrl = QUrl(server);
         options.extraCaCertPath = env("CORVELA_PROCESS_CA");
+        // A test that must see the end come before any HTTP limit could end a request.
+        if (const int limit = env("CORVELA_PROCESS_HTTP_LIMIT_MS").toInt(); limit > 0)
+            options.connectTimeout = options.receiveTimeout = options.totalTimeout = std::chrono::milliseconds(limit);
         setDefaultServerForTesting(options);
         if (!env("CORVELA_PROCESS_SCENARIO").isEmpty()) QTimer::singleShot(0, [] { playVisit(); });
     }

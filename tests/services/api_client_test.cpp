@@ -1,6 +1,8 @@
 #include "api_paths.h"
 #include "server_fixture.h"
 
+#include "core/config/app_config.h"
+
 #include <QTcpServer>
 
 using namespace corvela;
@@ -128,6 +130,19 @@ TEST_F(ApiClientTest, CancelledRequestIs400WithoutStatus) {
     EXPECT_EQ(error.code(), 400);
     EXPECT_FALSE(error.hasStatus());
     EXPECT_FALSE(error.message().isEmpty());
+}
+
+// A server on this machine at the build's own address (a demo one, say) must never answer
+// a test that forgot to name its fake server.
+TEST(ApiClientDefaults, TheTestBuildsOwnAddressReachesNoServer) {
+    const QUrl address(AppConfig::serverBaseUrl());
+    QTcpServer bystander;
+    bystander.listen(QHostAddress::Any, quint16(address.port(443)));
+    int reached = 0;
+    QObject::connect(&bystander, &QTcpServer::newConnection, [&] { ++reached; });
+    const ApiError error = apiErrorOf(ApiClient().requestJson(kGet, kOrders));
+    EXPECT_EQ(error.code(), ApiError::kOffline) << error.message().toStdString();
+    EXPECT_EQ(reached, 0) << "a request of a test went to " << address.toString().toStdString();
 }
 
 TEST_F(ApiClientTest, A401OutsideSignInEndsTheSessionFirst) {

@@ -157,6 +157,15 @@ TEST_F(AuthStateTest, DisposeStopsListening) {
     EXPECT_TRUE(state->isLoggedIn());
 }
 
+// The quit disposes of the state while the start-up still restores the session.
+TEST_F(AuthStateTest, ARestoreStillUnderWayWhenDisposedArmsNoTimer) {
+    runTask(AuthTokenStore().writeTokens(tokenExpiringAt(now.addSecs(3600), owner)));
+    auto restoring = state->init();
+    state->dispose();
+    runTask(std::move(restoring));
+    EXPECT_FALSE(timer->isActive());
+}
+
 TEST(AuthStateInstance, IsOneForTheProcess) {
     EXPECT_EQ(&authState(), &authState());
     EXPECT_FALSE(authState().offline());

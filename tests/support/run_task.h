@@ -4,6 +4,8 @@
 // exception. QCoro's waitFor hangs when the task throws; this wraps it and adds a
 // time-out, after which the test fails instead of hanging.
 
+#include "deadlines.h"
+
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -51,7 +53,7 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out) 
 } // namespace detail
 
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = kHangDeadline) {
     auto out = std::make_shared<detail::Outcome<T>>();
     auto wrapper = detail::capture<T>(std::move(task), out);
     if (!out->done) {
@@ -68,7 +70,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 
 // Keeps the event loop running until pred() holds or the time-out passes.
 template <typename Pred>
-bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+bool waitUntil(Pred pred, std::chrono::milliseconds timeout = kHangDeadline) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

@@ -4,6 +4,8 @@
 // them with real mouse and key events, answer the open dialog, wait for a toast and
 // grab a window with its dialogs and menus to PNG.
 
+#include "deadlines.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QString>
@@ -41,7 +43,7 @@ void pressKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoM
 void pressKeyOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Spins the event loop until cond holds or the time-out passes.
-bool waitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool waitUntil(const std::function<bool()> &cond, std::chrono::milliseconds timeout = kHangDeadline);
 
 // The visible modal dialog, if any.
 QDialog *openDialog();
@@ -49,7 +51,7 @@ QDialog *openDialog();
 bool answerDialog(const QString &buttonText);
 
 // Waits for a visible toast over root's window and returns it.
-QWidget *waitForToast(QWidget *root, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+QWidget *waitForToast(QWidget *root, std::chrono::milliseconds timeout = kHangDeadline);
 
 // How many pixels that a rounded window's mask keeps it leaves translucent: each one
 // shows dark on an X server without a compositor.

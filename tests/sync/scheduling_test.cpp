@@ -1,5 +1,7 @@
 #include "sync_fixture.h"
 
+#include "core/sync/sync_quit.h"
+
 #include <QCoro/QCoroSignal>
 
 using namespace corvela;
@@ -186,6 +188,64 @@ TEST_F(SchedulingTest, OverlappingPausesRestartOnlyAfterTheLastEnds) {
     EXPECT_THROW(runTask(OpLogSync::withPaused<int>(failing)), StateError);
     EXPECT_TRUE(OpLogSync::isRunning());
     EXPECT_EQ(runTask(OpLogSync::withPaused<int>([]() -> QCoro::Task<int> { co_return 7; })), 7);
+}
+
+// The quit stops the engine while a sign-in holds it paused, then pauses it itself: which
+// ever pause ends last, nothing starts the engine again after the database closed.
+TEST_F(SchedulingTest, AStopDuringAPauseHoldsWhicheverPauseEndsLast) {
+    for (const bool signInEndsFirst : {true, false}) {
+        SCOPED_TRACE(signInEndsFirst ? "the sign-in ends first" : "the quit's pause ends first");
+        OpLogSync::start();
+        Latch signIn;
+        Latch quit;
+        int ran = 0;
+        auto a = OpLogSync::withPaused(std::function<QCoro::Task<void>()>([&] { return waitFor(&signIn, &ran); }));
+        OpLogSync::stop();
+        auto b = OpLogSync::withPaused(std::function<QCoro::Task<void>()>([&] { return waitFor(&quit, &ran); }));
+        (signInEndsFirst ? signIn : quit).release();
+        runTask(signInEndsFirst ? std::move(a) : std::move(b));
+        (signInEndsFirst ? quit : signIn).release();
+        runTask(signInEndsFirst ? std::move(b) : std::move(a));
+        EXPECT_EQ(ran, 2);
+        EXPECT_FALSE(OpLogSync::isRunning());
+        EXPECT_EQ(OpLogSync::armedDelay(), std::nullopt);
+    }
+}
+
+// On quit the request in flight is cancelled at once, however long the HTTP limits: its
+// row stays queued with its key and goes once on the next start.
+TEST_F(SchedulingTest, CancelledRequestsEndTheDrainAndTheRowGoesOnceLater) {
+    receiveTimeout = std::chrono::minutes(10);
+    AppData::recordNewOrder(order(QStringLiteral("TR-Q1"), 10, QStringLiteral("CUS-Q1")));
+    flush();
+    const auto orderRow = [] {
+        for (const OpLogEntry &row : ops())
+            if (row.domain == QLatin1String("orders")) return std::optional(row);
+        return std::optional<OpLogEntry>();
+    };
+    const std::optional<OpLogEntry> queued = orderRow();
+    ASSERT_TRUE(queued);
+    server.holdNext(QStringLiteral("POST"), kCreate);
+    auto running = OpLogSync::drainAll();
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    cancelSyncRequests();
+    runTask(std::move(running));
+    const std::optional<OpLogEntry> left = orderRow();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->opId, queued->opId);
+    EXPECT_EQ(left->state, QStringLiteral("pending"));
+    EXPECT_EQ(left->attempts, 1);
+    EXPECT_TRUE(shop().orders.empty()) << "held, so never applied";
+
+    // The next start.
+    OpLogSync::resetForTesting();
+    OpLogSync::setClientFactory([this] { return client(); });
+    drainStored();
+    EXPECT_TRUE(ops().empty());
+    ASSERT_EQ(shop().orders.size(), 1u);
+    const QList<RecordedRequest> sent = server.requestsTo(QStringLiteral("POST"), kCreate);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].idempotencyKey, sent[1].idempotencyKey);
 }
 
 TEST_F(SchedulingTest, PauseStopsALongDrainAfterTheOperationInProgress) {

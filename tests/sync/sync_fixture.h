@@ -62,7 +62,7 @@ protected:
 
     void closeClient() {
         OpLogSync::stop();
-        waitUntil([] { return !OpLogSync::isSyncing(); }, std::chrono::seconds(5));
+        waitUntil([] { return !OpLogSync::isSyncing(); });
         if (AppData::hasDatabase() && !AppData::db().isClosed()) {
             try {
                 runTask(AppData::flush());

@@ -4,7 +4,11 @@
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
 #include "main.h"
+#include "core/async/fire_and_forget.h"
+#include "core/async/forgotten_tasks.h"
 #include "core/errors.h"
+#include "core/sync/op_log_sync.h"
+#include "orderly_quit.h"
 #include "ui/configuration_error_app.h"
 
 #include "run_task.h"
@@ -12,8 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
+#include <QThread>
+#include <QTimer>
 
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -169,6 +181,122 @@ TEST(Entry, DefaultStepsKeepTheirOrderWithTheRealFacade) {
     EXPECT_EQ(AppData::databaseName(), QStringLiteral("pelmo"));
     LocalStore::resetForTesting();
     AppData::resetForTesting();
+}
+
+// Runs until *released, then fails when told to (as a step whose database closed under it).
+QCoro::Task<void> heldStep(QStringList *log, QString step, const bool *released, bool fails) {
+    log->append(step);
+    while (!*released) co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    if (fails) throw StateError(QStringLiteral("The application is closing."));
+}
+
+// Whatever the quit stopped stays stopped for the next test, as in a new process.
+void forgetTheQuit() {
+    resetQuitForTesting();
+    OpLogSync::resetForTesting();
+    AppData::resetForTesting();
+}
+
+// The window is closed while a start-up step runs: that step ends, nothing after it runs
+// (no sync engine, no notices, no root in the window going away), and a step that fails
+// because of the quit shows no error screen.
+TEST(Entry, AQuitDuringStartUpStartsNothingAfterTheStepUnderWay) {
+    struct Case {
+        const char *step;
+        bool fails;
+        QStringList ran;
+    };
+    const QString prefs = QStringLiteral("preferences");
+    const QString db = QStringLiteral("database");
+    const QString signIn = QStringLiteral("sign-in");
+    const QString sync = QStringLiteral("sync");
+    const QString notices = QStringLiteral("notifications");
+    const std::vector<Case> cases{
+        {"preferences", false, {prefs}},
+        {"database", true, {prefs, db}},
+        {"sign-in", false, {prefs, db, signIn}},
+        {"sign-in", true, {prefs, db, signIn}},
+        {"notifications", false, {prefs, db, signIn, sync, notices}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.fails ? " failing" : ""));
+        RecordingSurface surface;
+        QStringList log;
+        bool released = false;
+        StartupSteps steps = recordingSteps(&log);
+        const auto held = [&log, &released, &c] { return heldStep(&log, c.ran.last(), &released, c.fails); };
+        if (c.ran.last() == prefs) steps.initPreferences = held;
+        if (c.ran.last() == db) steps.initAppData = held;
+        if (c.ran.last() == signIn) steps.initAuthState = held;
+        if (c.ran.last() == notices) steps.startNotifications = held;
+        auto starting = appMain(surface, std::nullopt, steps);
+        runTask(appShutdown());
+        released = true;
+        runTask(std::move(starting));
+        EXPECT_EQ(log, c.ran);
+        EXPECT_TRUE(surface.roots.empty()) << "a root or an error screen was shown after the quit";
+        forgetTheQuit();
+    }
+}
+
+QCoro::Task<void> loadUntil(const bool *done) {
+    while (!*done) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+}
+
+// The shutdown gives loads under way three seconds, measured: on a loaded machine each of
+// its short sleeps lasts far longer than asked.
+TEST(Entry, TheShutdownWaitsForLoadsThreeSecondsHoweverSlowTheLoop) {
+    bool loaded = false;
+    fireAndForget(loadUntil(&loaded), QStringLiteral("a load that takes too long"));
+    QTimer slowLoop;
+    QObject::connect(&slowLoop, &QTimer::timeout, [] { QThread::msleep(200); });
+    slowLoop.start(0);
+    QElapsedTimer took;
+    took.start();
+    runTask(appShutdown());
+    const qint64 ms = took.elapsed();
+    slowLoop.stop();
+    loaded = true;
+    EXPECT_TRUE(test::waitUntil([] { return forgottenTasksRunning() == 0; }));
+    forgetTheQuit();
+    EXPECT_GE(ms, 3000);
+    // Counted in 20 ms steps it would take 150 turns of 200 ms: 30 s.
+    EXPECT_LT(ms, 15000);
+}
+
+extern "C" void ignoreSignal(int) {}
+
+// Once the shutdown is done, whatever still runs (exit handlers) ends on SIGTERM as before.
+TEST(OrderlyQuitTest, TheTerminationHandlersFromBeforeAreBackOnceTheShutdownIsDone) {
+    struct sigaction own = {};
+    own.sa_handler = ignoreSignal;
+    sigemptyset(&own.sa_mask);
+    struct sigaction savedTerm = {};
+    struct sigaction savedInt = {};
+    ::sigaction(SIGTERM, &own, &savedTerm);
+    ::sigaction(SIGINT, &own, &savedInt);
+    const auto handler = [](int signal) {
+        struct sigaction now = {};
+        ::sigaction(signal, nullptr, &now);
+        return now.sa_handler;
+    };
+
+    int shutdowns = 0;
+    OrderlyQuit quit([&shutdowns] {
+        ++shutdowns;
+        return QCoro::sleepFor(std::chrono::milliseconds(1));
+    });
+    quit.catchTerminationSignals();
+    EXPECT_NE(handler(SIGTERM), &ignoreSignal);
+    EXPECT_NE(handler(SIGINT), &ignoreSignal);
+    QEvent quitEvent(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quitEvent);
+    ASSERT_TRUE(test::waitUntil([&] { return quit.finished(); }));
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(handler(SIGTERM), &ignoreSignal);
+    EXPECT_EQ(handler(SIGINT), &ignoreSignal);
+    ::sigaction(SIGTERM, &savedTerm, nullptr);
+    ::sigaction(SIGINT, &savedInt, nullptr);
 }
 
 TEST(AppRoot, ChoosesTheRootByWidthAndRebuildsOnSwitch) {

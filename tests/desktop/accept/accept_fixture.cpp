@@ -141,13 +141,13 @@ void AcceptTest::signIn(const QString &phone, const QString &password) {
     click(passwordBox);
     typeText(passwordBox, password);
     pressKey(passwordBox, Qt::Key_Return);
-    const bool signedIn = waitUntil([this] { return shell() != nullptr && shell()->isVisible(); }, std::chrono::seconds(10));
+    const bool signedIn = waitUntil([this] { return shell() != nullptr && shell()->isVisible(); });
     if (!signedIn) {
         auto *error = find<desk::InfoBar>(QStringLiteral("signin-error"));
         FAIL() << "no shell after signing in as " << phone.toStdString() << ": "
                << (error && error->isVisible() ? error->message().toStdString() : std::string("no error shown"));
     }
-    waitUntil([] { return !DesktopRefresh::instance().busy(); }, std::chrono::seconds(10));
+    waitUntil([] { return !DesktopRefresh::instance().busy(); });
     reactivate();
 }
 

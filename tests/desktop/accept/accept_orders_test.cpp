@@ -81,12 +81,12 @@ protected:
         // The server holds the create a moment, so that its operation can be read.
         server.holdNext(QStringLiteral("POST"), kCreate);
         key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return server.heldCount() == 1; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
         QString createOp;
         for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))
             if (op.domain == QLatin1String("orders") && op.verb == QLatin1String("create")) createOp = op.opId;
         server.releaseHeld();
-        EXPECT_TRUE(waitUntil([&] { return !orders()->formShowing(); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(waitUntil([&] { return !orders()->formShowing(); }));
         reactivate();
         return createOp;
     }
@@ -101,7 +101,7 @@ TEST_F(AcceptOrdersTest, CtrlNOpensTheRealFormAndTheSavedOrderIsTheSelectedRow) 
     const QString createOp = takeOrderFromTheKeyboard();
     ASSERT_FALSE(createOp.isEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return !orders()->formShowing(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return !orders()->formShowing(); }));
     ASSERT_TRUE(orders()->selectedId().has_value());
     const QString id = *orders()->selectedId();
     EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for Kofi Boateng.")));

@@ -74,7 +74,7 @@ protected:
         priceBox->setFocus();
         typeOnFocus(price);
         key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return !orders->formShowing(); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(waitUntil([&] { return !orders->formShowing(); }));
         EXPECT_TRUE(orders->selectedId().has_value());
         const QString id = orders->selectedId().value_or(QString());
         EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + customer + QStringLiteral(".")));
@@ -100,7 +100,7 @@ TEST_F(AcceptSyncTest, SignUpSignOutAndInWithAQueuedChangeSentAfterSigningIn) {
         typeText(box, QString::fromLatin1(value));
     }
     key(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr && shell()->isVisible(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr && shell()->isVisible(); }));
     reactivate();
     const QString shopId = AppData::cacheOwner().value_or(QString());
     ASSERT_FALSE(shopId.isEmpty());
@@ -183,7 +183,7 @@ TEST_F(AcceptSyncTest, ARefusedChangeIsRetriedOrDiscardedFromSettings) {
     go(DesktopSection::settings);
     openArea(QStringLiteral("sync"));
     const QString title = QStringLiteral("Customer create ") + customerId;
-    ASSERT_TRUE(waitUntil([&] { return failedRow(title) != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return failedRow(title) != nullptr; }));
     EXPECT_EQ(find<desk::InfoBar>(QStringLiteral("failedBar"))->title(), QStringLiteral("1 change could not be saved on the server"));
     EXPECT_EQ(failedRow(title)->findChild<QLabel *>(QStringLiteral("rowError"))->text(), QStringLiteral("Phone number already used"));
     EXPECT_EQ(pendingText(), QStringLiteral("1 change waiting to sync."));

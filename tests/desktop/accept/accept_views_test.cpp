@@ -140,7 +140,7 @@ TEST_F(AcceptViewsTest, APushedNotificationBadgesListsAndOpensItsOrder) {
     seedServer();
     openApp();
     signInAsOwner();
-    ASSERT_TRUE(waitUntil([&] { return server.broker().subscribers(tenant) >= 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return server.broker().subscribers(tenant) >= 1; }));
     desk::NavItem *inbox = shell()->pane()->item(DesktopSection::notifications);
     ASSERT_TRUE(waitUntil([&] { return !center->loading(); }));
     EXPECT_EQ(inbox->badge(), 0);
@@ -235,7 +235,7 @@ TEST_F(AcceptViewsTest, CtrlFFindsTheSearchBoxAndARevisionKeepsWhatIsTyped) {
         QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&revisions] { ++revisions; });
     // F5 from inside the search box: the box does not use the key, so the shell has it.
     key(Qt::Key_F5);
-    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 2; }));
     ASSERT_TRUE(waitUntil([] { return !DesktopRefresh::instance().busy(); }));
     QObject::disconnect(counting);
     EXPECT_GT(revisions, 0);

@@ -109,10 +109,10 @@ protected:
     static void saveKeys() { key(Qt::Key_S, Qt::ControlModifier); }
 
     bool waitSaved(int count = 1) {
-        return waitUntil([&] { return savedOrders.size() >= count; }, std::chrono::seconds(10));
+        return waitUntil([&] { return savedOrders.size() >= count; });
     }
     bool waitSaveEnded() {
-        return waitUntil([&] { return !form->isSaving() || !savedOrders.isEmpty(); }, std::chrono::seconds(10));
+        return waitUntil([&] { return !form->isSaving() || !savedOrders.isEmpty(); });
     }
     QString warning() const { return form->errorText().value_or(QString()); }
 

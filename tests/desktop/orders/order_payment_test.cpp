@@ -242,7 +242,7 @@ TEST_F(OrderPaymentTest, KeyboardRoadFromSavedOrderToPaidAndReceipt) {
     EXPECT_EQ(page->table()->cellAt(page->table()->selectedRow(), 6).text, "Paid");
 
     // The log drains: the order under its create operation's key, then both payments.
-    EXPECT_TRUE(waitUntil([] { return ops().empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil([] { return ops().empty(); }));
     const auto creates = server.requestsTo("POST", "/api/v1/shop/orders/mobile");
     ASSERT_EQ(creates.size(), 1);
     EXPECT_FALSE(creates.first().idempotencyKey.isEmpty());

@@ -148,7 +148,7 @@ TEST_F(AuthPageTest, OfflineSignInUsesTheSavedCredentialWithTheServerGone) {
     // With the server stopped outright, the saved credential still opens the shop.
     server.stop();
     submitSignIn(ownerPhone, ownerPassword);
-    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr && shell()->isVisible(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr && shell()->isVisible(); }));
     EXPECT_TRUE(authState().offline());
     EXPECT_EQ(AppData::cacheOwner(), tenant);
     EXPECT_EQ(visibleNavigation().size(), 9);
@@ -243,7 +243,7 @@ TEST_F(AuthPageTest, SignUpCreatesTheShopItsMainBranchAndProfileAndOpensTheShell
     EXPECT_TRUE(signUp()->busy());
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("signup-back"))->isEnabled());
     server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
 
     const Json body = server.requestsTo(QStringLiteral("POST"), kSignUp).first().json();
     EXPECT_EQ(body["email"], "");
@@ -281,7 +281,7 @@ TEST_F(AuthPageTest, SignUpSurvivesFailuresThatAreNoServerAnswer) {
     // The sign-up's own client works; the profile and branch pulls after it cannot start.
     clientsLeft = 1;
     click(find<QPushButton>(QStringLiteral("signup-submit")));
-    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
     EXPECT_TRUE(authState().isLoggedIn());
     EXPECT_EQ(server.requestsTo(QStringLiteral("POST"), kSignUp).size(), 1);
     EXPECT_TRUE(AppData::branches().byId(QStringLiteral("BR-MAIN")).has_value());
@@ -295,7 +295,7 @@ TEST_F(AuthPageTest, AFailedProfileFetchAfterSignUpKeepsTheTypedProfile) {
     fillSignUp(SignUpValues());
     server.failNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop"), 500);
     click(find<QPushButton>(QStringLiteral("signup-submit")));
-    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
     ASSERT_TRUE(appdata::currentShop().has_value());
     EXPECT_EQ(appdata::currentShop()->ownerName, QStringLiteral("Efua Owusu"));
     EXPECT_EQ(appdata::currentShop()->location, QStringLiteral("Accra - Osu"));

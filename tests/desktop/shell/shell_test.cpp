@@ -226,7 +226,7 @@ TEST_F(ShellTest, NotificationsBadgeFollowsTheUnreadCount) {
     desk::NavItem *item = nullptr;
     signInThroughPage(ownerPhone, ownerPassword);
     item = shell()->pane()->item(DesktopSection::notifications);
-    ASSERT_TRUE(waitUntil([&] { return center->unreadCount() >= 100; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return center->unreadCount() >= 100; }));
     EXPECT_EQ(item->badge(), center->unreadCount());
     EXPECT_EQ(desk::NavItem::badgeText(item->badge()), QStringLiteral("99+"));
     runTask(center->markAllRead());
@@ -370,7 +370,7 @@ TEST_F(ShellTest, SignOutAsksWithTheQueuedCountAndTheChangesSyncAfterSigningInAg
 
     OpLogSync::start();
     signInThroughPage(ownerPhone, ownerPassword);
-    ASSERT_TRUE(waitUntil([&] { return server.shop(tenant)->branches.size() >= 3; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return server.shop(tenant)->branches.size() >= 3; }));
     ASSERT_TRUE(waitUntil([] { return runTask(AppData::db().opCount()) == 0; }));
 }
 

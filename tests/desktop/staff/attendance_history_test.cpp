@@ -210,7 +210,7 @@ TEST_F(AttendanceHistoryTest, LoadingRowsUntilTheFirstRefresh) {
     ASSERT_TRUE(refresh);
     EXPECT_EQ(refresh->defaultAction()->toolTip(), QStringLiteral("F5"));
     click(refresh);
-    ASSERT_TRUE(waitUntil([&] { return !table()->loading() && !DesktopRefresh::instance().busy(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return !table()->loading() && !DesktopRefresh::instance().busy(); }));
     EXPECT_EQ(table()->rowCount(), 0);
 }
 

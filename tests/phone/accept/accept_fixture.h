@@ -48,7 +48,7 @@ inline std::string widthName(const ::testing::TestParamInfo<QSize> &param) {
 
 class AcceptTest : public PhoneServerTest {
 protected:
-    static constexpr std::chrono::seconds kPatience{30};
+    static constexpr std::chrono::seconds kPatience = kHangDeadline;
 
     void SetUp() override {
         PhoneServerTest::SetUp();

@@ -98,8 +98,7 @@ TEST_F(SignupDoneTest, LeavingTheReviewWhileTheRequestRunsLetsItCompleteAndNothi
     server.releaseHeld();
     ASSERT_TRUE(waitPatiently([&] { return isNewShopBound(); })) << "the registration and its sign-in complete";
     // The sign-in's last step saves the offline credential.
-    for (int i = 0; i < 100 && !runTask(AuthTokenStore().readOfflineCredential()); ++i) QTest::qWait(20);
-    ASSERT_TRUE(runTask(AuthTokenStore().readOfflineCredential()));
+    ASSERT_TRUE(waitUntil([] { return runTask(AuthTokenStore().readOfflineCredential()).has_value(); }));
     QTest::qWait(50);
     flush();
     EXPECT_FALSE(AppData::branches().byId(QStringLiteral("BR-MAIN"))) << "no main branch";

@@ -123,7 +123,7 @@ TEST_P(InboxTest, AnOrderNoticeOpensTheStoredOrderOnlyWithoutAUsableToken) {
     // A valid token and the server gone: unavailable, although the order is stored.
     server.stop();
     openNotice(inbox, QStringLiteral("NTF-ORD001"));
-    ASSERT_TRUE(waitUntil([&] { return snack() == NoticeOpener::kUnavailable; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return snack() == NoticeOpener::kUnavailable; }));
     EXPECT_EQ(path(), QStringLiteral("/notifications"));
     EXPECT_TRUE(center->isRead(QStringLiteral("NTF-ORD001"))) << "it stays read";
 

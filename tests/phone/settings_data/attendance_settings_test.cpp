@@ -85,7 +85,7 @@ protected:
     }
     AttendanceSettingsView *openPolicy(bool waitForLoad = true) {
         auto *view = openRoute<AttendanceSettingsView>(RouteRequest::to(paths::kSettingsAttendance));
-        if (view && waitForLoad) waitUntil([&] { return !view->loading(); }, std::chrono::seconds(15));
+        if (view && waitForLoad) waitUntil([&] { return !view->loading(); });
         return view;
     }
     BottomSheet *sheetNamed(const QString &name) {
@@ -173,7 +173,7 @@ TEST_P(AttendanceSettingsTest, TheOwnerPicksHoursAndAZoneAndTheSaveReachesTheSer
     EXPECT_TRUE(view->edited());
 
     click(view->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return !view->saving(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return !view->saving(); }));
     EXPECT_EQ(view->message(), std::optional(AttendanceSettingsView::kSaved));
     EXPECT_FALSE(view->edited());
     EXPECT_FALSE(attendanceSettingsQueued());
@@ -195,7 +195,7 @@ TEST_P(AttendanceSettingsTest, SavedWithTheServerStoppedItWaitsOnThisDevice) {
 
     // No change at all still writes the policy and queues it.
     click(view->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return !view->saving(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return !view->saving(); }));
     EXPECT_EQ(view->message(), std::optional(AttendanceSettingsView::kWaiting));
     EXPECT_TRUE(attendanceSettingsQueued());
     grab(QStringLiteral("attendance-settings-offline"));
@@ -228,7 +228,7 @@ TEST_P(AttendanceSettingsTest, TheFormRefusesWhatTheRulesRefuseWithoutSaving) {
     click(view->endRow());
     pickTime(view->endRow(), 6, 0);
     click(view->saveButton());
-    ASSERT_TRUE(waitUntil([&] { return !view->saving(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return !view->saving(); }));
     EXPECT_EQ(view->message(), std::optional(AttendanceSettingsView::kSaved));
     EXPECT_EQ(shop().attendanceSettings.value("shiftStart", std::string()), "22:00");
     EXPECT_EQ(shop().attendanceSettings.value("shiftEnd", std::string()), "06:00");
@@ -243,7 +243,7 @@ TEST_P(AttendanceSettingsTest, WithoutAStoredPolicyAndNoServerItAsksToRetry) {
     EXPECT_TRUE(view->placeholder()->isVisible());
     grab(QStringLiteral("attendance-settings-loading"));
     server.failHeld(503);
-    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
     EXPECT_FALSE(view->placeholder()->isVisible());
     EXPECT_EQ(view->message(), std::optional(AttendanceSettingsView::kNoPolicy));
     EXPECT_TRUE(view->retryButton()->isVisible());
@@ -269,7 +269,7 @@ TEST_P(AttendanceSettingsTest, AnEditDuringTheFirstLoadIsKept) {
     click(view->startRow());
     pickTime(view->startRow(), 10, 15);
     server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return !view->loading(); }));
     EXPECT_EQ(view->startRow()->value(), QStringLiteral("10:15"));
     EXPECT_EQ(view->endRow()->value(), QStringLiteral("17:00"));
 }

@@ -267,7 +267,7 @@ TEST_P(DataManagementTest, ARefusedChangeIsRetriedAndThenDiscarded) {
 
     // The server accepts it now: Retry sends it again and the card goes.
     click(button(card, "retry"));
-    ASSERT_TRUE(waitUntil([&] { return issues->cards().isEmpty() && !issues->busy(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return issues->cards().isEmpty() && !issues->busy(); }));
     EXPECT_TRUE(issues->emptyLabel()->isVisible());
     drain();
     EXPECT_EQ(shop().attendanceSettings.value("shiftStart", std::string()), "07:00");
@@ -287,11 +287,11 @@ TEST_P(DataManagementTest, ARefusedChangeIsRetriedAndThenDiscarded) {
     click(button(card, "discard"));
     ASSERT_TRUE(waitUntil([&] { return dialogShown(); }));
     EXPECT_TRUE(answer(true));
-    ASSERT_TRUE(waitUntil([&] { return issues->cards().isEmpty() && !issues->busy(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return issues->cards().isEmpty() && !issues->busy(); }));
     ASSERT_TRUE(waitUntil([] {
         const auto &s = AppData::attendanceSettings().settings();
         return s && s->shiftStart == QStringLiteral("09:00");
-    }, std::chrono::seconds(15)));
+    }));
     EXPECT_TRUE(ops().empty());
 }
 
@@ -328,7 +328,7 @@ TEST_P(DataManagementTest, CardsListNewestAttemptFirstAndEveryButtonWaitsWhileOn
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialogShown());
     server.releaseHeld();
-    ASSERT_TRUE(waitUntil([&] { return !issues->busy() && issues->cards().size() == 1; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return !issues->busy() && issues->cards().size() == 1; }));
     EXPECT_EQ(issues->cards().first(), newest) << "the retried row left the list";
     for (QWidget *card : issues->cards()) EXPECT_TRUE(button(card, "discard")->isEnabled());
 }
@@ -370,7 +370,7 @@ TEST_P(DataManagementTest, TheSpreadsheetSheetShowsWhyAnExportFailed) {
         SCOPED_TRACE(c.name);
         c.arrange();
         click(sheet->exportButton());
-        ASSERT_TRUE(waitUntil([&] { return sheet->error().has_value() && !sheet->busy(); }, std::chrono::seconds(15)));
+        ASSERT_TRUE(waitUntil([&] { return sheet->error().has_value() && !sheet->busy(); }));
         EXPECT_EQ(sheet->errorLabel()->text(), QString::fromLatin1(c.text));
         EXPECT_TRUE(sheet->isVisible()) << "the sheet stays open";
         EXPECT_TRUE(sheet->exportButton()->isEnabled());
@@ -391,7 +391,7 @@ TEST_P(DataManagementTest, TheSpreadsheetSheetShowsWhyAnExportFailed) {
     EXPECT_TRUE(waitUntil([&] {
         SnackBar *bar = SnackBar::current(nav());
         return bar && bar->message().startsWith(QStringLiteral("Saved to "));
-    }, std::chrono::seconds(15)));
+    }));
     EXPECT_FALSE(window->findChild<CsvExportSheet *>() && window->findChild<CsvExportSheet *>()->isVisible());
 }
 

@@ -170,7 +170,9 @@ TEST_P(AttendanceTest, TheOwnerClocksAMemberOutEarlyWithAReasonThatReachesTheSer
     ASSERT_TRUE(waitUntil([&] { return !view->openShift() && !view->busy(); }));
     const AttendanceLog closed = AppData::staff().attendance().first();
     EXPECT_EQ(closed.earlyClockOutReason, QStringLiteral("Doctor's appointment"));
-    drain();
+    // The screen's own refresh may be draining a log read before the clock-out was queued;
+    // a drain joined then ends without it.
+    drainStored();
     bool sent = false;
     for (const Json &record : shop().attendance)
         if (record.value("earlyClockOutReason", std::string()) == "Doctor's appointment") sent = true;

@@ -3,6 +3,7 @@
 #include "core/data/app_data_notifier.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
+#include "core/db/bulk_memory.h"
 #include "core/db/db_queries.h"
 #include "core/db/db_write_queue.h"
 #include "core/db/demo_cleanup.h"
@@ -20,6 +21,7 @@
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -27,7 +29,7 @@
 #include <exception>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
+#include <malloc.h> // mallopt
 #endif
 
 namespace corvela {
@@ -66,11 +68,41 @@ struct State {
     AppData::DatabaseFactory factory;
     AppData::LegacyImport legacyImport;
     AppData::DemoCleanup demoCleanup;
+
+    // Set when the shutdown begins: no database opens after it.
+    bool closing = false;
 };
 
 State &state() {
     static State s;
     return s;
+}
+
+// Opens and account switches under way, which the shutdown lets end before it closes.
+class Openings : public QObject {
+    Q_OBJECT
+public:
+    int running = 0;
+signals:
+    void ended();
+};
+
+Openings &openings() {
+    static Openings o;
+    return o;
+}
+
+struct Opening {
+    Opening() { ++openings().running; }
+    ~Opening() {
+        if (--openings().running == 0) emit openings().ended();
+    }
+    Opening(const Opening &) = delete;
+    Opening &operator=(const Opening &) = delete;
+};
+
+void refuseWhenClosing() {
+    if (state().closing) throw StateError(QStringLiteral("The application is closing."));
 }
 
 template <typename T> T &need(const std::unique_ptr<T> &p) {
@@ -195,6 +227,8 @@ QCoro::Task<void> AppData::closeDatabase() {
 QCoro::Task<void> AppData::init() {
     State &s = state();
     if (s.initialised) co_return;
+    refuseWhenClosing();
+    const Opening opening;
     s.initialised = true;
     const QString name = s.databaseName;
     std::unique_ptr<AppDatabase> opened = openDatabase()(name);
@@ -256,10 +290,8 @@ QCoro::Task<void> AppData::init() {
             co_await reload;
         }
     }
-#if defined(__GLIBC__)
     // The rows read while loading are gone; hand their pages back to the system.
-    malloc_trim(0);
-#endif
+    releaseFreedMemory();
 }
 
 QCoro::Task<void> AppData::loadRepositories() {
@@ -530,6 +562,8 @@ QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
 QCoro::Task<void> AppData::bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser) {
     State &s = state();
     if (s.cacheOwner == tenant && s.cacheUser == adminUser) co_return;
+    refuseWhenClosing();
+    const Opening switching;
     auto flushed = flush();
     co_await flushed;
 
@@ -569,8 +603,11 @@ QCoro::Task<void> AppData::bindAccount(QString tenant, QString loginPhone, std::
         co_await closingNew;
         s.databaseName = previous;
         s.initialised = false;
-        auto reopening = init(); // its own failure replaces the first
-        co_await reopening;
+        // Quitting, nothing opens again: a database left open would outlive the event loop.
+        if (!s.closing) {
+            auto reopening = init(); // its own failure replaces the first
+            co_await reopening;
+        }
         std::rethrow_exception(failure);
     }
     s.cacheOwner = tenant;
@@ -632,6 +669,10 @@ void AppData::setStartupChores(LegacyImport import, DemoCleanup cleanup) {
 
 QCoro::Task<void> AppData::shutdown() {
     State &s = state();
+    s.closing = true;
+    // A sign-in switching accounts ends first (local work only): it must not open a
+    // database after this one closed, nor find its own gone.
+    if (openings().running > 0) co_await qCoro(&openings(), &Openings::ended);
     if (s.db && !s.db->isClosed()) {
         try {
             auto flushing = flush();
@@ -754,11 +795,11 @@ void AppDataNotifier::deliver() {
     pending_.revision = revision;
     orderAt_.clear();
     emit changed(change);
-#if defined(__GLIBC__)
     // Screens have let go of the lists read before: their pages go back to the system,
     // or the process would stay at its peak after every reload.
-    if (change.ordersReloaded || change.customers.all) malloc_trim(0);
-#endif
+    if (change.ordersReloaded || change.customers.all) releaseFreedMemory();
 }
 
 } // namespace corvela
+
+#include "app_data.moc"

@@ -5,7 +5,20 @@
 #include <unistd.h>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVELA_ALLOCATOR_REPLACED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CORVELA_ALLOCATOR_REPLACED 1
+#endif
+#endif
 
 namespace corvela {
 
@@ -32,6 +45,14 @@ void prefaultForWrite(void *data, std::size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__) && !defined(CORVELA_ALLOCATOR_REPLACED)
+    static std::mutex trimming;
+    const std::lock_guard<std::mutex> one(trimming);
+    malloc_trim(0);
 #endif
 }
 

@@ -9,4 +9,10 @@ namespace corvela {
 // blocks and systems without the call are left alone.
 void prefaultForWrite(void *data, std::size_t bytes);
 
+// Hands the pages of freed memory back to the system, so that the process does not stay
+// at its peak after a reload. Safe from any thread: one trim runs at a time (glibc's trim
+// from two threads at once has crashed). Does nothing where the sanitizers replace the
+// allocator, or where the C library has no such call.
+void releaseFreedMemory();
+
 } // namespace corvela

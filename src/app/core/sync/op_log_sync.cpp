@@ -10,6 +10,7 @@
 #include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync_notifier.h"
 #include "core/sync/op_replay.h"
+#include "core/sync/sync_quit.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLoggingCategory>
@@ -69,6 +70,9 @@ struct Engine {
     // Rows sent without an idempotency key whose answer came but whose removal failed:
     // sent again, the server would apply them twice.
     QSet<QString> answeredUnremoved;
+    // The client of the latest replay, for a quit to cancel its request.
+    std::optional<ApiClient> client;
+    QPointer<QTimer> cancelling;
 };
 
 Engine &engine() {
@@ -282,8 +286,18 @@ void resetBackoff() {
 }
 
 ApiClient newClient() {
-    const Engine &e = engine();
-    return e.makeClient ? e.makeClient() : ApiClient();
+    Engine &e = engine();
+    e.client = e.makeClient ? e.makeClient() : ApiClient();
+    return *e.client;
+}
+
+// Stops the engine; unlike stop(), a pause under way still restarts it when it ends.
+void halt() {
+    Engine &e = engine();
+    e.running = false;
+    delete e.subscriptions.data();
+    cancelTimer();
+    e.drainAgain = false;
 }
 
 // The database this drain read its rows from is still the open one.
@@ -351,7 +365,7 @@ void OpLogSync::clearLastError() { setLastError(std::nullopt); }
 // --- Scheduling ------------------------------------------------------------------
 
 void OpLogSync::start(std::optional<AuthTokenStore> tokens) {
-    stop();
+    halt();
     Engine &e = engine();
     e.running = true;
     e.tokens = tokens ? std::move(*tokens) : AuthTokenStore();
@@ -372,11 +386,27 @@ void OpLogSync::start(std::optional<AuthTokenStore> tokens) {
 }
 
 void OpLogSync::stop() {
+    halt();
+    // Stopped means stopped: a pause under way (a sign-in, say) ends without a restart, as
+    // when the quit stops the engine before closing the database.
+    engine().resumeAfterPause = false;
+}
+
+void cancelSyncRequests() {
     Engine &e = engine();
-    e.running = false;
-    delete e.subscriptions.data();
-    cancelTimer();
-    e.drainAgain = false;
+    if (e.client) e.client->cancelAll();
+    if (!e.inFlight || e.cancelling) return;
+    // The replay under way may send its request just after this (while its token is read,
+    // say): that one is cancelled as it starts, until the drain ends.
+    e.cancelling = new QTimer(OpLogSync::notifier());
+    QObject::connect(e.cancelling, &QTimer::timeout, e.cancelling, [] {
+        Engine &now = engine();
+        if (now.client) now.client->cancelAll();
+        if (now.inFlight) return;
+        now.cancelling->stop();
+        now.cancelling->deleteLater();
+    });
+    e.cancelling->start(std::chrono::milliseconds(5));
 }
 
 void OpLogSync::requestDrain() {
@@ -401,7 +431,7 @@ QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> actio
     Engine &e = engine();
     e.resumeAfterPause = e.resumeAfterPause || e.running;
     ++e.pauses;
-    stop();
+    halt();
     std::exception_ptr failure;
     try {
         // The drain stops before its next operation.
@@ -814,6 +844,8 @@ void OpLogSync::resetForTesting() {
     e.timings = SyncTimings();
     e.makeClient = {};
     e.answeredUnremoved.clear();
+    e.client.reset();
+    delete e.cancelling.data();
     e.inFlight.reset();
     Q_UNUSED(flight);
 }

@@ -71,6 +71,9 @@ QCoro::Task<void> AuthState::scheduleExpiry() {
 }
 
 void AuthState::armExpiry() {
+    // Disposed (the quit let go of the session's end): a restore or sign-in still under
+    // way arms no timer after it.
+    if (!invalidated_) return;
     timer_->start(std::chrono::milliseconds(Clock::now().msecsTo(*expiry_)), [this] { checkExpiry(); });
 }
 

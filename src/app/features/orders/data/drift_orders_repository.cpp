@@ -1,9 +1,5 @@
 #include "features/orders/data/drift_orders_repository.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "core/async/fire_and_forget.h"
 #include "core/clock.h"
 #include "core/db/app_database.h"
@@ -268,10 +264,8 @@ QCoro::Task<void> DriftOrdersRepository::reload() {
         database_.submit(
             [old](DbConnection &) {
                 { Loaded gone = std::move(*old); }
-#if defined(__GLIBC__)
                 // Freed here after the GUI thread's trim may have run: its pages go back now.
-                malloc_trim(0);
-#endif
+                releaseFreedMemory();
             },
             false);
     };

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace corvela {
+
+// On quit: the request the sync engine has in flight is cancelled, and any other the
+// drain under way still makes before it ends. The row stays queued and goes again, under
+// its key, on the next start; the HTTP limits no longer hold the end up.
+void cancelSyncRequests();
+
+} // namespace corvela

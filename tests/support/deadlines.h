@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+
+namespace corvela::test {
+
+// How long a wait for something that must happen may take before the test calls it a
+// hang. A loaded two-core machine is slow, not broken: waits end on their condition, and
+// this only keeps a hang from lasting for ever.
+inline constexpr std::chrono::seconds kHangDeadline{60};
+
+} // namespace corvela::test
