@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <tuple>
 #include <ctime>
 
 using namespace corvela;
@@ -268,7 +269,10 @@ protected:
                   double amount, double paid, QList<OrderItem> items) {
         Order o;
         o.id = QString::fromUtf8(id);
-        o.customer = Customer{QString::fromUtf8(customerId), QString::fromUtf8(nameThen)};
+        Customer customer;
+        customer.id = QString::fromUtf8(customerId);
+        customer.name = QString::fromUtf8(nameThen);
+        o.customer = customer;
         o.date = QString::fromUtf8(date);
         o.status = status;
         o.amount = amount;

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedBarSeries>
+#include <QApplication>
 #include <QChartView>
 #include <QToolTip>
 
