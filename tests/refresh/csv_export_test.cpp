@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/files/file_delivery.h"
+#include "features/staff/models/attendance_log.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <tuple>
 #include <ctime>
 
 using namespace corvela;
@@ -224,12 +226,139 @@ TEST_F(CsvExportTest, OnlyOwnersManagersAndAuditorsMayExport) {
     AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
 }
 
+// A shop with orders of several lines, part-payments, a tax, a renamed customer and
+// shifts in two zones and two months; the files are compared byte for byte.
+class CsvExportContentTest : public CsvExportTest {
+protected:
+    void SetUp() override {
+        CsvExportTest::SetUp();
+        FakeShop &s = shop();
+        s.customers = Json::array();
+        for (auto [id, name, phone] : {std::tuple{"C-1", "Ama Mensah", "0241112223"},
+                                       std::tuple{"C-2", "Kwame \"KB\" Boateng, Jr.", "0552223334"},
+                                       std::tuple{"C-3", "Ɛfua Ŋkansah", "0203334445"}})
+            s.customers.push_back({{"id", id}, {"name", name}, {"phone", phone}});
+        s.orders = Json::array();
+        // The order still carries the name the customer had when it was taken.
+        addOrder("TR-1", "C-1", "Ama", "Mar 2026, 09:15am", OrderStatus::Washing, 115, 50,
+                 {item("Shirt", ServiceType::washAndFold, {}, 40, "2 pcs"),
+                  item("Suit", ServiceType::dryClean, {ServiceType::ironing}, 60, "1 pc")});
+        addOrder("TR-2", "C-2", "Kwame", "Feb 2026, 10:00am", OrderStatus::Ready, 0, 80.5,
+                 {item("Duvet", ServiceType::specialCare, {}, 80.5, "1 pc")});
+        addOrder("TR-3", "C-1", "Ama", "Mar 2026, 16:40pm", OrderStatus::Pending, 0, 0.125,
+                 {item("Bedsheet", ServiceType::ironing, {}, 25.5, "3 pcs")});
+        s.staff = Json::array({Json{{"id", "S-1"}, {"name", "Esi Owusu"}}, Json{{"id", "S-2"}, {"name", "Kofi Asante"}}});
+        s.attendance = Json::array();
+        addShift("A-1", "S-1", "Africa/Accra", utc(2026, 3, 2, 8), utc(2026, 3, 2, 16, 30));
+        addShift("A-2", "S-2", "Africa/Accra", utc(2026, 2, 27, 7, 45), utc(2026, 2, 27, 15, 5));
+        addShift("A-3", "S-2", "Africa/Nairobi", utc(2026, 3, 10, 22, 30), utc(2026, 3, 11, 6));
+        addShift("A-4", "S-1", "Africa/Accra", utc(2026, 3, 15, 8), std::nullopt);
+    }
+
+    static OrderItem item(const char *name, ServiceType service, QList<ServiceType> extras, double price,
+                          const char *quantity) {
+        OrderItem i;
+        i.name = QString::fromUtf8(name);
+        i.service = service;
+        i.extraServices = std::move(extras);
+        i.price = price;
+        i.quantityLabel = QString::fromUtf8(quantity);
+        return i;
+    }
+    void addOrder(const char *id, const char *customerId, const char *nameThen, const char *date, OrderStatus status,
+                  double amount, double paid, QList<OrderItem> items) {
+        Order o;
+        o.id = QString::fromUtf8(id);
+        Customer customer;
+        customer.id = QString::fromUtf8(customerId);
+        customer.name = QString::fromUtf8(nameThen);
+        o.customer = customer;
+        o.date = QString::fromUtf8(date);
+        o.status = status;
+        o.amount = amount;
+        o.items = std::move(items);
+        Json record = o.toJson();
+        record["amountPaid"] = paid;
+        shop().orders.push_back(std::move(record));
+    }
+    void addShift(const char *id, const char *staffId, const char *zone, const QDateTime &in,
+                  const std::optional<QDateTime> &out) {
+        AttendanceLog log;
+        log.id = QString::fromUtf8(id);
+        log.staffId = QString::fromUtf8(staffId);
+        log.staffName = QStringLiteral("Name at clock-in");
+        log.timeZone = QString::fromUtf8(zone);
+        log.clockInAt = in;
+        log.clockOutAt = out;
+        shop().attendance.push_back(log.toJson());
+    }
+    static QByteArray file(std::initializer_list<const char *> lines) {
+        QByteArray out = "\xEF\xBB\xBF";
+        for (const char *line : lines) out += QByteArray(line) + "\r\n";
+        return out;
+    }
+};
+
+TEST_F(CsvExportContentTest, EachExportHoldsWhatItsDescriptionPromisesForThePeriod) {
+    ScopedFixedClock clock(utc(2026, 3, 15, 12));
+    struct Case {
+        CsvExportKind kind;
+        CsvExportPeriod period;
+        QByteArray expected;
+    };
+    const QByteArray ordersHeader = R"("Order","Customer","Status","Subtotal","Tax","Total","Paid","Balance due")";
+    const QByteArray itemsHeader = R"("Order","Customer","Item","Services","Quantity","Price")";
+    const QByteArray customers = file({
+        R"("Customer","Name","Phone","Orders","Amount owed")",
+        R"("C-1","Ama Mensah","0241112223",2,90.38)",
+        R"("C-2","Kwame ""KB"" Boateng, Jr.","0552223334",1,0.00)",
+        "\"C-3\",\"Ɛfua Ŋkansah\",\"0203334445\",0,0.00",
+    });
+    const QList<Case> cases{
+        {CsvExportKind::orders, CsvExportPeriod::all,
+         file({ordersHeader.constData(), R"("TR-1","Ama Mensah","Washing",100.00,15.00,115.00,50.00,65.00)",
+               R"("TR-2","Kwame ""KB"" Boateng, Jr.","Ready",80.50,0.00,80.50,80.50,0.00)",
+               R"("TR-3","Ama Mensah","Pending",25.50,0.00,25.50,0.13,25.38)"})},
+        {CsvExportKind::orders, CsvExportPeriod::thisMonth,
+         file({ordersHeader.constData(), R"("TR-1","Ama Mensah","Washing",100.00,15.00,115.00,50.00,65.00)",
+               R"("TR-3","Ama Mensah","Pending",25.50,0.00,25.50,0.13,25.38)"})},
+        {CsvExportKind::orders, CsvExportPeriod::lastMonth,
+         file({ordersHeader.constData(), R"("TR-2","Kwame ""KB"" Boateng, Jr.","Ready",80.50,0.00,80.50,80.50,0.00)"})},
+        {CsvExportKind::orderItems, CsvExportPeriod::all,
+         file({itemsHeader.constData(), R"("TR-1","Ama Mensah","Shirt","Wash & Fold","2 pcs",40.00)",
+               R"("TR-1","Ama Mensah","Suit","Dry Clean + Ironing","1 pc",60.00)",
+               R"("TR-2","Kwame ""KB"" Boateng, Jr.","Duvet","Special Care","1 pc",80.50)",
+               R"("TR-3","Ama Mensah","Bedsheet","Ironing","3 pcs",25.50)"})},
+        {CsvExportKind::orderItems, CsvExportPeriod::lastMonth,
+         file({itemsHeader.constData(), R"("TR-2","Kwame ""KB"" Boateng, Jr.","Duvet","Special Care","1 pc",80.50)"})},
+        // The customer list has no period: every period gives the same file.
+        {CsvExportKind::customers, CsvExportPeriod::all, customers},
+        {CsvExportKind::customers, CsvExportPeriod::lastMonth, customers},
+        // Times in each shift's own zone; the period follows the clock-in's UTC date.
+        {CsvExportKind::attendance, CsvExportPeriod::all,
+         file({R"("Shift","Staff","Clock in","Clock out","Hours")",
+               R"("A-1","Esi Owusu","2026-03-02 08:00","2026-03-02 16:30",8.50)",
+               R"("A-2","Kofi Asante","2026-02-27 07:45","2026-02-27 15:05",7.33)",
+               R"("A-3","Kofi Asante","2026-03-11 01:30","2026-03-11 09:00",7.50)",
+               R"("A-4","Esi Owusu","2026-03-15 08:00","",)"})},
+        {CsvExportKind::attendance, CsvExportPeriod::thisMonth,
+         file({R"("Shift","Staff","Clock in","Clock out","Hours")",
+               R"("A-1","Esi Owusu","2026-03-02 08:00","2026-03-02 16:30",8.50)",
+               R"("A-3","Kofi Asante","2026-03-11 01:30","2026-03-11 09:00",7.50)",
+               R"("A-4","Esi Owusu","2026-03-15 08:00","",)"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(CsvExport::slug(c.kind).toStdString() + " " + CsvExport::label(c.period).toStdString());
+        EXPECT_EQ(runTask(CsvExport::download(c.kind, c.period)).toStdString(), c.expected.toStdString());
+    }
+}
+
 TEST_F(CsvExportTest, AHundredThousandOrderExportArrivesWhole) {
     shop().exportFillerOrders = 100'000;
     const QString path = savedPath(runTask(CsvExport::exportAndDeliver(CsvExportKind::orders, CsvExportPeriod::all)));
     const QByteArray saved = contents(path);
     EXPECT_EQ(saved.count('\n'), 100'001);
-    EXPECT_TRUE(saved.endsWith("ORD-F99999,\"Filler Customer\",Pending,40.00,10.00,30.00\n"));
+    EXPECT_TRUE(saved.endsWith("\"ORD-F99999\",\"Filler Customer\",\"Pending\",40.00,0.00,40.00,10.00,30.00\r\n"));
 }
 
 TEST_F(CsvExportTest, ALargeFileIsSavedByteForByteWhileItsProgressRises) {

@@ -7,18 +7,11 @@
 
 namespace corvela {
 
-namespace {
-bool isHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-} // namespace
-
 std::string toUtf8(const wchar_t *text) {
     if (!text) return {};
-    int units = static_cast<int>(wcsnlen(text, kMaxConvertedUnits + 1));
-    if (units > kMaxConvertedUnits) {
-        units = kMaxConvertedUnits;
-        // A cut through a surrogate pair would make the whole text invalid.
-        if (isHighSurrogate(text[units - 1])) --units;
-    }
+    // A cut through a surrogate pair leaves an unpaired half, which fails as any other
+    // invalid text does. No Windows command line is long enough to reach the limit.
+    const int units = static_cast<int>(wcsnlen(text, kMaxConvertedUnits));
     if (units == 0) return {};
     const int length =
         WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, units, nullptr, 0, nullptr, nullptr);

@@ -62,8 +62,9 @@ TEST_F(ShopHistoryTest, EveryPanelAddsUpFromTheOrders) {
     EXPECT_EQ(bars(dashboard, "statusBars"), (QStringList{"0", "1", "0", "0", "2"}));
     EXPECT_TRUE(findByName<desk::RevenueTrend>(dashboard, QStringLiteral("revenueTrend"))->showsChart());
     EXPECT_EQ(trend(dashboard), months);
+    // The most recent orders of the whole shop, not only this month's.
     EXPECT_EQ(findByName<desk::RecentOrdersTable>(dashboard, QStringLiteral("recentOrders"))->orderIds(),
-              (QStringList{"TR-HIST0001", "TR-HIST0002", "TR-HIST0003"}));
+              (QStringList{"TR-HIST0001", "TR-HIST0002", "TR-HIST0003", "TR-HIST0004", "TR-HIST0005", "TR-HIST0006"}));
     EXPECT_TRUE(saveGrab(window_.get(), picture(QStringLiteral("dashboard-history.png"))));
     delete dashboard;
 

@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 
 #include "core/clock.h"
+#include "core/formatters/order_labels.h"
 #include "features/receipts/receipt_printing.h"
 #include "features/receipts/receipts.h"
 #include "recording_printing.h"
@@ -38,7 +39,10 @@ protected:
 };
 
 TEST_F(ExportAreaTest, TheFileLandsInDownloadsWithTheServersBytes) {
-    AppData::recordNewOrder(order(QStringLiteral("TR-EXPORT1")));
+    // Taken this month, the period the page offers first.
+    Order taken = order(QStringLiteral("TR-EXPORT1"));
+    taken.date = orderDateLabel(Clock::now());
+    AppData::recordNewOrder(taken);
     drain();
     EXPECT_EQ(kinds()->currentText(), "Orders");
     EXPECT_EQ(periods()->currentText(), "This month");

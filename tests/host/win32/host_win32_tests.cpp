@@ -63,7 +63,7 @@ void testToUtf8() {
         {"surrogate pair", L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
         {"unpaired surrogate", unpaired, ""},
         {"over the limit is cut", longText.c_str(), std::string(kMaxConvertedUnits, 'a')},
-        {"cut keeps a pair whole", cutInPair.c_str(), std::string(kMaxConvertedUnits - 1, 'b')},
+        {"a cut through a pair leaves invalid text", cutInPair.c_str(), ""},
     };
     for (const Case &c : cases) checkEqual(toUtf8(c.text), c.expected, std::string("toUtf8 ") + c.name);
 }

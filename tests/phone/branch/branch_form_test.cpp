@@ -234,8 +234,10 @@ TEST_P(BranchFormTest, ABranchNotStoredHereIsNeitherEditedNorApprovedAndTheScree
     EXPECT_EQ(opsOf(QStringLiteral("branches"), QStringLiteral("update")), 0);
 }
 
-// A branch notice opens the details for any user; only the owner may approve or edit,
-// and the server refuses a staff token's branch write as well.
+// A branch notice opens the details for any user, with the approval and the edit form
+// as the owner sees them; the approval and the form refuse a staff member's change, the
+// staff list stays out of reach of a role that may not see staff, and the server refuses
+// a staff token's branch write as well.
 TEST_P(BranchFormTest, OnlyTheOwnerApprovesOrEditsAndTheServerRefusesStaffWrites) {
     openApp(size());
     signIn();
@@ -246,12 +248,16 @@ TEST_P(BranchFormTest, OnlyTheOwnerApprovesOrEditsAndTheServerRefusesStaffWrites
     AppData::setStaffSessionFacts(QStringLiteral("ADMIN-7"), QStringLiteral("sales"));
     BranchDetailView *detail = openDetail(pending);
     ASSERT_NE(detail, nullptr);
-    EXPECT_FALSE(detail->approveButton()->isVisibleTo(detail));
-    EXPECT_EQ(detail->summary()->editButton(), nullptr);
+    ASSERT_TRUE(detail->approveButton()->isVisibleTo(detail));
+    click(detail->approveButton());
+    ASSERT_TRUE(waitUntil([&] { return snack() == AddBranchView::kOwnerOnly; })) << snack().toStdString();
+    EXPECT_EQ(AppData::branches().byId(pending.id)->status, BranchStatus::pending);
+    EXPECT_EQ(detail->summary()->pill()->label(), QStringLiteral("Pending Approval"));
     EXPECT_EQ(detail->manageButton(), nullptr);
-    nav()->pop();
+    ASSERT_NE(detail->summary()->editButton(), nullptr);
+    click(detail->summary()->editButton());
     settle();
-    AddBranchView *form = openForm(pending);
+    auto *form = current<AddBranchView>();
     ASSERT_NE(form, nullptr);
     click(form->saveButton());
     EXPECT_EQ(form->failureText(), AddBranchView::kOwnerOnly);

@@ -26,6 +26,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedBarSeries>
+#include <QApplication>
+#include <QChartView>
+#include <QToolTip>
+
+#include "ui/main_app_colors.h"
 
 using namespace corvela;
 using namespace corvela::test;
@@ -146,6 +151,56 @@ TEST_F(AnalyticsWidgetsTest, TheChartsDrawWhatTheyAreGiven) {
     ASSERT_EQ(duty.onDuty().size(), 2);
     EXPECT_EQ(duty.onDuty().at(0).name, QStringLiteral("Ama"));
     EXPECT_EQ(duty.onDuty().at(1).name, QStringLiteral("Kofi"));
+}
+
+TEST_F(AnalyticsWidgetsTest, BarsHaveRoundedTopsAndABarShowsItsTooltipOnTheTextColour) {
+    openApp();
+    QWidget sheet;
+    sheet.setStyleSheet(QStringLiteral("background: #FFFFFF;"));
+    sheet.resize(390, 280);
+    auto *chart = new RevenueTrendsChart({{"OCT", 880, false}, {"NOV", 760, false}, {"DEC", 1020, true}}, &sheet);
+    chart->setGeometry(0, 10, 390, 260);
+    sheet.show();
+    QTest::qWait(400); // the bars grow in
+    const LaundryColors colors = MainAppColors::of(chart);
+    const QImage picture = chart->grab().toImage();
+    EXPECT_TRUE(picture.save(QStringLiteral(CORVELA_PICTURES_DIR "/revenue_trend_bars.png")));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QRect bar = chart->barRect(i).toRect();
+        ASSERT_EQ(bar.width(), 26);
+        ASSERT_GT(bar.height(), 100);
+        // The corner of the bar's box lies outside the rounding; the middle of its top is filled.
+        EXPECT_FALSE(near(picture.pixelColor(bar.left() + 1, bar.top() + 1), colors.kPrimaryColor()));
+        EXPECT_FALSE(near(picture.pixelColor(bar.right() - 1, bar.top() + 1), colors.kPrimaryColor()));
+        EXPECT_TRUE(near(picture.pixelColor(bar.center().x(), bar.top() + 2), colors.kPrimaryColor()));
+        // Square at the foot: the current month solid, the others fading to the highlight.
+        const QColor foot = picture.pixelColor(bar.left() + 1, bar.bottom() - 1);
+        EXPECT_TRUE(near(foot, i == 2 ? colors.kPrimaryColor() : colors.kTertiaryColor())) << foot.name().toStdString();
+    }
+
+    // The chart's series reports the bar under the pointer; offscreen windows get no
+    // hover from synthetic moves, so the series' own report stands in for it.
+    auto *series = qobject_cast<QStackedBarSeries *>(chart->chart()->series().value(0));
+    ASSERT_TRUE(series);
+    emit series->hovered(true, 2, series->barSets().value(1));
+    QWidget *tip = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        return tip != nullptr;
+    }));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("GH\u20B5 1020.00"));
+    EXPECT_GE(tip->font().weight(), QFont::Bold);
+    EXPECT_EQ(tip->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QImage tipPicture = tip->grab().toImage();
+    EXPECT_TRUE(tipPicture.save(QStringLiteral(CORVELA_PICTURES_DIR "/revenue_trend_tooltip.png")));
+    EXPECT_TRUE(near(tipPicture.pixelColor(tipPicture.width() / 2, 2), colors.kTextColor()))
+        << tipPicture.pixelColor(tipPicture.width() / 2, 2).name().toStdString();
+    QToolTip::hideText();
 }
 
 TEST_F(AnalyticsWidgetsTest, AllTimeCardsReadAllTimeEvenWithDeltas) {

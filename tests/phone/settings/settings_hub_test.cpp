@@ -159,6 +159,20 @@ TEST_P(SettingsHubTest, SignOutAsksWithTheCountAndCancelKeepsTheUserSignedIn) {
     EXPECT_EQ(opCount(), 3);
 }
 
+// The screen may close while the tokens are being cleared; clearing them signs the
+// application out on its own, so the user still lands on the sign-in screen.
+TEST_P(SettingsHubTest, SignOutCompletesWhenTheScreenClosesMidway) {
+    keepDeviceProfile();
+    QPointer<SettingsView> view = openRoute<SettingsView>(paths::kSettings);
+    ASSERT_NE(view, nullptr);
+    click(view->logoutButton());
+    ASSERT_TRUE(waitUntil([&] { return dialogsShown() == 1; }));
+    ASSERT_TRUE(answer(true));
+    PhoneNavigator::of(view)->pop();
+    EXPECT_TRUE(waitUntil([&] { return !authState().isLoggedIn() && path() == QStringLiteral("/login"); }))
+        << path().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, SettingsHubTest, ::testing::Values(kPhoneSmall, kPhoneWide));
 
 } // namespace

@@ -126,6 +126,17 @@ Json withServerId(const Json &record, FakeShop &shop) {
     return shaped;
 }
 
+QList<Order> storedOrders(const FakeShop &shop) {
+    QList<Order> orders;
+    for (const Json &record : shop.orders) {
+        try {
+            orders << Order::fromJson(record);
+        } catch (const std::exception &) {
+        }
+    }
+    return orders;
+}
+
 std::optional<Reply> session(const Call &call) {
     if (!call.is("GET", {"session"})) return std::nullopt;
     Json data = Json::object();

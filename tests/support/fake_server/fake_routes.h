@@ -4,6 +4,7 @@
 // requests it knows and returns nothing for the others.
 
 #include "fake_shop_server.h"
+#include "features/orders/models/order.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,5 +77,8 @@ std::optional<Reply> analytics(const Call &call);
 
 // The server's form of one order, used by the order routes and the analytics.
 Json shapedOrder(const Json &order, const FakeShop &shop);
+// The shop's orders as the client reads them; records that no longer read are left out
+// of the figures rather than failing them.
+QList<Order> storedOrders(const FakeShop &shop);
 
 } // namespace corvela::test::routes

@@ -14,18 +14,7 @@ namespace {
 
 // The client's dashboard keeps one bar per month, the last for this month.
 constexpr int kTrendMonths = 6;
-
-// Records that no longer read are left out of the figures rather than failing them.
-QList<Order> storedOrders(const FakeShop &shop) {
-    QList<Order> orders;
-    for (const Json &record : shop.orders) {
-        try {
-            orders << Order::fromJson(record);
-        } catch (const std::exception &) {
-        }
-    }
-    return orders;
-}
+constexpr size_t kRecentOrders = 10;
 
 // The staff with their status as the attendance tells it: an open shift means on shift
 // now, shifts that are all closed mean off shift; a member never clocked in keeps the
@@ -106,13 +95,12 @@ std::optional<Reply> analytics(const Call &call) {
     const TeamSnapshot team = teamSnapshot(staffOnDuty(call.shop));
     const AnalyticsDeltas deltas = buildAnalyticsDeltas(orders, now);
 
+    // The newest orders of the whole shop, as the order list has them, whatever the
+    // period: more than either dashboard shows.
     Json recent = Json::array();
     for (const Json &order : call.shop.orders) {
-        if (recent.size() >= 5) break;
-        try {
-            if (!forPeriod({Order::fromJson(order)}, period, now).isEmpty()) recent.push_back(shapedOrder(order, call.shop));
-        } catch (const std::exception &) {
-        }
+        if (recent.size() >= kRecentOrders) break;
+        recent.push_back(shapedOrder(order, call.shop));
     }
 
     Json data = Json::object();

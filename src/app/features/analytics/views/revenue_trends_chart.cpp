@@ -9,10 +9,12 @@
 #include <QChartView>
 #include <QEasingCurve>
 #include <QGraphicsLayout>
+#include <QGraphicsPathItem>
 #include <QLabel>
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QVariantAnimation>
 
 namespace corvela {
 
@@ -21,6 +23,23 @@ constexpr int kHeight = 260;
 constexpr int kLeft = 44;
 constexpr int kBottom = 30;
 constexpr int kBarWidth = 26;
+constexpr qreal kBarRadius = 8;
+constexpr int kAnimationMs = 150;
+
+// A bar with its top corners rounded and a square foot on the axis.
+QPainterPath roundedTop(const QRectF &bar) {
+    QPainterPath path;
+    if (bar.isEmpty()) return path;
+    const qreal r = std::min({kBarRadius, bar.width() / 2, bar.height()});
+    path.moveTo(bar.bottomLeft());
+    path.lineTo(bar.left(), bar.top() + r);
+    path.arcTo(QRectF(bar.left(), bar.top(), 2 * r, 2 * r), 180, -90);
+    path.lineTo(bar.right() - r, bar.top());
+    path.arcTo(QRectF(bar.right() - 2 * r, bar.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(bar.bottomRight());
+    path.closeSubpath();
+    return path;
+}
 } // namespace
 
 const QString RevenueTrendsChart::kEmptyText = QStringLiteral("No sales data yet.");
@@ -40,7 +59,7 @@ RevenueTrendsChart::RevenueTrendsChart(QList<MonthlyRevenue> months, QWidget *pa
     chart_->setMargins(QMargins(0, 0, 0, 0));
     chart_->layout()->setContentsMargins(0, 0, 0, 0);
     chart_->setAnimationOptions(QChart::SeriesAnimations);
-    chart_->setAnimationDuration(150);
+    chart_->setAnimationDuration(kAnimationMs);
     chart_->setAnimationEasingCurve(QEasingCurve::Linear);
     // Two stacked sets, so that only the current month takes the solid fill.
     series_ = new QStackedBarSeries;
@@ -48,6 +67,8 @@ RevenueTrendsChart::RevenueTrendsChart(QList<MonthlyRevenue> months, QWidget *pa
     others_ = new QBarSet(QStringLiteral("others"));
     current_->setPen(Qt::NoPen);
     others_->setPen(Qt::NoPen);
+    current_->setBrush(Qt::transparent);
+    others_->setBrush(Qt::transparent);
     series_->append(others_);
     series_->append(current_);
     chart_->addSeries(series_);
@@ -76,9 +97,21 @@ RevenueTrendsChart::RevenueTrendsChart(QList<MonthlyRevenue> months, QWidget *pa
             QToolTip::hideText();
     });
 
+    grow_ = new QVariantAnimation(this);
+    grow_->setDuration(kAnimationMs);
+    grow_->setEasingCurve(QEasingCurve::Linear);
+    grow_->setStartValue(0.0);
+    grow_->setEndValue(1.0);
+    connect(grow_, &QVariantAnimation::valueChanged, this, [this](const QVariant &step) {
+        const double t = step.toDouble();
+        for (qsizetype i = 0; i < months_.size(); ++i)
+            drawnValues_[i] = fromValues_.value(i) + (months_.at(i).value - fromValues_.value(i)) * t;
+        drawBars();
+    });
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { drawBars(); });
+
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     view_->setFrameShape(QFrame::NoFrame);
     setMonths(std::move(months));
 }
@@ -98,12 +131,28 @@ void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
     view_->setVisible(!empty);
     const LaundryColors colors = MainAppColors::of(this);
     const QColor primary = colors.kPrimaryColor();
+    view_->setStyleSheet(QStringLiteral("QChartView { background: transparent; border: none; }"
+                                        "QToolTip { color: #FFFFFF; background-color: %1; border: none;"
+                                        " border-radius: 6px; padding: 4px 8px; font-family: \"%2\";"
+                                        " font-size: 12px; font-weight: 700; }")
+                             .arg(colors.kTextColor().name(), phoneFont(12).family()));
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     gradient.setColorAt(0, primary);
     gradient.setColorAt(1, colors.kTertiaryColor());
-    others_->setBrush(gradient);
-    current_->setBrush(primary);
+    while (bars_.size() < months_.size()) {
+        auto *bar = new QGraphicsPathItem(chart_);
+        bar->setPen(Qt::NoPen);
+        bar->setAcceptedMouseButtons(Qt::NoButton);
+        bar->setZValue(100);
+        bars_ << bar;
+    }
+    while (bars_.size() > months_.size()) delete bars_.takeLast();
+    for (qsizetype i = 0; i < months_.size(); ++i)
+        bars_[i]->setBrush(months_.at(i).isCurrent ? QBrush(primary) : QBrush(gradient));
+    // Each bar grows from what is drawn now to its new value; a new bar from the axis.
+    drawnValues_.resize(months_.size(), 0.0);
+    fromValues_ = drawnValues_;
     QList<qreal> currentValues, otherValues;
     QStringList labels;
     for (const MonthlyRevenue &m : months_) {
@@ -129,6 +178,8 @@ void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
     }
     axis_->setRange(0, scale_.top);
     axis_->setTickInterval(scale_.step);
+    grow_->stop();
+    grow_->start();
 
     qDeleteAll(values_);
     qDeleteAll(monthLabels_);
@@ -150,6 +201,24 @@ void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
         monthLabels_ << month;
     }
     placeLabels();
+}
+
+QRectF RevenueTrendsChart::barRect(int index) const {
+    if (index < 0 || index >= bars_.size()) return {};
+    const QRectF inScene = chart_->mapRectToScene(bars_.at(index)->path().boundingRect());
+    const QPointF topLeft = view_->viewport()->mapTo(this, view_->mapFromScene(inScene.topLeft()));
+    return QRectF(topLeft, inScene.size());
+}
+
+void RevenueTrendsChart::drawBars() {
+    const qsizetype n = std::min(bars_.size(), drawnValues_.size());
+    if (n == 0) return;
+    const QRectF plot = chart_->plotArea();
+    for (qsizetype i = 0; i < n; ++i) {
+        const double cx = plot.left() + (double(i) + 0.5) * plot.width() / double(n);
+        const double h = std::clamp(drawnValues_.at(i) / scale_.top, 0.0, 1.0) * plot.height();
+        bars_[i]->setPath(roundedTop(QRectF(cx - kBarWidth / 2.0, plot.bottom() - h, kBarWidth, h)));
+    }
 }
 
 void RevenueTrendsChart::resizeEvent(QResizeEvent *) {
@@ -179,6 +248,7 @@ void RevenueTrendsChart::placeLabels() {
         month->move(int(cx - month->width() / 2.0), int(plot.bottom() + 6));
         month->raise();
     }
+    drawBars();
 }
 
 } // namespace corvela

@@ -11,6 +11,8 @@ class QChart;
 class QChartView;
 class QLabel;
 class QValueAxis;
+class QGraphicsPathItem;
+class QVariantAnimation;
 
 namespace corvela {
 
@@ -31,12 +33,15 @@ public:
     bool showsChart() const;
     // "GH₵ 12.50" for bar index, as the tooltip reads.
     QString tooltipFor(int index) const;
+    // Where bar `index` is drawn now, in this widget's coordinates (empty for a month of 0).
+    QRectF barRect(int index) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeLabels();
+    void drawBars();
 
     QList<MonthlyRevenue> months_;
     RevenueScale scale_;
@@ -49,6 +54,12 @@ private:
     QValueAxis *axis_;
     QList<QLabel *> values_;
     QList<QLabel *> monthLabels_;
+    // The bars as drawn: the series itself is invisible (Qt Charts cannot round a bar) and
+    // only answers hovers, so the bars grow by an animation of their own.
+    QList<QGraphicsPathItem *> bars_;
+    QList<double> drawnValues_;
+    QList<double> fromValues_;
+    QVariantAnimation *grow_;
 };
 
 } // namespace corvela

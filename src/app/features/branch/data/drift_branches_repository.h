@@ -2,6 +2,7 @@
 
 #include "core/db/db_repository.h"
 #include "core/db/reload_replay.h"
+#include "features/branch/data/branches_repository.h"
 #include "features/branch/models/branch.h"
 
 #include <QCoro/QCoroTask>
@@ -24,28 +25,29 @@ class DbWriteQueue;
 //
 // A branch without an identifier is addressed by its row key (rowKeyAt), since any
 // number of them share the empty identifier.
-class DriftBranchesRepository {
+class DriftBranchesRepository : public BranchesRepository {
 public:
     using ChangeCallback = RecordChanged;
 
     static QCoro::Task<std::unique_ptr<DriftBranchesRepository>> load(AppDatabase &database, DbWriteQueue &queue,
                                                                       ChangeCallback onChanged = {});
 
-    const QList<Branch> &branches() const { return branches_; }
+    const QList<Branch> &branches() const override { return branches_; }
     // The row key of branches()[index]; empty while a just-added branch with an
     // identifier has not been read back.
     QString rowKeyAt(qsizetype index) const { return rowKeys_.value(index); }
-    std::optional<Branch> byId(const QString &id) const;
+    std::optional<Branch> byId(const QString &id) const override;
 
-    QCoro::Task<void> reload();
-    void add(Branch branch, bool enqueueSync = true);
+    QCoro::Task<void> reload() override;
+    void add(Branch branch, bool enqueueSync = true) override;
     // With a row key, the branch with that key is replaced; otherwise the first with
     // the same identifier.
-    void update(Branch branch, bool enqueueSync = true, const std::optional<QString> &rowKey = std::nullopt);
+    void update(Branch branch, bool enqueueSync = true, const std::optional<QString> &rowKey = std::nullopt) override;
     // With a row key, only the branch with that key goes; otherwise every branch with
     // the identifier.
-    void remove(const QString &id, bool enqueueSync = true, const std::optional<QString> &rowKey = std::nullopt);
-    QCoro::Task<void> flush();
+    void remove(const QString &id, bool enqueueSync = true,
+                const std::optional<QString> &rowKey = std::nullopt) override;
+    QCoro::Task<void> flush() override;
 
 private:
     struct Loaded {

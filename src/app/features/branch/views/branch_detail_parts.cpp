@@ -48,7 +48,7 @@ protected:
 
 } // namespace
 
-BranchSummaryCard::BranchSummaryCard(std::function<void()> onEdit, bool editable, QWidget *parent) : QFrame(parent) {
+BranchSummaryCard::BranchSummaryCard(std::function<void()> onEdit, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("branchSummary"));
     setStyleSheet(kCardStyle.arg(objectName()).arg(16));
     const QColor primary = MainAppColors::of(parent).kPrimaryColor();
@@ -79,15 +79,13 @@ BranchSummaryCard::BranchSummaryCard(std::function<void()> onEdit, bool editable
     id_->setFont(phoneFont(12, 600));
     id_->setStyleSheet(QStringLiteral("color: %1;").arg(kMutedGrey.name()));
     right->addWidget(id_, 0, Qt::AlignRight);
-    if (editable) {
-        edit_ = new IconButton(kEditGlyph, QStringLiteral("Edit branch"), this, 36);
-        edit_->setObjectName(QStringLiteral("branchEdit"));
-        edit_->setStyleSheet(QStringLiteral("background: #F2F4F6; border-radius: 8px;"));
-        connect(edit_, &QAbstractButton::clicked, this, [onEdit = std::move(onEdit)] {
-            if (onEdit) onEdit();
-        });
-        right->addWidget(edit_, 0, Qt::AlignRight);
-    }
+    edit_ = new IconButton(kEditGlyph, QStringLiteral("Edit branch"), this, 36);
+    edit_->setObjectName(QStringLiteral("branchEdit"));
+    edit_->setStyleSheet(QStringLiteral("background: #F2F4F6; border-radius: 8px;"));
+    connect(edit_, &QAbstractButton::clicked, this, [onEdit = std::move(onEdit)] {
+        if (onEdit) onEdit();
+    });
+    right->addWidget(edit_, 0, Qt::AlignRight);
     right->addStretch(1);
     top->addLayout(right);
     col->addLayout(top);

@@ -19,7 +19,7 @@ class IconButton;
 class BranchSummaryCard : public QFrame {
     Q_OBJECT
 public:
-    BranchSummaryCard(std::function<void()> onEdit, bool editable, QWidget *parent = nullptr);
+    BranchSummaryCard(std::function<void()> onEdit, QWidget *parent = nullptr);
     void setBranch(const Branch &branch);
     BranchStatusPill *pill() const { return pill_; }
     // Null outside an owner session.

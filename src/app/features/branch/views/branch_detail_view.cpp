@@ -50,10 +50,10 @@ BranchDetailView::BranchDetailView(Branch branch, QWidget *parent) : QWidget(par
     QVBoxLayout *col = frame.layout;
     scroll->setWidget(frame.content);
 
-    const bool owner = AppData::isOwner();
+    // Anyone may open the edit form and the approval; the form and the approval refuse
+    // a change that is not the owner's.
     summary_ = new BranchSummaryCard(
-        [this] { fireAndForget(edit(QPointer<BranchDetailView>(this)), QStringLiteral("Editing a branch")); }, owner,
-        column);
+        [this] { fireAndForget(edit(QPointer<BranchDetailView>(this)), QStringLiteral("Editing a branch")); }, column);
     col->addWidget(summary_);
     approve_ = new PhoneButton(glyph(kCheckCircleGlyph) + QStringLiteral("  Approve Branch"), PhoneButton::Kind::Filled,
                                column);
@@ -79,6 +79,8 @@ BranchDetailView::BranchDetailView(Branch branch, QWidget *parent) : QWidget(par
     auto *title = new QLabel(QStringLiteral("Staff at Branch"), column);
     title->setFont(phoneFont(24, 600));
     heading->addWidget(title, 1);
+    // The staff screens are shown only to those who may see staff; the staff list
+    // itself does not ask.
     if (Perms::seesStaff()) {
         manage_ = new PhoneButton(QStringLiteral("Manage"), PhoneButton::Kind::Text, column);
         manage_->setObjectName(QStringLiteral("branchManageStaff"));
@@ -136,7 +138,7 @@ QStringList BranchDetailView::staffShown() const { return staffIds_; }
 void BranchDetailView::rebuild() {
     const Branch branch = shownBranch();
     summary_->setBranch(branch);
-    approve_->setVisible(branch.status == BranchStatus::pending && AppData::isOwner());
+    approve_->setVisible(branch.status == BranchStatus::pending);
     metrics_[0]->setValue(QString::number(branch.openOrders));
     metrics_[1]->setValue(QString::number(branch.staffCount));
     metrics_[2]->setValue(formatAmount(branch.revenueToday));

@@ -3,6 +3,7 @@
 #include "core/db/db_repository.h"
 #include "core/db/position_index.h"
 #include "core/db/reload_replay.h"
+#include "features/orders/data/customers_repository.h"
 #include "features/orders/models/customer.h"
 
 #include <QCoro/QCoroTask>
@@ -22,7 +23,7 @@ class DbWriteQueue;
 // The shop's customers in memory, mirrored into the customers table through the
 // shared write queue. Customers with an identifier are addressed by it; walk-in
 // customers (no identifier) by the row key kept beside each of them.
-class DriftCustomersRepository {
+class DriftCustomersRepository : public CustomersRepository {
 public:
     struct Callbacks {
         std::function<bool()> canEnqueueCustomer;
@@ -31,32 +32,33 @@ public:
 
     static QCoro::Task<std::unique_ptr<DriftCustomersRepository>> load(AppDatabase &database, DbWriteQueue &queue,
                                                                        Callbacks callbacks = {});
-    ~DriftCustomersRepository();
+    ~DriftCustomersRepository() override;
     DriftCustomersRepository(const DriftCustomersRepository &) = delete;
     DriftCustomersRepository &operator=(const DriftCustomersRepository &) = delete;
 
     // Screens read the list directly; it is changed in place, never replaced.
-    const QList<Customer> &customers() const { return customers_; }
+    const QList<Customer> &customers() const override { return customers_; }
     // The row key of the listed customer at `index`: always known for a walk-in
     // customer; empty for one with an identifier added since the last reload.
     QString rowKeyAt(qsizetype index) const;
 
-    QCoro::Task<void> reload(bool repairPlaceholders = true);
+    QCoro::Task<void> reload() override { return reload(true); }
+    QCoro::Task<void> reload(bool repairPlaceholders);
 
-    void add(Customer customer, bool enqueueSync = true);
+    void add(Customer customer, bool enqueueSync = true) override;
     // A customer without an identifier is the walk-in with that row key, or the first
     // listed walk-in when no key is given.
-    void update(Customer customer, bool enqueueSync = true, const QString &rowKey = {});
+    void update(Customer customer, bool enqueueSync = true, const QString &rowKey = {}) override;
     // Soft delete. An empty identifier deletes one walk-in, chosen as update does.
-    void deleteCustomer(const QString &id, const QString &rowKey = {});
+    void deleteCustomer(const QString &id, const QString &rowKey = {}) override;
     // Clears the soft-delete mark of the stored row with that identifier (no other
     // column changes), for a deletion the server refused.
     QCoro::Task<void> restoreDeleted(QString id);
     // Lists a row that the orders repository has just inserted; writes nothing.
     void adopt(Customer customer, const QString &rowUuid);
 
-    std::optional<Customer> byId(const QString &id) const;
-    std::optional<Customer> byPhone(const QString &phone) const;
+    std::optional<Customer> byId(const QString &id) const override;
+    std::optional<Customer> byPhone(const QString &phone) const override;
 
     // Re-keys the customer that this device stored under `localId` to the server's
     // identifier, in the table, in every queued operation and in the list. Gives the

@@ -3,6 +3,7 @@
 #include "core/db/db_repository.h"
 #include "core/db/reload_replay.h"
 #include "features/branch/models/shop_profile.h"
+#include "features/settings/data/shop_profile_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -17,20 +18,18 @@ class AppDatabase;
 class DbWriteQueue;
 
 // The shop's one business profile, in memory and in row 1 of shop_profile_table.
-class DriftShopProfileRepository {
+class DriftShopProfileRepository : public ShopProfileRepository {
 public:
     using ChangeCallback = std::function<void()>;
 
     static QCoro::Task<std::unique_ptr<DriftShopProfileRepository>> load(AppDatabase &database, DbWriteQueue &queue,
                                                                          ChangeCallback onChanged = {});
 
-    const std::optional<ShopProfile> &shop() const { return shop_; }
+    const std::optional<ShopProfile> &shop() const override { return shop_; }
 
-    QCoro::Task<void> reload();
-    // Takes effect in memory at once; the write runs in the background and a failure
-    // surfaces at the next flush().
-    void save(ShopProfile profile, bool enqueueSync = true);
-    QCoro::Task<void> flush();
+    QCoro::Task<void> reload() override;
+    void save(ShopProfile profile, bool enqueueSync = true) override;
+    QCoro::Task<void> flush() override;
 
 private:
     DriftShopProfileRepository(AppDatabase &database, DbWriteQueue &queue, ChangeCallback onChanged,

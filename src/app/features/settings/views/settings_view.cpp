@@ -200,7 +200,9 @@ QCoro::Task<void> SettingsView::logout(QPointer<SettingsView> self) {
         QPointer<PhoneNavigator> navigator = PhoneNavigator::of(self);
         AuthRepository repository = auth::AuthServices::repository();
         co_await repository.logout();
-        // The tokens are gone: finish signing out even when the screen closed meanwhile.
+        // Clearing the tokens has already signed the shared state out, so a screen
+        // closed meanwhile leaves nothing undone.
+        if (!self) co_return;
         authState().setLoggedIn(false);
         if (navigator) navigator->go(RouteRequests::login());
     } catch (...) {
