@@ -86,6 +86,26 @@ TEST_F(DesktopRefreshTest, AnAccountChangeWhileOrdersAreWrittenStopsTheWrites) {
     EXPECT_EQ(AppData::orders().orders().size(), 1) << "only the order written before the change";
 }
 
+// Another refresh lists one of the fetched orders while the pull waits between its
+// writes (the dashboard's recent orders do): the pull stores the server's copy over it
+// instead of adding it a second time, and writes the rest.
+TEST_F(DesktopRefreshTest, AnOrderListedWhileThePullWritesIsNotAddedTwice) {
+    serverOrders(3, 99);
+    QMetaObject::Connection once;
+    once = QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&once] {
+        QObject::disconnect(once);
+        AppData::orders().addFirst(order(QStringLiteral("SV-2"), 40), false);
+    });
+    EXPECT_NO_THROW(runTask(refresher().refreshOrders()));
+    QObject::disconnect(once);
+    EXPECT_NO_THROW(flush());
+    QStringList ids;
+    for (const Order &o : AppData::orders().orders()) ids << o.id;
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("SV-0"), QStringLiteral("SV-1"), QStringLiteral("SV-2")}));
+    EXPECT_EQ(localAmount(QStringLiteral("SV-2")), 99);
+}
+
 TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
     serverOrders(3);
     Branch b;

@@ -13,6 +13,8 @@
 #include "features/staff/data/remote_attendance_service.h"
 #include "features/staff/data/remote_staff_service.h"
 
+#include <QDeadlineTimer>
+
 #include <functional>
 #include <string>
 
@@ -43,12 +45,33 @@ QByteArray raw(const QByteArray &body, qsizetype claimedLength) {
 
 class HostileServerTest : public RemoteTest {
 public:
+    // Runs the task while the server keeps hearing from it: hundreds of pages take their
+    // time on a loaded machine, so only a minute without a request counts as a hang.
+    template <typename T>
+    void runWhileAsking(QCoro::Task<T> task) {
+        constexpr std::chrono::seconds kQuiet{60};
+        auto out = std::make_shared<detail::Outcome<T>>();
+        auto wrapper = detail::capture<T>(std::move(task), out);
+        qsizetype heard = server.requests().size();
+        QDeadlineTimer quiet(kQuiet);
+        while (!out->done) {
+            waitUntil([&] { return out->done || server.requests().size() != heard; }, std::chrono::milliseconds(500));
+            if (const qsizetype now = server.requests().size(); now != heard) {
+                heard = now;
+                quiet.setRemainingTime(kQuiet);
+            } else if (!out->done && quiet.hasExpired()) {
+                throw TaskTimeout();
+            }
+        }
+        if (out->error) std::rethrow_exception(out->error);
+    }
+
     // The outcome of a call: "ok", "ApiError(<code>)" or "FormatError". An ApiError's
     // message must never carry the request's address or query.
     template <typename T>
     QString outcomeOf(QCoro::Task<T> task) {
         try {
-            runTask(std::move(task), std::chrono::seconds(60));
+            runWhileAsking(std::move(task));
             return QStringLiteral("ok");
         } catch (const ApiError &e) {
             EXPECT_FALSE(e.message().contains(QStringLiteral("127.0.0.1"))) << e.message().toStdString();

@@ -100,7 +100,12 @@ TEST_P(HomeWindowTest, OfflineTheBannerCountsQueuedChangesAndTheManualSyncEndsQu
     ASSERT_TRUE(waitPatiently([&] { return !homeView()->busy() && !homeView()->controller()->loading(); }));
     click(sync);
     EXPECT_TRUE(homeView()->busy());
-    ASSERT_TRUE(waitPatiently([&] { return !homeView()->busy(); }));
+    // The engine's own attempt at the queued change (and a refresh of the figures that a
+    // change started) may end after the manual sync: the button says "Syncing changes"
+    // until they have.
+    ASSERT_TRUE(waitPatiently([&] {
+        return !homeView()->busy() && !OpLogSync::isSyncing() && !homeView()->controller()->loading();
+    }));
     EXPECT_EQ(SnackBar::current(homeView()), nullptr);
     EXPECT_EQ(sync->label(), QStringLiteral("Retry sync"));
 }

@@ -134,8 +134,11 @@ TEST_P(StaffListTest, TheMergeStopsWhenTheAccountChangesBetweenMembers) {
     serverMember(member(QStringLiteral("ST-ONE00001"), QStringLiteral("First Member")));
     serverMember(member(QStringLiteral("ST-TWO00002"), QStringLiteral("Second Member")));
     const std::optional<QString> shopOwner = AppData::cacheOwner();
+    // Other work of the signed-in shop (the dashboard's figures) may move the revision
+    // first: the switch waits for the merge's first member.
     QMetaObject::Connection once;
     once = QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&] {
+        if (!AppData::staff().byId(QStringLiteral("ST-ONE00001"))) return;
         QObject::disconnect(once);
         AppData::setCacheOwner(QStringLiteral("T-ANOTHER"));
     });

@@ -43,12 +43,7 @@ QCoro::Task<void> pullOrders(std::function<ApiClient()> newClient) {
         const bool free = co_await check;
         if (!AppData::isCurrent(started)) co_return;
         if (!free) continue;
-        if (known.contains(order.id)) {
-            AppData::orders().update(order, false);
-        } else {
-            AppData::orders().addFirst(order, false);
-            known.insert(order.id);
-        }
+        AppData::orders().takeServerCopy(order, known.contains(order.id));
     }
 }
 

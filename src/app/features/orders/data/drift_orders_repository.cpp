@@ -392,6 +392,11 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     bump(order.id);
 }
 
+void DriftOrdersRepository::takeServerCopy(Order order, bool listedWhenNoted) {
+    if (listedWhenNoted || contains(order.id)) update(std::move(order), false);
+    else addFirst(std::move(order), false);
+}
+
 DriftOrdersRepository::Echo DriftOrdersRepository::newEcho() const {
     Echo echo;
     echo.write_ = std::make_shared<Write>();

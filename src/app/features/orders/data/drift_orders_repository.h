@@ -50,6 +50,11 @@ public:
 
     void addFirst(Order order, bool enqueueSync = true) override;
     void update(Order order, bool enqueueSync = true) override;
+    // The server's copy of an order, stored without an operation, from a refresh that
+    // noted before it waited whether the order was listed. Listed then: updated (nothing
+    // when it has gone since). Listed since, by another refresh or a local create:
+    // updated as well, never added a second time.
+    void takeServerCopy(Order order, bool listedWhenNoted);
     void recordPayment(const QString &orderId, double amount) override;
     void deleteOrder(const QString &orderId) override;
     // The server re-keyed or rewrote a customer: every order naming it under either

@@ -168,10 +168,7 @@ QCoro::Task<void> AllOrdersView::refreshFromServer(QPointer<AllOrdersView> self)
                 // A sign-out or another shop's sign-in meanwhile: this answer is not theirs.
                 if (!AppData::isCurrent(started)) break;
                 if (!may) continue;
-                if (known.contains(order.id))
-                    AppData::orders().update(order, false);
-                else
-                    AppData::orders().addFirst(order, false);
+                AppData::orders().takeServerCopy(order, known.contains(order.id));
             }
         }
     } catch (const ApiError &) {
