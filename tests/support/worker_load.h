@@ -1,49 +1,41 @@
 #pragma once
 
-// Seeded load on a database worker, from the test's side: while one lives, the worker
-// sleeps a seeded time between the jobs the code under test sends, so that each seed
-// gives the worker's and the GUI thread's work another interleaving.
+// Seeded load on the database workers: while one lives, every job waits a seeded random
+// time first, so that each seed gives the worker's and the GUI thread's work another
+// interleaving.
 
-#include "core/db/app_database.h"
-
-#include <QPointer>
-#include <QThread>
-#include <QTimer>
+#include "core/db/worker_delay.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <random>
 
 namespace corvela::test {
 
 class WorkerLoad {
 public:
-    WorkerLoad(AppDatabase &db, std::uint32_t seed, std::chrono::microseconds longest)
-        : db_(&db), random_(seed), pause_(0, longest.count()) {
-        QObject::connect(&tick_, &QTimer::timeout, [this] { feed(); });
-        tick_.start(1);
-        feed();
+    WorkerLoad(std::uint32_t seed, std::chrono::microseconds longest) {
+        auto draws = std::make_shared<Draws>(seed, longest);
+        setWorkerJobDelayForTesting([draws] { return draws->next(); });
     }
-    ~WorkerLoad() { tick_.stop(); }
+    ~WorkerLoad() { setWorkerJobDelayForTesting({}); }
     WorkerLoad(const WorkerLoad &) = delete;
     WorkerLoad &operator=(const WorkerLoad &) = delete;
 
 private:
-    // One sleep queued at a time: the jobs sent meanwhile wait behind at most one.
-    void feed() {
-        if (*queued_ > 0 || !db_ || db_->isClosed()) return;
-        const auto pause = static_cast<unsigned long>(pause_(random_));
-        ++*queued_;
-        db_->submit([pause](DbConnection &) { QThread::usleep(pause); }, false,
-                    [queued = queued_](std::exception_ptr) { --*queued; });
-    }
-
-    QPointer<AppDatabase> db_;
-    std::mt19937 random_;
-    std::uniform_int_distribution<std::int64_t> pause_;
-    std::shared_ptr<int> queued_ = std::make_shared<int>(0);
-    QTimer tick_;
+    // Workers of two databases may draw at once.
+    struct Draws {
+        Draws(std::uint32_t seed, std::chrono::microseconds longest) : random(seed), pause(0, longest.count()) {}
+        std::chrono::microseconds next() {
+            std::lock_guard lock(mutex);
+            return std::chrono::microseconds(pause(random));
+        }
+        std::mutex mutex;
+        std::mt19937 random;
+        std::uniform_int_distribution<std::int64_t> pause;
+    };
 };
 
 } // namespace corvela::test

@@ -121,6 +121,7 @@ void ScheduleShop::quitDevice() {
 }
 
 void ScheduleShop::restartDevice() {
+    AppData::restartForTesting();
     runTask(AppData::init(), 60s);
     startDevice();
 }

@@ -333,8 +333,13 @@ TEST_F(AcceptViewsTest, PicturesOfTheOrdersRoad) {
     auto *orders = pageAs<desk::OrdersPage>();
     ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 5; }));
     orders->table()->view()->setFocus();
-    key(Qt::Key_Down);
-    key(Qt::Key_Down);
+    // The rows stand in the order the refreshes listed them: walk down to an unpaid one.
+    const QString unpaid = QStringLiteral("TR-ACCE0002");
+    for (int row = 0; row < 5 && orders->table()->selectedId() != unpaid; ++row) {
+        key(Qt::Key_Down);
+        ASSERT_TRUE(waitUntil([&] { return orders->table()->selectedRow() == row; }));
+    }
+    ASSERT_EQ(orders->table()->selectedId(), unpaid);
     ASSERT_TRUE(waitUntil([&] { return orders->detailPane() != nullptr; }));
     EXPECT_TRUE(grab(QStringLiteral("orders-pane")));
     click(orders->detailPane()->findChild<QPushButton *>(QStringLiteral("panePayment")));

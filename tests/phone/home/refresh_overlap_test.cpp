@@ -44,7 +44,7 @@ TEST_F(RefreshOverlapTest, NewOrdersComeInOnceWhicheverRefreshListsThemFirst) {
         server.delayNext(QStringLiteral("GET"), kOrders, upTo(80));
         server.delayNext(QStringLiteral("GET"), kAnalytics, upTo(80));
         {
-            WorkerLoad load(AppData::db(), seed, std::chrono::milliseconds(4));
+            WorkerLoad load(seed, std::chrono::milliseconds(4));
             nav()->open(RouteRequests::allOrders());
             auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
             ASSERT_TRUE(all);

@@ -689,6 +689,8 @@ QCoro::Task<void> AppData::shutdown() {
     s.initialised = false;
 }
 
+void AppData::restartForTesting() { state().closing = false; }
+
 void AppData::resetForTesting() {
     dropRepositories();
     State &s = state();

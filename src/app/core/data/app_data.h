@@ -133,6 +133,9 @@ public:
     static bool isInitialized() { return initialised(); }
     // Drops the database and every fact, as a restart of the process would.
     static void resetForTesting();
+    // Lets a database open again after a shutdown, as the process's next start would; the
+    // database's name and factory stay.
+    static void restartForTesting();
 
 private:
     static QCoro::Task<void> loadRepositories();
