@@ -15,12 +15,15 @@
 #include "core/db/db_connection.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/desktop_theme.h"
+#include "desktop/pages/customers/customers_page.h"
 #include "desktop/pages/dashboard/dashboard_page.h"
 #include "desktop/pages/orders/orders_page.h"
 #include "desktop/pages/reports/reports_page.h"
+#include "desktop/pages/staff/staff_page.h"
 #include "features/analytics/data/analytics_controller.h"
 #include "features/analytics/views/analytics_view.h"
 #include "features/customers/views/customer_profile_view.h"
+#include "features/customers/views/customers_view.h"
 #include "features/home/views/home_view.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
@@ -198,10 +201,13 @@ int main(int argc, char **argv) {
              return shown(std::make_unique<CustomerProfileView>(*AppData::customers().byId(QStringLiteral("CUS-00000001"))),
                           phone);
          }},
+        {"phone Customers", [&] { return shown(std::make_unique<CustomersView>(), phone); }},
         {"desktop Orders", [&] { return shown(std::make_unique<desk::OrdersPage>(), desktop); }},
         {"desktop Dashboard",
          [&] { return shown(std::make_unique<desk::DashboardPage>(nullptr, desktopOptions), desktop); }},
         {"desktop Reports", [&] { return shown(std::make_unique<desk::ReportsPage>(nullptr, desktopOptions), desktop); }},
+        {"desktop Customers", [&] { return shown(std::make_unique<desk::CustomersPage>(), desktop); }},
+        {"desktop Staff", [&] { return shown(std::make_unique<desk::StaffPage>(), desktop); }},
     };
 
     std::printf("%d orders; stalls of the GUI thread in ms (median / longest)\n", orders);
