@@ -450,6 +450,33 @@ namespace {
 
 // Item rows of two orders written in turns, one soft-deleted line, one line of a deleted
 // order and one of no order: each order keeps its live lines in row order.
+// Orders that come first (new ones, the server's) leave the read list where it lies: the
+// shop's orders are not moved, nor their memory touched again, on the GUI thread. Also
+// for a shop of one order, and after as many new orders as a busy day brings.
+TEST_F(OrdersRepositoryTest, NewOrdersDoNotMoveTheReadList) {
+    for (const int stored : {1, 300}) {
+        SCOPED_TRACE(stored);
+        load();
+        sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO orders (uuid, public_id, status, deleted) "
+                           "SELECT printf('o%03d', i), printf('TR-%03d', i), 'Pending', 0 FROM n")
+                .arg(stored));
+        runTask(repo_->reload());
+        ASSERT_EQ(repo_->orders().size(), stored);
+        const Order *const read = repo_->orders().constData();
+        for (int k = 0; k < 200; ++k)
+            repo_->addFirst(sampleOrder(QStringLiteral("TR-NEW%1").arg(k), kofi()), false);
+        ASSERT_EQ(repo_->orders().size(), stored + 200);
+        EXPECT_EQ(repo_->orders().constData() + 200, read);
+        EXPECT_EQ(repo_->orders()[200].id, QStringLiteral("TR-001"));
+        EXPECT_EQ(repo_->byId(QStringLiteral("TR-%1").arg(stored, 3, 10, QChar('0')))->id,
+                  QStringLiteral("TR-%1").arg(stored, 3, 10, QChar('0')));
+        flush();
+        repo_.reset();
+        sql(QStringLiteral("DELETE FROM orders; DELETE FROM order_items; DELETE FROM op_log"));
+    }
+}
+
 TEST_F(OrdersRepositoryTest, InterleavedItemRowsLoadIntoTheirOrdersInRowOrder) {
     load();
     sql(QStringLiteral(

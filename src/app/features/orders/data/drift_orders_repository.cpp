@@ -25,6 +25,10 @@ namespace corvela {
 
 namespace {
 
+// Room for new orders ahead of a loaded list: a share of the shop, at least a day's worth.
+constexpr qsizetype kFrontRoomMin = 256;
+constexpr qsizetype kFrontRoomShare = 16;
+
 double sqlNumber(const SqlValue &value) {
     if (const auto *d = std::get_if<double>(&value)) return *d;
     if (const auto *i = std::get_if<qint64>(&value)) return double(*i);
@@ -202,8 +206,13 @@ QCoro::Task<DriftOrdersRepository::Loaded> DriftOrdersRepository::readAll() {
         const SharedCustomer guest = Customer::guest();
         QList<Order> out;
         const qint64 count = queries::liveOrderCount(db);
-        out.reserve(qsizetype(count));
+        // New orders go first. A list read to its exact size would be moved whole, with a
+        // shop's worth of fresh pages, on the GUI thread by the first of them: it keeps
+        // room ahead of its first order, made here as placeholders dropped at the end.
+        const qsizetype headroom = std::max<qsizetype>(kFrontRoomMin, qsizetype(count) / kFrontRoomShare);
+        out.reserve(qsizetype(count) + headroom);
         prefaultForWrite(out.data(), size_t(out.capacity()) * sizeof(Order));
+        out.resize(headroom);
         RowPositions positions(count);
         queries::forEachOrder(db, [&](OrderRow &&row) {
             if (!row.publicId || row.publicId->isEmpty())
@@ -244,6 +253,8 @@ QCoro::Task<DriftOrdersRepository::Loaded> DriftOrdersRepository::readAll() {
             if (runOrder >= 0) run.append(OrderItemRowMapper::toModel(row));
         });
         flush();
+        // Dropping the first entries only moves the list's start: the room stays ahead.
+        out.remove(0, headroom);
         Loaded loaded{std::move(out), {}};
         const QList<Order> &list = loaded.orders;
         loaded.positions.map(list.size(), [&list](qsizetype i) -> const QString & { return list[i].id; });
