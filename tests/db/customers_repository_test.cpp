@@ -59,7 +59,10 @@ class CustomersRepositoryTest : public RepositoryTest<DriftCustomersRepository> 
 protected:
     DriftCustomersRepository &load(bool ownerSession = true) {
         DriftCustomersRepository::Callbacks callbacks;
-        callbacks.onChanged = [this](const QString &) { ++bumps_; };
+        callbacks.onChanged = [this](const QString &id) {
+            ++bumps_;
+            named_ << id;
+        };
         callbacks.canEnqueueCustomer = [ownerSession] { return ownerSession; };
         repo_ = runTask(DriftCustomersRepository::load(*db_, *queue_, std::move(callbacks)));
         return *repo_;
@@ -78,9 +81,11 @@ protected:
         open();
         queue_ = std::make_unique<DbWriteQueue>(*db_);
         bumps_ = 0;
+        named_.clear();
     }
 
     int bumps_ = 0;
+    QStringList named_; // the identifier each change named, empty for "every customer"
 };
 
 TEST_F(CustomersRepositoryTest, EachOperationWritesItsRowAndOperation) {
@@ -331,7 +336,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         QString localId;
         bool staffBound;
         QStringList customers, ops, orders, listed;
-        int bumps;
+        QStringList named; // what the change names: both identifiers of a rename, never every customer
     };
     const Case cases[] = {
         {"local row and its operations take the server identifier",
@@ -344,7 +349,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {opText(QStringLiteral("OP-C"), customersDomain, srv, create, customerJson(srv)),
           opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
           opText(QStringLiteral("OP-X"), ordersDomain, QStringLiteral("TR-2"), create, orderJson(QStringLiteral("CUS-OTHER")))},
-         {QStringLiteral("TR-1|u-local")}, {QStringLiteral("SRV-42:Abena")}, 1},
+         {QStringLiteral("TR-1|u-local")}, {QStringLiteral("SRV-42:Abena")}, QStringList{kLocal, srv}},
         {"server customer already stored: orders move to its row",
          localRow +
              QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-server', 'SRV-42', 'Old', '0551');"
@@ -354,7 +359,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {QStringLiteral("u-server|SRV-42|Abena Server|0551|0|0")},
          {},
          {QStringLiteral("TR-1|u-server"), QStringLiteral("TR-2|u-server"), QStringLiteral("TR-3|u-server")},
-         {QStringLiteral("SRV-42:Abena Server")}, 1},
+         {QStringLiteral("SRV-42:Abena Server")}, QStringList{kLocal, srv}},
         {"staff session drops the queued create, re-keys the rest",
          QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone, deleted, dirty) VALUES "
                         "('u-local', 'CUS-LOC00001', 'Abena', '0550', 1, 1);") +
@@ -365,14 +370,14 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {QStringLiteral("u-local|SRV-42|Abena U|0550|1|1")},
          {opText(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Abena U"))),
           opText(QStringLiteral("OP-D"), customersDomain, srv, del, QStringLiteral(R"({"id":"SRV-42"})"))},
-         {}, {}, 1},
+         {}, {}, QStringList{kLocal, srv}},
         {"same identifier: operations untouched, row updated in place",
          QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-one', 'SRV-42', 'Old', '0551');") +
              opRow(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Queued"))),
          srv, true,
          {QStringLiteral("u-one|SRV-42|Queued|0550|0|1")},
          {opText(QStringLiteral("OP-U"), customersDomain, srv, update, customerJson(srv, QStringLiteral("Queued")))},
-         {}, {QStringLiteral("SRV-42:Queued")}, 1},
+         {}, {QStringLiteral("SRV-42:Queued")}, {srv}},
         {"another queued order still names the customer: local data kept",
          localRow + opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)) +
              opRow(QStringLiteral("OP-O"), ordersDomain, QStringLiteral("TR-1"), update, orderJson(kLocal)),
@@ -380,19 +385,19 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
          {QStringLiteral("u-local|SRV-42|Abena|0550|0|1")},
          {opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
           opText(QStringLiteral("OP-O"), ordersDomain, QStringLiteral("TR-1"), update, orderJson(srv))},
-         {}, {QStringLiteral("SRV-42:Abena")}, 1},
+         {}, {QStringLiteral("SRV-42:Abena")}, QStringList{kLocal, srv}},
         {"only the replayed order names it: the server's data, clean",
          localRow + opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)),
          kLocal, false,
          {QStringLiteral("u-local|SRV-42|Abena Server|0551|0|0")},
          {opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv))},
-         {}, {QStringLiteral("SRV-42:Abena Server")}, 1},
+         {}, {QStringLiteral("SRV-42:Abena Server")}, QStringList{kLocal, srv}},
         {"neither row stored: the server's customer is inserted",
          {}, kLocal, false, {QStringLiteral("new|SRV-42|Abena Server|0551|0|0")}, {}, {},
-         {QStringLiteral("SRV-42:Abena Server")}, 1},
+         {QStringLiteral("SRV-42:Abena Server")}, QStringList{kLocal, srv}},
         {"empty local identifier: nothing happens",
          localRow, QString(), false, {QStringLiteral("u-local|CUS-LOC00001|Abena|0550|0|0")}, {}, {},
-         {QStringLiteral("CUS-LOC00001:Abena")}, 0},
+         {QStringLiteral("CUS-LOC00001:Abena")}, {}},
     };
 
     for (const Case &c : cases) {
@@ -413,7 +418,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         EXPECT_EQ(rows(ops), c.ops);
         EXPECT_EQ(rows(QStringLiteral("SELECT public_id, customer_uuid FROM orders ORDER BY rowid")), c.orders);
         EXPECT_EQ(names(repo.customers()), c.listed);
-        EXPECT_EQ(bumps_, c.bumps);
+        EXPECT_EQ(named_, c.named);
         // The list took the answer as a reload would have read it.
         const QList<Customer> taken = repo.customers();
         runTask(repo.reload(false));

@@ -405,6 +405,9 @@ TEST_F(AppDataTest, AdoptOrderCustomerRekeysTheCustomerAndTheOrdersShowIt) {
     EXPECT_EQ(told.front().orders.front().id, QStringLiteral("TR-ADOPT001"));
     EXPECT_EQ(told.front().orders.front().order->customer->id, QStringLiteral("42"));
     EXPECT_EQ(told.front().customersRenamed.value(QStringLiteral("CUS-LOCAL001")), QStringLiteral("42"));
+    // Named by both identifiers, not as a change of every customer.
+    EXPECT_FALSE(told.front().customers.all);
+    EXPECT_EQ(told.front().customers.keys, (QList<QString>{QStringLiteral("CUS-LOCAL001"), QStringLiteral("42")}));
     EXPECT_TRUE(AppData::customers().byId(QStringLiteral("42")));
     EXPECT_FALSE(AppData::customers().byId(QStringLiteral("CUS-LOCAL001")));
     EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-ADOPT001"))->customer->id, QStringLiteral("42"));

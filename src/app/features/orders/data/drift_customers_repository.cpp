@@ -468,15 +468,17 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
         keys->uuidByPublicId.remove(serverId);
     };
     const bool rename = localId != serverCustomer.id;
-    auto finish = [this, alive, localId, rename, changed, stored, storedDeleted, storedUuid,
-                   ordersSeeIt]() -> std::optional<Customer> {
+    auto finish = [this, alive, localId, serverId = serverCustomer.id, rename, changed, stored, storedDeleted,
+                   storedUuid, ordersSeeIt]() -> std::optional<Customer> {
         if (alive.expired() || !*changed || !*stored) return std::nullopt;
         // The answer changes one customer: the list takes it without being read again.
         replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
             listRekey(localId, customer, deleted, rowUuid);
         });
-        // A new identifier is a new record to the lists: they look again.
-        bump(rename ? QString() : localId);
+        // A new identifier is one record gone and one come: both are named, and the
+        // facade tells the lists which became which.
+        bump(localId);
+        if (rename) bump(serverId);
         if (!*ordersSeeIt) return std::nullopt;
         return *stored;
     };
