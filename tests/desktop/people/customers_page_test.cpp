@@ -175,6 +175,86 @@ TEST_F(CustomersPageTest, ColumnsAndSortKeys) {
     }
 }
 
+// Orders that come, move to another customer, change status or go keep the local counts
+// and the pane right, redrawing the rows of the customers they name; the table is never
+// made again and the selection stays.
+TEST_F(CustomersPageTest, OrderChangesMoveTheLocalCountsRowByRow) {
+    auto *page = openPage<CustomersPage>();
+    auto *table = page->table();
+    clickRow(table, QStringLiteral("CUS-B"));
+    ASSERT_TRUE(waitUntil([&] { return paneOf(page) != nullptr; }));
+    QSignalSpy resets(table->view()->model(), &QAbstractItemModel::modelReset);
+    const auto countOf = [&](const QString &id) {
+        return table->cellAt(int(shownIds(table).indexOf(id)), 2).text;
+    };
+    const auto paneOrders = [&] {
+        QStringList out;
+        for (OrderLinkRow *row : paneOf(page)->findChildren<OrderLinkRow *>()) out << row->orderId() + QLatin1Char(' ') + row->facts();
+        return out;
+    };
+
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+        QString kofi, yaw;
+        QStringList pane;
+    };
+    const QString washing = QStringLiteral("Washing \u00b7 ") + formatAmount(25);
+    const Step steps[] = {
+        {"a new order of Kofi's",
+         [] { AppData::orders().addFirst(orderFor(QStringLiteral("TR-K3"), QStringLiteral("CUS-B"), OrderStatus::Pending, 5, 5), false); },
+         QStringLiteral("3"), QStringLiteral("0"),
+         {QStringLiteral("TR-K3 Pending \u00b7 ") + formatAmount(5), QStringLiteral("TR-K2 ") + washing,
+          QStringLiteral("TR-K1 Ready \u00b7 ") + formatAmount(40) + QStringLiteral(" \u00b7 owes ") + formatAmount(30)}},
+        {"it moves to Yaw",
+         [] {
+             Order o = *AppData::orders().byId(QStringLiteral("TR-K3"));
+             o.customer = *AppData::customers().byId(QStringLiteral("CUS-D"));
+             AppData::orders().update(o, false);
+         },
+         QStringLiteral("2"), QStringLiteral("1"),
+         {QStringLiteral("TR-K2 ") + washing,
+          QStringLiteral("TR-K1 Ready \u00b7 ") + formatAmount(40) + QStringLiteral(" \u00b7 owes ") + formatAmount(30)}},
+        {"a status move of Kofi's",
+         [] {
+             Order o = *AppData::orders().byId(QStringLiteral("TR-K1"));
+             setOrderStatus(o, OrderStatus::Delivered);
+             AppData::orders().update(o, false);
+         },
+         QStringLiteral("2"), QStringLiteral("1"),
+         {QStringLiteral("TR-K2 ") + washing,
+          QStringLiteral("TR-K1 Delivered \u00b7 ") + formatAmount(40) + QStringLiteral(" \u00b7 owes ") + formatAmount(30)}},
+        {"Kofi's order goes",
+         [] { AppData::orders().deleteOrder(QStringLiteral("TR-K2")); },
+         QStringLiteral("1"), QStringLiteral("1"),
+         {QStringLiteral("TR-K1 Delivered \u00b7 ") + formatAmount(40) + QStringLiteral(" \u00b7 owes ") + formatAmount(30)}},
+        {"Yaw's order goes",
+         [] { AppData::orders().deleteOrder(QStringLiteral("TR-K3")); },
+         QStringLiteral("1"), QStringLiteral("0"),
+         {QStringLiteral("TR-K1 Delivered \u00b7 ") + formatAmount(40) + QStringLiteral(" \u00b7 owes ") + formatAmount(30)}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QApplication::processEvents();
+        EXPECT_EQ(countOf(QStringLiteral("CUS-B")), step.kofi);
+        EXPECT_EQ(countOf(QStringLiteral("CUS-D")), step.yaw);
+        EXPECT_EQ(page->selectedKey(), QStringLiteral("CUS-B"));
+        ASSERT_TRUE(paneOf(page));
+        EXPECT_EQ(paneOrders(), step.pane);
+    }
+    EXPECT_EQ(resets.size(), 0);
+    // What a rebuild counts, the page had already.
+    const QStringList before = shownIds(table);
+    QStringList counts;
+    for (const QString &id : before) counts << countOf(id);
+    page->findChild<QLineEdit *>()->setText(QStringLiteral(" "));
+    page->findChild<QLineEdit *>()->clear();
+    QStringList again;
+    for (const QString &id : before) again << countOf(id);
+    EXPECT_EQ(again, counts);
+}
+
 // A change of one customer from elsewhere redraws that row alone: the table is not
 // made again, and the selected customer's pane stays as it is.
 TEST_F(CustomersPageTest, AChangedCustomerRedrawsOnlyItsRow) {
@@ -197,6 +277,44 @@ TEST_F(CustomersPageTest, AChangedCustomerRedrawsOnlyItsRow) {
     EXPECT_EQ(table->cellAt(row, 3).text, QStringLiteral("Feb 2026"));
     EXPECT_EQ(page->selectedKey(), QStringLiteral("CUS-C"));
     EXPECT_EQ(paneOf(page), pane.data()) << "the pane of another customer was made again";
+}
+
+// The server gives a customer made here its own identifier and its own name while the
+// customer is selected: the row and the pane show the server's name, and the selection
+// follows the customer to the new identifier.
+TEST_F(CustomersPageTest, ASelectedCustomerFollowsItsNewIdentifier) {
+    Order first = order(QStringLiteral("TR-ESI1"), 30, QStringLiteral("CUS-LOCAL1"));
+    first.customer.edit().name = QStringLiteral("Esi Local");
+    AppData::recordNewOrder(first);
+    flush();
+    auto *page = openPage<CustomersPage>();
+    auto *table = page->table();
+    clickRow(table, QStringLiteral("CUS-LOCAL1"));
+    ASSERT_TRUE(waitUntil([&] { return paneOf(page) != nullptr; }));
+    QString opId;
+    for (const OpLogEntry &op : ops())
+        if (op.domain == QLatin1String("orders") && op.publicId == QStringLiteral("TR-ESI1")) opId = op.opId;
+    ASSERT_FALSE(opId.isEmpty());
+    // Only the replayed order names the customer: the server's copy is taken as it is.
+    runTask(AppData::db().read([](DbConnection &c) {
+        c.execChanges(QStringLiteral("DELETE FROM op_log WHERE domain = 'customers'"), {});
+    }));
+
+    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
+    server.id = QStringLiteral("77");
+    server.name = QStringLiteral("Esi Server");
+    runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL1"), server, opId));
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(shownIds(table).contains(QStringLiteral("CUS-LOCAL1")));
+    const int row = int(shownIds(table).indexOf(QStringLiteral("77")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(table->cellAt(row, 0).text, QStringLiteral("Esi Server"));
+    EXPECT_EQ(page->selectedKey(), QStringLiteral("77"));
+    ASSERT_TRUE(paneOf(page));
+    EXPECT_TRUE(labelsOf(paneOf(page)).contains(QStringLiteral("Esi Server")));
+    EXPECT_TRUE(command(page, QStringLiteral("Edit"))->isEnabled());
 }
 
 TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {

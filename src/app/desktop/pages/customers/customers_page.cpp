@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -108,8 +109,35 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
     connect(escape, &QShortcut::activated, this, [this] { clearSelection(); });
     if (ShellController *shell = ShellScope::maybeOf(this)) shell->setSearchFocus(search_);
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
-        if (change.other || change.customers.all || change.anyOrders()) rebuild();
-        else if (!change.customers.keys.isEmpty()) showCustomers(&change.customers.keys);
+        // The selected customer given the server's identifier stays selected under it.
+        if (selected_)
+            if (const auto to = change.customersRenamed.constFind(*selected_); to != change.customersRenamed.cend())
+                selected_ = *to;
+        if (change.other || change.customers.all || change.ordersReloaded) {
+            rebuild();
+            return;
+        }
+        QList<QString> named = change.customers.keys;
+        auto name = [&named](const QString &id) {
+            if (!id.isEmpty() && !named.contains(id)) named.append(id);
+        };
+        // Each changed order moves its count from the customer it had to the one it has;
+        // both rows are drawn again, and the pane when it shows either.
+        for (const OrderChange &c : change.orders) {
+            const QString had = orderCustomer_.value(c.id);
+            const QString has = c.order ? c.order->customer->id : QString();
+            name(had);
+            name(has);
+            if (had == has) continue;
+            if (!had.isEmpty() && --localOrders_[had] <= 0) localOrders_.remove(had);
+            if (has.isEmpty()) {
+                orderCustomer_.remove(c.id);
+            } else {
+                ++localOrders_[has];
+                orderCustomer_.insert(c.id, has);
+            }
+        }
+        if (!named.isEmpty()) showCustomers(&named);
     });
     rebuild();
 }
@@ -193,19 +221,29 @@ void CustomersPage::showCustomers(const QList<QString> *changedIds) {
     filter_->setLabels({QStringLiteral("All (%1)").arg(known.size()), QStringLiteral("Owes money (%1)").arg(owing)});
     filter_->setCurrentIndex(owesOnly_ ? 1 : 0);
 
-    if (!changedIds) {
-        localOrders_.clear();
-        for (const Order &o : appdata::orders())
-            if (!o.customer->id.isEmpty()) ++localOrders_[o.customer->id];
-    }
+    if (!changedIds) countLocalOrders();
     updateEmptyState(!known.isEmpty());
     table_->setSelectedId(selected_);
-    if (changedIds) table_->updateRows(visible, [changedIds](const Customer &c) { return changedIds->contains(c.id); });
-    else table_->setRows(visible);
+    if (changedIds) {
+        const QSet<QString> changed(changedIds->cbegin(), changedIds->cend());
+        table_->updateRows(visible, [&changed](const Customer &c) { return changed.contains(c.id); });
+    } else {
+        table_->setRows(visible);
+    }
 
     const std::optional<Customer> shown = selected_ ? customerByRowKey(known, *selected_) : std::nullopt;
     if (editCommand_) editCommand_->setEnabled(shown && !shown->id.isEmpty());
     if (!changedIds || !shown || changedIds->contains(shown->id)) rebuildPane(shown);
+}
+
+void CustomersPage::countLocalOrders() {
+    localOrders_.clear();
+    orderCustomer_.clear();
+    for (const Order &o : appdata::orders()) {
+        if (o.customer->id.isEmpty()) continue;
+        ++localOrders_[o.customer->id];
+        orderCustomer_.insert(o.id, o.customer->id);
+    }
 }
 
 void CustomersPage::rebuildPane(const std::optional<Customer> &shown) {

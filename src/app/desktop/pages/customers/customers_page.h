@@ -58,8 +58,11 @@ private:
     QPointer<DetailPane> pane_;
     QString paneState_;
 
-    // Local order counts by customer identifier, taken at each rebuild.
+    // Local order counts by customer identifier, counted at each rebuild and moved with
+    // each changed order from the customer it had (kept by order identifier) to its own.
     QHash<QString, qint64> localOrders_;
+    QHash<QString, QString> orderCustomer_;
+    void countLocalOrders();
     int emptyKind_ = -1;
     bool owesOnly_ = false;
     std::optional<QString> selected_;
