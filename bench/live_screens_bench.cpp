@@ -6,8 +6,8 @@
 // change stays unsent: "unsent" starts with 10,000 unsent changes, "clean" with none.
 // A 0 ms timer times the GUI thread: each line gives a screen's median and longest
 // stall. Also the analytics snapshot read with 10,000 unsent changes. Arguments, all
-// optional: a part of the screens' names to run only those, the number of orders, and
-// "unsent" or "clean" to run only that state.
+// optional: parts of the screens' names, separated by commas, to run only those, the
+// number of orders, and "unsent" or "clean" to run only that state.
 
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
@@ -177,7 +177,8 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bench::IsolatedHome home(argc, argv, [](int &c, char **v) { return std::make_unique<QApplication>(c, v); });
     desktopTheme(ShopAppearance::defaultAppearance());
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QStringList only =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
     const int orders = argc > 2 ? std::atoi(argv[2]) : bench::kLargeList;
     const QString state = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
@@ -235,7 +236,10 @@ int main(int argc, char **argv) {
                         kUnsent, read.median, read.longest, reads.size() < 200 ? " (no figures)" : "");
         }
         for (const Screen &screen : screens) {
-            if (!QString::fromLatin1(screen.name).contains(only)) continue;
+            const QString name = QString::fromLatin1(screen.name);
+            if (!only.isEmpty() &&
+                std::none_of(only.cbegin(), only.cend(), [&](const QString &part) { return name.contains(part); }))
+                continue;
             QElapsedTimer t;
             t.start();
             auto widget = screen.open();
