@@ -247,12 +247,24 @@ TEST_P(CustomersScreensTest, AnOpenProfileFollowsItsCustomerToTheServersIdentifi
         if (op.domain == QLatin1String("orders") && op.publicId == QStringLiteral("TR-ESI1")) opId = op.opId;
     ASSERT_FALSE(opId.isEmpty());
 
+    CustomersView *tab = showTab();
+    profile->raise();
+    // Only the replayed order names the customer: the server's copy, with its name, is taken.
+    runTask(AppData::db().read([](DbConnection &c) {
+        c.execChanges(QStringLiteral("DELETE FROM op_log WHERE domain = 'customers'"), {});
+    }));
+
     Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
     server.id = QStringLiteral("77");
+    server.name = QStringLiteral("Esi Server");
     runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL1"), server, opId));
     settle();
     ASSERT_TRUE(AppData::customers().byId(QStringLiteral("77")));
     EXPECT_EQ(profile->customer().id, QStringLiteral("77"));
+    EXPECT_EQ(profile->customer().name, QStringLiteral("Esi Server"));
+    QStringList listed;
+    for (const Customer &c : tab->list()->customers()) listed << c.id + QLatin1Char(':') + c.name;
+    EXPECT_EQ(listed, QStringList{QStringLiteral("77:Esi Server")});
     EXPECT_TRUE(profile->editButton()->isVisibleTo(profile));
     EXPECT_TRUE(profile->deleteButton()->isVisibleTo(profile));
     EXPECT_EQ(profile->totalOrdersText(), QStringLiteral("1"));
