@@ -232,6 +232,52 @@ TEST_P(HomeWindowTest, AllOrdersMergesTheFirstPageButLeavesAnOrderWithAQueuedPay
     EXPECT_EQ(all->list()->orders()->rowCount(), 3);
 }
 
+// Newest first, the Orders tab is told only what changed: a status move redraws its card,
+// a move into or out of the status filter and a new order insert or remove a row; the list
+// is never laid out afresh and the count follows.
+TEST_P(HomeWindowTest, TheOrdersTabTakesChangesRowByRow) {
+    MainView *main = openHome(GetParam());
+    for (int i = 0; i < 12; ++i)
+        AppData::orders().addFirst(makeOrder(QStringLiteral("TR-TAB%1").arg(i, 3, 10, QChar('0')), OrderStatus::Pending, 10 + i), false);
+    click(main->body()->bar()->button(NavigationCubit::kOrders));
+    auto *view = qobject_cast<OrderView *>(main->body()->tabScreen());
+    ASSERT_TRUE(view);
+    OrderListModel *rows = view->list()->orders();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(rows, &QAbstractItemModel::dataChanged);
+    const auto move = [](const char *id, OrderStatus status) {
+        Order o = *AppData::orders().byId(QString::fromLatin1(id));
+        setOrderStatus(o, status);
+        AppData::orders().update(o, false);
+        QCoreApplication::processEvents();
+    };
+    const auto ids = [rows] {
+        QStringList out;
+        for (int r = 0; r < rows->rowCount(); ++r) out << rows->orderAt(r)->id;
+        return out;
+    };
+
+    move("TR-TAB005", OrderStatus::Ready);
+    EXPECT_EQ(redrawn.size(), 1);
+    EXPECT_EQ(rows->orderAt(6)->status, OrderStatus::Ready);
+    EXPECT_EQ(view->countText(), QStringLiteral("12 orders \u00B7 1 ready"));
+
+    click(view->wheel()->pills().at(1 + int(OrderStatus::Ready)));
+    resets.clear();
+    move("TR-TAB009", OrderStatus::Ready);
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("TR-TAB009"), QStringLiteral("TR-TAB005")}));
+    move("TR-TAB005", OrderStatus::Delivered);
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("TR-TAB009")});
+    AppData::orders().addFirst(makeOrder(QStringLiteral("TR-TABNEW"), OrderStatus::Ready, 5), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("TR-TABNEW"), QStringLiteral("TR-TAB009")}));
+    EXPECT_EQ(view->countText(), QStringLiteral("2 orders found"));
+    move("TR-TABNEW", OrderStatus::Pending);
+    move("TR-TAB009", OrderStatus::Pending);
+    EXPECT_TRUE(view->showsEmpty());
+    EXPECT_EQ(resets.size(), 0);
+}
+
 TEST_P(HomeWindowTest, AllOrdersKeepsItsPlaceAcrossABurstOfChanges) {
     openHome(GetParam());
     for (int i = 0; i < 40; ++i)

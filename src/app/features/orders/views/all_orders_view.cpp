@@ -98,25 +98,7 @@ void AllOrdersView::changed(const DataChange &change) {
         dataChanged();
         return;
     }
-    const qsizetype added = edit->added;
-    const std::vector<qsizetype> &at = edit->changed;
-    // Edits that leave every changed order on the same side of the filter redraw those
-    // rows only; the rows are positions in list order, so membership is a halving.
-    const std::vector<int> &shown = list_->orders()->rows();
-    auto rowOf = [&shown](qsizetype p) {
-        const auto row = std::lower_bound(shown.cbegin(), shown.cend(), int(p));
-        return row != shown.cend() && *row == int(p) ? int(row - shown.cbegin()) : -1;
-    };
-    bool same = added == 0;
-    for (const qsizetype p : at) same = same && (rowOf(p) >= 0) == index_.matches(int(p), query_);
-    if (!same) {
-        list_->updateRows(index_.select(query_), int(added));
-        showBody();
-    }
-    std::vector<int> redraw;
-    for (const qsizetype p : at)
-        if (const int row = rowOf(p); row >= 0) redraw.push_back(row);
-    list_->orders()->redrawRows(redraw);
+    if (list_->showEdit(index_, query_, *edit)) showBody();
 }
 
 void AllOrdersView::catchUp() {

@@ -4,6 +4,7 @@
 #include "core/formatters/formatters.h"
 #include "core/navigations/route_request.h"
 #include "features/orders/models/status_pill_colors.h"
+#include "features/orders/views/order_list_filter.h"
 #include "phone_widgets/detailed_order_card.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_style.h"
@@ -229,6 +230,25 @@ void OrderCardList::setRows(std::vector<int> rows, qsizetype listed) {
     const int scrolled = verticalScrollBar()->value();
     model_->setRows(std::move(rows), listed);
     verticalScrollBar()->setValue(scrolled);
+}
+
+bool OrderCardList::showEdit(const OrderListIndex &index, const OrderQuery &query, const OrderListEdit &edit) {
+    const qsizetype added = edit.added;
+    // Edits that leave every changed order on the same side of the filter redraw those
+    // rows only; the rows are positions in list order, so membership is a halving.
+    const std::vector<int> &shown = model_->rows();
+    auto rowOf = [&shown](qsizetype p) {
+        const auto row = std::lower_bound(shown.cbegin(), shown.cend(), int(p));
+        return row != shown.cend() && *row == int(p) ? int(row - shown.cbegin()) : -1;
+    };
+    bool same = added == 0;
+    for (const qsizetype p : edit.changed) same = same && (rowOf(p) >= 0) == index.matches(int(p), query);
+    if (!same) updateRows(index.select(query), int(added));
+    std::vector<int> redraw;
+    for (const qsizetype p : edit.changed)
+        if (const int row = rowOf(p); row >= 0) redraw.push_back(row);
+    model_->redrawRows(redraw);
+    return !same;
 }
 
 void OrderCardList::updateRows(std::vector<int> rows, int shift) {

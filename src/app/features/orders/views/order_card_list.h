@@ -10,6 +10,10 @@
 
 namespace corvela {
 
+class OrderListIndex;
+struct OrderListEdit;
+struct OrderQuery;
+
 // Rows of an order list: positions in the orders repository's list.
 class OrderListModel : public QAbstractListModel {
     Q_OBJECT
@@ -67,6 +71,10 @@ public:
     // place; the first visible card that stays keeps its place on screen, unless the
     // list is at its top, where new cards show.
     void updateRows(std::vector<int> rows, int shift);
+    // The rows of `index` (in the list's order) for `query` once `edit` was mended into
+    // it: rows that came or went are told to the list and changed ones drawn again, the
+    // rest stay as they are. Whether any row came or went.
+    bool showEdit(const OrderListIndex &index, const OrderQuery &query, const OrderListEdit &edit);
     // Room below the last card that a floating bar covers.
     void setBottomReserve(int pixels) { setViewportMargins(0, 0, 0, pixels); }
     // Where row sits in the viewport.

@@ -135,8 +135,21 @@ void OrderView::changed(const DataChange &change) {
     if (!change.anyOrders()) return;
     const QList<Order> &orders = appdata::orders();
     const std::optional<OrderListEdit> edit = orderListEdit(change, orders, index_.size());
-    if (!edit || !index_.mend(orders, edit->added, edit->changed)) index_ = OrderListIndex(orders);
-    refilter();
+    if (!edit || !index_.mend(orders, edit->added, edit->changed)) {
+        index_ = OrderListIndex(orders);
+        refilter();
+        return;
+    }
+    // Newest first, the rows are in the list's order: the list is told what came, went or
+    // changed, and keeps the rest (a reset lays out every card again).
+    if (query_.sort != OrderSort::newest) {
+        refilter();
+        return;
+    }
+    list_->showEdit(index_, query_, *edit);
+    const qsizetype visible = list_->orders()->rowCount();
+    count_->setText(orderCountText(orders, query_, visible));
+    body_->setCurrentIndex(visible == 0 ? 1 : 0);
 }
 
 void OrderView::setSort(OrderSort sort) {
