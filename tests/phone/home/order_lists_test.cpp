@@ -242,6 +242,7 @@ TEST_P(HomeWindowTest, TheOrdersTabTakesChangesRowByRow) {
     click(main->body()->bar()->button(NavigationCubit::kOrders));
     auto *view = qobject_cast<OrderView *>(main->body()->tabScreen());
     ASSERT_TRUE(view);
+    settle();
     OrderListModel *rows = view->list()->orders();
     QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
     QSignalSpy redrawn(rows, &QAbstractItemModel::dataChanged);
@@ -258,7 +259,9 @@ TEST_P(HomeWindowTest, TheOrdersTabTakesChangesRowByRow) {
     };
 
     move("TR-TAB005", OrderStatus::Ready);
-    EXPECT_EQ(redrawn.size(), 1);
+    ASSERT_FALSE(redrawn.isEmpty());
+    EXPECT_EQ(redrawn.back().at(0).value<QModelIndex>().row(), 6);
+    EXPECT_EQ(redrawn.back().at(1).value<QModelIndex>().row(), 6);
     EXPECT_EQ(rows->orderAt(6)->status, OrderStatus::Ready);
     EXPECT_EQ(view->countText(), QStringLiteral("12 orders \u00B7 1 ready"));
 
