@@ -1,4 +1,5 @@
 #include "people_fixture.h"
+#include "server_adoption.h"
 
 #include "core/formatters/formatters.h"
 #include "core/sync/op_log_sync.h"
@@ -291,19 +292,10 @@ TEST_F(CustomersPageTest, ASelectedCustomerFollowsItsNewIdentifier) {
     auto *table = page->table();
     clickRow(table, QStringLiteral("CUS-LOCAL1"));
     ASSERT_TRUE(waitUntil([&] { return paneOf(page) != nullptr; }));
-    QString opId;
-    for (const OpLogEntry &op : ops())
-        if (op.domain == QLatin1String("orders") && op.publicId == QStringLiteral("TR-ESI1")) opId = op.opId;
-    ASSERT_FALSE(opId.isEmpty());
-    // Only the replayed order names the customer: the server's copy is taken as it is.
-    runTask(AppData::db().read([](DbConnection &c) {
-        c.execChanges(QStringLiteral("DELETE FROM op_log WHERE domain = 'customers'"), {});
-    }));
-
     Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
     server.id = QStringLiteral("77");
     server.name = QStringLiteral("Esi Server");
-    runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL1"), server, opId));
+    adoptServersCustomer(QStringLiteral("TR-ESI1"), QStringLiteral("CUS-LOCAL1"), server);
     QApplication::processEvents();
     QApplication::processEvents();
 

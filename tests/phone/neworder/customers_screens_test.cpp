@@ -1,6 +1,7 @@
 // The Customers tab and a customer's profile: filters, roles, history, edit and delete.
 
 #include "neworder_fixture.h"
+#include "server_adoption.h"
 
 #include "core/sync/op_log_sync.h"
 #include "features/customers/views/customer_card_list.h"
@@ -242,22 +243,13 @@ TEST_P(CustomersScreensTest, AnOpenProfileFollowsItsCustomerToTheServersIdentifi
     open(RouteRequests::customerProfile(*AppData::customers().byId(QStringLiteral("CUS-LOCAL1"))));
     auto *profile = page<CustomerProfileView>();
     ASSERT_TRUE(profile->editButton()->isVisibleTo(profile));
-    QString opId;
-    for (const OpLogEntry &op : ops())
-        if (op.domain == QLatin1String("orders") && op.publicId == QStringLiteral("TR-ESI1")) opId = op.opId;
-    ASSERT_FALSE(opId.isEmpty());
 
     CustomersView *tab = showTab();
     profile->raise();
-    // Only the replayed order names the customer: the server's copy, with its name, is taken.
-    runTask(AppData::db().read([](DbConnection &c) {
-        c.execChanges(QStringLiteral("DELETE FROM op_log WHERE domain = 'customers'"), {});
-    }));
-
     Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
     server.id = QStringLiteral("77");
     server.name = QStringLiteral("Esi Server");
-    runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL1"), server, opId));
+    adoptServersCustomer(QStringLiteral("TR-ESI1"), QStringLiteral("CUS-LOCAL1"), server);
     settle();
     ASSERT_TRUE(AppData::customers().byId(QStringLiteral("77")));
     EXPECT_EQ(profile->customer().id, QStringLiteral("77"));
