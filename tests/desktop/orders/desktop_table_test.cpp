@@ -463,7 +463,9 @@ TEST_F(DesktopFixture, WhereRoomIsShortCellsTakeTheirShorterFormThenEmptyAndRank
         ASSERT_EQ(rects.size(), 5u);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(rects[i].width() > 0, c.shown[i]) << c.width << " column " << i;
-            if (c.shown[i]) EXPECT_GE(rects[i].width(), i == 0 ? c.customerNeeds : needs[i]) << c.width << " column " << i;
+            if (c.shown[i]) {
+                EXPECT_GE(rects[i].width(), i == 0 ? c.customerNeeds : needs[i]) << c.width << " column " << i;
+            }
         }
         EXPECT_LE(rects.back().right(), c.width - 8) << c.width;
     }

@@ -297,12 +297,11 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     if (needs.size() == n && neededCompact_.size() == n && total() > inner) {
         needs = neededCompact_;
         // A column with nothing in it says nothing: it goes before any other.
-        std::vector<size_t> going;
-        for (size_t i = 0; i < n; ++i)
+        std::vector<size_t> going, ranked;
+        for (size_t i = 0; i < n; ++i) {
             if (filled_.size() == n && !filled_[i] && sourceRowCount() > 0) going.push_back(i);
-        std::vector<size_t> ranked;
-        for (size_t i = 0; i < n; ++i)
-            if (columns_[i].dropOrder > 0 && (filled_.size() != n || filled_[i])) ranked.push_back(i);
+            else if (columns_[i].dropOrder > 0) ranked.push_back(i);
+        }
         std::stable_sort(ranked.begin(), ranked.end(),
                          [&](size_t a, size_t b) { return columns_[a].dropOrder < columns_[b].dropOrder; });
         going.insert(going.end(), ranked.begin(), ranked.end());
