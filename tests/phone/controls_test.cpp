@@ -470,6 +470,17 @@ TEST_F(ControlsTest, FieldsButtonsRowsAndPickersAnswerRealInput) {
     auto date = PhonePickers::pickDate(page(), QDate(2026, 12, 14), QDate(2026, 12, 1), QDate(2027, 1, 31));
     auto *calendar = findByName<QCalendarWidget>(window.get(), QStringLiteral("pickerCalendar"));
     ASSERT_NE(calendar, nullptr);
+    // The days that cannot be picked look so: before the first day, after the last (two
+    // pages on), and not the days between.
+    const auto colourOf = [calendar](QDate day) { return calendar->dateTextFormat(day).foreground().color(); };
+    const QColor grey(0xB8, 0xB3, 0xAA);
+    EXPECT_EQ(colourOf(QDate(2026, 11, 30)), grey);
+    EXPECT_NE(colourOf(QDate(2026, 12, 1)), grey);
+    calendar->showNextMonth();
+    calendar->showNextMonth();
+    EXPECT_EQ(colourOf(QDate(2027, 2, 1)), grey);
+    EXPECT_NE(colourOf(QDate(2027, 1, 31)), grey);
+    calendar->setCurrentPage(2026, 12);
     calendar->setFocus();
     pressKey(calendar->findChild<QAbstractItemView *>(), Qt::Key_Right);
     click(findByName<QPushButton>(window.get(), QStringLiteral("pickerOk")));

@@ -24,6 +24,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -38,11 +39,24 @@ namespace {
 
 constexpr char16_t kPrintGlyph = 0xE8AD;
 constexpr char16_t kShareGlyph = 0xE80D;
+constexpr char16_t kDeleteGlyph = 0xE872;
+const QColor kDeleteRed{0xBA, 0x1A, 0x1A};
 constexpr char16_t kMoreGlyph = 0xE5D4;
 
 const auto kNeverCloses = std::make_optional(std::optional<std::chrono::milliseconds>());
 
 int statusRank(OrderStatus status) { return int(status); }
+
+QIcon redGlyphIcon(char16_t code) {
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(kDeleteRed);
+    p.setFont(phoneIconFont(18));
+    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, glyph(code));
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -62,13 +76,19 @@ OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidge
             menu_ = new IconButton(kMoreGlyph, QStringLiteral("More"));
             auto *menu = new QMenu(menu_);
             menu->setObjectName(QStringLiteral("orderMenu"));
-            QAction *remove = menu->addAction(QStringLiteral("Delete Order"));
+            QAction *remove = menu->addAction(redGlyphIcon(kDeleteGlyph), QStringLiteral("Delete Order"));
             remove->setObjectName(QStringLiteral("deleteOrder"));
-            menu->setStyleSheet(QStringLiteral("QMenu { color: #BA1A1A; }"));
+            // The item rule of the application's menus would win over a colour on the menu.
+            menu->setStyleSheet(QStringLiteral("QMenu::item, QMenu::item:selected { color: %1; }")
+                                    .arg(kDeleteRed.name()));
             connect(remove, &QAction::triggered, this,
                     [this] { fireAndForget(confirmDelete(), QStringLiteral("delete order")); });
-            connect(menu_, &IconButton::clicked, this,
-                    [this, menu] { menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height()))); });
+            // Under the button, its right edge on the button's: inside the window, as the
+            // orders list's sort menu.
+            connect(menu_, &IconButton::clicked, this, [this, menu] {
+                menu->ensurePolished();
+                menu->popup(menu_->mapToGlobal(QPoint(menu_->width() - menu->sizeHint().width(), menu_->height())));
+            });
             actions << menu_;
         }
     }
