@@ -35,6 +35,9 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -489,6 +492,28 @@ TEST_F(ControlsTest, FieldsButtonsRowsAndPickersAnswerRealInput) {
     auto time = PhonePickers::pickTime(page(), QTime(9, 30));
     click(findByName<QPushButton>(window.get(), QStringLiteral("pickerCancel")));
     EXPECT_EQ(runTask(std::move(time)), std::nullopt);
+}
+
+TEST_F(ControlsTest, ATextBoxMenuMarksNoLetterForAlt) {
+    openHome();
+    auto *edit = new QLineEdit(page());
+    edit->setText(QStringLiteral("Ama"));
+    edit->show();
+    QStringList texts;
+    // The standard menu runs its own loop: read it and close it from inside.
+    QTimer::singleShot(0, edit, [&texts] {
+        QMenu *menu = nullptr;
+        waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
+        if (!menu) return;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator()) texts << a->text();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+    QApplication::sendEvent(edit, &event);
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &text : texts) EXPECT_FALSE(QString(text).remove(QStringLiteral("&&")).contains(QLatin1Char('&'))) << text.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Undo\tCtrl+Z"))) << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsItems) {

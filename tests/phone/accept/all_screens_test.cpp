@@ -81,6 +81,13 @@ protected:
         serveMember(m);
         flush();
     }
+    // The owner signed in on a small phone to a shop seeded as above.
+    void openSeededShop(Order &o, Branch &b, StaffMember &m) {
+        start(kPhoneSmall);
+        logInOwner();
+        if (HasFatalFailure()) return;
+        seedShop(o, b, m);
+    }
     // A screen reached one way from another: the way (a drawer entry, a settings tile),
     // its path, its screen and its title.
     struct Reached {
@@ -293,13 +300,11 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
 // home's buttons and cards, the tabs, the settings tiles) and left by the app bar's
 // back button.
 TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton) {
-    start(kPhoneSmall);
-    logInOwner();
-    if (HasFatalFailure()) return;
     Order o;
     Branch b;
     StaffMember m;
-    seedShop(o, b, m);
+    openSeededShop(o, b, m);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually([&] { return homeView() && !homeView()->recentCards().isEmpty(); }));
     const QString home = QStringLiteral("/home");
 
@@ -479,13 +484,11 @@ protected:
 };
 
 TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
-    start(kPhoneSmall);
-    logInOwner();
-    if (HasFatalFailure()) return;
     Order o;
     Branch b;
     StaffMember m;
-    seedShop(o, b, m);
+    openSeededShop(o, b, m);
+    if (HasFatalFailure()) return;
     eventually([&] { return forgottenTasksRunning() == 0 && homeView() && !homeView()->recentCards().isEmpty(); });
 
     auto *main = page<MainView>();

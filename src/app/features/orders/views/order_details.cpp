@@ -24,7 +24,6 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,17 +46,6 @@ const auto kNeverCloses = std::make_optional(std::optional<std::chrono::millisec
 
 int statusRank(OrderStatus status) { return int(status); }
 
-QIcon redGlyphIcon(char16_t code) {
-    QPixmap pixmap(40, 40);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(kDeleteRed);
-    p.setFont(phoneIconFont(18));
-    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, glyph(code));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidget(parent), order_(std::move(order)) {
@@ -76,7 +64,7 @@ OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidge
             menu_ = new IconButton(kMoreGlyph, QStringLiteral("More"));
             auto *menu = new QMenu(menu_);
             menu->setObjectName(QStringLiteral("orderMenu"));
-            QAction *remove = menu->addAction(redGlyphIcon(kDeleteGlyph), QStringLiteral("Delete Order"));
+            QAction *remove = menu->addAction(glyphIcon(kDeleteGlyph, kDeleteRed, 18), QStringLiteral("Delete Order"));
             remove->setObjectName(QStringLiteral("deleteOrder"));
             // The item rule of the application's menus would win over a colour on the menu.
             menu->setStyleSheet(QStringLiteral("QMenu::item, QMenu::item:selected { color: %1; }")
