@@ -37,7 +37,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -499,18 +498,14 @@ TEST_F(ControlsTest, ATextBoxMenuMarksNoLetterForAlt) {
     auto *edit = new QLineEdit(page());
     edit->setText(QStringLiteral("Ama"));
     edit->show();
-    QStringList texts;
-    // The standard menu runs its own loop: read it and close it from inside.
-    QTimer::singleShot(0, edit, [&texts] {
-        QMenu *menu = nullptr;
-        waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
-        if (!menu) return;
-        for (QAction *a : menu->actions())
-            if (!a->isSeparator()) texts << a->text();
-        menu->close();
-    });
     QContextMenuEvent event(QContextMenuEvent::Keyboard, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
     QApplication::sendEvent(edit, &event);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+    menu->close();
     ASSERT_FALSE(texts.isEmpty());
     for (const QString &text : texts) EXPECT_FALSE(QString(text).remove(QStringLiteral("&&")).contains(QLatin1Char('&'))) << text.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Undo\tCtrl+Z"))) << texts.join(QStringLiteral(" | ")).toStdString();

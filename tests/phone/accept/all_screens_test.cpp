@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
-#include <QTimer>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -466,18 +465,18 @@ protected:
         dropDowns(name, sheet);
         closeSheet(sheet);
     }
-    // A menu that runs its own loop (a text box's standard menu): grabbed and closed from within.
+    // A text box's standard menu, as the menu key opens it.
     void contextMenuOf(const QString &name, QWidget *w) {
         tap(w);
-        QTimer::singleShot(0, w, [this, name] {
-            QMenu *menu = nullptr;
-            waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; });
-            if (!menu) return;
-            shot(name);
-            menu->close();
-        });
         QContextMenuEvent event(QContextMenuEvent::Keyboard, w->rect().center(), w->mapToGlobal(w->rect().center()));
         QApplication::sendEvent(w, &event);
+        QMenu *menu = nullptr;
+        if (!eventually([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; })) {
+            ADD_FAILURE() << name.toStdString() << ": no menu";
+            return;
+        }
+        shot(name);
+        menu->close();
     }
 
     QString folder_;
