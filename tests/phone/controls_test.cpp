@@ -35,6 +35,8 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
@@ -470,6 +472,17 @@ TEST_F(ControlsTest, FieldsButtonsRowsAndPickersAnswerRealInput) {
     auto date = PhonePickers::pickDate(page(), QDate(2026, 12, 14), QDate(2026, 12, 1), QDate(2027, 1, 31));
     auto *calendar = findByName<QCalendarWidget>(window.get(), QStringLiteral("pickerCalendar"));
     ASSERT_NE(calendar, nullptr);
+    // The days that cannot be picked look so: before the first day, after the last (two
+    // pages on), and not the days between.
+    const auto colourOf = [calendar](QDate day) { return calendar->dateTextFormat(day).foreground().color(); };
+    const QColor grey(0xB8, 0xB3, 0xAA);
+    EXPECT_EQ(colourOf(QDate(2026, 11, 30)), grey);
+    EXPECT_NE(colourOf(QDate(2026, 12, 1)), grey);
+    calendar->showNextMonth();
+    calendar->showNextMonth();
+    EXPECT_EQ(colourOf(QDate(2027, 2, 1)), grey);
+    EXPECT_NE(colourOf(QDate(2027, 1, 31)), grey);
+    calendar->setCurrentPage(2026, 12);
     calendar->setFocus();
     pressKey(calendar->findChild<QAbstractItemView *>(), Qt::Key_Right);
     click(findByName<QPushButton>(window.get(), QStringLiteral("pickerOk")));
@@ -478,6 +491,24 @@ TEST_F(ControlsTest, FieldsButtonsRowsAndPickersAnswerRealInput) {
     auto time = PhonePickers::pickTime(page(), QTime(9, 30));
     click(findByName<QPushButton>(window.get(), QStringLiteral("pickerCancel")));
     EXPECT_EQ(runTask(std::move(time)), std::nullopt);
+}
+
+TEST_F(ControlsTest, ATextBoxMenuMarksNoLetterForAlt) {
+    openHome();
+    auto *edit = new QLineEdit(page());
+    edit->setText(QStringLiteral("Ama"));
+    edit->show();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+    QApplication::sendEvent(edit, &event);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; }));
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator()) texts << a->text();
+    menu->close();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &text : texts) EXPECT_FALSE(QString(text).remove(QStringLiteral("&&")).contains(QLatin1Char('&'))) << text.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Undo\tCtrl+Z"))) << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsItems) {

@@ -4,6 +4,7 @@
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_drop_down.h"
 #include "phone_widgets/phone_style.h"
+#include "ui/calendar_days.h"
 #include "ui/main_app_colors.h"
 
 #include <QCalendarWidget>
@@ -73,6 +74,7 @@ BottomSheet *PhonePickers::dateSheet(QWidget *place, QDate initial, QDate first,
     weekend.setForeground(colors.kTextColor());
     calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    greyDaysOutOfRange(calendar, QColor(0xB8, 0xB3, 0xAA));
     sheet->contentLayout()->addWidget(sheetTitle(sheet, QStringLiteral("Choose a date")));
     sheet->contentLayout()->addWidget(calendar);
     sheet->contentLayout()->addLayout(answerButtons(sheet, [calendar] { return QVariant(calendar->selectedDate()); }));

@@ -3,6 +3,8 @@
 #include "ui/fonts.h"
 #include "ui/laundry_theme.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -34,6 +36,18 @@ QFont phoneMonoFont(int pixelSize, int weight) {
 }
 
 QString glyph(char16_t code) { return QString(QChar(code)); }
+
+QIcon glyphIcon(char16_t code, QColor color, int pixelSize) {
+    const int side = pixelSize;
+    QPixmap pixmap(2 * side, 2 * side);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(color);
+    p.setFont(phoneIconFont(pixelSize));
+    p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, glyph(code));
+    return QIcon(pixmap);
+}
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));

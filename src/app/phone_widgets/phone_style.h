@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -38,6 +39,9 @@ QFont phoneFont(int pixelSize, int weight = 400);
 QFont phoneIconFont(int pixelSize);
 QFont phoneMonoFont(int pixelSize, int weight = 400);
 QString glyph(char16_t code);
+// A glyph of the icon font as a square icon of its size for buttons and menu entries,
+// drawn sharp on screens of twice the density.
+QIcon glyphIcon(char16_t code, QColor color, int pixelSize = 20);
 // color at alpha (0..1).
 QColor withAlpha(QColor color, double alpha);
 // Gives a plain QWidget its style-sheet background.

@@ -1,6 +1,7 @@
 #include "ui/popup_windows.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -66,10 +67,28 @@ RoundedMask *maskKeeper() {
     return keeper;
 }
 
+// "&Undo" as "Undo"; "&&" is a literal "&" and stays.
+void dropMnemonic(QAction *action) {
+    const QString text = action->text();
+    if (!text.contains(QLatin1Char('&'))) return;
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) plain += text[i];
+        else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) plain += QStringLiteral("&&"), ++i;
+    }
+    if (plain != text) action->setText(plain);
+}
+
 class MenuFinisher : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
+        // The standard menus (a text box's) mark a letter of each entry for Alt: the
+        // application has no such keys, and the underlines are the stock look.
+        if (event->type() == QEvent::Show) {
+            if (auto *menu = qobject_cast<QMenu *>(watched))
+                for (QAction *action : menu->actions()) dropMnemonic(action);
+        }
         // Polished before the menu makes its window: the last moment the attribute counts.
         if (event->type() == QEvent::Polish && watched->isWidgetType()) {
             if (auto *menu = qobject_cast<QMenu *>(watched); menu && !menu->testAttribute(Qt::WA_WState_Created)) {

@@ -1,5 +1,5 @@
 // The tables of the default 1280 x 800 window, with the detail pane open where the page
-// has one: what room there is goes to the texts that would be cut.
+// has one: every text shows whole, in a shorter form, or with its column left out.
 
 #include "accept_fixture.h"
 
@@ -21,23 +21,54 @@ using desk::DesktopSection;
 
 class AcceptTablesTest : public AcceptTest {
 protected:
-    // While any column cuts its text, no column keeps room beyond what its own text
-    // needs: the room goes where text would be cut (an empty column keeps its label).
+    // What each column's cells need (label included): whole, and in their shorter form.
+    template <typename T> static std::vector<std::pair<int, int>> needs(desk::DesktopTable<T> *table) {
+        QWidget *viewport = table->view()->viewport();
+        std::vector<std::pair<int, int>> out;
+        for (int c = 0; c < int(table->columns().size()); ++c) {
+            const bool numeric = table->columns()[c].numeric;
+            int whole = table->header()->labelWidth(c), shorter = whole;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const desk::TableCell cell = table->cellAt(r, c);
+                whole = std::max(whole, desk::TableDelegate::cellWidth(cell, numeric, viewport));
+                shorter = std::max(shorter, desk::TableDelegate::cellWidth(cell.shortForm(), numeric, viewport));
+            }
+            out.emplace_back(whole, shorter);
+        }
+        return out;
+    }
+    // While any shown column cuts its text, no column keeps room beyond what its own
+    // text needs: the room goes where text would be cut (an empty column keeps its label).
     template <typename T> static void expectNoRoomHeldWhileTextIsCut(desk::DesktopTable<T> *table, const char *what) {
         QWidget *viewport = table->view()->viewport();
         const std::vector<QRect> rects = table->columnRects(viewport->width());
         ASSERT_EQ(rects.size(), table->columns().size());
-        std::vector<int> needs;
+        const auto need = needs(table);
         bool cut = false;
-        for (int c = 0; c < int(rects.size()); ++c) {
-            int need = table->header()->labelWidth(c);
-            for (int r = 0; r < table->rowCount(); ++r)
-                need = std::max(need, desk::TableDelegate::cellWidth(table->cellAt(r, c), table->columns()[c].numeric, viewport));
-            needs.push_back(need);
-            cut = cut || rects[c].width() < need;
-        }
+        for (int c = 0; c < int(rects.size()); ++c)
+            cut = cut || (rects[c].width() > 0 && rects[c].width() < need[c].second);
         for (int c = 0; cut && c < int(rects.size()); ++c)
-            EXPECT_LE(rects[c].width(), needs[c] + 1) << what << ": " << table->columns()[c].label.toStdString();
+            EXPECT_LE(rects[c].width(), need[c].first + 1) << what << ": " << table->columns()[c].label.toStdString();
+        EXPECT_LE(rects.back().right(), viewport->width()) << what;
+    }
+    // Every label and cell that shows is whole, or in its shorter form whole; only empty
+    // columns and those that may go are left out.
+    template <typename T> static void expectNoTextCut(desk::DesktopTable<T> *table, const char *what) {
+        QWidget *viewport = table->view()->viewport();
+        const std::vector<QRect> rects = table->columnRects(viewport->width());
+        const auto need = needs(table);
+        ASSERT_EQ(rects.size(), need.size());
+        for (int c = 0; c < int(rects.size()); ++c) {
+            const std::string label = table->columns()[c].label.toStdString();
+            if (rects[c].width() == 0) {
+                bool empty = true;
+                for (int r = 0; r < table->rowCount(); ++r) empty = empty && table->cellAt(r, c).text.isEmpty();
+                EXPECT_TRUE(empty || table->columns()[c].dropOrder > 0) << what << ": " << label << " left out";
+                continue;
+            }
+            EXPECT_GE(rects[c].width(), need[c].second) << what << ": " << label << " cut (whole text needs "
+                                                         << need[c].first << ")";
+        }
         EXPECT_LE(rects.back().right(), viewport->width()) << what;
     }
     // A week of full shifts of two people: no reasons to show.
@@ -65,7 +96,7 @@ protected:
     }
 };
 
-TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersGiveTheirRoomToCutTextWithThePaneOpen) {
+TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersShowEveryTextWholeWithThePaneOpen) {
     seedServer();
     seedShifts();
     openApp();
@@ -79,6 +110,7 @@ TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersGiveTheirRoomToCutTextWithT
     ASSERT_TRUE(waitUntil([&] { return orders->detailPane() != nullptr; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     expectNoRoomHeldWhileTextIsCut(orders->table(), "orders");
+    expectNoTextCut(orders->table(), "orders");
     EXPECT_TRUE(grab(QStringLiteral("table-orders-pane")));
 
     go(DesktopSection::customers);
@@ -89,6 +121,7 @@ TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersGiveTheirRoomToCutTextWithT
     ASSERT_TRUE(waitUntil([&] { return customers->findChild<desk::DetailPane *>() != nullptr; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     expectNoRoomHeldWhileTextIsCut(customers->table(), "customers");
+    expectNoTextCut(customers->table(), "customers");
     EXPECT_TRUE(grab(QStringLiteral("table-customers-pane")));
 
     go(DesktopSection::attendance);
@@ -97,6 +130,7 @@ TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersGiveTheirRoomToCutTextWithT
     ASSERT_TRUE(waitUntil([&] { return history->table()->rowCount() >= 12; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     expectNoRoomHeldWhileTextIsCut(history->table(), "attendance");
+    expectNoTextCut(history->table(), "attendance");
     EXPECT_TRUE(grab(QStringLiteral("table-attendance")));
 }
 

@@ -423,6 +423,61 @@ TEST_F(DesktopFixture, AnEmptyColumnAndSpareFixedOnesMakeRoomAlsoForRowsThatCame
     EXPECT_LT(rects[3].width(), rects[0].width() / 2) << "the empty column gave its room";
 }
 
+TEST_F(DesktopFixture, WhereRoomIsShortCellsTakeTheirShorterFormThenEmptyAndRankedColumnsGo) {
+    struct Order {
+        QString name, phone, items;
+    };
+    auto *table = new DesktopTable<Order>(window_.get());
+    std::vector<TableColumn<Order>> columns;
+    columns.push_back({"Customer", [](const Order &o) { return TableCell::withTrailing(o.name, o.phone); }, 3});
+    columns.push_back({"Items", [](const Order &o) { return TableCell::plain(o.items); }, 2, std::nullopt, nullptr, false, 1});
+    columns.push_back({"Note", [](const Order &) { return TableCell::plain(""); }, 1});
+    columns.push_back({"Total", [](const Order &) { return TableCell::plain("GH₵ 1,250.00"); }, 1, 100, nullptr, true, 2});
+    columns.push_back({"Status", [](const Order &) { return TableCell::pill("Washing", kSuccess); }, 1, 90});
+    table->setColumns(std::move(columns));
+    table->setRows({{"Nana Akosua Owusu-Ansah", "024 400 0111", "Shirt +2 more"}, {"Yaw Darko", "", "Duvet"}});
+    QWidget *on = table->view()->viewport();
+    auto need = [&](int c, const TableCell &cell, bool numeric = false) {
+        return std::max(table->header()->labelWidth(c), TableDelegate::cellWidth(cell, numeric, on));
+    };
+    const int name = need(0, TableCell::withTrailing("Nana Akosua Owusu-Ansah", "024 400 0111")),
+              shortName = need(0, TableCell::plain("Nana Akosua Owusu-Ansah")), items = need(1, TableCell::plain("Shirt +2 more")),
+              note = need(2, TableCell::plain("")), total = need(3, TableCell::plain("GH₵ 1,250.00"), true),
+              status = need(4, TableCell::pill("Washing", kSuccess));
+    const int insets = 2 * 8, compact = shortName + items + note + total + status;
+    struct Case {
+        int width;
+        int customerNeeds;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {name + items + note + total + status + insets, name, {true, true, true, true, true}},
+        {name + items + note + total + status + insets - 1, shortName, {true, true, true, true, true}},
+        {compact + insets - 1, shortName, {true, true, false, true, true}},
+        {compact - note + insets - 1, shortName, {true, false, false, true, true}},
+        {compact - note - items + insets - 1, shortName, {true, false, false, false, true}},
+    };
+    const int needs[] = {0, items, note, total, status};
+    for (const Case &c : cases) {
+        const std::vector<QRect> rects = table->columnRects(c.width);
+        ASSERT_EQ(rects.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(rects[i].width() > 0, c.shown[i]) << c.width << " column " << i;
+            if (c.shown[i]) {
+                EXPECT_GE(rects[i].width(), i == 0 ? c.customerNeeds : needs[i]) << c.width << " column " << i;
+            }
+        }
+        EXPECT_LE(rects.back().right(), c.width - 8) << c.width;
+    }
+    // Without rows no column counts as empty: only the ranked ones go.
+    table->setRows({});
+    int labels = 0;
+    for (int c = 0; c < 5; ++c) labels += table->header()->labelWidth(c);
+    const std::vector<QRect> bare = table->columnRects(labels + insets - 1);
+    EXPECT_EQ(bare[1].width(), 0);
+    EXPECT_GT(bare[2].width(), 0);
+}
+
 TEST_F(TableFixture, PaintedRowsPicture) {
     window_->resize(760, 420);
     setRows(30);

@@ -23,6 +23,12 @@
 #include "phone_widgets/notification_bell.h"
 #include "features/home/views/navigation_cubit.h"
 
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QScreen>
+
 using namespace corvela;
 using namespace corvela::test;
 
@@ -73,6 +79,13 @@ protected:
         holdMember(m);
         serveMember(m);
         flush();
+    }
+    // The owner signed in on a small phone to a shop seeded as above.
+    void openSeededShop(Order &o, Branch &b, StaffMember &m) {
+        start(kPhoneSmall);
+        logInOwner();
+        if (HasFatalFailure()) return;
+        seedShop(o, b, m);
     }
     // A screen reached one way from another: the way (a drawer entry, a settings tile),
     // its path, its screen and its title.
@@ -286,13 +299,11 @@ TEST_P(AllScreensTest, EveryRouteAndTheSheetsThatMatter) {
 // home's buttons and cards, the tabs, the settings tiles) and left by the app bar's
 // back button.
 TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton) {
-    start(kPhoneSmall);
-    logInOwner();
-    if (HasFatalFailure()) return;
     Order o;
     Branch b;
     StaffMember m;
-    seedShop(o, b, m);
+    openSeededShop(o, b, m);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually([&] { return homeView() && !homeView()->recentCards().isEmpty(); }));
     const QString home = QStringLiteral("/home");
 
@@ -373,6 +384,228 @@ TEST_F(ShopScreensTest, EveryTopLevelScreenIsReachedByTapsAndLeftByItsBackButton
     });
     if (HasFatalFailure()) return;
     leaveByBack(home);
+}
+
+// What the screen shows of every drop-down, calendar, menu and dialog, with the window
+// system's own windows for lists and menus: run it on a real X server with a window
+// manager and no compositor, where the offscreen platform's pictures cannot show
+// window masks. It grabs nothing unless CORVELA_SCREEN_SHOTS names a folder;
+// scripts/popup-shots runs it so.
+class PopupShotsTest : public ShopScreensTest {
+protected:
+    void SetUp() override {
+        ShopScreensTest::SetUp();
+        folder_ = qEnvironmentVariable("CORVELA_SCREEN_SHOTS");
+        if (folder_.isEmpty()) GTEST_SKIP() << "CORVELA_SCREEN_SHOTS is not set";
+        QDir().mkpath(folder_);
+    }
+
+    // The screen around the window and whatever floats over it, as the X server shows it.
+    void shot(const QString &name) {
+        QTest::qWait(400); // the window manager maps and the popup paints
+        QRect area = window->frameGeometry();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != window.get()) {
+                area |= w->frameGeometry();
+                if (w->testAttribute(Qt::WA_TranslucentBackground)) {
+                    EXPECT_EQ(translucentPixelsInMask(w), 0) << name.toStdString();
+                }
+            }
+        area.adjust(-12, -12, 12, 12);
+        const QPixmap picture = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const QString file = folder_ + QStringLiteral("/") + name + QStringLiteral(".png");
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    }
+    void open(const RouteRequest &request) {
+        nav()->open(request);
+        settle();
+        eventually([] { return forgottenTasksRunning() == 0; });
+        QTest::qWait(200);
+    }
+    void back() {
+        nav()->pop();
+        settle();
+    }
+    // Opens each drop-down of `within` that shows, with a click, and grabs its list.
+    void dropDowns(const QString &prefix, QWidget *within) {
+        int n = 0;
+        for (QComboBox *box : within->findChildren<QComboBox *>()) {
+            if (!box->isVisible() || !box->isEnabled() || box->count() == 0) {
+                continue;
+            }
+            tap(box);
+            if (!eventually([&] { return box->view()->isVisible(); })) {
+                ADD_FAILURE() << prefix.toStdString() << ": list of " << box->objectName().toStdString() << " did not open";
+                continue;
+            }
+            shot(QStringLiteral("%1-list%2-%3").arg(prefix).arg(++n).arg(box->objectName()));
+            box->hidePopup();
+            eventually([&] { return !box->view()->isVisible(); });
+        }
+    }
+    template <typename T> T *sheetAfterTap(QWidget *opener) {
+        if (!opener) return nullptr;
+        tap(opener);
+        T *found = nullptr;
+        eventually([&] { return (found = window->findChild<T *>()) && found->isVisible(); });
+        QTest::qWait(300); // the sheet slides in
+        return found;
+    }
+    void closeSheet(QWidget *sheet) {
+        if (!sheet) return;
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        eventually([&] { return !sheet->isVisible(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void sheetWithDropDowns(const QString &name, QWidget *opener) {
+        BottomSheet *sheet = sheetAfterTap<BottomSheet>(opener);
+        EXPECT_NE(sheet, nullptr) << name.toStdString();
+        if (!sheet) return;
+        shot(name);
+        dropDowns(name, sheet);
+        closeSheet(sheet);
+    }
+    // A text box's standard menu, as the menu key opens it.
+    void contextMenuOf(const QString &name, QWidget *w) {
+        tap(w);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, w->rect().center(), w->mapToGlobal(w->rect().center()));
+        QApplication::sendEvent(w, &event);
+        QMenu *menu = nullptr;
+        if (!eventually([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; })) {
+            ADD_FAILURE() << name.toStdString() << ": no menu";
+            return;
+        }
+        shot(name);
+        menu->close();
+    }
+
+    QString folder_;
+};
+
+TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
+    Order o;
+    Branch b;
+    StaffMember m;
+    openSeededShop(o, b, m);
+    if (HasFatalFailure()) return;
+    eventually([&] { return forgottenTasksRunning() == 0 && homeView() && !homeView()->recentCards().isEmpty(); });
+
+    auto *main = page<MainView>();
+    ASSERT_NE(main, nullptr);
+    click(main->body()->bar()->button(NavigationCubit::kOrders));
+    QTest::qWait(300);
+    auto *sort = findByName<QPushButton>(main, QStringLiteral("sortChip"));
+    ASSERT_NE(sort, nullptr);
+    tap(sort);
+    ASSERT_TRUE(eventually([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+    shot(QStringLiteral("orders-sort-menu"));
+    QApplication::activePopupWidget()->close();
+    click(main->body()->bar()->button(NavigationCubit::kHome));
+
+    open(RouteRequests::orderDetails(o));
+    auto *details = page<OrderDetails>();
+    ASSERT_NE(details, nullptr);
+    for (IconButton *button : details->findChildren<IconButton *>())
+        if (button->toolTip() == QStringLiteral("More")) {
+            tap(button);
+            ASSERT_TRUE(eventually([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+            shot(QStringLiteral("order-more-menu"));
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            menu->actions().first()->trigger();
+            menu->close();
+            if (eventually([&] { return dialogShown(); })) {
+                shot(QStringLiteral("order-delete-dialog"));
+                answer(false);
+            }
+        }
+    if (auto *sheet = sheetAfterTap<StatusPickerSheet>(findByName<QWidget>(details, QStringLiteral("statusPill")))) {
+        shot(QStringLiteral("order-status-sheet"));
+        closeSheet(sheet);
+    }
+    if (auto *sheet = sheetAfterTap<PaymentSheet>(findByName<QPushButton>(details, QStringLiteral("recordPayment")))) {
+        shot(QStringLiteral("order-payment-sheet"));
+        closeSheet(sheet);
+    }
+    back();
+
+    open(RouteRequests::newOrderCustomer());
+    auto *search = page<NewOrderCustomerSearch>();
+    ASSERT_NE(search, nullptr);
+    if (auto *edit = search->findChild<QLineEdit *>()) contextMenuOf(QStringLiteral("text-box-menu"), edit);
+    sheetWithDropDowns(QStringLiteral("quick-customer-sheet"), search->createButton());
+    back();
+
+    RouteMap review;
+    review.set(QStringLiteral("customer"), customer());
+    review.set(QStringLiteral("items"), o.items);
+    open(RouteRequests::newOrderReview(review));
+    dropDowns(QStringLiteral("review"), nav()->currentPage());
+    QWidget *lastDate = nullptr;
+    for (QWidget *w : nav()->currentPage()->findChildren<QWidget *>())
+        if (w->objectName().startsWith(QStringLiteral("date-"))) lastDate = w;
+    sheetWithDropDowns(QStringLiteral("review-calendar-sheet"), lastDate);
+    back();
+
+    open(RouteRequests::customerProfile(customer()));
+    sheetWithDropDowns(QStringLiteral("customer-edit-sheet"),
+                       findByName<QWidget>(nav()->currentPage(), QStringLiteral("editCustomer")));
+    back();
+
+    const struct {
+        QString name;
+        RouteRequest request;
+    } withDropDowns[] = {
+        {QStringLiteral("staff-add"), RouteRequests::staffAdd()},
+        {QStringLiteral("attendance"), RouteRequests::staffAttendance()},
+        {QStringLiteral("attendance-history"), RouteRequests::staffAttendanceHistory()},
+        {QStringLiteral("business-profile-edit"), RouteRequests::businessProfileEdit()},
+        {QStringLiteral("branch-add"), RouteRequests::branchAdd()},
+    };
+    for (const auto &r : withDropDowns) {
+        open(r.request);
+        shot(r.name);
+        dropDowns(r.name, nav()->currentPage());
+        back();
+    }
+
+    open(RouteRequests::settingsAttendance());
+    sheetWithDropDowns(QStringLiteral("shift-start-sheet"),
+                       findByName<QWidget>(nav()->currentPage(), QStringLiteral("shiftStartRow")));
+    sheetWithDropDowns(QStringLiteral("zone-sheet"), findByName<QWidget>(nav()->currentPage(), QStringLiteral("zoneRow")));
+    back();
+
+    open(RouteRequests::settingsData());
+    sheetWithDropDowns(QStringLiteral("spreadsheet-sheet"),
+                       findByName<QWidget>(nav()->currentPage(), QStringLiteral("spreadsheetRow")));
+    if (QWidget *reset = findByName<QWidget>(nav()->currentPage(), QStringLiteral("resetRow"))) {
+        tap(reset);
+        if (eventually([&] { return dialogShown(); })) {
+            shot(QStringLiteral("reset-dialog"));
+            answer(false);
+        }
+    }
+    back();
+
+    open(RouteRequests::appearance());
+    if (QWidget *custom = findByName<QWidget>(nav()->currentPage(), QStringLiteral("customPalette"))) {
+        tap(custom);
+        QTest::qWait(200);
+        QWidget *row = nullptr;
+        for (QAbstractButton *button : nav()->currentPage()->findChildren<QAbstractButton *>())
+            if (button->inherits("corvela::ColourRow") && button->isVisible() && !row) row = button;
+        sheetWithDropDowns(QStringLiteral("colour-sheet"), row);
+    }
+    back();
+
+    open(RouteRequests::settings());
+    auto *settings = page<SettingsView>();
+    ASSERT_NE(settings, nullptr);
+    tap(settings->logoutButton());
+    if (eventually([&] { return dialogShown(); })) {
+        shot(QStringLiteral("logout-dialog"));
+        answer(false);
+        eventually([&] { return !settings->busy(); });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, AllScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide), widthName);

@@ -202,6 +202,19 @@ TEST_P(OrderDetailsTest, ASalesUserSeesDeleteOnlyOnTheirOwnOrders) {
     auto *menu = details->menuButton()->findChild<QMenu *>();
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Delete Order"));
+    // The entry and its icon in red, the menu inside the window under its button.
+    EXPECT_FALSE(menu->actions().first()->icon().isNull());
+    const QImage shown = menu->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < shown.height() && !red; ++y)
+        for (int x = 0; x < shown.width() && !red; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red = c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_TRUE(red) << "no red text or icon in the menu";
+    const QRect button(details->menuButton()->mapToGlobal(QPoint(0, 0)), details->menuButton()->size());
+    EXPECT_EQ(menu->geometry().right(), button.right());
+    EXPECT_LE(menu->geometry().right(), window->geometry().right());
     menu->actions().first()->trigger();
     ASSERT_TRUE(waitUntil([&] { return answerPhoneDialog(window.get(), true); }));
     ASSERT_TRUE(waitUntil([&] { return !AppData::orders().byId(own.id).has_value(); }));

@@ -3,6 +3,7 @@
 #include "desktop/controls/icons.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "ui/calendar_days.h"
 #include "ui/popup_windows.h"
 
 #include <QAction>
@@ -53,7 +54,6 @@ DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, par
     weekend.setForeground(kTextPrimary);
     calendar_->setWeekdayTextFormat(Qt::Saturday, weekend);
     calendar_->setWeekdayTextFormat(Qt::Sunday, weekend);
-    connect(calendar_, &QCalendarWidget::currentPageChanged, this, [this] { greyDaysOutOfRange(); });
     // The month arrows in the glyphs of the other controls.
     const std::pair<const char *, char16_t> arrows[] = {{"qt_calendar_prevmonth", glyphs::kChevronLeft},
                                                         {"qt_calendar_nextmonth", glyphs::kChevronRight}};
@@ -85,7 +85,7 @@ void DatePicker::openCalendar() {
     calendar_->setDateRange(minimumDate(), maximumDate());
     calendar_->setSelectedDate(date());
     calendar_->setCurrentPage(date().year(), date().month());
-    greyDaysOutOfRange();
+    greyDaysOutOfRange(calendar_, kTextTertiary);
     flyout_->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height() + 2));
     // Above the box when there is no room below it.
@@ -97,18 +97,6 @@ void DatePicker::openCalendar() {
     flyout_->move(at);
     flyout_->show();
     calendar_->setFocus(Qt::PopupFocusReason);
-}
-
-// The calendar refuses the days outside the range but paints them like the others: they
-// must look as unavailable as they are.
-void DatePicker::greyDaysOutOfRange() {
-    calendar_->setDateTextFormat(QDate(), QTextCharFormat());
-    QTextCharFormat unavailable;
-    unavailable.setForeground(kTextTertiary);
-    // Every day the page shows, those of the months before and after included.
-    const QDate first(calendar_->yearShown(), calendar_->monthShown(), 1);
-    for (QDate day = first.addDays(-7); day <= first.addDays(44); day = day.addDays(1))
-        if (day < calendar_->minimumDate() || day > calendar_->maximumDate()) calendar_->setDateTextFormat(day, unavailable);
 }
 
 void DatePicker::keyPressEvent(QKeyEvent *event) {

@@ -26,7 +26,6 @@ protected:
     StepEnabled stepEnabled() const override;
 
 private:
-    void greyDaysOutOfRange();
     QFrame *flyout_ = nullptr;
     QCalendarWidget *calendar_ = nullptr;
 };

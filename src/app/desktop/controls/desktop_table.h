@@ -21,6 +21,9 @@ struct TableColumn {
     std::optional<int> width;                   // fixed width; flex is then not used
     std::function<TableSortKey(const T &)> sortKey; // none: the column cannot be sorted
     bool numeric = false;                       // header and cells aligned to the end
+    // 0: always shown. Otherwise the column is left out while the table is too narrow to
+    // show every text in full, even in the cells' shorter forms; 1 goes first.
+    int dropOrder = 0;
 };
 
 // The list control of the desktop pages: rows of T in columns, one painted item model
@@ -40,7 +43,7 @@ public:
         columns_ = std::move(columns);
         std::vector<ColumnLayout> layout;
         for (const TableColumn<T> &c : columns_)
-            layout.push_back({c.label, c.flex, c.width, bool(c.sortKey), c.numeric});
+            layout.push_back({c.label, c.flex, c.width, bool(c.sortKey), c.numeric, c.dropOrder});
         setColumnLayout(std::move(layout));
         rowsChanged();
     }

@@ -107,6 +107,8 @@ void DesktopTableBase::setColumnLayout(std::vector<ColumnLayout> columns) {
     header_->setColumns(std::move(header));
     header_->setSort(shownSort(), model_->ascending());
     needed_.clear();
+    neededCompact_.clear();
+    filled_.clear();
     relayoutColumns();
 }
 
@@ -281,28 +283,61 @@ std::vector<int> fitToNeeds(std::vector<int> widths, const std::vector<int> &nee
 } // namespace
 
 std::vector<QRect> DesktopTableBase::columnRects(int width) const {
-    std::vector<QRect> rects;
+    const size_t n = columns_.size();
     const int inner = std::max(0, width - 2 * kRowInset);
+    // Every text whole where the room allows; else the cells' shorter forms; else the
+    // columns that may go leave, in their order, until the rest fit.
+    std::vector<bool> shown(n, true);
+    std::vector<int> needs = needed_;
+    const auto total = [&] {
+        qint64 sum = 0;
+        for (size_t i = 0; i < needs.size(); ++i) sum += shown[i] ? needs[i] : 0;
+        return sum;
+    };
+    if (needs.size() == n && neededCompact_.size() == n && total() > inner) {
+        needs = neededCompact_;
+        // A column with nothing in it says nothing: it goes before any other.
+        std::vector<size_t> going, ranked;
+        for (size_t i = 0; i < n; ++i) {
+            if (filled_.size() == n && !filled_[i] && sourceRowCount() > 0) going.push_back(i);
+            else if (columns_[i].dropOrder > 0) ranked.push_back(i);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [&](size_t a, size_t b) { return columns_[a].dropOrder < columns_[b].dropOrder; });
+        going.insert(going.end(), ranked.begin(), ranked.end());
+        for (size_t i : going) {
+            if (total() <= inner) break;
+            shown[i] = false;
+        }
+    }
+
     int fixed = 0;
     std::vector<int> flex;
-    for (const ColumnLayout &c : columns_) {
-        if (c.width) fixed += *c.width;
-        else flex.push_back(std::max(0, c.flex));
+    for (size_t i = 0; i < n; ++i) {
+        if (!shown[i]) continue;
+        if (columns_[i].width) fixed += *columns_[i].width;
+        else flex.push_back(std::max(0, columns_[i].flex));
     }
     const std::vector<int> shares = flexShares(flex, std::max(0, inner - fixed));
-    std::vector<int> widths;
-    size_t f = 0;
+    std::vector<int> widths, shownNeeds;
     std::vector<bool> flexible;
-    for (const ColumnLayout &c : columns_) {
+    size_t f = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!shown[i]) continue;
+        const ColumnLayout &c = columns_[i];
         widths.push_back(c.width ? *c.width : shares[f++]);
         flexible.push_back(!c.width);
+        if (needs.size() == n) shownNeeds.push_back(needs[i]);
     }
     // The flex columns' spare room first (an empty column's above all); a fixed column
     // wider than its text gives only when that is not enough.
-    widths = fitToNeeds(std::move(widths), needed_, flexible);
-    widths = fitToNeeds(std::move(widths), needed_, std::vector<bool>(widths.size(), true));
+    widths = fitToNeeds(std::move(widths), shownNeeds, flexible);
+    widths = fitToNeeds(std::move(widths), shownNeeds, std::vector<bool>(widths.size(), true));
+    std::vector<QRect> rects;
     int x = kRowInset;
-    for (int w : widths) {
+    size_t s = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const int w = shown[i] ? widths[s++] : 0;
         rects.emplace_back(x, 0, w, rowHeight_);
         x += w;
     }
@@ -312,14 +347,21 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
 void DesktopTableBase::measureColumns() {
     needed_.assign(columns_.size(), 0);
     for (int c = 0; c < int(columns_.size()); ++c) needed_[c] = header_->labelWidth(c);
+    neededCompact_ = needed_;
+    filled_.assign(columns_.size(), false);
     const int rows = std::min(sourceRowCount(), kMeasuredRows);
     for (int r = 0; r < rows; ++r) measureRow(r);
 }
 
 void DesktopTableBase::measureRow(int sourceRow) {
-    for (int c = 0; c < int(columns_.size()); ++c)
-        needed_[c] = std::max(needed_[c], TableDelegate::cellWidth(sourceCell(sourceRow, c), columns_[c].numeric,
-                                                                   view_->viewport()));
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        const TableCell cell = sourceCell(sourceRow, c);
+        const bool numeric = columns_[c].numeric;
+        if (!cell.text.isEmpty() || !cell.trailing.isEmpty()) filled_[c] = true;
+        needed_[c] = std::max(needed_[c], TableDelegate::cellWidth(cell, numeric, view_->viewport()));
+        neededCompact_[c] =
+            std::max(neededCompact_[c], TableDelegate::cellWidth(cell.shortForm(), numeric, view_->viewport()));
+    }
 }
 
 void DesktopTableBase::relayoutColumns() {

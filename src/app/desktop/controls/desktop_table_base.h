@@ -70,7 +70,8 @@ public:
     TableSkeleton *skeleton() const { return skeleton_; }
     // The open context menu, if any.
     MenuFlyout *openMenu() const { return menu_; }
-    // The rectangles of the columns in a body `width` px wide.
+    // The rectangles of the columns in a body `width` px wide; a column left out for
+    // want of room (an empty one first, then those with a drop order) has no width.
     std::vector<QRect> columnRects(int width) const;
 
 protected:
@@ -80,6 +81,7 @@ protected:
         std::optional<int> width;
         bool sortable = false;
         bool numeric = false;
+        int dropOrder = 0;
     };
     // Called by DesktopTable<T> once, before any rows.
     void setColumnLayout(std::vector<ColumnLayout> columns);
@@ -116,6 +118,10 @@ private:
     // What each column's widest label or cell (of the first rows, and of the rows edited
     // since) needs.
     std::vector<int> needed_;
+    // The same for the cells' shorter forms.
+    std::vector<int> neededCompact_;
+    // Whether any of those cells shows something.
+    std::vector<bool> filled_;
     TableModel *model_;
     TableDelegate *delegate_;
     TableHeader *header_;

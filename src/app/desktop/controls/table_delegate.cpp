@@ -125,27 +125,24 @@ void TableDelegate::paintCell(QPainter &p, const QRect &rect, const TableCell &c
         break;
     }
     case TableCell::Kind::Text: {
-        p.setFont(desktopFont(14, cell.weight));
+        // Where the whole cell does not fit, its shorter form shows: the phone after a
+        // name goes whole or not at all.
+        const bool whole = cellWidth(cell, numeric, place) <= rect.width();
+        const TableCell shown = whole ? cell : cell.shortForm();
+        p.setFont(desktopFont(14, shown.weight));
         p.setPen(color);
         const QFontMetrics fm(p.font());
-        if (numeric && cell.trailing.isEmpty()) {
-            drawTabular(p, r, cell.text, align);
+        if (numeric && shown.trailing.isEmpty()) {
+            drawTabular(p, r, shown.text, align);
             break;
         }
-        const QString main = fm.elidedText(cell.text, Qt::ElideRight, r.width());
-        if (cell.trailing.isEmpty()) {
-            p.drawText(r, int(align | Qt::AlignVCenter), main);
-            break;
-        }
-        const int mainWidth = fm.horizontalAdvance(main);
-        const int gap = fm.horizontalAdvance(QStringLiteral("  "));
-        const int rest = r.width() - mainWidth - gap;
-        p.drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), main);
-        // A trailing text cut to a few letters says nothing: leave it out.
-        if (main == cell.text && rest > fm.horizontalAdvance(QStringLiteral("0000…"))) {
+        const QString main = fm.elidedText(shown.text, Qt::ElideRight, r.width());
+        p.drawText(r, int((shown.trailing.isEmpty() ? align : Qt::AlignLeft) | Qt::AlignVCenter), main);
+        if (!shown.trailing.isEmpty()) {
+            const int gap = fm.horizontalAdvance(QStringLiteral("  "));
             p.setPen(kTextSecondary);
-            const QRect tail(r.left() + mainWidth + gap, r.top(), rest, r.height());
-            p.drawText(tail, int(Qt::AlignLeft | Qt::AlignVCenter), fm.elidedText(cell.trailing, Qt::ElideRight, rest));
+            p.drawText(r.adjusted(fm.horizontalAdvance(main) + gap, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter),
+                       shown.trailing);
         }
         break;
     }

@@ -62,7 +62,7 @@ void TableHeader::setColumnRects(std::vector<QRect> rects) {
     rects_ = std::move(rects);
     for (int i = 0; i < int(buttons_.size()); ++i) {
         if (!buttons_[i]) continue;
-        if (i < int(rects_.size())) {
+        if (i < int(rects_.size()) && rects_[i].width() > 0) {
             buttons_[i]->setGeometry(rects_[i].left(), 0, rects_[i].width(), height());
             buttons_[i]->show();
         } else {
@@ -100,6 +100,7 @@ void TableHeader::paintEvent(QPaintEvent *) {
     const QFont font = labelFont();
     const QFontMetrics fm(font);
     for (int i = 0; i < int(columns_.size()) && i < int(rects_.size()); ++i) {
+        if (rects_[i].width() <= 0) continue; // left out for want of room
         const QRect cell = rects_[i].adjusted(kPad, 0, -kPad, -1);
         const bool sorted = sort_ && *sort_ == i;
         const int chevron = sorted ? kChevron + 2 : 0;

@@ -42,7 +42,7 @@ void TableSkeleton::place() {
             // Bars of different lengths read as text rather than as a grid.
             const int width = std::max(8, cell.width() * (60 + ((r * 7 + c * 3) % 4) * 10) / 100);
             bar->setGeometry(cell.left(), r * rowHeight_ + (rowHeight_ - 14) / 2, width, 14);
-            bar->show();
+            bar->setVisible(rects_[c].width() > 0);
         }
     }
 }

@@ -28,6 +28,20 @@ TableCell TableCell::pill(QString text, QColor color, std::optional<QColor> fill
     return c;
 }
 
+TableCell TableCell::withCompact(QString shorter) const {
+    TableCell c = *this;
+    c.compact = std::move(shorter);
+    return c;
+}
+
+TableCell TableCell::shortForm() const {
+    TableCell c = *this;
+    if (!compact.isEmpty()) c.text = compact;
+    c.compact.clear();
+    c.trailing.clear();
+    return c;
+}
+
 TableCell TableCell::avatar(QString name) {
     TableCell c = plain(std::move(name));
     c.kind = Kind::Avatar;

@@ -21,6 +21,9 @@ struct TableCell {
     Kind kind = Kind::Text;
     QString text;
     QString trailing;
+    // A shorter form of the text, shown in place of it where the column is too narrow
+    // for the whole text; the trailing text then goes too.
+    QString compact;
     int weight = 500;
     std::optional<QColor> color; // the text colour; the primary text colour without one
     std::optional<QColor> fill;  // a pill's fill; its colour at 12% without one
@@ -30,6 +33,11 @@ struct TableCell {
     static TableCell withTrailing(QString text, QString trailing);
     static TableCell pill(QString text, QColor color, std::optional<QColor> fill = std::nullopt);
     static TableCell avatar(QString name);
+    TableCell withCompact(QString shorter) const;
+
+    // What the cell shows where its full text does not fit: the compact text, without
+    // the trailing one. The cell itself when it has no shorter form.
+    TableCell shortForm() const;
 };
 
 // A text sorted as its lower-case form (QString::toLower) by character code. The table

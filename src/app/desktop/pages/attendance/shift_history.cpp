@@ -28,6 +28,12 @@ QString ShiftHistory::rowKey(const AttendanceLog &log) {
     return log.staffId.value_or(QString()) + QLatin1Char('-') + log.checkIn + QLatin1Char('-') + log.dateLabel;
 }
 
+QString ShiftHistory::compactDate(const QString &label) {
+    // "Wednesday, Dec 9, 2026" as "Wed, Dec 9, 2026".
+    const qsizetype comma = label.indexOf(QLatin1Char(','));
+    return comma > 3 ? label.left(3) + label.mid(comma) : label;
+}
+
 QString ShiftHistory::staffText(const AttendanceLog &log) {
     if (log.staffName) return *log.staffName;
     if (log.staffId)
@@ -77,7 +83,8 @@ void ShiftHistory::refreshFilter() {
 
 void ShiftHistory::buildTable() {
     std::vector<TableColumn<AttendanceLog>> columns;
-    columns.push_back({QStringLiteral("Date"), [](const AttendanceLog &l) { return TableCell::plain(l.dateLabel); }, 3,
+    columns.push_back({QStringLiteral("Date"),
+                       [](const AttendanceLog &l) { return TableCell::plain(l.dateLabel).withCompact(compactDate(l.dateLabel)); }, 3,
                        std::nullopt, [](const AttendanceLog &l) -> TableSortKey {
                            static const qint64 undated =
                                QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch();
@@ -92,8 +99,10 @@ void ShiftHistory::buildTable() {
     columns.push_back({QStringLiteral("Out"),
                        [](const AttendanceLog &l) { return TableCell::plain(l.checkOut.value_or(QStringLiteral("\u2014"))); },
                        1, 90, nullptr});
+    // Where the room is short (beside the clock panel at 1280 px) the hours go first:
+    // In and Out still tell them.
     columns.push_back({QStringLiteral("Hours"), [](const AttendanceLog &l) { return TableCell::plain(l.totalHours); }, 1,
-                       90, nullptr, true});
+                       90, nullptr, true, 1});
     columns.push_back({QStringLiteral("Status"),
                        [](const AttendanceLog &l) {
                            if (l.clockInAt && !l.clockOutAt) return TableCell::pill(QStringLiteral("On shift"), kSuccess);

@@ -26,6 +26,8 @@ public:
     static QString rowKey(const AttendanceLog &log);
     // Who the shift belongs to as the Staff column shows it.
     static QString staffText(const AttendanceLog &log);
+    // The date label with its weekday cut to three letters, for a narrow Date column.
+    static QString compactDate(const QString &label);
 
     const std::optional<QString> &filter() const { return filter_; }
     DesktopTable<AttendanceLog> *table() const { return table_; }

@@ -159,7 +159,8 @@ void CustomersPage::buildTable() {
                        1, 90, [](const Customer &c) { return TableSortKey(qint64(c.totalOrders.value_or(0))); }, true});
     columns.push_back({QStringLiteral("Last order"),
                        [](const Customer &c) { return TableCell::plain(c.lastOrderDate.value_or(QStringLiteral("\u2014"))); },
-                       2, std::nullopt, [](const Customer &c) { return TableSortKey(c.lastOrderDate.value_or(QString())); }});
+                       2, std::nullopt, [](const Customer &c) { return TableSortKey(c.lastOrderDate.value_or(QString())); },
+                       false, 1}); // goes first where the room is short: the detail pane shows it too
     columns.push_back({QStringLiteral("Balance"),
                        [](const Customer &c) {
                            return owesMoney(c) ? TableCell::plain(formatAmount(balanceOf(c)), 600)

@@ -2,9 +2,6 @@
 
 #include "phone_widgets/phone_style.h"
 
-#include <QPainter>
-#include <QPixmap>
-
 namespace corvela::auth {
 
 QString authInputStyle(const LaundryColors &colors, bool invalid) {
@@ -21,18 +18,6 @@ QString authInputStyle(const LaundryColors &colors, bool invalid) {
         .arg(pad - 1)
         .arg(pad + 1)
         .arg(focus);
-}
-
-QIcon authGlyphIcon(char16_t code, const QColor &color, int size) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(color);
-    p.setFont(phoneIconFont(size));
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph(code));
-    p.end();
-    return QIcon(pixmap);
 }
 
 } // namespace corvela::auth

@@ -20,7 +20,4 @@ inline const QColor kAuthCreated{0x2E, 0x7D, 0x32};
 // the border widens.
 QString authInputStyle(const LaundryColors &colors, bool invalid);
 
-// One Material Icons glyph as a button icon.
-QIcon authGlyphIcon(char16_t code, const QColor &color, int size);
-
 } // namespace corvela::auth

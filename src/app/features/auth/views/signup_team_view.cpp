@@ -91,7 +91,7 @@ SignupTeamView::SignupTeamView(SignupData data, QWidget *parent)
     c->addWidget(skip_, 0, Qt::AlignHCenter);
     c->addStretch(1);
 
-    openForm_->setIcon(authGlyphIcon(kPerson, MainAppColors::of(this).kPrimaryColor(), 20));
+    openForm_->setIcon(glyphIcon(kPerson, MainAppColors::of(this).kPrimaryColor(), 20));
     connect(openForm_, &QPushButton::clicked, this, &SignupTeamView::openForm);
     connect(form_, &TeamMemberForm::addRequested, this, &SignupTeamView::addMember);
     connect(continue_, &QAbstractButton::clicked, this, &SignupTeamView::next);

@@ -83,7 +83,7 @@ TeamMemberForm::TeamMemberForm(QWidget *parent) : QFrame(parent) {
 
     add_ = new PhoneButton(QStringLiteral("Add Team Member"), PhoneButton::Kind::Filled, this);
     add_->setObjectName(QStringLiteral("memberAdd"));
-    add_->setIcon(authGlyphIcon(kAdd, Qt::white, 20));
+    add_->setIcon(glyphIcon(kAdd, Qt::white, 20));
     column->addWidget(add_);
 
     connect(role_, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -13,17 +13,6 @@
 
 namespace corvela {
 
-QIcon glyphIcon(char16_t code, QColor color, int size) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setFont(phoneIconFont(size));
-    p.setPen(color);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph(code));
-    return QIcon(pixmap);
-}
-
 QLabel *sheetTitle(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setFont(phoneFont(22, 800));

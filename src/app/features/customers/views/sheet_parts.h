@@ -1,5 +1,7 @@
 #pragma once
 
+#include "phone_widgets/phone_style.h" // glyphIcon, used with these pieces
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -28,7 +30,6 @@ inline constexpr char16_t kWasher = 0xE54A;
 } // namespace flowGlyphs
 
 // Small pieces the customer and new-order screens share.
-QIcon glyphIcon(char16_t code, QColor color, int size = 20);
 QLabel *sheetTitle(const QString &text, QWidget *parent);
 QLabel *sheetLine(const QString &text, QWidget *parent);
 // A hairline with a small grey caption in its middle.

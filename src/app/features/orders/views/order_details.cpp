@@ -38,6 +38,8 @@ namespace {
 
 constexpr char16_t kPrintGlyph = 0xE8AD;
 constexpr char16_t kShareGlyph = 0xE80D;
+constexpr char16_t kDeleteGlyph = 0xE872;
+const QColor kDeleteRed{0xBA, 0x1A, 0x1A};
 constexpr char16_t kMoreGlyph = 0xE5D4;
 
 const auto kNeverCloses = std::make_optional(std::optional<std::chrono::milliseconds>());
@@ -62,13 +64,19 @@ OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidge
             menu_ = new IconButton(kMoreGlyph, QStringLiteral("More"));
             auto *menu = new QMenu(menu_);
             menu->setObjectName(QStringLiteral("orderMenu"));
-            QAction *remove = menu->addAction(QStringLiteral("Delete Order"));
+            QAction *remove = menu->addAction(glyphIcon(kDeleteGlyph, kDeleteRed, 18), QStringLiteral("Delete Order"));
             remove->setObjectName(QStringLiteral("deleteOrder"));
-            menu->setStyleSheet(QStringLiteral("QMenu { color: #BA1A1A; }"));
+            // The item rule of the application's menus would win over a colour on the menu.
+            menu->setStyleSheet(QStringLiteral("QMenu::item, QMenu::item:selected { color: %1; }")
+                                    .arg(kDeleteRed.name()));
             connect(remove, &QAction::triggered, this,
                     [this] { fireAndForget(confirmDelete(), QStringLiteral("delete order")); });
-            connect(menu_, &IconButton::clicked, this,
-                    [this, menu] { menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height()))); });
+            // Under the button, its right edge on the button's: inside the window, as the
+            // orders list's sort menu.
+            connect(menu_, &IconButton::clicked, this, [this, menu] {
+                menu->ensurePolished();
+                menu->popup(menu_->mapToGlobal(QPoint(menu_->width() - menu->sizeHint().width(), menu_->height())));
+            });
             actions << menu_;
         }
     }

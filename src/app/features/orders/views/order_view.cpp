@@ -68,16 +68,7 @@ OrderView::OrderView(QWidget *parent) : QWidget(parent) {
     sortChip_->setFont(phoneFont(13, 700));
     sortChip_->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E6E0D6; border-radius: 14px; "
                                             "padding: 5px 12px; background: white; color: #111827; }"));
-    QPixmap swap(36, 36);
-    swap.setDevicePixelRatio(2);
-    swap.fill(Qt::transparent);
-    {
-        QPainter p(&swap);
-        p.setPen(kMutedGrey);
-        p.setFont(phoneIconFont(16));
-        p.drawText(QRect(0, 0, 18, 18), Qt::AlignCenter, glyph(kSwapGlyph));
-    }
-    sortChip_->setIcon(QIcon(swap));
+    sortChip_->setIcon(glyphIcon(kSwapGlyph, kMutedGrey, 16));
     sortMenu_ = new QMenu(sortChip_);
     sortMenu_->setObjectName(QStringLiteral("sortMenu"));
     auto *group = new QActionGroup(sortMenu_);

@@ -5,6 +5,7 @@
 #include "phone_widgets/bottom_sheet.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_style.h"
+#include "ui/main_app_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +33,12 @@ ZonePickerSheet::ZonePickerSheet(BottomSheet *sheet, const QString &current)
     list_->setObjectName(QStringLiteral("zoneList"));
     list_->setFont(phoneFont(15, 500));
     list_->setMinimumHeight(320);
-    list_->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; }"
-                                        " QListWidget::item { min-height: 40px; padding: 0 8px; }"));
+    // The chosen zone as the drop-down lists mark theirs: a rounded tint, no focus box.
+    const LaundryColors colors = MainAppColors::of(sheet);
+    list_->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; outline: none; }"
+                                        " QListWidget::item { min-height: 40px; padding: 0 8px; border-radius: 8px; color: %1; }"
+                                        " QListWidget::item:selected { background: %2; color: %1; }")
+                             .arg(colors.kTextColor().name(), withAlpha(colors.kPrimaryColor(), 0.12).name(QColor::HexArgb)));
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { sheet_->answer(item->text()); });
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { sheet_->answer(item->text()); });
     column->addWidget(list_, 1);
