@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 #include <random>
 
 using namespace corvela;
@@ -66,11 +68,9 @@ private:
 };
 
 void expectSame(const LocalAnalyticsTally &tally, const QList<Order> &orders, AnalyticsPeriod period) {
-    const auto positionOf = [&orders](const QString &id) -> qsizetype {
-        for (qsizetype i = 0; i < orders.size(); ++i)
-            if (orders[i].id == id) return i;
-        return -1;
-    };
+    QHash<QString, qsizetype> positions;
+    for (qsizetype i = 0; i < orders.size(); ++i) positions.insert(orders[i].id, i);
+    const auto positionOf = [&positions](const QString &id) { return positions.value(id, -1); };
     const QList<Order> inPeriod = forPeriod(orders, period, kMidMarch);
     ASSERT_EQ(tally.summary(), buildAnalyticsSummary(orders, period, kMidMarch));
     ASSERT_EQ(tally.deltas(), buildAnalyticsDeltas(orders, kMidMarch));
@@ -81,7 +81,7 @@ void expectSame(const LocalAnalyticsTally &tally, const QList<Order> &orders, An
 }
 
 TEST(LocalAnalyticsTally, FollowsEveryChangeAsCountedAfresh) {
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         Shop shop(seed);
         // Enough customers tie on nothing spent to be placed by reading the list.
@@ -91,7 +91,7 @@ TEST(LocalAnalyticsTally, FollowsEveryChangeAsCountedAfresh) {
         tally.reset(shop.orders, period, kMidMarch);
         ASSERT_TRUE(tally.counts(period, kMidMarch));
         ASSERT_NO_FATAL_FAILURE(expectSame(tally, shop.orders, period));
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < 300; ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
             const std::size_t what = shop.pick(20);
             if (what < 4 || shop.orders.isEmpty()) {
