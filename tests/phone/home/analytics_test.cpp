@@ -30,6 +30,8 @@
 #include <QChartView>
 #include <QToolTip>
 
+#include <random>
+
 #include "ui/main_app_colors.h"
 
 using namespace corvela;
@@ -290,6 +292,75 @@ TEST_F(HomeTest, TheScreenOverAShopsHistory) {
         grab(window.get(), QStringLiteral("analytics_history_%1").arg(page));
         if (bar->value() == bar->maximum()) break;
     }
+}
+
+// Offline and without the server's figures the screen counts the local orders itself; it
+// keeps them up to date from each change, which must give what counting afresh gives,
+// in whatever bursts the writes come and across a reload.
+TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
+    const QDate today = Clock::now().date();
+    seedShopHistory(shop(), today);
+    openHome(kPhoneSmall);
+    ASSERT_TRUE(homeLoaded());
+    server.stop();
+    nav()->open(RouteRequests::analytics());
+    settle();
+    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading() && view->shownFigures(); }));
+    ASSERT_FALSE(view->controller()->snapshot());
+    const auto afresh = [] {
+        return AnalyticsFigures::choose(std::nullopt, appdata::orders(), appdata::staffMembers(),
+                                        AnalyticsPeriod::thisMonth);
+    };
+    ASSERT_EQ(*view->shownFigures(), afresh());
+
+    const QString months[] = {QLocale::c().toString(today, QStringLiteral("MMM yyyy")),
+                              QLocale::c().toString(today.addMonths(-1), QStringLiteral("MMM yyyy"))};
+    const QString customers[] = {QStringLiteral("CUS-HIST0001"), QStringLiteral("CUS-HIST0002"),
+                                 QStringLiteral("CUS-HIST0003"), QString()};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](std::size_t n) { return std::size_t(random() % n); };
+        const auto anyOrder = [&] {
+            const QList<Order> &orders = appdata::orders();
+            return orders[qsizetype(pick(std::size_t(orders.size())))];
+        };
+        for (int step = 0; step < 25; ++step) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step);
+            // One to three writes land in a turn before its notice.
+            for (std::size_t writes = 1 + pick(3); writes > 0; --writes) {
+                const std::size_t what = pick(10);
+                if (what < 3 || appdata::orders().size() < 3) {
+                    Order o = makeOrder(QStringLiteral("TR-RND%1%2%3").arg(seed).arg(step).arg(writes),
+                                        kOrderStatuses[pick(kOrderStatuses.size())], double(pick(5)) * 12.5);
+                    o.date = months[pick(2)] + QStringLiteral(", 9:00am");
+                    o.customer.edit().id = customers[pick(4)];
+                    o.items.clear();
+                    OrderItem item;
+                    item.service = kServiceTypes[pick(kServiceTypes.size())];
+                    item.price = o.amount;
+                    o.items << item;
+                    AppData::orders().addFirst(o);
+                } else if (what < 8) {
+                    Order o = anyOrder();
+                    setOrderStatus(o, kOrderStatuses[pick(kOrderStatuses.size())]);
+                    if (what == 7) o.amount = double(pick(5)) * 0.1;
+                    AppData::orders().update(o);
+                } else {
+                    AppData::orders().deleteOrder(anyOrder().id);
+                }
+            }
+            // Late notices: the figures may be read only after the turn's notice.
+            QTest::qWait(int(pick(3)));
+            settle();
+            ASSERT_FALSE(view->controller()->snapshot());
+            ASSERT_EQ(*view->shownFigures(), afresh());
+        }
+    }
+    runTask(AppData::reloadCaches());
+    settle();
+    EXPECT_EQ(*view->shownFigures(), afresh());
 }
 
 // New figures reach the charts that are on screen: the same bars and ring sections take

@@ -797,9 +797,11 @@ void AppDataNotifier::deliver() {
     pending_.revision = revision;
     orderAt_.clear();
     emit changed(change);
-    // Screens have let go of the lists read before: their pages go back to the system,
-    // or the process would stay at its peak after every reload.
-    if (change.ordersReloaded || change.customers.all) releaseFreedMemory();
+    // Screens have let go of the orders read before: their pages go back to the system,
+    // or the process would stay at its peak after every reload. Only a reload of the
+    // orders frees enough to be worth the trim, which holds the window for as long as
+    // it walks the heap; a customer taking a new identifier frees next to nothing.
+    if (change.ordersReloaded) releaseFreedMemory();
 }
 
 } // namespace corvela

@@ -14,11 +14,16 @@ namespace {
 
 QDate today(const QDateTime &now) { return now.toLocalTime().date(); }
 
+// ExactSum's fixed point: parts finer than 2^-52 of a unit are cut off, and an amount is
+// held within 2^40 (about a trillion), which leaves room for billions of them.
+constexpr int kFractionBits = 52;
+constexpr double kLargestAmount = 0x1p40;
+
 double revenue(const QList<Order> &orders) {
-    double sum = 0;
+    ExactSum sum;
     for (const Order &order : orders)
-        if (order.status == OrderStatus::Delivered) sum += order.amount;
-    return sum;
+        if (order.status == OrderStatus::Delivered) sum.add(order.amount);
+    return sum.value();
 }
 
 std::int64_t deliveredCount(const QList<Order> &orders) {
@@ -50,11 +55,6 @@ std::vector<MonthGroup> groupByMonth(const QList<Order> &orders) {
     return groups;
 }
 
-std::optional<double> change(double current, double previous) {
-    if (!(previous > 0)) return std::nullopt;
-    return (current - previous) / previous * 100;
-}
-
 struct MonthFigures {
     double revenue = 0;
     double count = 0;
@@ -74,6 +74,14 @@ MonthFigures figuresOf(const QList<Order> &orders) {
 }
 
 } // namespace
+
+ExactSum::Fixed ExactSum::toFixed(double amount) {
+    if (!(amount == amount)) return 0; // not a number
+    amount = std::clamp(amount, -kLargestAmount, kLargestAmount);
+    return Fixed(std::ldexp(amount, kFractionBits));
+}
+
+double ExactSum::value() const { return std::ldexp(double(fixed_), -kFractionBits); }
 
 QList<Order> forPeriod(const QList<Order> &orders, AnalyticsPeriod period, const QDateTime &now) {
     if (period == AnalyticsPeriod::allTime) return orders;
@@ -112,8 +120,8 @@ AnalyticsDeltas buildAnalyticsDeltas(const QList<Order> &orders, const QDateTime
     const MonthGroup *current = find(currentToken);
     const MonthFigures c = figuresOf(current ? current->orders : QList<Order>{});
     const MonthFigures p = figuresOf(previous->orders);
-    return {change(c.revenue, p.revenue), change(c.count, p.count), change(c.average, p.average),
-            change(c.deliveredRate, p.deliveredRate)};
+    return {percentChange(c.revenue, p.revenue), percentChange(c.count, p.count),
+            percentChange(c.average, p.average), percentChange(c.deliveredRate, p.deliveredRate)};
 }
 
 QList<MonthlyRevenue> buildMonthlyRevenue(const QList<Order> &orders, const QDateTime &now) {
@@ -129,11 +137,17 @@ QList<MonthlyRevenue> buildMonthlyRevenue(const QList<Order> &orders, const QDat
 }
 
 ServiceAmounts serviceRevenue(const QList<Order> &orders) {
-    ServiceAmounts amounts;
+    std::vector<std::pair<ServiceType, ExactSum>> sums;
     for (const Order &order : orders) {
         if (order.status != OrderStatus::Delivered) continue;
-        for (const OrderItem &item : order.items) serviceAmount(amounts, item.service) += item.price;
+        for (const OrderItem &item : order.items) {
+            auto it = std::find_if(sums.begin(), sums.end(), [&item](const auto &s) { return s.first == item.service; });
+            if (it == sums.end()) it = sums.insert(sums.end(), {item.service, ExactSum{}});
+            it->second.add(item.price);
+        }
     }
+    ServiceAmounts amounts;
+    for (const auto &[service, sum] : sums) amounts.emplace_back(service, sum.value());
     return amounts;
 }
 
@@ -148,8 +162,7 @@ QList<CustomerSpend> topCustomers(const QList<Order> &orders) {
     QList<QList<Order>> groups;
     QHash<QString, qsizetype> index;
     for (const Order &order : orders) {
-        // Walk-ins without an id are told apart by phone.
-        const QString key = order.customer->id.isEmpty() ? order.customer->phone : order.customer->id;
+        const QString key = spenderKey(order);
         auto it = index.constFind(key);
         if (it == index.constEnd()) {
             it = index.insert(key, groups.size());
@@ -166,6 +179,16 @@ QList<CustomerSpend> topCustomers(const QList<Order> &orders) {
                      [](const CustomerSpend &a, const CustomerSpend &b) { return a.spend > b.spend; });
     if (spends.size() > 4) spends.resize(4);
     return spends;
+}
+
+std::optional<double> percentChange(double current, double previous) {
+    if (!(previous > 0)) return std::nullopt;
+    return (current - previous) / previous * 100;
+}
+
+QString spenderKey(const Order &order) {
+    // Walk-ins without an id are told apart by phone.
+    return order.customer->id.isEmpty() ? order.customer->phone : order.customer->id;
 }
 
 TeamSnapshot teamSnapshot(const QList<StaffMember> &staff) {

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
+#include "core/data/data_change.h"
 #include "features/analytics/data/analytics_controller.h"
 #include "features/analytics/models/local_analytics.h"
 #include "features/analytics/views/analytics_grid.h"
@@ -13,6 +14,7 @@
 #include "features/analytics/views/status_distribution_chart.h"
 #include "features/analytics/views/team_snapshot_card.h"
 #include "features/analytics/views/top_customers_card.h"
+#include "features/orders/data/drift_orders_repository.h"
 #include "phone_widgets/phone_api.h"
 #include "phone_widgets/pull_to_refresh.h"
 #include "phone_widgets/scroll_column.h"
@@ -97,8 +99,26 @@ AnalyticsFigures AnalyticsFigures::choose(const std::optional<DashboardSnapshot>
     return f;
 }
 
+AnalyticsFigures AnalyticsFigures::counted(const LocalAnalyticsTally &tally, const QList<Order> &orders,
+                                           const LocalAnalyticsTally::PositionOf &positionOf,
+                                           const QList<StaffMember> &staff) {
+    AnalyticsFigures f;
+    f.summary = tally.summary();
+    f.deltas = tally.deltas();
+    f.monthly = tally.monthly(orders);
+    f.statuses = tally.statuses();
+    f.services = tally.services(orders);
+    f.customers = tally.customers(orders, positionOf);
+    f.team = teamSnapshot(staff);
+    f.staff = staff;
+    return f;
+}
+
 AnalyticsView::AnalyticsView(QWidget *parent)
-    : QWidget(parent), controller_(new AnalyticsController(AnalyticsPeriod::thisMonth, controllerOptions(), this)) {
+    : QWidget(parent),
+      follower_(connect(AppData::notifier(), &AppDataNotifier::changed, this,
+                        [this](const DataChange &change) { follow(change); })),
+      controller_(new AnalyticsController(AnalyticsPeriod::thisMonth, controllerOptions(), this)) {
     setObjectName(QStringLiteral("AnalyticsView"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +162,7 @@ void AnalyticsView::rebuild() {
     if (figures_) figures_->setVisible(!skeleton);
     if (skeleton) return;
     const AnalyticsPeriod period = controller_->period();
-    AnalyticsFigures figures = AnalyticsFigures::choose(snapshot, appdata::orders(), appdata::staffMembers(), period);
+    AnalyticsFigures figures = snapshot ? AnalyticsFigures::choose(snapshot, {}, {}, period) : localFigures(period);
     if (figures_ && shown_ == figures && shownPeriod_ == period) return;
     const int scrolled = scroll_->verticalScrollBar()->value();
     if (!figures_) {
@@ -160,6 +180,24 @@ void AnalyticsView::rebuild() {
     shown_ = std::move(figures);
     shownPeriod_ = period;
     scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+void AnalyticsView::follow(const DataChange &change) {
+    if (change.ordersReloaded) tally_.invalidate();
+    for (const OrderChange &c : change.orders) tally_.move(c.id, c.order ? &*c.order : nullptr);
+}
+
+AnalyticsFigures AnalyticsView::localFigures(AnalyticsPeriod period) {
+    const QList<Order> &orders = appdata::orders();
+    const quint64 serial = AppData::hasDatabase() ? AppData::generation().databaseSerial : 0;
+    if (!tally_.counts(period) || tallySerial_ != serial) {
+        tally_.reset(orders, period);
+        tallySerial_ = serial;
+    }
+    const auto positionOf = [](const QString &id) -> qsizetype {
+        return AppData::hasDatabase() ? AppData::orders().positionOf(id) : -1;
+    };
+    return AnalyticsFigures::counted(tally_, orders, positionOf, appdata::staffMembers());
 }
 
 void AnalyticsView::swap(QWidget *&slot, QWidget *fresh) {

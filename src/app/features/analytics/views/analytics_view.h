@@ -3,6 +3,7 @@
 #include "features/analytics/models/analytics_figures.h"
 #include "features/analytics/models/analytics_period.h"
 #include "features/analytics/models/dashboard_snapshot.h"
+#include "features/analytics/models/local_analytics_tally.h"
 #include "features/staff/models/staff_member.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@ class QVBoxLayout;
 
 namespace corvela {
 
+struct DataChange;
 class AnalyticsController;
 class AnalyticsSyncStatus;
 class RevenueTrendsChart;
@@ -33,8 +35,12 @@ struct AnalyticsFigures {
     QList<StaffMember> staff;
     bool operator==(const AnalyticsFigures &) const = default;
 
+    // Without a snapshot the figures are counted afresh from `orders`.
     static AnalyticsFigures choose(const std::optional<DashboardSnapshot> &snapshot, const QList<Order> &orders,
                                    const QList<StaffMember> &staff, AnalyticsPeriod period);
+    // The local figures as `tally` keeps them for the list `orders`: the same as counted afresh.
+    static AnalyticsFigures counted(const LocalAnalyticsTally &tally, const QList<Order> &orders,
+                                    const LocalAnalyticsTally::PositionOf &positionOf, const QList<StaffMember> &staff);
 };
 
 // The shop's figures for this month or all time: key figures with their changes, the
@@ -53,13 +59,23 @@ public:
     QWidget *figuresBox() const { return figures_; }
     RevenueTrendsChart *revenueChart() const { return trend_; }
     StatusDistributionChart *statusChart() const { return ring_; }
+    // The figures drawn last; none before the first.
+    const std::optional<AnalyticsFigures> &shownFigures() const { return shown_; }
 
 private:
     void rebuild();
+    // The local figures follow each changed order while the tally counts.
+    void follow(const DataChange &change);
+    AnalyticsFigures localFigures(AnalyticsPeriod period);
     void buildFigures(const AnalyticsFigures &figures, AnalyticsPeriod period);
     // Puts fresh in the place of slot, in the same card.
     static void swap(QWidget *&slot, QWidget *fresh);
 
+    LocalAnalyticsTally tally_;
+    quint64 tallySerial_ = 0;
+    // Made before the controller's own: the tally has taken a change by the time the
+    // controller's notice of it redraws the screen.
+    QMetaObject::Connection follower_;
     AnalyticsController *controller_;
     QScrollArea *scroll_;
     AnalyticsSyncStatus *status_;
