@@ -17,8 +17,14 @@ target_compile_options(corvela_options INTERFACE -fmacro-prefix-map=${PROJECT_SO
 target_compile_definitions(corvela_options INTERFACE
   QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG_OUTPUT>)
+# Test and bench code is built with AddressSanitizer only: the undefined-behaviour checks
+# doubled the compile time of a test batch, and the product code they exercise keeps them.
+define_property(TARGET PROPERTY CORVELA_TEST_CODE INHERITED
+  BRIEF_DOCS "Code that only tests or measures the product"
+  FULL_DOCS "Set on the tests and bench folders; such targets skip the undefined-behaviour checks.")
 if(CORVELA_SANITIZE)
   target_compile_options(corvela_options INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    $<IF:$<BOOL:$<TARGET_PROPERTY:CORVELA_TEST_CODE>>,-fsanitize=address,-fsanitize=address$<COMMA>undefined>
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(corvela_options INTERFACE -fsanitize=address,undefined)
 endif()

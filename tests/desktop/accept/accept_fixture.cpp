@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +41,28 @@ namespace corvela::test {
 namespace {
 QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
 QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
+
+// Notes the message of each toast as it shows.
+class ToastWatch : public QObject {
+public:
+    explicit ToastWatch(std::shared_ptr<QStringList> shown) : shown_(std::move(shown)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("toast"))
+            if (auto *bar = qobject_cast<desk::InfoBar *>(watched)) *shown_ << bar->message();
+        return false;
+    }
+
+private:
+    std::shared_ptr<QStringList> shown_;
+};
+
+std::unique_ptr<QObject> watchShown(std::shared_ptr<QStringList> shown) {
+    return std::make_unique<ToastWatch>(std::move(shown));
+}
 } // namespace
 
 void AcceptTest::SetUp() {
@@ -73,6 +96,7 @@ void AcceptTest::SetUp() {
     center = std::make_unique<NotificationCenter>(o);
     runTask(center->start(&authState()));
     desk::ToastTimings::setScale(0.3);
+    toastWatch = watchShown(toastsShown);
     // The system's file manager stays shut; the test notes what it would show.
     setFolderOpenerForTesting([this](const QString &folder) { openedFolders << folder; });
 }
@@ -212,13 +236,14 @@ void AcceptTest::reactivate() const {
 }
 
 bool AcceptTest::toastSays(const QString &text, std::chrono::milliseconds timeout) const {
-    return waitUntil(
-        [&] {
-            for (auto *bar : app->findChildren<desk::InfoBar *>(QStringLiteral("toast")))
-                if (bar->isVisible() && bar->message().contains(text)) return true;
-            return false;
-        },
-        timeout);
+    auto shownAt = [&] {
+        for (qsizetype i = 0; i < toastsShown->size(); ++i)
+            if (toastsShown->at(i).contains(text)) return i;
+        return qsizetype(-1);
+    };
+    if (!waitUntil([&] { return shownAt() >= 0; }, timeout)) return false;
+    toastsShown->remove(0, shownAt() + 1);
+    return true;
 }
 
 QDialog *AcceptTest::waitForDialog(const QString &name) const {

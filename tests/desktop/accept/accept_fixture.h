@@ -63,7 +63,8 @@ protected:
     // The window active again after a dialog or menu closed (the test platform leaves it).
     void reactivate() const;
 
-    // Waits for a shown toast whose message contains the text.
+    // Waits for a toast whose message contains the text, shown since the last toast this
+    // matched: a toast lasts under a second in the tests, which a loaded machine can miss.
     bool toastSays(const QString &text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Waits for a modal dialog with that object name (any when empty) and activates it.
     QDialog *waitForDialog(const QString &name = {}) const;
@@ -102,6 +103,9 @@ public:
     std::unique_ptr<DesktopApp> app;
     // The folders the application asked the system to open (Downloads after a save).
     QStringList openedFolders;
+    // Every toast shown, in order, until toastSays takes it.
+    std::shared_ptr<QStringList> toastsShown = std::make_shared<QStringList>();
+    std::unique_ptr<QObject> toastWatch;
 };
 
 } // namespace corvela::test

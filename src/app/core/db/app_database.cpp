@@ -163,8 +163,10 @@ void AppDatabase::stopWorker() {
 void AppDatabase::post(Job job, std::shared_ptr<detail::CallStateBase> state, bool inTransaction) {
     Q_ASSERT_X(QThread::currentThread() == thread(), "AppDatabase", "used from the thread that made it only");
     if (closing_) {
+        // At once: a completion queued to this object is lost when the closing deletes it,
+        // and whoever awaits the call would wait for ever.
         state->error = std::make_exception_ptr(StateError(QStringLiteral("The database is closed.")));
-        QMetaObject::invokeMethod(this, [state] { state->complete(); }, Qt::QueuedConnection);
+        state->complete();
         return;
     }
     auto side = worker_;
