@@ -1,9 +1,13 @@
 #include "center_fixture.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/db/worker_delay.h"
 #include "features/notifications/data/notification_repository.h"
 
 #include <QCoreApplication>
+#include <QTest>
+
+#include <random>
 
 namespace corvela::test {
 namespace {
@@ -50,6 +54,36 @@ TEST_F(CenterLiveTest, APushedNoticeReachesTheInboxInTheTurnItArrivesAndItsReadM
     EXPECT_EQ(readOps(),
               (QStringList{QStringLiteral("notifications|read|%1|{\"userId\":\"%1\",\"ids\":[\"LIVE-1\"]}").arg(userId)}));
     EXPECT_EQ(drains, 1);
+}
+
+// Notices pushed one after another while the database worker is slow by random amounts:
+// a notice once shown never leaves the inbox again, and the newest stays at the top.
+TEST_F(CenterLiveTest, PushedNoticesStayShownWhileTheirSavesFinishLate) {
+    NotificationCenter &c = startCenter();
+    waitSubscribed();
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        auto rng = std::make_shared<std::mt19937>(seed);
+        setWorkerJobDelayForTesting([rng] { return std::chrono::microseconds((*rng)() % 40000); });
+        QList<int> counts;
+        const auto watch = QObject::connect(&c, &NotificationCenter::changed, [&] { counts << c.unreadCount(); });
+        QStringList pushed;
+        for (int i = 0; i < 3; ++i) {
+            const QString id = QStringLiteral("S%1-%2").arg(seed).arg(i);
+            Json n = notice(id);
+            n["createdAt"] = QStringLiteral("2026-12-14T09:%1:00.000Z").arg(10 * seed + i, 2, 10, QLatin1Char('0')).toStdString();
+            ASSERT_EQ(broker().pushNotice(tenant, n), 1);
+            pushed.prepend(id);
+            QTest::qWait(int((*rng)() % 15));
+        }
+        ASSERT_TRUE(waitUntil([&] { return ids(c.items()).mid(0, 3) == pushed; })) << "seed " << seed;
+        runTask(AppData::flush());
+        QTest::qWait(50);
+        QObject::disconnect(watch);
+        setWorkerJobDelayForTesting(nullptr);
+        for (qsizetype i = 1; i < counts.size(); ++i)
+            EXPECT_GE(counts[i], counts[i - 1]) << "seed " << seed << ": a shown notice left the inbox";
+        EXPECT_EQ(ids(c.items()).mid(0, 3), pushed) << "seed " << seed;
+    }
 }
 
 TEST_F(CenterLiveTest, LiveNoticesDuringAFetchSurviveItsCompleteSave) {

@@ -145,6 +145,8 @@ private:
     std::vector<ShopNotice> inbox_;
     QSet<QString> localRead_;
     QList<ShopNotice> liveBuffer_;
+    // Saves of live notices started, so that only the latest one's result is taken.
+    quint64 liveSaves_ = 0;
     std::optional<QString> syncError_;
     std::optional<int> refreshing_;
     bool loading_ = false;

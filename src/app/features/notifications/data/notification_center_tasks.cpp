@@ -210,13 +210,18 @@ QCoro::Task<void> NotificationCenter::receive(QPointer<NotificationCenter> self,
     // Shown in this very turn; the stored merge replaces it when the save ends.
     self->showLive(notice);
     emit self->changed();
+    const quint64 save = ++self->liveSaves_;
     try {
         std::vector<ShopNotice> one{notice};
         auto saving = AppData::notifications().saveRemote(user, std::move(one), false);
         std::vector<ShopNotice> saved = co_await saving;
         if (!self || !self->valid(g)) co_return;
-        self->inbox_ = std::move(saved);
-        emit self->changed();
+        // The saves run in turn: a later one's result holds this notice too, and this one's
+        // lacks the notices shown since, which would vanish until that later result came.
+        if (save == self->liveSaves_) {
+            self->inbox_ = std::move(saved);
+            emit self->changed();
+        }
         if (notice.type == kStaffAccess) self->scheduleRefresh();
     } catch (...) {
         if (self && self->valid(g)) self->scheduleRefresh();
