@@ -70,7 +70,7 @@ TEST_F(CenterLiveTest, PushedNoticesStayShownWhileTheirSavesFinishLate) {
         for (int i = 0; i < 3; ++i) {
             const QString id = QStringLiteral("S%1-%2").arg(seed).arg(i);
             Json n = notice(id);
-            n["createdAt"] = QStringLiteral("2026-12-14T09:%1:00.000Z").arg(10 * seed + i, 2, 10, QLatin1Char('0')).toStdString();
+            n["createdAt"] = QStringLiteral("2026-12-14T09:%1:00.000Z").arg(5 * seed + i, 2, 10, QLatin1Char('0')).toStdString();
             ASSERT_EQ(broker().pushNotice(tenant, n), 1);
             pushed.prepend(id);
             QTest::qWait(int((*rng)() % 15));
