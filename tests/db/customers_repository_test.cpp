@@ -411,7 +411,9 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         bool localListed = false;
         for (const Customer &listed : repo.customers()) {
             localListed = localListed || listed.id == kLocal;
-            if (!listed.id.isEmpty()) EXPECT_EQ(repo.byId(listed.id)->name, listed.name);
+            if (!listed.id.isEmpty()) {
+                EXPECT_EQ(repo.byId(listed.id)->name, listed.name);
+            }
         }
         EXPECT_EQ(repo.byId(kLocal).has_value(), localListed);
         EXPECT_EQ(rows(customers), c.customers);

@@ -163,7 +163,9 @@ TEST_F(WriteQueueTest, AGuardedActionRunsOnlyAfterCleanWrites) {
         const QString guarded = QStringLiteral("TR-G%1").arg(n);
         // Not awaited before the guarded action is queued: both go to the worker at once.
         auto first = queue.run(writeOrder(QStringLiteral("TR-F%1").arg(n++), c.before));
-        if (c.flushBetween) EXPECT_EQ(outcome(queue.flush()), QStringLiteral("A"));
+        if (c.flushBetween) {
+            EXPECT_EQ(outcome(queue.flush()), QStringLiteral("A"));
+        }
         EXPECT_EQ(outcome(queue.runIfClean(writeOrder(guarded, c.own))), c.result);
         EXPECT_EQ(orderIds().contains(guarded), c.ran);
         EXPECT_EQ(outcome(queue.flush()), ok); // reported once only

@@ -203,7 +203,9 @@ TEST_F(AppDataTest, CustomerBranchAndStaffWritesAreToldByTheKeysTheyChanged) {
         const KeyedChange &keyed = c.domain == customers ? last.customers : c.domain == branches ? last.branches : last.staff;
         EXPECT_EQ(keyed.all, c.all);
         EXPECT_EQ(QStringList(keyed.keys), c.keys);
-        if (!c.all) EXPECT_EQ(told.size(), 1u) << "a burst is told once";
+        if (!c.all) {
+            EXPECT_EQ(told.size(), 1u) << "a burst is told once";
+        }
         EXPECT_EQ(last.customers.any(), c.domain == customers);
         EXPECT_EQ(last.branches.any(), c.domain == branches);
         EXPECT_EQ(last.staff.any(), c.domain == staff);

@@ -62,8 +62,9 @@ TEST_F(AppearanceSyncTest, EachOutcomeShowsItsMessage) {
         EXPECT_EQ(sync().error(), c.error);
         EXPECT_EQ(sync().lastSynced().has_value(), !c.error);
         EXPECT_EQ(localPreset(), c.error ? before : otherPalette().presetId);
-        if (c.error == AppearanceSync::kQueuedMessage)
+        if (c.error == AppearanceSync::kQueuedMessage) {
             EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), kAppearance).isEmpty()) << "not even fetched";
+        }
     }
 }
 

@@ -166,7 +166,9 @@ TEST(PositionIndexTest, FollowsToldChangesAsAWalkDoesWithoutMappingAgain) {
                 const int before = reads;
                 ASSERT_EQ(index.find(list[i], list.size(), idAt), firstAt.value(list[i]))
                     << "step " << s << ", " << list[i].toStdString();
-                if (c.cheap) ASSERT_LE(reads - before, 8) << "step " << s << ": the list was mapped again";
+                if (c.cheap) {
+                    ASSERT_LE(reads - before, 8) << "step " << s << ": the list was mapped again";
+                }
             }
             ASSERT_EQ(index.find(QStringLiteral("none"), list.size(), idAt), -1) << "step " << s;
         }

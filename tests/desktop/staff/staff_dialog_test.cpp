@@ -68,8 +68,9 @@ TEST_F(StaffDialogTest, ChecksInOrderWithTheirMessages) {
         submit();
         QCoreApplication::processEvents();
         ASSERT_TRUE(openDialog()) << c.message;
-        if (&c == &cases[0])
+        if (&c == &cases[0]) {
             EXPECT_TRUE(saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/staff-dialog-refused.png")));
+        }
         EXPECT_EQ(warning(), QStringLiteral("Check the details: ") + QString::fromUtf8(c.message)) << c.name << "/" << c.pin;
         EXPECT_EQ(field("staffPin")->text(), QString::fromUtf8(c.pin));
         EXPECT_EQ(field("staffEmail")->text(), QString::fromUtf8(c.email));

@@ -225,6 +225,6 @@ TEST_P(AuthFlowTest, AShopRegistersWithItsTeamAndItsPeopleSignInOnlineAndOffline
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, AuthFlowTest, ::testing::Values(kPhoneSmall, kPhoneWide),
-                         [](const auto &info) { return std::to_string(info.param.width()); });
+                         [](const auto &size) { return std::to_string(size.param.width()); });
 
 } // namespace

@@ -119,9 +119,11 @@ TEST_P(StaffListTest, TheMergeKeepsQueuedMembersReplacesOthersInPlaceAndAppendsN
                                           QStringLiteral("ST-NEW00003")}));
     // Nothing of the merge is queued: at most the rename, which the engine may already have sent.
     flush();
-    for (const OpLogEntry &op : ops())
-        if (op.domain == QStringLiteral("staff"))
+    for (const OpLogEntry &op : ops()) {
+        if (op.domain == QStringLiteral("staff")) {
             EXPECT_EQ(op.publicId, std::optional<QString>(QStringLiteral("ST-AMA00001")));
+        }
+    }
 }
 
 // Binding another account while the merge awaits must not write this shop's staff into it.

@@ -131,9 +131,9 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     context->afterFoldBack = [adoption, echo, judged, total, generation = context->generation] {
         if (adoption->finish) adoption->finish();
         if (!*judged || !AppData::isCurrent(generation)) return;
-        const Order &local = **judged;
-        Order updated = AppData::orders().byId(local.id).value_or(local);
-        const bool changedMeanwhile = !matchesPayload(updated, local, jsonText(local.toJson()));
+        const Order &sent = **judged;
+        Order updated = AppData::orders().byId(sent.id).value_or(sent);
+        const bool changedMeanwhile = !matchesPayload(updated, sent, jsonText(sent.toJson()));
         updated.amountPaid = *total;
         // A change made during the trip was queued after it: it is stored again with the total.
         if (changedMeanwhile) RelaxedDurability::call([&] { AppData::orders().update(updated, false); });
