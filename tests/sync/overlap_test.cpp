@@ -7,6 +7,7 @@
 #include "core/db/worker_delay.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <random>
@@ -282,6 +283,33 @@ TEST_F(OverlapTest, AttendanceGivenAStaffMemberGoesAsRewrittenNotAsReadAhead) {
     const Json stored = serverRecord(shop().attendance, QStringLiteral("AT-1"));
     ASSERT_TRUE(stored.is_object());
     EXPECT_EQ(stored["staffId"], "ST-1");
+}
+
+// A drain reads the queue once; a caller of drainAll() who queued a row after that read
+// must not hear "done" until a drain that saw the row has ended.
+TEST_F(OverlapTest, DrainAllEndsAfterTheRowsQueuedBeforeItWhileADrainRan) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const QString first = QStringLiteral("DA-%1-A").arg(seed);
+        const QString later = QStringLiteral("DA-%1-B").arg(seed);
+        AppData::recordNewOrder(order(first));
+        flush();
+        std::mt19937 rng(seed);
+        server.holdNext(QStringLiteral("POST"), kOrderCreate);
+        auto running = OpLogSync::drainAll();
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        delayWorker(rng(), 40ms);
+        AppData::recordNewOrder(order(later));
+        flush();
+        const int releaseAfter = std::uniform_int_distribution<int>(0, 60)(rng);
+        QTimer::singleShot(releaseAfter, &server, [this] { server.releaseHeld(); });
+        runTask(OpLogSync::drainAll());
+        EXPECT_TRUE(serverRecord(shop().orders, later).is_object()) << "released after " << releaseAfter << " ms";
+        for (const OpLogEntry &row : ops()) EXPECT_NE(row.publicId, later) << "still queued";
+        runTask(std::move(running));
+        setWorkerJobDelayForTesting({});
+        EXPECT_TRUE(ops().empty());
+    }
 }
 
 } // namespace

@@ -39,6 +39,9 @@ class Flight : public QObject {
     Q_OBJECT
 public:
     bool done = false;
+    // The last drain request made before this drain read the queue, and whether it did.
+    quint64 covers = 0;
+    bool readQueue = false;
 signals:
     void finished();
 };
@@ -61,6 +64,8 @@ struct Engine {
     bool resumeAfterPause = false;
     QPointer<QTimer> timer;
     std::shared_ptr<Flight> inFlight;
+    // Counts the calls of drainAll(), for each to know whether a drain read the queue after it.
+    quint64 drainRequests = 0;
     bool backingOff = false;
     bool drainAgain = false;
     qint64 lastOpCount = 0;
@@ -418,13 +423,20 @@ void OpLogSync::requestDrain() {
 
 QCoro::Task<void> OpLogSync::drainAll() {
     Engine &e = engine();
-    std::shared_ptr<Flight> flight = e.inFlight;
-    if (!flight) {
-        flight = std::make_shared<Flight>();
-        e.inFlight = flight;
-        fireAndForget(runDrain(flight, drain()), QStringLiteral("Syncing the operation log"));
+    const quint64 request = ++e.drainRequests;
+    // A drain that read the queue before this call leaves what was queued since for the
+    // next one: the caller must not hear "done" while its rows wait.
+    for (;;) {
+        std::shared_ptr<Flight> flight = e.inFlight;
+        if (!flight) {
+            flight = std::make_shared<Flight>();
+            e.inFlight = flight;
+            fireAndForget(runDrain(flight, drain()), QStringLiteral("Syncing the operation log"));
+        }
+        auto running = join(flight);
+        co_await running;
+        if (!flight->readQueue || flight->covers >= request) co_return;
     }
-    co_await join(flight);
 }
 
 QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> action) {
@@ -506,6 +518,8 @@ QCoro::Task<void> OpLogSync::drain() {
     std::optional<Storing> storing;
     QSet<QString> blocked;
     const AppData::Generation started = AppData::generation();
+    const std::shared_ptr<Flight> flight = e.inFlight;
+    if (flight) flight->covers = e.drainRequests;
     try {
         auto flushed = AppData::flush();
         co_await flushed;
@@ -514,6 +528,7 @@ QCoro::Task<void> OpLogSync::drain() {
         AppDatabase *db = &AppData::db();
         auto read = db->pendingOps();
         const std::vector<OpLogEntry> rows = co_await read;
+        if (flight) flight->readQueue = true;
 
         for (const OpLogEntry &row : rows)
             if (row.state == kFailed) blocked.insert(blockingKey(row));

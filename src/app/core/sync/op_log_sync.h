@@ -27,7 +27,8 @@ public:
     static void stop();
     // A drain 100 ms from now, unless one runs or a back-off wait is pending.
     static void requestDrain();
-    // Runs a drain now, or joins the running one; completes when it has ended.
+    // Runs a drain now, or joins the running one; completes when a drain that read the
+    // queue after this call has ended (or a drain ended without reading it).
     static QCoro::Task<void> drainAll();
     // Runs the action while no drain can run; the engine restarts after the last of
     // overlapping pauses when it was running before the first. The action's error
