@@ -1,6 +1,7 @@
 #include "desktop/pages/customers/customer_rules.h"
 
 #include "core/formatters/formatters.h"
+#include "features/analytics/models/local_analytics.h"
 #include "features/orders/models/order_status.h"
 
 #include <QRegularExpression>
@@ -38,9 +39,13 @@ QList<Order> ordersOf(const Customer &customer, const QList<Order> &orders) {
 }
 
 QString customersSubtitle(const QList<Customer> &known) {
-    double owed = 0;
-    for (const Customer &c : known) owed += balanceOf(c);
-    return QStringLiteral("%1 customers \u00b7 %2 owed").arg(known.size()).arg(formatAmount(owed));
+    ExactSum owed;
+    for (const Customer &c : known) owed.add(balanceOf(c));
+    return customersSubtitle(known.size(), owed.value());
+}
+
+QString customersSubtitle(qsizetype known, double owed) {
+    return QStringLiteral("%1 customers \u00b7 %2 owed").arg(known).arg(formatAmount(owed));
 }
 
 QString customerRowKey(const Customer &customer) { return customer.id.isEmpty() ? customer.phone : customer.id; }
