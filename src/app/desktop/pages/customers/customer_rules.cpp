@@ -13,7 +13,9 @@ double balanceOf(const Customer &customer) { return customer.outstandingBalance.
 bool owesMoney(const Customer &customer) { return balanceOf(customer) > 0; }
 
 QList<Customer> knownCustomers(const QList<Customer> &all) {
+    // Room first: a customer is copied field by field each time a list grows.
     QList<Customer> out;
+    out.reserve(all.size());
     for (const Customer &c : all)
         if (c.hasIdentity()) out << c;
     return out;
@@ -22,6 +24,7 @@ QList<Customer> knownCustomers(const QList<Customer> &all) {
 QList<Customer> visibleCustomers(const QList<Customer> &known, bool owesOnly, const QString &search) {
     const QString query = search.trimmed().toLower();
     QList<Customer> out;
+    out.reserve(known.size());
     for (const Customer &c : known) {
         if (owesOnly && !owesMoney(c)) continue;
         if (!query.isEmpty() && !c.name.toLower().contains(query) && !c.phone.contains(query)) continue;
