@@ -128,7 +128,8 @@ StaffWriteOptions localOnly() {
 }
 
 // The records a turn's writes changed reach the screens by identifier, each once; a
-// read of the whole list or a record without an identifier stands for every record.
+// read of the whole list stands for every record. A walk-in, which has no identifier, is
+// told as a walk-in's change, not as every customer's.
 TEST_F(AppDataTest, CustomerBranchAndStaffWritesAreToldByTheKeysTheyChanged) {
     enum Domain { customers, branches, staff };
     struct Case {
@@ -137,7 +138,10 @@ TEST_F(AppDataTest, CustomerBranchAndStaffWritesAreToldByTheKeysTheyChanged) {
         std::function<void()> writes;
         bool all;
         QStringList keys;
+        bool walkIns = false;
+        bool once = true; // the writes' notices come in one turn
     };
+    const auto guestJson = [] { return QString::fromStdString(Customer::guest().toJson().dump()); };
     const QList<Case> cases = {
         {"one customer", customers, [] { AppData::customers().update(customer(QStringLiteral("CUS-1"), 4), false); },
          false, {"CUS-1"}},
@@ -150,7 +154,22 @@ TEST_F(AppDataTest, CustomerBranchAndStaffWritesAreToldByTheKeysTheyChanged) {
              AppData::customers().update(customer(QStringLiteral("CUS-9"), 3), false);
          },
          false, {"CUS-2", "CUS-9", "CUS-1"}},
-        {"a walk-in customer", customers, [] { AppData::customers().add(customer(QString()), false); }, true, {}},
+        {"a walk-in customer", customers, [] { AppData::customers().add(customer(QString()), false); }, false, {}, true},
+        {"a walk-in order's customer", customers,
+         [] {
+             Order o = order(QStringLiteral("TR-WALK001"), customer(QString()));
+             o.customer.edit().phone = QStringLiteral("0277000111");
+             AppData::orders().addFirst(o, false);
+             runTask(AppData::flush()); // the order's row and its customer's are stored
+         },
+         false, {}, true, false},
+        {"a walk-in the server names", customers,
+         [guestJson] {
+             Customer server = Customer::guest();
+             server.id = QStringLiteral("CUS-77");
+             EXPECT_TRUE(runTask(AppData::customers().nameWalkIn(guestJson(), server)));
+         },
+         false, {"CUS-77"}, true},
         {"customers read anew", customers,
          [] {
              AppData::customers().update(customer(QStringLiteral("CUS-2"), 5), false);
@@ -183,6 +202,7 @@ TEST_F(AppDataTest, CustomerBranchAndStaffWritesAreToldByTheKeysTheyChanged) {
 
     runTask(AppData::init());
     for (const QString &id : {QStringLiteral("CUS-1"), QStringLiteral("CUS-2")}) AppData::customers().add(customer(id), false);
+    AppData::customers().add(Customer::guest(), false);
     for (const QString &id : {QStringLiteral("BR-1"), QStringLiteral("BR-2")}) AppData::branches().add(branch(id), false);
     for (const QString &id : {QStringLiteral("ST-1"), QStringLiteral("ST-2")}) AppData::staff().add(member(id), localOnly());
     runTask(AppData::flush());
@@ -203,10 +223,11 @@ TEST_F(AppDataTest, CustomerBranchAndStaffWritesAreToldByTheKeysTheyChanged) {
         const KeyedChange &keyed = c.domain == customers ? last.customers : c.domain == branches ? last.branches : last.staff;
         EXPECT_EQ(keyed.all, c.all);
         EXPECT_EQ(QStringList(keyed.keys), c.keys);
-        if (!c.all) {
+        EXPECT_EQ(last.walkIns, c.walkIns);
+        if (!c.all && c.once) {
             EXPECT_EQ(told.size(), 1u) << "a burst is told once";
         }
-        EXPECT_EQ(last.customers.any(), c.domain == customers);
+        EXPECT_EQ(last.anyCustomers(), c.domain == customers);
         EXPECT_EQ(last.branches.any(), c.domain == branches);
         EXPECT_EQ(last.staff.any(), c.domain == staff);
         runTask(AppData::flush());

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <random>
+
 namespace corvela::test {
 namespace {
 
@@ -143,6 +145,105 @@ TEST_F(TableFixture, NewRowsAreSortedByTheirOwnKeysAndTheMarkFollows) {
     table_->setRows({{"a", "Ab", 5.0}, {"c", "Mo", 3.0}});
     EXPECT_EQ(table_->selectedRow(), -1);
     EXPECT_TRUE(selected_.isEmpty()) << "sorting and new rows select nothing";
+}
+
+// The view's own copy of the rows, kept only from what the model tells it: an edit that
+// tells a row too few leaves the copy behind.
+struct ToldRows {
+    explicit ToldRows(QAbstractItemModel *model) : model(model) {
+        const auto told = [model](int r) {
+            return model->index(r, 0).data(TableModel::kRowIdRole).toString() + '|' +
+                   model->index(r, 1).data(Qt::DisplayRole).toString();
+        };
+        const auto all = [this, model, told] {
+            rows.clear();
+            for (int r = 0; r < model->rowCount(); ++r) rows << told(r);
+        };
+        all();
+        QObject::connect(model, &QAbstractItemModel::modelReset, &context, all);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &context, all);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &context, [this](const QModelIndex &, int first, int last) {
+            rows.remove(first, last - first + 1);
+            removed += last - first + 1;
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &context, [this, told](const QModelIndex &, int first, int last) {
+            for (int r = first; r <= last; ++r) rows.insert(r, told(r));
+            inserted += last - first + 1;
+        });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &context,
+                         [this, told](const QModelIndex &from, const QModelIndex &to) {
+                             for (int r = from.row(); r <= to.row(); ++r) rows[r] = told(r);
+                         });
+    }
+    QStringList now() const {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data(TableModel::kRowIdRole).toString() + '|' +
+                       model->index(r, 1).data(Qt::DisplayRole).toString();
+        return out;
+    }
+    QAbstractItemModel *model;
+    QObject context; // the connections end with the copy
+    QStringList rows;
+    int removed = 0, inserted = 0;
+};
+
+// Rows that go, come and change, mended where they lie, in random edits both small and
+// large (which take other ways through the list), in the page's order and sorted.
+TEST_F(TableFixture, RowsMendedInPlaceTellTheViewEveryRowThatWentCameOrChanged) {
+    const std::uint32_t seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto draw = [&random](int below) { return int(std::uniform_int_distribution<int>(0, below - 1)(random)); };
+    int made = 0;
+    const auto fresh = [&made] {
+        ++made;
+        return Row{QStringLiteral("R%1").arg(made, 4, 10, QChar('0')), QStringLiteral("Name %1").arg(made * 7919 % 1000),
+                   double(made)};
+    };
+    QList<Row> rows;
+    for (int i = 0; i < 40; ++i) rows << fresh();
+    table_->setRows(rows);
+    show();
+    ToldRows told(table_->view()->model());
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 40) click(table_->sortButton(1));
+        // Few or many of each, so that both ways of mending the list are taken.
+        const int sizes[] = {0, 1, 2, 12};
+        std::vector<int> gone;
+        for (int i = 0; i < rows.size(); ++i)
+            if (draw(rows.size()) < sizes[draw(4)]) gone.push_back(i);
+        QList<Row> kept;
+        for (int i = 0; i < rows.size(); ++i)
+            if (!std::binary_search(gone.cbegin(), gone.cend(), i)) kept << rows[i];
+        const int coming = sizes[draw(4)];
+        std::vector<std::pair<int, Row>> came;
+        QList<Row> after = kept;
+        for (int k = 0; k < coming; ++k) after.insert(draw(int(after.size()) + 1), Row{});
+        std::vector<std::pair<int, Row>> changed;
+        for (int i = 0; i < after.size(); ++i) {
+            if (after[i].id.isEmpty()) {
+                after[i] = fresh();
+                came.emplace_back(i, after[i]);
+            } else if (draw(10) == 0) {
+                after[i].name += " (changed)";
+                changed.emplace_back(i, after[i]);
+            }
+        }
+        const int removedBefore = told.removed, insertedBefore = told.inserted;
+        table_->editRowsInPlace(gone, came, changed);
+        rows = after;
+        ASSERT_EQ(table_->rows().size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) ASSERT_EQ(table_->rows()[i].name, rows[i].name) << i;
+        ASSERT_EQ(told.rows, told.now());
+        if (round < 40) {
+            // In the page's order only the rows that went and came move.
+            EXPECT_EQ(told.removed - removedBefore, int(gone.size()));
+            EXPECT_EQ(told.inserted - insertedBefore, int(came.size()));
+            EXPECT_EQ(table_->rowIdAt(0), rows.value(0).id);
+        }
+    }
 }
 
 TEST_F(TableFixture, InitialSortDescending) {

@@ -436,6 +436,72 @@ TEST_F(OrdersPageTest, AChangeNobodyCanSeeLeavesTheTableAlone) {
     EXPECT_EQ(after.total(), 0);
     EXPECT_EQ(page->selectedId(), std::nullopt);
 }
+// A change of a few orders mends the table's rows where they lie: the list of rows is
+// neither copied nor laid out again, and a row that comes above the top one in view
+// leaves that one where it is.
+TEST_F(OrdersPageTest, AFewChangedOrdersMendTheRowsWhereTheyLie) {
+    for (int i = 10; i < 70; ++i)
+        store(makeOrder(QStringLiteral("TR-MEND00%1").arg(i), 10 + i, i % 2 ? OrderStatus::Pending : OrderStatus::Washing,
+                        0, QStringLiteral("Client %1").arg(i), QStringLiteral("020%1").arg(i)));
+    openPage();
+    auto *model = page->table()->view()->model();
+    // Where the table's list of rows keeps them (a copy would be kept elsewhere).
+    const auto storage = [this] { return page->table()->rows().constData(); };
+    const auto move = [](const QString &id, OrderStatus status) {
+        Order o = *AppData::orders().byId(id);
+        o.status = status;
+        AppData::orders().update(o, false);
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char *what;
+        OrderFilter filter;
+        const char *id;
+        OrderStatus status;
+        int changed, inserted, removed;
+    };
+    const Case cases[] = {
+        {"a move among all orders", OrderFilter::all, "TR-MEND0041", OrderStatus::Drying, 1, 0, 0},
+        {"another", OrderFilter::all, "TR-MEND0012", OrderStatus::Ready, 1, 0, 0},
+        {"an order that leaves the filter", OrderFilter::pending, "TR-MEND0033", OrderStatus::Washing, 0, 0, 1},
+        {"an order that comes into it", OrderFilter::pending, "TR-MEND0040", OrderStatus::Pending, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        page->setFilter(c.filter);
+        const int rows = page->table()->rowCount();
+        const auto *before = storage();
+        ModelSignals seen(model);
+        move(QString::fromLatin1(c.id), c.status);
+        EXPECT_EQ(storage(), before) << "the rows were copied";
+        EXPECT_EQ(seen.resets.size(), 0);
+        EXPECT_EQ(seen.layouts.size(), 0);
+        EXPECT_EQ(seen.changed.size(), c.changed);
+        EXPECT_EQ(seen.inserted.size(), c.inserted);
+        EXPECT_EQ(seen.removed.size(), c.removed);
+        EXPECT_EQ(page->table()->rowCount(), rows + c.inserted - c.removed);
+        const QStringList ids = shownIds();
+        EXPECT_EQ(ids.contains(QString::fromLatin1(c.id)), c.filter == OrderFilter::all || c.status == OrderStatus::Pending);
+        EXPECT_TRUE(std::is_sorted(ids.cbegin(), ids.cend(), std::greater<>())) << "newest first, as stored";
+    }
+
+    // Scrolled down, new orders come at the head: the top row in view stays.
+    page->setFilter(OrderFilter::all);
+    auto *view = page->table()->view();
+    view->verticalScrollBar()->setValue(20 * page->table()->rowHeight());
+    const QString top = topRowId(page);
+    const int scroll = view->verticalScrollBar()->value();
+    ModelSignals seen(model);
+    for (const char *id : {"TR-MEND0070", "TR-MEND0071"})
+        AppData::orders().addFirst(makeOrder(QString::fromLatin1(id), 5, OrderStatus::Pending, 0, "Walk In", ""), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.resets.size(), 0);
+    EXPECT_EQ(seen.inserted.size(), 1) << "the two new rows in one run";
+    EXPECT_EQ(shownIds().mid(0, 3), QStringList({"TR-MEND0071", "TR-MEND0070", "TR-MEND0069"}));
+    EXPECT_EQ(topRowId(page), top);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scroll + 2 * page->table()->rowHeight());
+}
+
 // The pane names its order's branch: a branch the server renames shows its new name,
 // though the order itself did not change; another branch's rename leaves it alone.
 TEST_F(OrdersPageTest, ThePaneFollowsItsBranchByName) {

@@ -280,6 +280,60 @@ TEST_F(CustomersPageTest, AChangedCustomerRedrawsOnlyItsRow) {
     EXPECT_EQ(paneOf(page), pane.data()) << "the pane of another customer was made again";
 }
 
+// Changes that name a few customers, none of whom comes into the list or leaves it, mend
+// their rows where they lie (the table's list of rows is not made again) and keep the
+// counts and the sum owed as a fresh page counts them.
+TEST_F(CustomersPageTest, NamedChangesMendTheirRowsAndKeepTheFigures) {
+    auto *page = openPage<CustomersPage>();
+    auto *table = page->table();
+    auto *model = table->view()->model();
+    const auto storage = [table] { return table->rows().constData(); };
+    const auto balance = [](const char *id, double owed) {
+        Customer c = *AppData::customers().byId(QString::fromLatin1(id));
+        c.outstandingBalance = owed;
+        AppData::customers().update(c, false);
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        bool inPlace;
+    };
+    const Step steps[] = {
+        {"Ama pays off", [&] { balance("CUS-A", 0); }, true},
+        {"Yaw owes less", [&] { balance("CUS-D", 12.25); }, true},
+        {"a status move of Kofi's order",
+         [] {
+             Order o = *AppData::orders().byId(QStringLiteral("TR-K1"));
+             setOrderStatus(o, OrderStatus::Delivered);
+             AppData::orders().update(o, false);
+         },
+         true},
+        {"Akosua owes again", [&] { balance("CUS-C", 0.1); }, true},
+        {"a new customer", [] { AppData::customers().add(person(QStringLiteral("CUS-N"), QStringLiteral("Nana"), QStringLiteral("0209990000"), 0.2), false); }, false},
+        {"Ama owes again", [&] { balance("CUS-A", 0.7); }, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto *before = storage();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset), redrawn(model, &QAbstractItemModel::dataChanged);
+        step.change();
+        QApplication::processEvents();
+        if (step.inPlace) {
+            EXPECT_EQ(storage(), before) << "the rows were made again";
+            EXPECT_EQ(resets.size(), 0);
+            EXPECT_EQ(redrawn.size(), 1);
+        }
+        CustomersPage fresh;
+        EXPECT_EQ(subtitleOf(page), subtitleOf(&fresh));
+        EXPECT_EQ(filterOf(page)->button(0)->text(), filterOf(&fresh)->button(0)->text());
+        EXPECT_EQ(filterOf(page)->button(1)->text(), filterOf(&fresh)->button(1)->text());
+        EXPECT_EQ(shownIds(table), shownIds(fresh.table()));
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < 5; ++c) EXPECT_EQ(table->cellAt(r, c).text, fresh.table()->cellAt(r, c).text) << r << c;
+    }
+    EXPECT_EQ(filterOf(page)->button(1)->text(), QStringLiteral("Owes money (5)"));
+}
+
 // The server gives a customer made here its own identifier and its own name while the
 // customer is selected: the row and the pane show the server's name, and the selection
 // follows the customer to the new identifier.

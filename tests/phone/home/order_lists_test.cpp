@@ -96,8 +96,9 @@ TEST(OrderListFilterTest, SortsAndTheirLabels) {
     EXPECT_EQ(labels, QStringList({"Newest", "Highest amount", "Lowest amount", "Name (A\u2013Z)", "Name (Z\u2013A)"}));
 }
 
-// An index mended after new orders at the head and edits of amounts and names sorts
-// exactly as one built again, ties (equal amounts, equal names) included.
+// An index mended after new orders at the head and edits of amounts, names and statuses
+// sorts and counts the ready orders exactly as one built again, ties (equal amounts,
+// equal names) included.
 TEST(OrderListFilterTest, AMendedIndexSortsAsABuiltOne) {
     QList<Order> orders = kOrders;
     OrderListIndex index(orders);
@@ -111,12 +112,16 @@ TEST(OrderListFilterTest, AMendedIndexSortsAsABuiltOne) {
         std::vector<qsizetype> changed;
         for (int k = int(random() % 3); k > 0; --k) {
             const qsizetype at = qsizetype(random() % quint32(orders.size()));
-            if (random() % 2) orders[at].amount = double(random() % 4) * 10;
-            else orders[at].customer.edit().name = names[int(random() % 4)];
+            switch (random() % 3) {
+            case 0: orders[at].amount = double(random() % 4) * 10; break;
+            case 1: orders[at].customer.edit().name = names[int(random() % 4)]; break;
+            default: orders[at].status = kOrderStatuses[random() % kOrderStatuses.size()]; break;
+            }
             if (at >= added) changed.push_back(at);
         }
         ASSERT_TRUE(index.mend(orders, added, changed));
         const OrderListIndex built(orders);
+        ASSERT_EQ(index.ready(), built.ready()) << "step " << step;
         for (OrderSort sort : kOrderSorts) {
             const OrderQuery query{"", std::nullopt, sort};
             ASSERT_EQ(ids(orders, index.select(query)), ids(orders, built.select(query)))

@@ -327,6 +327,10 @@ QCoro::Task<void> AppData::loadRepositories() {
         notifier()->noteCustomer(id);
         raiseRevision();
     };
+    customerCallbacks.onWalkInChanged = [] {
+        notifier()->noteWalkIn();
+        raiseRevision();
+    };
     auto customers = DriftCustomersRepository::load(db, queue, customerCallbacks);
     s.customers = co_await customers;
 
@@ -760,6 +764,11 @@ void AppDataNotifier::noteCustomerRenamed(const QString &from, const QString &to
     pending_.customersRenamed.insert(from, to);
     noteCustomer(from);
     noteCustomer(to);
+}
+
+void AppDataNotifier::noteWalkIn() {
+    pending_.walkIns = true;
+    schedule();
 }
 
 void AppDataNotifier::noteBranch(const QString &key) {

@@ -19,6 +19,7 @@ public:
     void noteOrdersReloaded();
     void noteCustomer(const QString &key);
     void noteCustomerRenamed(const QString &from, const QString &to);
+    void noteWalkIn();
     void noteBranch(const QString &key);
     void noteStaff(const QString &key);
     void noteOther();

@@ -32,6 +32,9 @@ struct DataChange {
     bool ordersReloaded = false;
     QList<OrderChange> orders; // empty when ordersReloaded
     KeyedChange customers;
+    // A customer without an identifier (a walk-in) came, changed, went or was given one:
+    // lists that show walk-ins look at their rows without one.
+    bool walkIns = false;
     // Customers the server gave a new identifier: the old one to the new.
     QHash<QString, QString> customersRenamed;
     KeyedChange branches;
@@ -41,7 +44,15 @@ struct DataChange {
     int revision = 0;
 
     bool anyOrders() const { return ordersReloaded || !orders.isEmpty(); }
-    bool empty() const { return !anyOrders() && !customers.any() && !branches.any() && !staff.any() && !other; }
+    bool anyCustomers() const { return customers.any() || walkIns; }
+    // The identifiers of the customers named, and "" (the walk-ins' identifier) when a
+    // walk-in changed.
+    QList<QString> namedCustomers() const {
+        QList<QString> named = customers.keys;
+        if (walkIns) named.append(QString());
+        return named;
+    }
+    bool empty() const { return !anyOrders() && !customers.any() && !walkIns && !branches.any() && !staff.any() && !other; }
 };
 
 } // namespace corvela

@@ -6,8 +6,11 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvela::desk {
@@ -58,6 +61,46 @@ public:
     // Some rows came, went or changed: the sort, selection and scroll position hold.
     void editRows(QList<T> rows, const RowEdit &edit) {
         rows_ = std::move(rows);
+        rowsEdited(edit);
+    }
+    // A few rows went, came or changed, mended where they lie instead of copied: `gone`
+    // are old rows; `came` and `changed` rows with their places in the new list, all
+    // ascending.
+    void editRowsInPlace(std::vector<int> gone, std::vector<std::pair<int, T>> came,
+                         std::vector<std::pair<int, T>> changed) {
+        RowEdit edit;
+        edit.byPlace = true;
+        if (gone.size() + came.size() <= 16) {
+            // At the head or the tail a list moves its end, not its rows.
+            for (auto it = gone.crbegin(); it != gone.crend(); ++it) rows_.remove(*it);
+            for (auto &[at, row] : came) rows_.insert(at, std::move(row));
+        } else {
+            qsizetype write = gone.empty() ? rows_.size() : gone.front();
+            size_t g = 0;
+            for (qsizetype read = write; read < rows_.size(); ++read) {
+                if (g < gone.size() && gone[g] == read) {
+                    ++g;
+                    continue;
+                }
+                rows_[write++] = std::move(rows_[read]);
+            }
+            rows_.resize(write);
+            qsizetype read = rows_.size() - 1;
+            rows_.resize(rows_.size() + qsizetype(came.size()));
+            for (qsizetype w = rows_.size() - 1, c = qsizetype(came.size()); c > 0; --w) {
+                if (came[size_t(c - 1)].first == w) rows_[w] = std::move(came[size_t(--c)].second);
+                else rows_[w] = std::move(rows_[read--]);
+            }
+        }
+        std::vector<int> redrawn;
+        for (auto &[at, row] : changed) {
+            rows_[at] = std::move(row);
+            redrawn.push_back(at);
+        }
+        edit.newCount = int(rows_.size());
+        edit.gone = std::move(gone);
+        for (const auto &c : came) edit.came.push_back(c.first);
+        std::merge(edit.came.cbegin(), edit.came.cend(), redrawn.cbegin(), redrawn.cend(), std::back_inserter(edit.fresh));
         rowsEdited(edit);
     }
     // The rows again after the records `changed` names changed: while the same rows come

@@ -150,7 +150,7 @@ void DesktopTableBase::rowsEdited(const RowEdit &edit) {
     if (offset > 0 && rowHeight_ > 0) {
         anchorAt = offset / rowHeight_;
         const int source = model_->sourceRow(anchorAt);
-        anchor = source >= 0 && source < int(edit.oldToNew.size()) ? edit.oldToNew[size_t(source)] : -1;
+        anchor = edit.newRowOf(source);
     }
     const int hovered = view_->hoveredRow();
     model_->applyEdit(edit);

@@ -51,7 +51,87 @@ void TableModel::placeFresh(std::vector<int> &ascending, int column, const std::
     ascending = std::move(merged);
 }
 
+int RowEdit::newRowOf(int oldRow) const {
+    if (oldRow < 0) return -1;
+    if (!byPlace) return oldRow < int(oldToNew.size()) ? oldToNew[size_t(oldRow)] : -1;
+    const auto before = std::lower_bound(gone.cbegin(), gone.cend(), oldRow);
+    if (before != gone.cend() && *before == oldRow) return -1;
+    // Its place among the rows that stayed, then past the new rows up to it.
+    int at = oldRow - int(before - gone.cbegin());
+    for (const int c : came) {
+        if (c > at) break;
+        ++at;
+    }
+    return at < newCount ? at : -1;
+}
+
+namespace {
+// The same edit with every old row's new place.
+RowEdit everyRow(const RowEdit &edit, int oldRows) {
+    RowEdit dense;
+    dense.newCount = edit.newCount;
+    dense.fresh = edit.fresh;
+    dense.oldToNew.assign(size_t(oldRows), -1);
+    size_t g = 0, c = 0;
+    int at = 0;
+    for (int o = 0; o < oldRows; ++o) {
+        if (g < edit.gone.size() && edit.gone[g] == o) {
+            ++g;
+            continue;
+        }
+        for (; c < edit.came.size() && edit.came[c] == at; ++c) ++at;
+        dense.oldToNew[size_t(o)] = at++;
+    }
+    return dense;
+}
+} // namespace
+
+void TableModel::applyByPlace(const RowEdit &edit) {
+    // Sorted orders of other columns are taken again when next asked for.
+    sorted_.clear();
+    if (foundRows_) {
+        std::vector<int> found;
+        for (const int o : *foundRows_)
+            if (const int n = edit.newRowOf(o); n >= 0) found.push_back(n);
+        for (const int c : edit.came)
+            if (source_->sourceRowId(c) == foundId_) found.push_back(c);
+        foundRows_ = std::move(found);
+    }
+    // Runs of neighbouring rows go in one signal: gone rows from the bottom up, then the
+    // new places from the top down.
+    for (size_t end = edit.gone.size(); end > 0;) {
+        size_t start = end - 1;
+        while (start > 0 && edit.gone[start - 1] == edit.gone[start] - 1) --start;
+        beginRemoveRows({}, edit.gone[start], edit.gone[end - 1]);
+        rows_ -= int(end - start);
+        endRemoveRows();
+        end = start;
+    }
+    for (size_t i = 0; i < edit.came.size();) {
+        size_t j = i + 1;
+        while (j < edit.came.size() && edit.came[j] == edit.came[j - 1] + 1) ++j;
+        beginInsertRows({}, edit.came[i], edit.came[j - 1]);
+        rows_ += int(j - i);
+        endInsertRows();
+        i = j;
+    }
+    rows_ = edit.newCount;
+    int first = -1, last = -1;
+    for (const int f : edit.fresh) {
+        if (std::binary_search(edit.came.cbegin(), edit.came.cend(), f)) continue;
+        if (first < 0) first = f;
+        last = f;
+    }
+    if (first >= 0) emit dataChanged(index(first, 0), index(last, std::max(0, columns_ - 1)));
+}
+
 void TableModel::applyEdit(const RowEdit &edit) {
+    if (edit.byPlace) {
+        // In the page's order the rows that stayed keep their places among themselves.
+        if (order_.empty()) applyByPlace(edit);
+        else applyEdit(everyRow(edit, rows_));
+        return;
+    }
     const int oldRows = rows_;
     const int newRows = edit.newCount;
     std::vector<char> fresh(size_t(newRows), 0);

@@ -23,11 +23,21 @@ public:
 };
 
 // How the source's rows changed: where each old row went, and which new rows are new or
-// changed in what they show.
+// changed in what they show. Either every old row's new place (`oldToNew`), or, for a
+// change of a few rows in a long list, only the rows that went and came: the others
+// keep their order around them.
 struct RowEdit {
     int newCount = 0;
     std::vector<int> oldToNew; // per old source row: its new source row, -1 when gone
     std::vector<int> fresh;    // new source rows that are new or changed, ascending
+    // Told by the rows that went and came instead: the old rows gone and the new rows
+    // that came, ascending; `oldToNew` is then not used.
+    bool byPlace = false;
+    std::vector<int> gone;
+    std::vector<int> came;
+
+    // An old row's new place, -1 when gone or unknown.
+    int newRowOf(int oldRow) const;
 };
 
 // The one item model of a table: the source's rows in display order. Cells are asked
@@ -68,6 +78,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    void applyByPlace(const RowEdit &edit);
     void computeOrder();
     int sourceRowUnchecked(int displayRow) const;
     void placeFresh(std::vector<int> &ascending, int column, const std::vector<int> &fresh) const;

@@ -1,6 +1,7 @@
 #include "desktop/pages/customers/customer_rules.h"
 
 #include "core/formatters/formatters.h"
+#include "features/analytics/models/local_analytics.h"
 #include "features/orders/models/order_status.h"
 
 #include <QRegularExpression>
@@ -12,7 +13,9 @@ double balanceOf(const Customer &customer) { return customer.outstandingBalance.
 bool owesMoney(const Customer &customer) { return balanceOf(customer) > 0; }
 
 QList<Customer> knownCustomers(const QList<Customer> &all) {
+    // Room first: a customer is copied field by field each time a list grows.
     QList<Customer> out;
+    out.reserve(all.size());
     for (const Customer &c : all)
         if (c.hasIdentity()) out << c;
     return out;
@@ -21,6 +24,7 @@ QList<Customer> knownCustomers(const QList<Customer> &all) {
 QList<Customer> visibleCustomers(const QList<Customer> &known, bool owesOnly, const QString &search) {
     const QString query = search.trimmed().toLower();
     QList<Customer> out;
+    out.reserve(known.size());
     for (const Customer &c : known) {
         if (owesOnly && !owesMoney(c)) continue;
         if (!query.isEmpty() && !c.name.toLower().contains(query) && !c.phone.contains(query)) continue;
@@ -38,9 +42,13 @@ QList<Order> ordersOf(const Customer &customer, const QList<Order> &orders) {
 }
 
 QString customersSubtitle(const QList<Customer> &known) {
-    double owed = 0;
-    for (const Customer &c : known) owed += balanceOf(c);
-    return QStringLiteral("%1 customers \u00b7 %2 owed").arg(known.size()).arg(formatAmount(owed));
+    ExactSum owed;
+    for (const Customer &c : known) owed.add(balanceOf(c));
+    return customersSubtitle(known.size(), owed.value());
+}
+
+QString customersSubtitle(qsizetype known, double owed) {
+    return QStringLiteral("%1 customers \u00b7 %2 owed").arg(known).arg(formatAmount(owed));
 }
 
 QString customerRowKey(const Customer &customer) { return customer.id.isEmpty() ? customer.phone : customer.id; }

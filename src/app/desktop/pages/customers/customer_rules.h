@@ -30,6 +30,7 @@ QList<Order> ordersOf(const Customer &customer, const QList<Order> &orders);
 
 // "<n> customers · <owed> owed"
 QString customersSubtitle(const QList<Customer> &known);
+QString customersSubtitle(qsizetype known, double owed);
 
 // The table's row key: the identifier, or the phone of a walk-in.
 QString customerRowKey(const Customer &customer);

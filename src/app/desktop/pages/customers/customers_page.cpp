@@ -117,7 +117,7 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
             rebuild();
             return;
         }
-        QList<QString> named = change.customers.keys;
+        QList<QString> named = change.namedCustomers();
         auto name = [&named](const QString &id) {
             if (!id.isEmpty() && !named.contains(id)) named.append(id);
         };
@@ -137,7 +137,7 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
                 orderCustomer_.insert(c.id, has);
             }
         }
-        if (!named.isEmpty()) showCustomers(&named);
+        if (!named.isEmpty() && !showNamed(named)) showCustomers(&named);
     });
     rebuild();
 }
@@ -215,12 +215,19 @@ std::optional<Customer> CustomersPage::selectedCustomer() const {
 void CustomersPage::showCustomers(const QList<QString> *changedIds) {
     const QList<Customer> known = knownCustomers(AppData::customers().customers());
     const QList<Customer> visible = visibleCustomers(known, owesOnly_, search_->text());
-    qsizetype owing = 0;
-    for (const Customer &c : known)
-        if (owesMoney(c)) ++owing;
-    frame_->setSubtitle(customersSubtitle(known));
-    filter_->setLabels({QStringLiteral("All (%1)").arg(known.size()), QStringLiteral("Owes money (%1)").arg(owing)});
-    filter_->setCurrentIndex(owesOnly_ ? 1 : 0);
+    known_ = known.size();
+    owing_ = 0;
+    owed_ = {};
+    knownBalances_.clear();
+    for (const Customer &c : known) {
+        if (owesMoney(c)) ++owing_;
+        owed_.add(balanceOf(c));
+        if (!c.id.isEmpty()) knownBalances_.insert(c.id, balanceOf(c));
+    }
+    rowOf_.clear();
+    for (qsizetype i = 0; i < visible.size(); ++i)
+        if (!visible[i].id.isEmpty()) rowOf_.insert(visible[i].id, int(i));
+    showFigures();
 
     if (!changedIds) countLocalOrders();
     updateEmptyState(!known.isEmpty());
@@ -235,6 +242,53 @@ void CustomersPage::showCustomers(const QList<QString> *changedIds) {
     const std::optional<Customer> shown = selected_ ? customerByRowKey(known, *selected_) : std::nullopt;
     if (editCommand_) editCommand_->setEnabled(shown && !shown->id.isEmpty());
     if (!changedIds || !shown || changedIds->contains(shown->id)) rebuildPane(shown);
+}
+
+void CustomersPage::showFigures() {
+    frame_->setSubtitle(customersSubtitle(known_, owed_.value()));
+    filter_->setLabels({QStringLiteral("All (%1)").arg(known_), QStringLiteral("Owes money (%1)").arg(owing_)});
+    filter_->setCurrentIndex(owesOnly_ ? 1 : 0);
+}
+
+bool CustomersPage::showNamed(const QList<QString> &named) {
+    // Each named customer is looked up by its identifier and its row by the page's map;
+    // one that comes into the list or leaves it, or a walk-in, takes the long way.
+    struct Step {
+        QString id;
+        std::optional<Customer> now;
+        int row = -1;
+    };
+    std::vector<Step> steps;
+    for (const QString &id : named) {
+        if (id.isEmpty()) return false;
+        std::optional<Customer> now = AppData::customers().byId(id);
+        if (now && !now->hasIdentity()) now.reset();
+        const int row = rowOf_.value(id, -1);
+        if (now.has_value() != knownBalances_.contains(id)) return false;
+        if ((row >= 0) != (now && !visibleCustomers({*now}, owesOnly_, search_->text()).isEmpty())) return false;
+        steps.push_back({id, std::move(now), row});
+    }
+    std::vector<std::pair<int, Customer>> rows;
+    std::optional<Customer> shown;
+    for (Step &step : steps) {
+        if (!step.now) continue;
+        double &balance = knownBalances_[step.id];
+        owing_ += int(owesMoney(*step.now)) - int(balance > 0);
+        owed_.remove(balance);
+        balance = balanceOf(*step.now);
+        owed_.add(balance);
+        if (selected_ == step.id) shown = step.now;
+        if (step.row >= 0) rows.emplace_back(step.row, std::move(*step.now));
+    }
+    showFigures();
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    table_->setSelectedId(selected_);
+    if (!rows.empty()) table_->editRowsInPlace({}, {}, std::move(rows));
+    if (shown) {
+        if (editCommand_) editCommand_->setEnabled(true);
+        rebuildPane(shown);
+    }
+    return true;
 }
 
 void CustomersPage::countLocalOrders() {

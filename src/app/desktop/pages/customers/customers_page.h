@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/analytics/models/local_analytics.h"
 #include "features/orders/models/customer.h"
 
 #include <QCoro/QCoroTask>
@@ -39,6 +40,10 @@ private:
     // With `changedIds`, only those customers changed: the order counts stay, and their
     // rows and the pane (when it shows one of them) alone are drawn again.
     void showCustomers(const QList<QString> *changedIds);
+    // Only the named customers changed, none of them came or went: their rows, the
+    // figures and the pane when it shows one of them. False when that cannot be.
+    bool showNamed(const QList<QString> &named);
+    void showFigures();
     void updateEmptyState(bool anyKnown);
     void rebuildPane(const std::optional<Customer> &shown);
     void select(const Customer &customer);
@@ -63,6 +68,13 @@ private:
     QHash<QString, qint64> localOrders_;
     QHash<QString, QString> orderCustomer_;
     void countLocalOrders();
+    // The figures over the known customers, kept up to date by each named change, and
+    // where each identified customer's row stands in the table.
+    qsizetype known_ = 0;
+    qsizetype owing_ = 0;
+    ExactSum owed_;
+    QHash<QString, double> knownBalances_;
+    QHash<QString, int> rowOf_;
     int emptyKind_ = -1;
     bool owesOnly_ = false;
     std::optional<QString> selected_;

@@ -147,7 +147,7 @@ NewOrderForm::NewOrderForm(QWidget *parent) : QWidget(parent) {
     // Suggestions are customers: a burst of order changes leaves them (and the open
     // completer) alone.
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
-        if (change.customers.any() || change.other) refreshSuggestions();
+        if (change.anyCustomers() || change.other) refreshSuggestions();
     });
 
     showCustomerState();

@@ -33,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <numeric>
 
 namespace corvela::desk {
 
@@ -391,63 +390,44 @@ void OrdersPage::applyOrderChange(const DataChange &change) {
 }
 
 void OrdersPage::editRows(const QSet<const Order *> &gone, const QSet<const Order *> &changed, QList<Record *> arrived) {
-    // The rows stand in the repository's order: the touched ones are found by halving,
-    // and the rest are carried over in runs, so no other order is looked at.
+    // The rows stand in the repository's order: the touched ones are found by halving and
+    // the table mends its rows where they lie, so no other order is looked at or copied.
     const QList<const Order *> &old = table_->rows();
-    const qsizetype n = old.size();
     const auto placeOf = [&old](qint64 seq) {
-        return qsizetype(std::lower_bound(old.cbegin(), old.cend(), seq,
-                                          [](const Order *o, qint64 s) { return recordOf(o).seq < s; }) -
-                         old.cbegin());
+        return int(std::lower_bound(old.cbegin(), old.cend(), seq,
+                                    [](const Order *o, qint64 s) { return recordOf(o).seq < s; }) -
+                   old.cbegin());
     };
-    std::vector<qsizetype> drops, touches;
+    std::vector<int> drops;
+    std::vector<std::pair<int, const Order *>> touches;
     for (const Order *o : gone) {
         drops.push_back(placeOf(recordOf(o).seq));
         const_cast<Record &>(recordOf(o)).shown = false;
     }
-    for (const Order *o : changed) touches.push_back(placeOf(recordOf(o).seq));
+    for (const Order *o : changed) touches.emplace_back(placeOf(recordOf(o).seq), o);
     std::sort(drops.begin(), drops.end());
     std::sort(touches.begin(), touches.end());
     std::sort(arrived.begin(), arrived.end(), [](const Record *a, const Record *b) { return a->seq < b->seq; });
-    std::vector<qsizetype> arrivals;
+    std::vector<int> arrivals; // old places they come before
     for (Record *r : std::as_const(arrived)) {
         arrivals.push_back(placeOf(r->seq));
         r->shown = true;
     }
 
-    QList<const Order *> rows;
-    rows.reserve(n - qsizetype(drops.size()) + arrived.size());
-    RowEdit edit;
-    edit.oldToNew.assign(size_t(n), -1);
-    size_t d = 0, t = 0, a = 0;
-    for (qsizetype i = 0; i <= n;) {
-        qsizetype next = n;
-        if (d < drops.size()) next = std::min(next, drops[d]);
-        if (t < touches.size()) next = std::min(next, touches[t]);
-        if (a < arrivals.size()) next = std::min(next, arrivals[a]);
-        const int base = int(rows.size());
-        rows.append(QList<const Order *>(old.cbegin() + i, old.cbegin() + next));
-        std::iota(edit.oldToNew.begin() + i, edit.oldToNew.begin() + next, base);
-        i = next;
-        for (; a < arrivals.size() && arrivals[a] == i; ++a) {
-            edit.fresh.push_back(int(rows.size()));
-            rows.append(arrived[qsizetype(a)]);
-        }
-        if (i == n) break;
-        if (d < drops.size() && drops[d] == i) {
-            ++d;
-        } else {
-            if (t < touches.size() && touches[t] == i) {
-                ++t;
-                edit.fresh.push_back(int(rows.size()));
-            }
-            edit.oldToNew[size_t(i)] = int(rows.size());
-            rows.append(old[i]);
-        }
-        ++i;
+    // New places: an old row moves up by the drops before it and down by the arrivals
+    // before it; an arrival stands after the arrivals sorted before it.
+    const auto dropsBefore = [&drops](int at) {
+        return int(std::lower_bound(drops.cbegin(), drops.cend(), at) - drops.cbegin());
+    };
+    std::vector<std::pair<int, const Order *>> came;
+    for (qsizetype a = 0; a < arrived.size(); ++a)
+        came.emplace_back(arrivals[size_t(a)] - dropsBefore(arrivals[size_t(a)]) + int(a), arrived[a]);
+    std::vector<std::pair<int, const Order *>> redrawn;
+    for (const auto &[t, o] : touches) {
+        const int comeBefore = int(std::upper_bound(arrivals.cbegin(), arrivals.cend(), t) - arrivals.cbegin());
+        redrawn.emplace_back(t - dropsBefore(t) + comeBefore, o);
     }
-    edit.newCount = int(rows.size());
-    table_->editRows(std::move(rows), edit);
+    table_->editRowsInPlace(std::move(drops), std::move(came), std::move(redrawn));
     updateLoading();
 }
 

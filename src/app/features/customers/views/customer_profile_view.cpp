@@ -268,7 +268,7 @@ void CustomerProfileView::changed(const DataChange &change) {
     if (const auto to = change.customersRenamed.constFind(customer_.id); to != change.customersRenamed.cend())
         customer_.id = *to;
     // Other customers' changes leave this one's profile as it is.
-    const bool named = change.customers.all || (!customer_.id.isEmpty() && change.customers.keys.contains(customer_.id));
+    const bool named = change.customers.all || (customer_.id.isEmpty() ? change.walkIns : change.customers.keys.contains(customer_.id));
     if (change.other || named) {
         if (named && !customer_.id.isEmpty() && AppData::hasDatabase())
             if (const auto now = AppData::customers().byId(customer_.id)) customer_ = *now;

@@ -126,10 +126,10 @@ CustomerRows CustomersView::shownRows() const {
 void CustomersView::dataChanged(const DataChange &change) {
     if (change.other || change.customers.all) {
         redraw();
-    } else if (!change.customers.keys.isEmpty()) {
+    } else if (change.anyCustomers()) {
         CustomerRows shown = shownRows();
         const bool none = shown.isEmpty();
-        list_->updateRows(std::move(shown), change.customers.keys);
+        list_->updateRows(std::move(shown), change.namedCustomers());
         list_->setVisible(!none);
         empty_->setVisible(none);
     }

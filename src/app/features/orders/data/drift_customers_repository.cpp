@@ -33,6 +33,7 @@ DriftCustomersRepository::DriftCustomersRepository(AppDatabase &database, DbWrit
     : database_(database), queue_(queue), keys_(std::make_shared<RowKeys>()), hooks_(std::make_shared<Hooks>()) {
     hooks_->canEnqueueCustomer = std::move(callbacks.canEnqueueCustomer);
     hooks_->onChanged = std::move(callbacks.onChanged);
+    hooks_->onWalkInChanged = std::move(callbacks.onWalkInChanged);
 }
 
 DriftCustomersRepository::~DriftCustomersRepository() = default;
@@ -133,6 +134,11 @@ void DriftCustomersRepository::bump(const QString &id) {
     if (hooks_->onChanged) hooks_->onChanged(id);
 }
 
+void DriftCustomersRepository::bumpRecord(const QString &id) {
+    if (!id.isEmpty() || !hooks_->onWalkInChanged) bump(id);
+    else hooks_->onWalkInChanged();
+}
+
 void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     const bool log = decision(enqueueSync);
     if (!customer.id.isEmpty() && indexOfId(customer.id) >= 0) {
@@ -165,7 +171,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
             if (!customer.id.isEmpty()) keys->uuidByPublicId.insert(customer.id, newKey);
         },
         QStringLiteral("Storing customer %1").arg(customer.id));
-    bump(customer.id);
+    bumpRecord(customer.id);
 }
 
 void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const QString &rowKey) {
@@ -188,7 +194,7 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
             if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
         },
         QStringLiteral("Updating customer %1").arg(customer.id));
-    bump(customer.id);
+    bumpRecord(customer.id);
 }
 
 void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &rowKey) {
@@ -217,7 +223,7 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
             },
             QStringLiteral("Deleting customer %1").arg(id));
     }
-    bump(id);
+    bumpRecord(id);
 }
 
 QCoro::Task<void> DriftCustomersRepository::restoreDeleted(QString id) {
@@ -238,7 +244,7 @@ void DriftCustomersRepository::adopt(Customer customer, const QString &rowUuid) 
         };
         database_.submit(std::move(remember), false);
     }
-    bump(customer.id);
+    bumpRecord(customer.id);
 }
 
 void DriftCustomersRepository::listAdd(const Customer &customer, const QString &newKey) {
@@ -309,8 +315,9 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
     auto write = queue_.run(std::move(name));
     co_await write;
     if (alive.expired()) co_return false;
-    // A walk-in took an identifier: lists that show it by one or the other look again.
-    bump();
+    // A walk-in took an identifier: it leaves the walk-ins and comes under the new one.
+    bumpRecord(QString());
+    bump(serverCustomer.id);
     co_return true;
 }
 

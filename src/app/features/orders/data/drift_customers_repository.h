@@ -27,7 +27,11 @@ class DriftCustomersRepository : public CustomersRepository {
 public:
     struct Callbacks {
         std::function<bool()> canEnqueueCustomer;
+        // A change of one identified customer, or with no identifier of every customer.
         RecordChanged onChanged;
+        // A walk-in came, changed, went or was given an identifier; unset: told as a
+        // change of every customer.
+        std::function<void()> onWalkInChanged;
     };
 
     static QCoro::Task<std::unique_ptr<DriftCustomersRepository>> load(AppDatabase &database, DbWriteQueue &queue,
@@ -94,6 +98,7 @@ private:
     struct Hooks {
         std::function<bool()> canEnqueueCustomer;
         RecordChanged onChanged;
+        std::function<void()> onWalkInChanged;
     };
     struct Listed {
         QList<Customer> customers;
@@ -117,6 +122,8 @@ private:
     void listName(const Customer &customer, const QString &rowKey);
     // Empty: every customer, or one without an identifier.
     void bump(const QString &id = {});
+    // The customer named by `id`, a walk-in's change when it has none.
+    void bumpRecord(const QString &id);
 
     AppDatabase &database_;
     DbWriteQueue &queue_;

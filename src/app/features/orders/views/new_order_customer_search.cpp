@@ -93,8 +93,12 @@ NewOrderCustomerSearch::NewOrderCustomerSearch(QWidget *parent) : QWidget(parent
     });
     connect(list_, &CustomerCardList::chosen, this, &NewOrderCustomerSearch::selectCustomer);
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
-        if (change.other || change.customers.all) redraw();
-        else if (!change.customers.keys.isEmpty()) redraw(&change.customers.keys);
+        if (change.other || change.customers.all) {
+            redraw();
+        } else if (change.anyCustomers()) {
+            const QList<QString> named = change.namedCustomers();
+            redraw(&named);
+        }
     });
     redraw();
 }

@@ -28,6 +28,7 @@ void OrderListIndex::keys(const Order &o, size_t at) {
     const QChar separator(0x1F);
     names_[at] = o.customer->name.toLower() + separator + o.id.toLower();
     phones_[at] = o.customer->phone.toLower();
+    ready_ += int(o.status == OrderStatus::Ready) - int(status_[at] == OrderStatus::Ready);
     status_[at] = o.status;
 }
 
@@ -43,12 +44,22 @@ bool OrderListIndex::nameBefore(int a, int b) const {
 
 OrderListIndex::OrderListIndex(const QList<Order> &orders, bool sorts) {
     const size_t n = size_t(orders.size());
+    // Room for the orders still to come: the first one would otherwise move every key
+    // of a shop's list into fresh pages at once.
+    const size_t room = n + n / 8 + 64;
+    names_.reserve(room);
+    phones_.reserve(room);
+    status_.reserve(room);
     names_.resize(n);
     phones_.resize(n);
-    status_.resize(n);
+    status_.assign(n, OrderStatus::Pending);
     for (size_t i = 0; i < n; ++i) keys(orders.at(qsizetype(i)), i);
     if (!sorts) return;
     sorts_ = true;
+    amounts_.reserve(room);
+    sortNames_.reserve(room);
+    byAmount_.reserve(room);
+    byName_.reserve(room);
     amounts_.resize(n);
     sortNames_.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -88,18 +99,23 @@ bool OrderListIndex::mend(const QList<Order> &orders, qsizetype added, const std
         amounts_[size_t(i)] = orders.at(i).amount;
         sortNames_[size_t(i)] = orders.at(i).customer->name;
     }
+    // In place: a fresh list of a shop's size on each change costs more in new pages
+    // than the merge itself.
     const auto resort = [&](std::vector<int> &order, auto before) {
-        std::vector<int> kept;
-        kept.reserve(order.size() + size_t(added));
+        size_t kept = 0;
         for (int p : order) {
             p += int(added);
-            if (!std::binary_search(moved.cbegin(), moved.cend(), p)) kept.push_back(p);
+            if (!std::binary_search(moved.cbegin(), moved.cend(), p)) order[kept++] = p;
         }
         std::vector<int> placed = moved;
         std::sort(placed.begin(), placed.end(), before);
-        order.clear();
-        order.reserve(kept.size() + placed.size());
-        std::merge(kept.cbegin(), kept.cend(), placed.cbegin(), placed.cend(), std::back_inserter(order), before);
+        order.resize(kept + placed.size());
+        // From the back, so that no kept entry is written over before it is read.
+        size_t write = order.size(), k = kept, q = placed.size();
+        while (q > 0) {
+            if (k > 0 && before(placed[q - 1], order[k - 1])) order[--write] = order[--k];
+            else order[--write] = placed[--q];
+        }
     };
     resort(byAmount_, [this](int a, int b) { return amountBefore(a, b); });
     resort(byName_, [this](int a, int b) { return nameBefore(a, b); });
@@ -162,11 +178,15 @@ std::optional<OrderListEdit> orderListEdit(const DataChange &change, const QList
 }
 
 QString orderCountText(const QList<Order> &orders, const OrderQuery &query, qsizetype visible) {
-    if (query.status || !query.search.trimmed().isEmpty())
-        return QStringLiteral("%1 %2 found").arg(visible).arg(visible == 1 ? "order" : "orders");
     const auto ready =
         std::count_if(orders.cbegin(), orders.cend(), [](const Order &o) { return o.status == OrderStatus::Ready; });
-    return QStringLiteral("%1 orders \u00B7 %2 ready").arg(orders.size()).arg(ready);
+    return orderCountText(orders.size(), ready, query, visible);
+}
+
+QString orderCountText(qsizetype orders, qsizetype ready, const OrderQuery &query, qsizetype visible) {
+    if (query.status || !query.search.trimmed().isEmpty())
+        return QStringLiteral("%1 %2 found").arg(visible).arg(visible == 1 ? "order" : "orders");
+    return QStringLiteral("%1 orders \u00B7 %2 ready").arg(orders).arg(ready);
 }
 
 } // namespace corvela

@@ -47,6 +47,8 @@ public:
     // Positions in the list, in the query's order.
     std::vector<int> select(const OrderQuery &query) const;
     int size() const { return int(status_.size()); }
+    // How many of the orders are ready.
+    qsizetype ready() const { return ready_; }
 
 private:
     void keys(const Order &order, size_t at);
@@ -59,6 +61,7 @@ private:
     std::vector<QString> names_;   // lower-cased name, id
     std::vector<QString> phones_;  // lower-cased phone
     std::vector<OrderStatus> status_;
+    qsizetype ready_ = 0;
     std::vector<int> byAmount_;    // largest first
     std::vector<int> byName_;      // UTF-16 code units
 };
@@ -74,5 +77,6 @@ std::optional<OrderListEdit> orderListEdit(const DataChange &change, const QList
 
 // "3 orders found", or "<n> orders · <r> ready" without a filter.
 QString orderCountText(const QList<Order> &orders, const OrderQuery &query, qsizetype visible);
+QString orderCountText(qsizetype orders, qsizetype ready, const OrderQuery &query, qsizetype visible);
 
 } // namespace corvela

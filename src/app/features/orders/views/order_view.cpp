@@ -139,7 +139,7 @@ void OrderView::changed(const DataChange &change) {
     }
     list_->showEdit(index_, query_, *edit);
     const qsizetype visible = list_->orders()->rowCount();
-    count_->setText(orderCountText(orders, query_, visible));
+    count_->setText(orderCountText(orders.size(), index_.ready(), query_, visible));
     body_->setCurrentIndex(visible == 0 ? 1 : 0);
 }
 
@@ -151,7 +151,7 @@ void OrderView::setSort(OrderSort sort) {
 void OrderView::refilter() {
     std::vector<int> rows = index_.select(query_);
     const qsizetype visible = qsizetype(rows.size());
-    count_->setText(orderCountText(appdata::orders(), query_, visible));
+    count_->setText(orderCountText(appdata::orders().size(), index_.ready(), query_, visible));
     sortChip_->setText(orderSortLabel(query_.sort));
     // The index may not have heard of orders added in this turn yet.
     list_->setRows(std::move(rows), index_.size());
