@@ -133,6 +133,12 @@ void DriftCustomersRepository::bump(const QString &id) {
     if (hooks_->onChanged) hooks_->onChanged(id);
 }
 
+quint64 DriftCustomersRepository::noteWrite(const QString &id) {
+    const quint64 serial = ++writesQueued_;
+    if (!id.isEmpty()) lastWriteOf_.insert(id, serial);
+    return serial;
+}
+
 void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     const bool log = decision(enqueueSync);
     if (!customer.id.isEmpty() && indexOfId(customer.id) >= 0) {
@@ -144,7 +150,8 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     replay_.apply([this, customer, newKey] { listAdd(customer, newKey); });
     const QDateTime now = Clock::now();
     queueWrite(
-        [keys = keys_, customer, log, newKey, now](DbConnection &db) {
+        [keys = keys_, customer, log, newKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
+            keys->lastWriteRun = serial;
             static const CustomersTable table;
             CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
             row.updatedAt = now;
@@ -176,7 +183,8 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
     replay_.apply([this, customer, walkInKey] { listUpdate(customer, walkInKey); });
     const QDateTime now = Clock::now();
     queueWrite(
-        [keys = keys_, customer, log, walkInKey, now](DbConnection &db) {
+        [keys = keys_, customer, log, walkInKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
+            keys->lastWriteRun = serial;
             const std::optional<QString> uuid =
                 customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
@@ -202,7 +210,8 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
     if (!id.isEmpty() || !walkInKey.isEmpty()) {
         const QDateTime now = Clock::now();
         queueWrite(
-            [keys = keys_, id, walkInKey, now](DbConnection &db) {
+            [keys = keys_, id, walkInKey, now, serial = noteWrite(id)](DbConnection &db) {
+                keys->lastWriteRun = serial;
                 const std::optional<QString> uuid = id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, id);
                 if (!uuid) return;
                 CustomersCompanion row;
@@ -349,8 +358,10 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     auto stored = std::make_shared<std::optional<Customer>>();
     auto storedDeleted = std::make_shared<bool>(false);
     auto storedUuid = std::make_shared<QString>();
+    auto writesBefore = std::make_shared<quint64>(0);
     auto rekey = [keys = keys_, localId, serverCustomer, opId, staffBound, now, ordersSeeIt, changed, stored,
-                  storedDeleted, storedUuid](DbConnection &db) {
+                  storedDeleted, storedUuid, writesBefore](DbConnection &db) {
+        *writesBefore = keys->lastWriteRun;
         const QString &serverId = serverCustomer.id;
         const bool rename = localId != serverId;
         static const OpLogTable opLog;
@@ -469,8 +480,11 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     };
     const bool rename = localId != serverCustomer.id;
     auto finish = [this, alive, localId, serverId = serverCustomer.id, rename, changed, stored, storedDeleted,
-                   storedUuid, ordersSeeIt]() -> std::optional<Customer> {
+                   storedUuid, ordersSeeIt, writesBefore]() -> std::optional<Customer> {
         if (alive.expired() || !*changed || !*stored) return std::nullopt;
+        // A write of the customer queued after this trip holds a later copy than the
+        // stored one, in the list now and in the table once it runs.
+        if (!rename && lastWriteOf_.value(serverId) > *writesBefore) return std::nullopt;
         // The answer changes one customer: the list takes it without being read again.
         replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
             listRekey(localId, customer, deleted, rowUuid);
