@@ -148,7 +148,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     // Made now, so that a walk-in is addressed by its row from the start.
     const QString newKey = rowUuid();
     replay_.apply([this, customer, newKey] { listAdd(customer, newKey); });
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     queueWrite(
         [keys = keys_, customer, log, newKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
             keys->lastWriteRun = serial;
@@ -181,7 +181,7 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
     if (index < 0) return;
     const QString walkInKey = customer.id.isEmpty() ? rowKeys_[index] : QString();
     replay_.apply([this, customer, walkInKey] { listUpdate(customer, walkInKey); });
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     queueWrite(
         [keys = keys_, customer, log, walkInKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
             keys->lastWriteRun = serial;
@@ -208,7 +208,7 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
     }
     replay_.apply([this, id, walkInKey] { listDelete(id, walkInKey); });
     if (!id.isEmpty() || !walkInKey.isEmpty()) {
-        const QDateTime now = Clock::now();
+        const QDateTime now = Clock::nowUtc();
         queueWrite(
             [keys = keys_, id, walkInKey, now, serial = noteWrite(id)](DbConnection &db) {
                 keys->lastWriteRun = serial;
@@ -293,7 +293,7 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
     if (rowKey.isEmpty()) co_return false; // changed since it was sent, or gone
     std::weak_ptr<Hooks> alive = hooks_;
     replay_.apply([this, serverCustomer, rowKey] { listName(serverCustomer, rowKey); });
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     auto name = [keys = keys_, serverCustomer, rowKey, now](DbConnection &db) {
         static const CustomersTable table;
         CustomersCompanion walkIn;
@@ -351,7 +351,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
                                                                                    QString opId, bool staffBound) {
     if (localId.isEmpty() || serverCustomer.id.isEmpty()) return {};
     std::weak_ptr<Hooks> alive = hooks_;
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     auto ordersSeeIt = std::make_shared<bool>(false);
     auto changed = std::make_shared<bool>(true);
     // The stored row as a reload would list it, and whether it is marked deleted.
