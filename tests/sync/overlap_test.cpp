@@ -129,6 +129,52 @@ TEST_F(OverlapTest, AnEditWhileTheDrainWaitsForTheWorkerOutlivesTheAnswer) {
     }
 }
 
+// An order's answer stores its customer as the queue has it when the trip runs; an edit of
+// that customer made after the trip was queued must outlive both the trip and the echo of
+// the customer's earlier edit, in the list and in the database.
+TEST_F(OverlapTest, ACustomerEditWhileAnOrderAnswerIsStoredOutlivesTheEarlierEcho) {
+    knownOrders({QStringLiteral("OV-C")});
+    const QString id = QStringLiteral("CUS-0001");
+    const auto editCustomer = [&id](const QString &name) {
+        Customer edited = *AppData::customers().byId(id);
+        edited.name = name;
+        edited.address = name + QStringLiteral(" Street");
+        AppData::customers().update(edited);
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        editNotes(QStringLiteral("OV-C"), QStringLiteral("notes %1").arg(seed));
+        editCustomer(QStringLiteral("Ama %1 earlier").arg(seed));
+        flush();
+        std::mt19937 rng(seed);
+        server.holdNext(QStringLiteral("PUT"), updatePath(QStringLiteral("OV-C")));
+        auto running = OpLogSync::drainAll();
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+        delayWorker(rng(), 120ms);
+        const auto editAfter = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(rng));
+        server.releaseHeld();
+        pause(editAfter);
+        const QString later = QStringLiteral("Ama %1 at %2 ms").arg(seed).arg(editAfter.count());
+        editCustomer(later);
+        runTask(std::move(running));
+        setWorkerJobDelayForTesting({});
+        // A new order for the customer at the counter takes the customer as listed.
+        Order next = order(QStringLiteral("OV-C%1").arg(seed));
+        next.customer = *AppData::customers().byId(id);
+        AppData::recordNewOrder(next);
+        flush();
+        const auto listed = [&id] { return AppData::customers().byId(id)->name.toStdString(); };
+        const auto stored = [&id] { return runTask(AppData::db().customerByPublicId(id)).value().name.toStdString(); };
+        EXPECT_EQ(listed(), later.toStdString());
+        EXPECT_EQ(stored(), later.toStdString()) << "the database lost the edit";
+        drainStored();
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(stored(), later.toStdString());
+        EXPECT_EQ(listed(), later.toStdString());
+        EXPECT_EQ(serverRecord(shop().customers, id)["name"], later.toStdString());
+    }
+}
+
 // A refused fold-back blocks its record; a later row of that record must wait even when
 // the row between them vanished, so that no trip was left to read the next row.
 TEST_F(OverlapTest, ARowOfARefusedRecordWaitsWhenTheRowBetweenVanished) {

@@ -11,6 +11,8 @@ std::function<QDateTime()> &override() {
 
 QDateTime Clock::now() { return override() ? override()() : QDateTime::currentDateTime(); }
 
+QDateTime Clock::nowUtc() { return override() ? override()().toUTC() : QDateTime::currentDateTimeUtc(); }
+
 void Clock::setForTesting(std::function<QDateTime()> now) { override() = std::move(now); }
 
 } // namespace corvela

@@ -10,6 +10,9 @@ namespace corvela {
 class Clock {
 public:
     static QDateTime now();
+    // The same instant in UTC, with no look at the local zone (which costs a check of
+    // the zone file each time): for times that are only stored or compared.
+    static QDateTime nowUtc();
     // Replaces the clock until reset (pass nullptr to restore the system clock).
     static void setForTesting(std::function<QDateTime()> now);
 };

@@ -67,9 +67,11 @@ bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QS
 
 double queuedPaymentTotal(DbConnection &db, const QString &orderId, const std::optional<QString> &except) {
     double total = 0;
-    const SqlParams params{QStringLiteral("orders"), QStringLiteral("payment"), orderId};
+    // The domain written out: bound, it would make SQLite plan the statement afresh at
+    // every call, as a partial index on the log depends on its value.
+    const SqlParams params{orderId};
     db.query(QStringLiteral("SELECT \"op_id\", \"payload_json\" FROM \"op_log\""
-                            " WHERE \"domain\" = ? AND \"verb\" = ? AND \"public_id\" = ?"),
+                            " WHERE \"domain\" = 'orders' AND \"verb\" = 'payment' AND \"public_id\" = ?"),
              params, [&](PreparedStatement &row) {
                  const SqlValue opId = row.value(0);
                  if (except && std::holds_alternative<QString>(opId) && std::get<QString>(opId) == *except) return;

@@ -75,7 +75,7 @@ struct Engine {
     // Rows sent without an idempotency key whose answer came but whose removal failed:
     // sent again, the server would apply them twice.
     QSet<QString> answeredUnremoved;
-    // The client of the latest replay, for a quit to cancel its request.
+    // The client of the latest drain, for a quit to cancel its request.
     std::optional<ApiClient> client;
     QPointer<QTimer> cancelling;
 };
@@ -135,11 +135,13 @@ void cancelTimer() {
     if (engine().timer) engine().timer->stop();
 }
 
+// The record a row belongs to, as a text that only other keys are compared with: the
+// domain's length first, so that no domain and identifier can pass for another pair, and
+// a missing identifier told apart from an empty one.
 QString blockingKey(const OpLogEntry &row) {
-    Json key = Json::array();
-    key.push_back(json::str(row.domain));
-    key.push_back(row.publicId ? json::str(*row.publicId) : Json(nullptr));
-    return QString::fromStdString(key.dump());
+    QString key = QString::number(row.domain.size()) + QLatin1Char(':') + row.domain;
+    if (row.publicId) key += QLatin1Char(':') + *row.publicId;
+    return key;
 }
 
 // Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
@@ -233,7 +235,7 @@ QCoro::Task<std::optional<OpLogEntry>> peek(AppDatabase *db, QString opId) {
 
 // One trip to the database per row: the read and the count of the attempt.
 QCoro::Task<Claim> claim(AppDatabase *db, QString opId, QSet<QString> blocked) {
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     auto readAndCount = [opId, blocked, now](DbConnection &c) { return claimRow(c, opId, blocked, now); };
     // Bookkeeping: lost to a power cut, the operation is sent again under its
     // idempotency key and the server answers it once.
@@ -256,7 +258,7 @@ public:
             session_ = session;
             if (!token) co_return false;
         }
-        co_return expiry_ && *expiry_ > Clock::now();
+        co_return expiry_ && *expiry_ > Clock::nowUtc();
     }
 
 private:
@@ -538,6 +540,10 @@ QCoro::Task<void> OpLogSync::drain() {
         context->tokens = tokens;
         context->generation = generation;
         context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
+        // One client for the drain's requests: a client holds only its settings and the
+        // requests under way, and building one per row (its TLS set-up and storage) was
+        // more than a tenth of what the engine adds to each request.
+        context->client = newClient();
 
         SignInCheck signedInNow(tokens);
         // Ends the wait for the trip on its way; called only while there is one.
@@ -611,12 +617,11 @@ QCoro::Task<void> OpLogSync::drain() {
 
             setSyncing(true);
             if (!claimed.counted) {
-                const OpLogCompanion attempt = attemptAt(*row, Clock::now());
+                const OpLogCompanion attempt = attemptAt(*row, Clock::nowUtc());
                 auto counted = RelaxedDurability::call([&] { return db->updateOp(row->opId, attempt); });
                 co_await counted;
             }
 
-            context->client = newClient();
             context->foldBack = nullptr;
             context->afterFoldBack = nullptr;
             context->beforeTrip = nullptr;
@@ -704,7 +709,7 @@ QCoro::Task<void> OpLogSync::drain() {
             // while this request was out, go at once while the trip is stored; unless it
             // is of the same record, which a refused fold-back would hold back, or needs
             // a look at the session first.
-            const QDateTime now = Clock::now();
+            const QDateTime now = Clock::nowUtc();
             std::optional<Claim> sendingNext;
             std::optional<OpLogCompanion> nextAttempt;
             if (context->foldBackAlone && ahead) {

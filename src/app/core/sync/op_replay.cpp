@@ -97,6 +97,16 @@ bool matchesPayload(Order order, const Order &sent, const QString &payloadJson) 
     return jsonText(order.toJson()) == payloadJson;
 }
 
+// Whether two orders agree in every field of the JSON form but the customer, field by
+// field: the usual case of no change costs no JSON text. False only says that their
+// texts must be compared.
+bool sameFieldsBesidesCustomer(Order order, const Order &other) {
+    order.customer = other.customer;
+    order.amountPaid = other.amountPaid;
+    order.createdBy = other.createdBy;
+    return order == other;
+}
+
 QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     const QString id = recordId(entry, payload);
     const Json *amountValue = json::find(payload, "amount");
@@ -133,7 +143,8 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
         if (!*judged || !AppData::isCurrent(generation)) return;
         const Order &sent = **judged;
         Order updated = AppData::orders().byId(sent.id).value_or(sent);
-        const bool changedMeanwhile = !matchesPayload(updated, sent, jsonText(sent.toJson()));
+        const bool changedMeanwhile =
+            !sameFieldsBesidesCustomer(updated, sent) && !matchesPayload(updated, sent, jsonText(sent.toJson()));
         updated.amountPaid = *total;
         // A change made during the trip was queued after it: it is stored again with the total.
         if (changedMeanwhile) RelaxedDurability::call([&] { AppData::orders().update(updated, false); });
@@ -176,13 +187,14 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
         echo.store(c, m);
         *merged = std::move(m);
     };
-    context->afterFoldBack = [adoption, merged, echo, order, server, payloadJson = entry.payloadJson,
+    context->afterFoldBack = [adoption, judged, merged, echo, order, server, payloadJson = entry.payloadJson,
                               generation = context->generation] {
         if (adoption->finish) adoption->finish();
         if (!*merged || !AppData::isCurrent(generation)) return;
         // A change made during the trip was queued after it and wins over the answer.
         const std::optional<Order> local = AppData::orders().byId(order.id);
-        if (!local || !matchesPayload(*local, order, payloadJson)) return;
+        if (!local) return;
+        if (!sameFieldsBesidesCustomer(*local, *judged->before) && !matchesPayload(*local, order, payloadJson)) return;
         Order shown = **merged;
         shown.customer = AppData::customers().byId(server.customer->id).value_or(local->customer);
         AppData::orders().showEcho(echo, std::move(shown));

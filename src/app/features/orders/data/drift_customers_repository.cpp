@@ -139,6 +139,12 @@ void DriftCustomersRepository::bumpRecord(const QString &id) {
     else hooks_->onWalkInChanged();
 }
 
+quint64 DriftCustomersRepository::noteWrite(const QString &id) {
+    const quint64 serial = ++writesQueued_;
+    if (!id.isEmpty()) lastWriteOf_.insert(id, serial);
+    return serial;
+}
+
 void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     const bool log = decision(enqueueSync);
     if (!customer.id.isEmpty() && indexOfId(customer.id) >= 0) {
@@ -148,9 +154,10 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     // Made now, so that a walk-in is addressed by its row from the start.
     const QString newKey = rowUuid();
     replay_.apply([this, customer, newKey] { listAdd(customer, newKey); });
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     queueWrite(
-        [keys = keys_, customer, log, newKey, now](DbConnection &db) {
+        [keys = keys_, customer, log, newKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
+            keys->lastWriteRun = serial;
             static const CustomersTable table;
             CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
             row.updatedAt = now;
@@ -180,9 +187,10 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
     if (index < 0) return;
     const QString walkInKey = customer.id.isEmpty() ? rowKeys_[index] : QString();
     replay_.apply([this, customer, walkInKey] { listUpdate(customer, walkInKey); });
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     queueWrite(
-        [keys = keys_, customer, log, walkInKey, now](DbConnection &db) {
+        [keys = keys_, customer, log, walkInKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
+            keys->lastWriteRun = serial;
             const std::optional<QString> uuid =
                 customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
@@ -206,9 +214,10 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
     }
     replay_.apply([this, id, walkInKey] { listDelete(id, walkInKey); });
     if (!id.isEmpty() || !walkInKey.isEmpty()) {
-        const QDateTime now = Clock::now();
+        const QDateTime now = Clock::nowUtc();
         queueWrite(
-            [keys = keys_, id, walkInKey, now](DbConnection &db) {
+            [keys = keys_, id, walkInKey, now, serial = noteWrite(id)](DbConnection &db) {
+                keys->lastWriteRun = serial;
                 const std::optional<QString> uuid = id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, id);
                 if (!uuid) return;
                 CustomersCompanion row;
@@ -290,7 +299,7 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
     if (rowKey.isEmpty()) co_return false; // changed since it was sent, or gone
     std::weak_ptr<Hooks> alive = hooks_;
     replay_.apply([this, serverCustomer, rowKey] { listName(serverCustomer, rowKey); });
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     auto name = [keys = keys_, serverCustomer, rowKey, now](DbConnection &db) {
         static const CustomersTable table;
         CustomersCompanion walkIn;
@@ -349,15 +358,17 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
                                                                                    QString opId, bool staffBound) {
     if (localId.isEmpty() || serverCustomer.id.isEmpty()) return {};
     std::weak_ptr<Hooks> alive = hooks_;
-    const QDateTime now = Clock::now();
+    const QDateTime now = Clock::nowUtc();
     auto ordersSeeIt = std::make_shared<bool>(false);
     auto changed = std::make_shared<bool>(true);
     // The stored row as a reload would list it, and whether it is marked deleted.
     auto stored = std::make_shared<std::optional<Customer>>();
     auto storedDeleted = std::make_shared<bool>(false);
     auto storedUuid = std::make_shared<QString>();
+    auto writesBefore = std::make_shared<quint64>(0);
     auto rekey = [keys = keys_, localId, serverCustomer, opId, staffBound, now, ordersSeeIt, changed, stored,
-                  storedDeleted, storedUuid](DbConnection &db) {
+                  storedDeleted, storedUuid, writesBefore](DbConnection &db) {
+        *writesBefore = keys->lastWriteRun;
         const QString &serverId = serverCustomer.id;
         const bool rename = localId != serverId;
         static const OpLogTable opLog;
@@ -476,8 +487,11 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     };
     const bool rename = localId != serverCustomer.id;
     auto finish = [this, alive, localId, serverId = serverCustomer.id, rename, changed, stored, storedDeleted,
-                   storedUuid, ordersSeeIt]() -> std::optional<Customer> {
+                   storedUuid, ordersSeeIt, writesBefore]() -> std::optional<Customer> {
         if (alive.expired() || !*changed || !*stored) return std::nullopt;
+        // A write of the customer queued after this trip holds a later copy than the
+        // stored one, in the list now and in the table once it runs.
+        if (!rename && lastWriteOf_.value(serverId) > *writesBefore) return std::nullopt;
         // The answer changes one customer: the list takes it without being read again.
         replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
             listRekey(localId, customer, deleted, rowUuid);

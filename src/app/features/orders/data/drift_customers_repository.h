@@ -93,6 +93,8 @@ private:
     // only on the database worker.
     struct RowKeys {
         QHash<QString, QString> uuidByPublicId;
+        // The serial of the last customer write the worker has run.
+        quint64 lastWriteRun = 0;
     };
 
     struct Hooks {
@@ -124,6 +126,8 @@ private:
     void bump(const QString &id = {});
     // The customer named by `id`, a walk-in's change when it has none.
     void bumpRecord(const QString &id);
+    // Numbers a write of that customer before it is queued.
+    quint64 noteWrite(const QString &id);
 
     AppDatabase &database_;
     DbWriteQueue &queue_;
@@ -132,6 +136,10 @@ private:
     // By identifier; mapped afresh whenever an identifier changes in place.
     mutable PositionIndex positions_;
     std::shared_ptr<RowKeys> keys_;
+    // The serial of the last write queued, in all and by customer identifier: a copy
+    // read on the worker is older than the list where a later write of it was queued.
+    quint64 writesQueued_ = 0;
+    QHash<QString, quint64> lastWriteOf_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;
 };

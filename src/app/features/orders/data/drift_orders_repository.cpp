@@ -339,7 +339,7 @@ void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write 
     auto state = std::make_shared<Write>();
     state->done = std::move(done);
     state->keys = keys_;
-    state->now = Clock::now();
+    state->now = Clock::nowUtc();
     DbWriteQueue::Action action = [state, write = std::move(write)](DbConnection &db) {
         write(db, *state);
         state->keepKeys();
@@ -412,7 +412,7 @@ DriftOrdersRepository::Echo DriftOrdersRepository::newEcho() const {
     Echo echo;
     echo.write_ = std::make_shared<Write>();
     echo.write_->keys = keys_;
-    echo.write_->now = Clock::now();
+    echo.write_->now = Clock::nowUtc();
     return echo;
 }
 
