@@ -75,7 +75,7 @@ struct Engine {
     // Rows sent without an idempotency key whose answer came but whose removal failed:
     // sent again, the server would apply them twice.
     QSet<QString> answeredUnremoved;
-    // The client of the latest drain, for a quit to cancel its request.
+    // The client of the latest replay, for a quit to cancel its request.
     std::optional<ApiClient> client;
     QPointer<QTimer> cancelling;
 };
@@ -540,10 +540,6 @@ QCoro::Task<void> OpLogSync::drain() {
         context->tokens = tokens;
         context->generation = generation;
         context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
-        // One client for the drain's requests: a client holds only its settings and the
-        // requests under way, and building one per row (its TLS set-up and storage) was
-        // more than a tenth of what the engine adds to each request.
-        context->client = newClient();
 
         SignInCheck signedInNow(tokens);
         // Ends the wait for the trip on its way; called only while there is one.
@@ -622,6 +618,7 @@ QCoro::Task<void> OpLogSync::drain() {
                 co_await counted;
             }
 
+            context->client = newClient();
             context->foldBack = nullptr;
             context->afterFoldBack = nullptr;
             context->beforeTrip = nullptr;

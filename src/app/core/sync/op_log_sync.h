@@ -50,7 +50,7 @@ public:
     // Test seams.
     static void setTimings(SyncTimings timings);
     static const SyncTimings &timings();
-    // Each drain builds its client with this; an empty factory restores the default.
+    // Each replay builds its client with this; an empty factory restores the default.
     static void setClientFactory(std::function<ApiClient()> factory);
     static bool isRunning();
     static bool isBackingOff();
