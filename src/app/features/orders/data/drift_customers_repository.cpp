@@ -126,8 +126,17 @@ qsizetype DriftCustomersRepository::indexOfWalkIn(const QString &rowKey) const {
     return -1;
 }
 
-void DriftCustomersRepository::queueWrite(std::function<void(DbConnection &)> write, const QString &what) {
-    corvela::queueWrite(queue_, std::move(write), what);
+void DriftCustomersRepository::queueWrite(const QString &id, std::function<void(DbConnection &)> write,
+                                          const QString &what) {
+    const quint64 serial = ++writesQueued_;
+    if (!id.isEmpty()) lastWriteOf_.insert(id, serial);
+    corvela::queueWrite(
+        queue_,
+        [keys = keys_, serial, write = std::move(write)](DbConnection &db) {
+            keys->lastWriteRun = serial;
+            write(db);
+        },
+        what);
 }
 
 void DriftCustomersRepository::bump(const QString &id) {
@@ -137,12 +146,6 @@ void DriftCustomersRepository::bump(const QString &id) {
 void DriftCustomersRepository::bumpRecord(const QString &id) {
     if (!id.isEmpty() || !hooks_->onWalkInChanged) bump(id);
     else hooks_->onWalkInChanged();
-}
-
-quint64 DriftCustomersRepository::noteWrite(const QString &id) {
-    const quint64 serial = ++writesQueued_;
-    if (!id.isEmpty()) lastWriteOf_.insert(id, serial);
-    return serial;
 }
 
 void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
@@ -156,8 +159,8 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     replay_.apply([this, customer, newKey] { listAdd(customer, newKey); });
     const QDateTime now = Clock::nowUtc();
     queueWrite(
-        [keys = keys_, customer, log, newKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
-            keys->lastWriteRun = serial;
+        customer.id,
+        [keys = keys_, customer, log, newKey, now](DbConnection &db) {
             static const CustomersTable table;
             CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
             row.updatedAt = now;
@@ -189,8 +192,8 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
     replay_.apply([this, customer, walkInKey] { listUpdate(customer, walkInKey); });
     const QDateTime now = Clock::nowUtc();
     queueWrite(
-        [keys = keys_, customer, log, walkInKey, now, serial = noteWrite(customer.id)](DbConnection &db) {
-            keys->lastWriteRun = serial;
+        customer.id,
+        [keys = keys_, customer, log, walkInKey, now](DbConnection &db) {
             const std::optional<QString> uuid =
                 customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
@@ -216,8 +219,8 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
     if (!id.isEmpty() || !walkInKey.isEmpty()) {
         const QDateTime now = Clock::nowUtc();
         queueWrite(
-            [keys = keys_, id, walkInKey, now, serial = noteWrite(id)](DbConnection &db) {
-                keys->lastWriteRun = serial;
+            id,
+            [keys = keys_, id, walkInKey, now](DbConnection &db) {
                 const std::optional<QString> uuid = id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, id);
                 if (!uuid) return;
                 CustomersCompanion row;

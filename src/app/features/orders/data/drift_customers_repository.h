@@ -114,7 +114,8 @@ private:
     bool decision(bool enqueueSync) const;
     qsizetype indexOfId(const QString &id) const;
     qsizetype indexOfWalkIn(const QString &rowKey) const;
-    void queueWrite(std::function<void(DbConnection &)> write, const QString &what);
+    // Numbers the write of the customer `id` (empty: a walk-in) as it is queued.
+    void queueWrite(const QString &id, std::function<void(DbConnection &)> write, const QString &what);
     // The in-memory effects, also replayed after a reload.
     void listAdd(const Customer &customer, const QString &newKey);
     void listUpdate(const Customer &customer, const QString &rowKey);
@@ -126,8 +127,6 @@ private:
     void bump(const QString &id = {});
     // The customer named by `id`, a walk-in's change when it has none.
     void bumpRecord(const QString &id);
-    // Numbers a write of that customer before it is queued.
-    quint64 noteWrite(const QString &id);
 
     AppDatabase &database_;
     DbWriteQueue &queue_;
