@@ -126,6 +126,8 @@ TEST_P(CustomersScreensTest, ProfileKeepsItsPlaceAndCardsAcrossABurstOfChanges) 
             AppData::recordNewOrder(order(QStringLiteral("TR-X%1").arg(i, 3, 10, QChar('0')), 10 + i, QStringLiteral("CUS-OTHER")));
     }
     flush();
+    // Sent first: an answer's echo landing amid the changes below would remake its card.
+    runTask(OpLogSync::drainAll());
     open(RouteRequests::customerProfile(ama));
     auto *profile = page<CustomerProfileView>();
     EXPECT_EQ(profile->totalOrdersText(), QString::number(total));
