@@ -148,7 +148,7 @@ TEST_F(DesktopRefreshTest, OnePassPullsEverythingThenAsksForADrain) {
 // gives it one; later pulls must still show one Guest, and later walk-ins add none.
 // The walk-in orders stay walk-ins, as the server keeps them.
 TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
-    const auto walkIn = [this](const QString &id) {
+    const auto walkIn = [](const QString &id) {
         Order o = order(id);
         o.customer = Customer::guest();
         return o;
@@ -166,7 +166,7 @@ TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
     };
     AppData::recordNewOrder(walkIn(QStringLiteral("TR-W")));
     flush();
-    drainStored();
+    drain();
     ASSERT_TRUE(ops().empty());
     QStringList serverGuests;
     for (const Json &c : shop().customers)
@@ -194,7 +194,7 @@ TEST_F(DesktopRefreshTest, AWalkInGuestStaysOneCustomerAfterTheServerNamesIt) {
     flush();
     ASSERT_EQ(ops().size(), 1u);
     EXPECT_EQ(ops()[0].domain, QStringLiteral("orders")) << "no second Guest is created";
-    drainStored();
+    drain();
     runTask(AppData::reloadCaches(false));
     EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W2"))->customer->id, serverOrderCustomer(QStringLiteral("TR-W2")));
     EXPECT_EQ(localGuests(), serverGuests);
@@ -210,7 +210,7 @@ TEST_F(DesktopRefreshTest, ACustomerKnownByPhoneAloneKeepsItsRow) {
     first.customer = customer(QString(), QStringLiteral("Ama"));
     AppData::recordNewOrder(first);
     flush();
-    drainStored();
+    drain();
     ASSERT_TRUE(ops().empty());
     runTask(AppData::orders().reload());
     Order second = first;

@@ -13,8 +13,8 @@ namespace {
 // Fired by the test, never by time.
 class FakeExpiryTimer : public ExpiryTimer {
 public:
-    void start(std::chrono::milliseconds left, std::function<void()> fire) override {
-        this->left = left;
+    void start(std::chrono::milliseconds remaining, std::function<void()> fire) override {
+        left = remaining;
         fire_ = std::move(fire);
     }
     void cancel() override {

@@ -89,7 +89,7 @@ TEST_F(FoldBackTest, AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip) {
     shop().profile["location"] = "Osu"; // another device, between the two drains
     onWorker(QStringLiteral("DROP TRIGGER failing"));
     const int before = OpLogSync::completedRevision();
-    drainStored();
+    drain();
     EXPECT_TRUE(ops().empty());
     EXPECT_GT(OpLogSync::completedRevision(), before);
     EXPECT_EQ(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size(), 1);

@@ -60,7 +60,7 @@ protected:
     void knownOrders(const QStringList &ids) {
         for (const QString &id : ids) AppData::recordNewOrder(order(id));
         flush();
-        drainStored();
+        drain();
         ASSERT_TRUE(ops().empty());
         server.clearRequests();
     }
@@ -122,7 +122,7 @@ TEST_F(OverlapTest, AnEditWhileTheDrainWaitsForTheWorkerOutlivesTheAnswer) {
         // What a restart would list; the edit's own row is still queued.
         EXPECT_EQ(storedNotes(first), edit) << "the database lost the edit";
         EXPECT_EQ(AppData::orders().byId(first)->notes, edit);
-        drainStored();
+        drain();
         EXPECT_EQ(storedNotes(first), edit);
         EXPECT_EQ(serverRecord(shop().orders, first)["notes"], edit.toStdString());
         EXPECT_TRUE(ops().empty());
@@ -167,7 +167,7 @@ TEST_F(OverlapTest, ACustomerEditWhileAnOrderAnswerIsStoredOutlivesTheEarlierEch
         const auto stored = [&id] { return runTask(AppData::db().customerByPublicId(id)).value().name.toStdString(); };
         EXPECT_EQ(listed(), later.toStdString());
         EXPECT_EQ(stored(), later.toStdString()) << "the database lost the edit";
-        drainStored();
+        drain();
         EXPECT_TRUE(ops().empty());
         EXPECT_EQ(stored(), later.toStdString());
         EXPECT_EQ(listed(), later.toStdString());
@@ -238,7 +238,7 @@ TEST_F(OverlapTest, AFailedTripKeepsBothRowsQueuedAndCountedAndTheyApplyOnce) {
     }
 
     onWorker(QStringLiteral("DROP TRIGGER failing"));
-    drainStored();
+    drain();
     EXPECT_TRUE(ops().empty());
     EXPECT_EQ(requestsWithKey(payment), 2);
     EXPECT_DOUBLE_EQ(serverRecord(shop().orders, QStringLiteral("OV-Y"))["amountPaid"].get<double>(), 10);
@@ -268,7 +268,7 @@ TEST_F(OverlapTest, APauseTakesBackTheAttemptOfTheRowItKeepsBack) {
         EXPECT_EQ(requestsWithKey(kept), 0);
         EXPECT_EQ(row->attempts, 0);
         EXPECT_FALSE(row->lastAttemptAt);
-        drainStored();
+        drain();
         EXPECT_TRUE(ops().empty());
     }
 }
@@ -323,7 +323,7 @@ TEST_F(OverlapTest, AttendanceGivenAStaffMemberGoesAsRewrittenNotAsReadAhead) {
     server.releaseHeld();
     runTask(std::move(running));
     EXPECT_EQ(runTask(std::move(assigning)), 1);
-    drainStored();
+    drain();
 
     EXPECT_FALSE(op(QStringLiteral("OP-AT1"))) << "the copy without a staff member went";
     const Json stored = serverRecord(shop().attendance, QStringLiteral("AT-1"));

@@ -240,7 +240,7 @@ TEST_F(SchedulingTest, CancelledRequestsEndTheDrainAndTheRowGoesOnceLater) {
     // The next start.
     OpLogSync::resetForTesting();
     OpLogSync::setClientFactory([this] { return client(); });
-    drainStored();
+    drain();
     EXPECT_TRUE(ops().empty());
     ASSERT_EQ(shop().orders.size(), 1u);
     const QList<RecordedRequest> sent = server.requestsTo(QStringLiteral("POST"), kCreate);

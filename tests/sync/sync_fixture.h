@@ -85,13 +85,8 @@ protected:
     ApiClient client() { return ApiClient(options()); }
     FakeShop &shop() { return *server.shop(tenant); }
 
+    // Sends everything stored before the call, also when a drain was already under way.
     static void drain() { runTask(OpLogSync::drainAll()); }
-    // Sends everything stored before the call: drainAll() joins a drain already under way,
-    // which may have read the log before the last writes were stored.
-    static void drainStored() {
-        drain();
-        drain();
-    }
     static void flush() { runTask(AppData::flush()); }
     static std::vector<OpLogEntry> ops() { return runTask(AppData::db().pendingOps()); }
     static std::optional<OpLogEntry> op(const QString &opId) { return runTask(AppData::db().opById(opId)); }

@@ -41,7 +41,7 @@ TEST_F(WalkInTest, WalkInOrdersShowTheCustomerTheServerHolds) {
     Order moved = walkIn(QStringLiteral("TR-W4"));
     AppData::recordNewOrder(moved);
     flush();
-    drainStored();
+    drain();
     ASSERT_TRUE(ops().empty());
     ASSERT_EQ(serverGuests().size(), 1);
     EXPECT_FALSE(serverGuests()[0].isEmpty()) << "the server named the Guest";
@@ -49,7 +49,7 @@ TEST_F(WalkInTest, WalkInOrdersShowTheCustomerTheServerHolds) {
     setOrderStatus(moved, OrderStatus::Washing);
     AppData::orders().update(moved);
     flush();
-    drainStored();
+    drain();
     ASSERT_TRUE(ops().empty());
 
     const QStringList all{QStringLiteral("TR-W1"), QStringLiteral("TR-W2"), QStringLiteral("TR-W3"),

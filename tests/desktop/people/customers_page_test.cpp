@@ -569,7 +569,7 @@ TEST_F(CustomersPageTest, AnEmptiedAddressIsClearedHereAndOnTheServer) {
     QApplication::processEvents();
     EXPECT_FALSE(labelsOf(paneOf(page)).contains(QStringLiteral("Osu")));
     flush();
-    drainStored();
+    drain();
     const Json sent = serverRecord(shop().customers, QStringLiteral("CUS-S"));
     ASSERT_TRUE(sent.is_object());
     EXPECT_TRUE(!sent.contains("address") || sent["address"].is_null()) << sent.dump();

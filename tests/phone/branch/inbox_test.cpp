@@ -221,7 +221,7 @@ TEST_P(InboxTest, CountsFiltersEmptyTextsAndMarkingAllReadReachesTheServer) {
     // The engine may already have sent the marks, so what counts is what the server holds
     // once the queued writes are stored and sent.
     flush();
-    drainStored();
+    drain();
     int readOnServer = 0;
     for (const Json &n : shop().notifications) readOnServer += !n.value("readAt", Json(nullptr)).is_null();
     EXPECT_EQ(readOnServer, 8);

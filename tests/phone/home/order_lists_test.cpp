@@ -380,8 +380,8 @@ TEST_P(HomeWindowTest, AllOrdersKeepsTheCardInViewWhenTheServerSendsABurst) {
     auto id = [](const char *kind, int i) { return QStringLiteral("TR-%1%2").arg(kind).arg(i, 4, 10, QChar('0')); };
     for (int i = 0; i < 40; ++i) AppData::orders().addFirst(makeOrder(id("LOCL", i), OrderStatus::Pending, 10 + i), false);
     flush();
-    const QString kOrders = QStringLiteral("/api/v1/shop/orders");
-    server.holdNext(QStringLiteral("GET"), kOrders);
+    const QString kOrdersPath = QStringLiteral("/api/v1/shop/orders");
+    server.holdNext(QStringLiteral("GET"), kOrdersPath);
     nav()->open(RouteRequests::allOrders());
     settle();
     auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
@@ -424,7 +424,7 @@ TEST_P(HomeWindowTest, AllOrdersKeepsTheCardInViewWhenTheServerSendsABurst) {
 
     // With "Pending" chosen, a new delivered order and a rename of the ready one touch
     // no row.
-    server.holdNext(QStringLiteral("GET"), kOrders);
+    server.holdNext(QStringLiteral("GET"), kOrdersPath);
     click(all->wheel()->pills().at(1 + int(OrderStatus::Pending)));
     ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
     settle();
@@ -461,15 +461,15 @@ TEST_P(HomeWindowTest, AllOrdersSearchesTheServerOnceFromThreeCharacters) {
     ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
     addServerOrder(makeOrder(QStringLiteral("TR-REMOTE01"), OrderStatus::Ready, 15, QStringLiteral("Abena Owusu")));
     server.clearRequests();
-    const QString kOrders = QStringLiteral("/api/v1/shop/orders");
+    const QString kOrdersPath = QStringLiteral("/api/v1/shop/orders");
 
     typeText(all->search()->edit(), QStringLiteral("ab"));
     QTest::qWait(400);
-    EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), kOrders).isEmpty());
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), kOrdersPath).isEmpty());
     typeText(all->search()->edit(), QStringLiteral("en"));
-    ASSERT_TRUE(waitPatiently([&] { return !server.requestsTo(QStringLiteral("GET"), kOrders).isEmpty(); }));
+    ASSERT_TRUE(waitPatiently([&] { return !server.requestsTo(QStringLiteral("GET"), kOrdersPath).isEmpty(); }));
     QTest::qWait(400);
-    const auto calls = server.requestsTo(QStringLiteral("GET"), kOrders);
+    const auto calls = server.requestsTo(QStringLiteral("GET"), kOrdersPath);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls.first().queryValue(QStringLiteral("search")), QStringLiteral("aben"));
     ASSERT_TRUE(waitUntil([] { return AppData::orders().byId(QStringLiteral("TR-REMOTE01")).has_value(); }));

@@ -27,7 +27,7 @@ TEST_F(RefreshOverlapTest, NewOrdersComeInOnceWhicheverRefreshListsThemFirst) {
     openHome(kPhoneSmall);
     ASSERT_TRUE(homeLoaded());
     AnalyticsController *dashboard = homeView()->controller();
-    const QString kOrders = QStringLiteral("/api/v1/shop/orders");
+    const QString kOrdersPath = QStringLiteral("/api/v1/shop/orders");
     const QString kAnalytics = QStringLiteral("/api/v1/shop/analytics");
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
@@ -41,7 +41,7 @@ TEST_F(RefreshOverlapTest, NewOrdersComeInOnceWhicheverRefreshListsThemFirst) {
             fresh << QStringLiteral("TR-S%1N%2").arg(seed, 2, 10, QChar('0')).arg(i, 2, 10, QChar('0'));
             addServerOrder(makeOrder(fresh.last(), OrderStatus::Pending, 10 + i));
         }
-        server.delayNext(QStringLiteral("GET"), kOrders, upTo(80));
+        server.delayNext(QStringLiteral("GET"), kOrdersPath, upTo(80));
         server.delayNext(QStringLiteral("GET"), kAnalytics, upTo(80));
         {
             WorkerLoad load(seed, std::chrono::milliseconds(4));

@@ -172,7 +172,7 @@ TEST_P(AttendanceTest, TheOwnerClocksAMemberOutEarlyWithAReasonThatReachesTheSer
     EXPECT_EQ(closed.earlyClockOutReason, QStringLiteral("Doctor's appointment"));
     // The screen's own refresh may be draining a log read before the clock-out was queued;
     // a drain joined then ends without it.
-    drainStored();
+    drain();
     bool sent = false;
     for (const Json &record : shop().attendance)
         if (record.value("earlyClockOutReason", std::string()) == "Doctor's appointment") sent = true;

@@ -332,7 +332,9 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     // The flex columns' spare room first (an empty column's above all); a fixed column
     // wider than its text gives only when that is not enough.
     widths = fitToNeeds(std::move(widths), shownNeeds, flexible);
-    widths = fitToNeeds(std::move(widths), shownNeeds, std::vector<bool>(widths.size(), true));
+    // Named before the call: an argument that moves `widths` may be made before the others.
+    const std::vector<bool> everyColumn(widths.size(), true);
+    widths = fitToNeeds(std::move(widths), shownNeeds, everyColumn);
     std::vector<QRect> rects;
     int x = kRowInset;
     size_t s = 0;

@@ -54,7 +54,7 @@ QCoro::Task<bool> pullAll(NewShopSettle settle) {
 
 QCoro::Task<NewShopSettle::Outcome> NewShopSettle::run(ShopProfile typed) const {
     const NewShopSettle settle = *this;
-    const auto alive = [&settle] { return !settle.alive || settle.alive(); };
+    const auto stillWanted = [&settle] { return !settle.alive || settle.alive(); };
     Outcome outcome;
     try {
         auto adding = addMainBranch(typed);
@@ -63,7 +63,7 @@ QCoro::Task<NewShopSettle::Outcome> NewShopSettle::run(ShopProfile typed) const 
         // The branch refresh below may still bring the main branch from the server.
         outcome.failure = errorText(std::current_exception());
     }
-    if (!alive()) {
+    if (!stillWanted()) {
         outcome.stopped = true;
         co_return outcome;
     }
