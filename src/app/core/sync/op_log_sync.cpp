@@ -144,6 +144,10 @@ QString blockingKey(const OpLogEntry &row) {
     return key;
 }
 
+// A row whose request carries no idempotency key: once the server may have applied it,
+// it must not go again.
+bool sentWithoutKey(const OpLogEntry &row) { return row.domain == kShopDomain; }
+
 // Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
 bool dependsOnSession(const OpLogEntry &row) {
     return row.domain == QLatin1String("notifications") ||
@@ -472,7 +476,18 @@ struct Storing {
     QString opId;
     QString domain;
     QString key;
+    bool withoutKey = false;
 };
+
+// A row sent without a key whose answer came leaves the log without going again.
+QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
+    auto removed = RelaxedDurability::call([&] { return db->deleteOp(opId); });
+    co_await removed;
+    Engine &e = engine();
+    e.answeredUnremoved.remove(opId);
+    ++e.completedRevision;
+    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
+}
 
 // Waits for the trip and finishes the row; false when the drain's database is gone.
 QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore tokens,
@@ -480,7 +495,7 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
     try {
         co_await storing.trip;
     } catch (...) {
-        if (storing.domain == kShopDomain) engine().answeredUnremoved.insert(storing.opId);
+        if (storing.withoutKey) engine().answeredUnremoved.insert(storing.opId);
         throw;
     }
     if (!sameDatabase(generation)) co_return false;
@@ -588,11 +603,8 @@ QCoro::Task<void> OpLogSync::drain() {
             const std::optional<OpLogEntry> &row = claimed.row;
             if (!row || row->state == kFailed) continue;
             if (e.answeredUnremoved.contains(row->opId)) {
-                auto removed = RelaxedDurability::call([&] { return db->deleteOp(row->opId); });
+                auto removed = removeAnswered(db, row->opId);
                 co_await removed;
-                e.answeredUnremoved.remove(row->opId);
-                ++e.completedRevision;
-                emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
                 continue;
             }
             const QString key = blockingKey(*row);
@@ -650,9 +662,17 @@ QCoro::Task<void> OpLogSync::drain() {
             }
             // The request was answered before a failed trip is reported: its row stays
             // queued and goes again under its key, with the attempt the failed trip took
-            // back counted again.
+            // back counted again. A row without a key must not go again: the answer came.
             if (settling) {
-                if (countedInTrip) {
+                if (!apiError && !other && sentWithoutKey(*row)) {
+                    e.answeredUnremoved.insert(row->opId);
+                    try {
+                        // Now, lest a quit before the next drain send it again on the next start.
+                        auto removed = removeAnswered(db, row->opId);
+                        co_await removed;
+                    } catch (...) {
+                    }
+                } else if (countedInTrip) {
                     try {
                         auto recount = db->updateOp(row->opId, counted(claimed));
                         co_await recount;
@@ -737,7 +757,8 @@ QCoro::Task<void> OpLogSync::drain() {
             // edit made before is stored ahead of it, every later one after it.
             if (context->beforeTrip) std::exchange(context->beforeTrip, nullptr)();
             Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
-                         std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key};
+                         std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key,
+                         sentWithoutKey(*row)};
             if (sendingNext) {
                 *prefetched = std::move(*sendingNext);
                 storing.emplace(std::move(trip));
