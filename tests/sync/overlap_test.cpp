@@ -5,6 +5,7 @@
 #include "sync_fixture.h"
 
 #include "core/db/worker_delay.h"
+#include "core/sync/sync_quit.h"
 
 #include <QThread>
 #include <QTimer>
@@ -424,6 +425,57 @@ TEST_F(OverlapTest, AShopProfileRowSentAheadOfAFailedTripGoesOnce) {
         EXPECT_EQ(AppData::shop().shop()->shopName, name);
         EXPECT_EQ(storedShopName(), name);
         EXPECT_EQ(serverRecord(shop().orders, QStringLiteral("OV-S"))["notes"], notes.toStdString());
+    }
+}
+
+// A quit cuts off what the engine has out, but a shop-profile request that went carries no
+// key and may be applied already: it keeps its answer for a grace, and once cut off after
+// it went it is not sent again on the next start.
+TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
+    const struct {
+        const char *name;
+        bool answered; // within the grace, else held until the quit cuts it off
+    } cases[] = {{"answered within the grace", true}, {"cut off after the grace", false}};
+    unsigned seed = 0;
+    for (const auto &c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            ++seed;
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            std::mt19937 rng(seed);
+            SyncTimings timings = OpLogSync::timings();
+            timings.quitGrace = 400ms;
+            OpLogSync::setTimings(timings);
+            const QString name = QStringLiteral("Quit Laundry %1").arg(seed);
+            savedProfile(name);
+            flush();
+            const int putsBefore = shopPuts();
+            if (c.answered) delayAnswers(rng(), 150ms);
+            else server.holdNext(QStringLiteral("PUT"), kShopPath);
+            delayWorker(rng(), 30ms);
+            auto running = OpLogSync::drainAll();
+            ASSERT_TRUE(waitUntil([&] { return shopPuts() == putsBefore + 1; }));
+            pause(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 20)(rng)));
+            cancelSyncRequests();
+            runTask(std::move(running));
+            setWorkerJobDelayForTesting({});
+            server.setSchedule(nullptr);
+            if (!c.answered) server.applyHeldWithoutAnswer();
+            EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+            EXPECT_EQ(AppData::shop().shop()->shopName, name);
+            EXPECT_EQ(storedShopName(), name);
+
+            // The next start, after another device changed the location.
+            const std::string elsewhere = "Labone " + std::to_string(seed);
+            shop().profile["location"] = elsewhere;
+            OpLogSync::resetForTesting();
+            OpLogSync::setClientFactory([this] { return client(); });
+            drain();
+            EXPECT_TRUE(ops().empty());
+            EXPECT_EQ(shopPuts(), putsBefore + 1) << "the profile went again";
+            EXPECT_EQ(shop().profile["location"], elsewhere);
+            EXPECT_EQ(AppData::shop().shop()->shopName, name);
+            EXPECT_EQ(storedShopName(), name);
+        }
     }
 }
 

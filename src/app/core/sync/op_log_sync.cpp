@@ -13,6 +13,7 @@
 #include "core/sync/sync_quit.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
@@ -78,6 +79,10 @@ struct Engine {
     // The client of the latest replay, for a quit to cancel its request.
     std::optional<ApiClient> client;
     QPointer<QTimer> cancelling;
+    // The replay under way sends without a key; a quit cut off its request after it went.
+    bool sendingWithoutKey = false;
+    bool cutAfterSending = false;
+    QElapsedTimer quitBegan;
 };
 
 Engine &engine() {
@@ -403,16 +408,31 @@ void OpLogSync::stop() {
     engine().resumeAfterPause = false;
 }
 
+namespace {
+// A request that went out without a key may already be applied: it keeps its answer for
+// the grace, and once cut off it counts as sent, lest the next start send it twice.
+void cutRequests() {
+    Engine &e = engine();
+    if (!e.client) return;
+    if (e.sendingWithoutKey && e.client->sentUnanswered()) {
+        if (e.quitBegan.elapsed() < e.timings.quitGrace.count()) return;
+        e.cutAfterSending = true;
+    }
+    e.client->cancelAll();
+}
+} // namespace
+
 void cancelSyncRequests() {
     Engine &e = engine();
-    if (e.client) e.client->cancelAll();
+    if (!e.quitBegan.isValid()) e.quitBegan.start();
+    cutRequests();
     if (!e.inFlight || e.cancelling) return;
     // The replay under way may send its request just after this (while its token is read,
     // say): that one is cancelled as it starts, until the drain ends.
     e.cancelling = new QTimer(OpLogSync::notifier());
     QObject::connect(e.cancelling, &QTimer::timeout, e.cancelling, [] {
         Engine &now = engine();
-        if (now.client) now.client->cancelAll();
+        cutRequests();
         if (now.inFlight) return;
         now.cancelling->stop();
         now.cancelling->deleteLater();
@@ -641,6 +661,8 @@ QCoro::Task<void> OpLogSync::drain() {
             bool settled = true;
             // The request goes out at once; the previous row's trip ends meanwhile, and
             // the next row is read.
+            e.sendingWithoutKey = sentWithoutKey(*row);
+            e.cutAfterSending = false;
             auto replay = sync::replayOne(*row, context);
             const QString nextId = i + 1 < rows.size() ? rows[i + 1].opId : QString();
             std::optional<QCoro::Task<std::optional<OpLogEntry>>> ahead;
@@ -660,6 +682,7 @@ QCoro::Task<void> OpLogSync::drain() {
             } catch (...) {
                 other = std::current_exception();
             }
+            e.sendingWithoutKey = false;
             // The request was answered before a failed trip is reported: its row stays
             // queued and goes again under its key, with the attempt the failed trip took
             // back counted again. A row without a key must not go again: the answer came.
@@ -683,6 +706,12 @@ QCoro::Task<void> OpLogSync::drain() {
             }
             if (!settled || !sameDatabase(generation)) break;
 
+            if (apiError && std::exchange(e.cutAfterSending, false)) {
+                // Cut off by the quit after it went: the server may hold it already.
+                auto removed = removeAnswered(db, row->opId);
+                co_await removed;
+                break;
+            }
             if (apiError) {
                 caughtApiError = true;
                 recordError(apiError->message());
@@ -883,6 +912,9 @@ void OpLogSync::resetForTesting() {
     e.makeClient = {};
     e.answeredUnremoved.clear();
     e.client.reset();
+    e.sendingWithoutKey = false;
+    e.cutAfterSending = false;
+    e.quitBegan.invalidate();
     delete e.cancelling.data();
     e.inFlight.reset();
     Q_UNUSED(flight);
