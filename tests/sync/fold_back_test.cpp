@@ -97,4 +97,34 @@ TEST_F(FoldBackTest, AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip) {
     EXPECT_EQ(shop().profile["shopName"], "Bright Laundry");
 }
 
+// An answer stored in a trip that then rolls back leaves no row keys behind: the next order
+// of a customer the trip had added must get a customers row of its own, not the key of
+// the row that was undone.
+TEST_F(FoldBackTest, AnOrderAfterARolledBackEchoFindsItsCustomerStored) {
+    AppData::orders().addFirst(order(QStringLiteral("EK-1")), false);
+    flush();
+    Customer walkedIn;
+    walkedIn.name = QStringLiteral("Kofi Boateng");
+    walkedIn.phone = QStringLiteral("0277000991");
+    Order answered = *AppData::orders().byId(QStringLiteral("EK-1"));
+    answered.customer = walkedIn;
+    DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
+    auto undone = [echo, answered](DbConnection &db) mutable {
+        echo.store(db, answered);
+        throw std::runtime_error("disk I/O error");
+    };
+    EXPECT_ANY_THROW(runTask(AppData::db().transaction(std::move(undone))));
+
+    Order later = order(QStringLiteral("EK-2"));
+    later.customer = walkedIn;
+    AppData::orders().addFirst(later, false);
+    flush();
+    const std::optional<OrderRow> row = runTask(AppData::db().orderByPublicId(QStringLiteral("EK-2")));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->customerUuid);
+    const QHash<QString, CustomerRow> customers = runTask(AppData::db().customersByUuid());
+    ASSERT_TRUE(customers.contains(*row->customerUuid)) << "the order names a customers row that was undone";
+    EXPECT_EQ(customers[*row->customerUuid].name, walkedIn.name);
+}
+
 } // namespace

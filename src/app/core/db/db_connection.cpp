@@ -273,11 +273,31 @@ int DbConnection::updateColumns(const QString &tableName, const ColumnMap &colum
 
 bool DbConnection::inTransaction() const { return sqlite3_get_autocommit(handle()) == 0; }
 
-void DbConnection::begin() { exec(QStringLiteral("BEGIN IMMEDIATE")); }
+void DbConnection::begin() {
+    undo_.clear();
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
 
-void DbConnection::commit() { exec(QStringLiteral("COMMIT")); }
+void DbConnection::commit() {
+    exec(QStringLiteral("COMMIT"));
+    undo_.clear();
+}
+
+void DbConnection::undoOnRollback(std::function<void()> undo) {
+    if (inTransaction()) undo_.push_back(std::move(undo));
+}
+
+void DbConnection::rolledBackTo(size_t mark) {
+    while (undo_.size() > mark) {
+        std::function<void()> undo = std::move(undo_.back());
+        undo_.pop_back();
+        undo();
+    }
+}
 
 void DbConnection::rollback() {
+    // Also when a failed COMMIT already ended the transaction.
+    rolledBackTo(0);
     if (!inTransaction()) return;
     // ROLLBACK is not cached: a failing statement must not leave a pending reset behind.
     assertOnWorker();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -161,6 +162,11 @@ public:
     void begin();
     void commit();
     void rollback();
+    // State kept beside the database (row keys, say) that must follow it: `undo` runs
+    // when the transaction under way rolls back, or the savepoint its mark names does.
+    void undoOnRollback(std::function<void()> undo);
+    size_t rollbackMark() const { return undo_.size(); }
+    void rolledBackTo(size_t mark);
 
     // Whether op_log changed since the last call (rolled-back changes excluded).
     bool takeOpLogChanged();
@@ -207,6 +213,7 @@ private:
     QHash<QString, qsizetype> rowsLastRead_;
     void *thread_;
     bool opLogChanged_ = false;
+    std::vector<std::function<void()>> undo_;
 };
 
 } // namespace corvela

@@ -218,12 +218,14 @@ Claim claimRow(DbConnection &c, const QString &opId, const QSet<QString> &blocke
 bool foldBackTaken(DbConnection &c, const std::function<void(DbConnection &)> &foldBack, const QString &opId,
                    std::exception_ptr &refused) {
     c.exec(QStringLiteral("SAVEPOINT fold_back"));
+    const size_t mark = c.rollbackMark();
     try {
         foldBack(c);
     } catch (...) {
         if (!isRejection(std::current_exception())) throw;
         refused = std::current_exception();
         c.exec(QStringLiteral("ROLLBACK TO fold_back"));
+        c.rolledBackTo(mark);
         c.exec(QStringLiteral("RELEASE fold_back"));
         OpLogCompanion outcome;
         outcome.state = kFailed;

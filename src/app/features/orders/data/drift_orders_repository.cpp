@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -183,12 +184,32 @@ struct DriftOrdersRepository::Write {
         return true;
     }
 
-    void keepKeys() {
-        for (const QString &id : std::as_const(forgottenOrderIds)) keys->rowUuidByOrderId.remove(id);
+    // Kept at once, for the writes after this one; put back as they were when the
+    // transaction that learned them rolls back, lest a later write name a row undone.
+    void keepKeys(DbConnection &db) {
+        using Change = std::tuple<QHash<QString, QString> *, QString, std::optional<QString>>;
+        auto before = std::make_shared<std::vector<Change>>();
+        const auto set = [&before](QHash<QString, QString> &map, const QString &key, std::optional<QString> value) {
+            const auto it = map.constFind(key);
+            std::optional<QString> was = it == map.cend() ? std::nullopt : std::optional<QString>(*it);
+            if (was == value) return;
+            before->emplace_back(&map, key, std::move(was));
+            if (value) map.insert(key, *value);
+            else map.remove(key);
+        };
+        for (const QString &id : std::as_const(forgottenOrderIds)) set(keys->rowUuidByOrderId, id, std::nullopt);
         for (auto it = learnedOrderKeys.cbegin(); it != learnedOrderKeys.cend(); ++it)
-            keys->rowUuidByOrderId.insert(it.key(), it.value());
+            set(keys->rowUuidByOrderId, it.key(), it.value());
         for (auto it = learnedCustomerKeys.cbegin(); it != learnedCustomerKeys.cend(); ++it)
-            keys->customerRowUuidByKey.insert(it.key(), it.value());
+            set(keys->customerRowUuidByKey, it.key(), it.value());
+        if (before->empty()) return;
+        db.undoOnRollback([keys = keys, before] {
+            for (auto it = before->rbegin(); it != before->rend(); ++it) {
+                auto &[map, key, was] = *it;
+                if (was) map->insert(key, *was);
+                else map->remove(key);
+            }
+        });
     }
 };
 
@@ -365,7 +386,7 @@ void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write 
     state->now = Clock::nowUtc();
     DbWriteQueue::Action action = [state, write = std::move(write)](DbConnection &db) {
         write(db, *state);
-        state->keepKeys();
+        state->keepKeys(db);
     };
     corvela::queueWrite(queue_, std::move(action), what, hooks_, [this, state](bool committed) {
         if (state->done) state->done(committed, *state);
@@ -441,7 +462,7 @@ DriftOrdersRepository::Echo DriftOrdersRepository::newEcho() const {
 
 void DriftOrdersRepository::Echo::store(DbConnection &db, const Order &order) {
     write_->storeUpdate(db, order, false, false);
-    write_->keepKeys();
+    write_->keepKeys(db);
 }
 
 void DriftOrdersRepository::showEcho(const Echo &echo, Order order) {
