@@ -1,6 +1,12 @@
 #include "sync_fixture.h"
 
+#include "core/db/worker_delay.h"
 #include "features/branch/data/drift_branches_repository.h"
+
+#include <QThread>
+#include <QTimer>
+
+#include <random>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -203,6 +209,59 @@ TEST_F(FailedOpsTest, LastErrorFollowsTheRemainingFailedRows) {
     runTask(AppData::db().read(std::move(clear)));
     drain();
     EXPECT_EQ(OpLogSync::lastError(), std::optional(QStringLiteral("A change needs review.")));
+}
+
+// A discard fetches the server's copy and stores it only while nothing of the record is
+// queued. An edit the user makes while that check is answered (the GUI busy meanwhile)
+// must outlive the server's copy, in the list and in the database.
+TEST_F(FailedOpsTest, AnEditMadeWhileADiscardStoresTheServerCopyIsKept) {
+    const auto storedName = [](const QString &id) {
+        const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(id));
+        return row ? row->name : QStringLiteral("<missing>");
+    };
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        const QString id = QStringLiteral("CUS-D%1").arg(seed);
+        const QString path = QStringLiteral("/api/v1/shop/customers/") + id;
+        AppData::customers().add(customer(id, QStringLiteral("Ama")));
+        drain();
+        ASSERT_TRUE(ops().empty());
+        Customer refused = *AppData::customers().byId(id);
+        refused.name = QStringLiteral("Refused");
+        AppData::customers().update(refused);
+        server.failNext(kPut, path, 422, refusalBody("Customer is locked"));
+        drain();
+        const QString failed = lastOp().opId;
+        ASSERT_EQ(op(failed)->state, QStringLiteral("failed"));
+
+        const auto answerAfter = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(rng));
+        server.delayNext(QStringLiteral("GET"), path, answerAfter);
+        auto workerRng = std::make_shared<std::mt19937>(rng());
+        setWorkerJobDelayForTesting([workerRng]() -> std::chrono::microseconds {
+            return std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(*workerRng));
+        });
+        const QString kept = QStringLiteral("Kept %1").arg(seed);
+        const int editAt = std::uniform_int_distribution<int>(0, 60)(rng);
+        const int busy = std::uniform_int_distribution<int>(5, 30)(rng);
+        QTimer::singleShot(editAt, [id, kept, busy] {
+            QThread::msleep(busy); // a long turn of the GUI thread, then the user's edit
+            Customer edited = *AppData::customers().byId(id);
+            edited.name = kept;
+            AppData::customers().update(edited);
+        });
+        runTask(OpLogSync::discardFailed(failed));
+        waitUntil([&] { return AppData::customers().byId(id)->name == kept; }, std::chrono::milliseconds(200));
+        flush();
+        setWorkerJobDelayForTesting({});
+        EXPECT_EQ(AppData::customers().byId(id)->name, kept) << "edit at " << editAt << " ms, busy " << busy;
+        EXPECT_EQ(storedName(id), kept) << "the database lost the edit";
+        drain();
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(AppData::customers().byId(id)->name, kept);
+        EXPECT_EQ(storedName(id), kept);
+        EXPECT_EQ(serverRecord(shop().customers, id)["name"], kept.toStdString());
+    }
 }
 
 } // namespace

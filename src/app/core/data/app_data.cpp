@@ -445,6 +445,8 @@ QCoro::Task<void> AppData::reloadCaches(bool repairPlaceholders) {
 
 // --- Guards and sums over the operation log ----------------------------------------
 
+quint64 AppData::writesQueued() { return state().queue ? state().queue->queuedCount() : 0; }
+
 QCoro::Task<bool> AppData::canApplyRemote(QString domain, QString publicId) {
     auto flushed = flush();
     co_await flushed;

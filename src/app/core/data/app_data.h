@@ -103,6 +103,9 @@ public:
     static QCoro::Task<void> reloadCaches(bool repairPlaceholders = true);
     // Whether server data for that record may be written now (no queued operation touches it).
     static QCoro::Task<bool> canApplyRemote(QString domain, QString publicId);
+    // The writes queued so far on the open database's queue, for a caller to tell whether
+    // one came in while it waited.
+    static quint64 writesQueued();
     static QCoro::Task<double> pendingPayments(QString orderId, std::optional<QString> except = std::nullopt);
     static QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId);
     // The same for a trip the caller makes: `work` on the worker within it (empty:

@@ -193,6 +193,8 @@ QCoro::Task<void> DbWriteQueue::runIfClean(Action action) {
     if (failure) std::rethrow_exception(failure);
 }
 
+quint64 DbWriteQueue::queuedCount() const { return tail_->queued; }
+
 QCoro::Task<void> DbWriteQueue::submitted() {
     auto tail = tail_;
     SubmitAwaiter waitForSubmission{tail};

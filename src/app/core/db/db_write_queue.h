@@ -44,6 +44,8 @@ public:
     // Completes when every action queued before it has reached the worker, so that a
     // read sent next sees all of them.
     QCoro::Task<void> submitted();
+    // How many actions were queued so far: a change of it tells that a write came in.
+    quint64 queuedCount() const;
 
 private:
     struct Tail;

@@ -17,12 +17,18 @@ namespace corvela::sync {
 
 namespace {
 
-// After the server has answered: the same account, and still nothing of the record queued.
+// After the server has answered: the same account, and still nothing of the record queued
+// in the turn that stores. A write queued while the check was read (the user's edit of
+// the record, maybe) is not in it: the check is read again, a few times at most.
 QCoro::Task<bool> mayApply(AppData::Generation started, QString domain, QString publicId) {
-    if (!AppData::isCurrent(started)) co_return false;
-    auto check = AppData::canApplyRemote(domain, publicId);
-    const bool free = co_await check;
-    co_return free && AppData::isCurrent(started);
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!AppData::isCurrent(started)) co_return false;
+        const quint64 before = AppData::writesQueued();
+        auto check = AppData::canApplyRemote(domain, publicId);
+        if (!co_await check || !AppData::isCurrent(started)) co_return false;
+        if (AppData::writesQueued() == before) co_return true;
+    }
+    co_return false;
 }
 
 // Fetches the server's copy, then stores it when nothing of the record was queued meanwhile.
