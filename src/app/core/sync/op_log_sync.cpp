@@ -411,14 +411,15 @@ void OpLogSync::stop() {
 }
 
 namespace {
-// A request that went out without a key may already be applied: it keeps its answer for
-// the grace, and once cut off it counts as sent, lest the next start send it twice.
+// A request without a key may be applied as soon as it leaves (before this thread hears
+// that it went): it keeps its answer for the grace, and cut off after it went it counts
+// as sent, lest the next start send it twice.
 void cutRequests() {
     Engine &e = engine();
     if (!e.client) return;
-    if (e.sendingWithoutKey && e.client->sentUnanswered()) {
+    if (e.sendingWithoutKey) {
         if (e.quitBegan.elapsed() < e.timings.quitGrace.count()) return;
-        e.cutAfterSending = true;
+        if (e.client->sentUnanswered()) e.cutAfterSending = true;
     }
     e.client->cancelAll();
 }
