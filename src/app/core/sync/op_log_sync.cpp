@@ -540,6 +540,327 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
     co_return true;
 }
 
+// One drain over the rows it read, in three named steps per row: claim (read the row
+// again and count its attempt, or tell why it is skipped), send (its request, with the
+// previous row's trip settled meanwhile) and settle (judge the outcome and queue the
+// trip that stores the answer and removes the row, or leave that trip on its way while
+// the next row goes).
+class DrainRun {
+public:
+    enum class Next { send, skip, stop };
+
+    DrainRun(Engine &engine, AuthTokenStore tokens) : e(engine), tokens(std::move(tokens)), signedInNow(this->tokens) {}
+
+    // Reads the queue of the open database and visits its rows, in order.
+    QCoro::Task<void> visit(const std::shared_ptr<Flight> &flight) {
+        generation = AppData::generation();
+        db = &AppData::db();
+        auto read = db->pendingOps();
+        rows = co_await read;
+        if (flight) flight->readQueue = true;
+
+        for (const OpLogEntry &row : rows)
+            if (row.state == kFailed) blocked.insert(blockingKey(row));
+        if (const std::optional<QString> text = failedRowsError(rows)) OpLogSync::recordError(*text);
+
+        context = std::make_shared<sync::ReplayContext>();
+        context->tokens = tokens;
+        context->generation = generation;
+        context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
+
+        for (i = 0; i < rows.size(); ++i) {
+            Claimed claimed;
+            auto claiming = claimStep();
+            claimed = co_await claiming;
+            if (claimed.next == Next::stop) break;
+            if (claimed.next == Next::skip) continue;
+            auto sending = sendStep(std::move(claimed));
+            Sent sent = co_await sending;
+            if (sent.next == Next::stop) break;
+            auto settling = settleStep(std::move(sent));
+            if (co_await settling == Next::stop) break;
+        }
+        if (storing) {
+            auto last = settlePrevious();
+            co_await last;
+        }
+    }
+
+    // Ends a trip still on its way when the drain stopped, before the drain ends.
+    QCoro::Task<void> settleLeftOver(AppData::Generation started) {
+        if (!storing) co_return;
+        auto last = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, started);
+        co_await last;
+    }
+
+    bool caughtApiError = false;
+    AppDatabase *db = nullptr;
+    AppData::Generation generation;
+
+private:
+    struct Claimed {
+        Next next = Next::stop;
+        Claim claim;
+        // Counted in the previous row's trip, which may yet fail and take the count back.
+        bool countedInTrip = false;
+    };
+    struct Sent {
+        Next next = Next::stop;
+        Claim claim;
+        std::optional<ApiError> apiError;
+        std::exception_ptr other;
+        // The next row, read while this request was out.
+        std::optional<QCoro::Task<std::optional<OpLogEntry>>> ahead;
+    };
+
+    const OpLogEntry &listed() const { return rows[i]; }
+    QString nextId() const { return i + 1 < rows.size() ? rows[i + 1].opId : QString(); }
+
+    // Ends the wait for the trip on its way; called only while there is one.
+    QCoro::Task<bool> settlePrevious() {
+        return settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
+    }
+
+    // The row read again and its attempt counted, or why it does not go now.
+    QCoro::Task<Claimed> claimStep() {
+        Claimed out;
+        std::optional<Claim> early = std::exchange(*prefetched, std::nullopt);
+        // A row counted by the previous trip was counted for a send that now does
+        // not happen.
+        bool stopping = e.pauses > 0;
+        if (!stopping) {
+            auto stillSignedIn = signedInNow();
+            stopping = !co_await stillSignedIn;
+        }
+        // The account changed without a pause: this drain's database is gone.
+        if (!sameDatabase(generation)) co_return out;
+        if (stopping) {
+            if (early && early->counted) {
+                // The count is in the trip on its way: it lands before it is taken back.
+                if (storing) {
+                    auto previous = settlePrevious();
+                    if (!co_await previous) co_return out;
+                }
+                auto takenBack = RelaxedDurability::call([&] { return db->updateOp(early->row->opId, uncounted(*early)); });
+                co_await takenBack;
+            }
+            co_return out;
+        }
+        if (!early) {
+            // A claim goes after the trip on its way has settled: a refused fold-back
+            // blocks its record for the rows that follow.
+            if (storing) {
+                auto previous = settlePrevious();
+                if (!co_await previous) co_return out;
+            }
+            auto reread = claim(db, listed().opId, blocked);
+            early = co_await reread;
+        }
+        out.countedInTrip = storing.has_value() && early->counted;
+        out.claim = std::move(*early);
+        out.next = Next::skip;
+        const std::optional<OpLogEntry> &row = out.claim.row;
+        if (!row || row->state == kFailed) co_return out;
+        if (e.answeredUnremoved.contains(row->opId)) {
+            auto removed = removeAnswered(db, row->opId);
+            co_await removed;
+            co_return out;
+        }
+        if (blocked.contains(blockingKey(*row))) co_return out;
+        if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
+            row->verb == QLatin1String("create") && row->publicId) {
+            // Such a customer reaches the server inside its order.
+            auto named = db->read([id = *row->publicId](DbConnection &c) {
+                return queries::orderOpNamesCustomer(c, id, QString());
+            });
+            if (co_await named) co_return out;
+        }
+        if (row->domain == QLatin1String("notifications")) {
+            // Read marks belong to the signed-in user only.
+            auto token = tokens.readAccessToken();
+            if (AuthTokenStore::tokenUser(co_await token) != row->publicId) co_return out;
+        }
+        out.next = Next::send;
+        co_return out;
+    }
+
+    // The row's request, with the previous row's trip settled and the next row read
+    // while it is out.
+    QCoro::Task<Sent> sendStep(Claimed claimed) {
+        Sent out;
+        out.claim = std::move(claimed.claim);
+        const OpLogEntry &row = *out.claim.row;
+        setSyncing(true);
+        if (!out.claim.counted) {
+            const OpLogCompanion attempt = attemptAt(row, Clock::nowUtc());
+            auto counting = RelaxedDurability::call([&] { return db->updateOp(row.opId, attempt); });
+            co_await counting;
+        }
+
+        context->client = newClient();
+        context->foldBack = nullptr;
+        context->afterFoldBack = nullptr;
+        context->beforeTrip = nullptr;
+        context->foldBackAlone = false;
+        std::exception_ptr settling;
+        bool settled = true;
+        // The request goes out at once; the previous row's trip ends meanwhile, and
+        // the next row is read.
+        e.sendingWithoutKey = sentWithoutKey(row);
+        e.cutAfterSending = false;
+        auto replay = sync::replayOne(row, context);
+        const QString next = nextId();
+        if (!next.isEmpty()) out.ahead.emplace(peek(db, next));
+        if (storing) {
+            try {
+                auto previous = settlePrevious();
+                settled = co_await previous;
+            } catch (...) {
+                settling = std::current_exception();
+            }
+        }
+        try {
+            co_await replay;
+        } catch (const ApiError &error) {
+            out.apiError = error;
+        } catch (...) {
+            out.other = std::current_exception();
+        }
+        e.sendingWithoutKey = false;
+        // The request was answered before a failed trip is reported: its row stays
+        // queued and goes again under its key, with the attempt the failed trip took
+        // back counted again. A row without a key must not go again: the answer came.
+        if (settling) {
+            if (!out.apiError && !out.other && sentWithoutKey(row)) {
+                e.answeredUnremoved.insert(row.opId);
+                try {
+                    // Now, lest a quit before the next drain send it again on the next start.
+                    auto removed = removeAnswered(db, row.opId);
+                    co_await removed;
+                } catch (...) {
+                }
+            } else if (claimed.countedInTrip) {
+                try {
+                    auto recount = db->updateOp(row.opId, counted(out.claim));
+                    co_await recount;
+                } catch (...) {
+                }
+            }
+            std::rethrow_exception(settling);
+        }
+        out.next = settled && sameDatabase(generation) ? Next::send : Next::stop;
+        co_return out;
+    }
+
+    // The outcome judged: a refusal marks the row, a success queues the trip that
+    // stores the answer and removes the row.
+    QCoro::Task<Next> settleStep(Sent sent) {
+        const OpLogEntry &row = *sent.claim.row;
+        const QString key = blockingKey(row);
+        if (sent.apiError && std::exchange(e.cutAfterSending, false)) {
+            // Cut off by the quit after it went: the server may hold it already.
+            auto removed = removeAnswered(db, row.opId);
+            co_await removed;
+            co_return Next::stop;
+        }
+        if (sent.apiError) {
+            caughtApiError = true;
+            OpLogSync::recordError(sent.apiError->message());
+            const bool permanent = sync::isPermanent(*sent.apiError);
+            OpLogCompanion outcome;
+            outcome.state = permanent ? kFailed : kPending;
+            outcome.lastError = sent.apiError->message();
+            auto marked = db->updateOp(row.opId, outcome);
+            co_await marked;
+            if (permanent) {
+                blocked.insert(key);
+                co_return Next::skip;
+            }
+            const int code = sent.apiError->code();
+            if (code == 401 || code == ApiError::kShopChanged) co_return Next::stop;
+            e.backingOff = true;
+            e.scheduledDelay = e.nextRetryDelay;
+            e.nextRetryDelay = std::clamp(e.nextRetryDelay * 2, std::chrono::milliseconds(1), e.timings.maxRetryDelay);
+            co_return Next::stop;
+        }
+        if (sent.other) {
+            // A row that cannot be read, or a server answer that cannot be taken in,
+            // would stop every later change for ever: it fails its own record only,
+            // for review. Anything else (the disk, say) pauses the drain.
+            if (!isRejection(sent.other)) std::rethrow_exception(sent.other);
+            const QString text = errorText(sent.other);
+            OpLogSync::recordError(text);
+            OpLogCompanion outcome;
+            outcome.state = kFailed;
+            outcome.lastError = text;
+            auto marked = db->updateOp(row.opId, outcome);
+            co_await marked;
+            blocked.insert(key);
+            co_return Next::skip;
+        }
+
+        // The answer's writes and the removal of the row share one trip to the
+        // database; the row goes only when every write before it was stored.
+        // A fold-back that leaves the other queued rows alone lets the next row, read
+        // while this request was out, go at once while the trip is stored; unless it
+        // is of the same record, which a refused fold-back would hold back, or needs
+        // a look at the session first.
+        const QDateTime now = Clock::nowUtc();
+        const QString next = nextId();
+        std::optional<Claim> sendingNext;
+        std::optional<OpLogCompanion> nextAttempt;
+        if (context->foldBackAlone && sent.ahead) {
+            const std::optional<OpLogEntry> following = co_await *sent.ahead;
+            if (!following) {
+                sendingNext.emplace();
+            } else if (following->state != kFailed && blockingKey(*following) != key &&
+                       !blocked.contains(blockingKey(*following)) && !dependsOnSession(*following)) {
+                nextAttempt = attemptAt(*following, now);
+                sendingNext = countedClaim(*following, now);
+            }
+        }
+        auto refused = std::make_shared<std::exception_ptr>();
+        auto remove = [foldBack = std::move(context->foldBack), opId = row.opId, nextId = next, nextAttempt,
+                       claimNext = !sendingNext, blocked = blocked, now, prefetched = prefetched,
+                       refused](DbConnection &c) {
+            if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) {
+                // The row sent ahead went all the same; the next claim waits for the
+                // refusal to block this record.
+                if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
+                return;
+            }
+            queries::deleteOp(c, opId);
+            if (nextId.isEmpty()) return;
+            if (claimNext) *prefetched = claimRow(c, nextId, blocked, now);
+            else if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
+        };
+        // The answer is judged against the lists in the turn that queues its trip: every
+        // edit made before is stored ahead of it, every later one after it.
+        if (context->beforeTrip) std::exchange(context->beforeTrip, nullptr)();
+        Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
+                     std::exchange(context->afterFoldBack, nullptr), row.opId, row.domain, key, sentWithoutKey(row)};
+        if (sendingNext) {
+            *prefetched = std::move(*sendingNext);
+            storing.emplace(std::move(trip));
+            co_return Next::skip;
+        }
+        auto stored = settle(std::move(trip), &blocked, tokens, generation);
+        co_return co_await stored ? Next::skip : Next::stop;
+    }
+
+    Engine &e;
+    const AuthTokenStore tokens;
+    SignInCheck signedInNow;
+    std::vector<OpLogEntry> rows;
+    size_t i = 0;
+    QSet<QString> blocked;
+    std::shared_ptr<sync::ReplayContext> context;
+    // The previous row's trip, left on its way while this row's request goes out.
+    std::optional<Storing> storing;
+    // The next row's claim, taken in the trip that removed the row before it.
+    std::shared_ptr<std::optional<Claim>> prefetched = std::make_shared<std::optional<Claim>>();
+};
+
 } // namespace
 
 QCoro::Task<void> OpLogSync::drain() {
@@ -551,12 +872,9 @@ QCoro::Task<void> OpLogSync::drain() {
     e.backingOff = false;
     e.scheduledDelay = e.retryDelay;
     const int epoch = e.errorEpoch;
-    bool caughtApiError = false;
 
     std::exception_ptr failure;
-    // The previous row's trip, left on its way while this row's request goes out.
-    std::optional<Storing> storing;
-    QSet<QString> blocked;
+    DrainRun run(e, tokens);
     const AppData::Generation started = AppData::generation();
     const std::shared_ptr<Flight> flight = e.inFlight;
     if (flight) flight->covers = e.drainRequests;
@@ -564,261 +882,20 @@ QCoro::Task<void> OpLogSync::drain() {
         auto flushed = AppData::flush();
         co_await flushed;
         if (!AppData::hasDatabase()) co_return;
-        const AppData::Generation generation = AppData::generation();
-        AppDatabase *db = &AppData::db();
-        auto read = db->pendingOps();
-        const std::vector<OpLogEntry> rows = co_await read;
-        if (flight) flight->readQueue = true;
-
-        for (const OpLogEntry &row : rows)
-            if (row.state == kFailed) blocked.insert(blockingKey(row));
-        if (const std::optional<QString> text = failedRowsError(rows)) recordError(*text);
-
-        auto context = std::make_shared<sync::ReplayContext>();
-        context->tokens = tokens;
-        context->generation = generation;
-        context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
-
-        SignInCheck signedInNow(tokens);
-        // Ends the wait for the trip on its way; called only while there is one.
-        auto settleStoring = [&] {
-            return settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
-        };
-        // The next row's claim, taken in the trip that removed the row before it.
-        auto prefetched = std::make_shared<std::optional<Claim>>();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const OpLogEntry &listed = rows[i];
-            std::optional<Claim> early = std::exchange(*prefetched, std::nullopt);
-            // A row counted by the previous trip was counted for a send that now does
-            // not happen.
-            bool stopping = e.pauses > 0;
-            if (!stopping) {
-                auto stillSignedIn = signedInNow();
-                stopping = !co_await stillSignedIn;
-            }
-            // The account changed without a pause: this drain's database is gone.
-            if (!sameDatabase(generation)) break;
-            if (stopping) {
-                if (early && early->counted) {
-                    // The count is in the trip on its way: it lands before it is taken back.
-                    if (storing) {
-                        auto previous = settleStoring();
-                        if (!co_await previous) break;
-                    }
-                    auto takenBack = RelaxedDurability::call([&] { return db->updateOp(early->row->opId, uncounted(*early)); });
-                    co_await takenBack;
-                }
-                break;
-            }
-            if (!early) {
-                // A claim goes after the trip on its way has settled: a refused fold-back
-                // blocks its record for the rows that follow.
-                if (storing) {
-                    auto previous = settleStoring();
-                    if (!co_await previous) break;
-                }
-                auto reread = claim(db, listed.opId, blocked);
-                early = co_await reread;
-            }
-            // Counted in the previous row's trip, which may yet fail and take the count back.
-            const bool countedInTrip = storing.has_value() && early->counted;
-            const Claim claimed = std::move(*early);
-            const std::optional<OpLogEntry> &row = claimed.row;
-            if (!row || row->state == kFailed) continue;
-            if (e.answeredUnremoved.contains(row->opId)) {
-                auto removed = removeAnswered(db, row->opId);
-                co_await removed;
-                continue;
-            }
-            const QString key = blockingKey(*row);
-            if (blocked.contains(key)) continue;
-            if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
-                row->verb == QLatin1String("create") && row->publicId) {
-                // Such a customer reaches the server inside its order.
-                auto named = db->read([id = *row->publicId](DbConnection &c) {
-                    return queries::orderOpNamesCustomer(c, id, QString());
-                });
-                if (co_await named) continue;
-            }
-            if (row->domain == QLatin1String("notifications")) {
-                // Read marks belong to the signed-in user only.
-                auto token = tokens.readAccessToken();
-                if (AuthTokenStore::tokenUser(co_await token) != row->publicId) continue;
-            }
-
-            setSyncing(true);
-            if (!claimed.counted) {
-                const OpLogCompanion attempt = attemptAt(*row, Clock::nowUtc());
-                auto counted = RelaxedDurability::call([&] { return db->updateOp(row->opId, attempt); });
-                co_await counted;
-            }
-
-            context->client = newClient();
-            context->foldBack = nullptr;
-            context->afterFoldBack = nullptr;
-            context->beforeTrip = nullptr;
-            context->foldBackAlone = false;
-            std::optional<ApiError> apiError;
-            std::exception_ptr other;
-            std::exception_ptr settling;
-            bool settled = true;
-            // The request goes out at once; the previous row's trip ends meanwhile, and
-            // the next row is read.
-            e.sendingWithoutKey = sentWithoutKey(*row);
-            e.cutAfterSending = false;
-            auto replay = sync::replayOne(*row, context);
-            const QString nextId = i + 1 < rows.size() ? rows[i + 1].opId : QString();
-            std::optional<QCoro::Task<std::optional<OpLogEntry>>> ahead;
-            if (!nextId.isEmpty()) ahead.emplace(peek(db, nextId));
-            if (storing) {
-                try {
-                    auto previous = settleStoring();
-                    settled = co_await previous;
-                } catch (...) {
-                    settling = std::current_exception();
-                }
-            }
-            try {
-                co_await replay;
-            } catch (const ApiError &error) {
-                apiError = error;
-            } catch (...) {
-                other = std::current_exception();
-            }
-            e.sendingWithoutKey = false;
-            // The request was answered before a failed trip is reported: its row stays
-            // queued and goes again under its key, with the attempt the failed trip took
-            // back counted again. A row without a key must not go again: the answer came.
-            if (settling) {
-                if (!apiError && !other && sentWithoutKey(*row)) {
-                    e.answeredUnremoved.insert(row->opId);
-                    try {
-                        // Now, lest a quit before the next drain send it again on the next start.
-                        auto removed = removeAnswered(db, row->opId);
-                        co_await removed;
-                    } catch (...) {
-                    }
-                } else if (countedInTrip) {
-                    try {
-                        auto recount = db->updateOp(row->opId, counted(claimed));
-                        co_await recount;
-                    } catch (...) {
-                    }
-                }
-                std::rethrow_exception(settling);
-            }
-            if (!settled || !sameDatabase(generation)) break;
-
-            if (apiError && std::exchange(e.cutAfterSending, false)) {
-                // Cut off by the quit after it went: the server may hold it already.
-                auto removed = removeAnswered(db, row->opId);
-                co_await removed;
-                break;
-            }
-            if (apiError) {
-                caughtApiError = true;
-                recordError(apiError->message());
-                const bool permanent = sync::isPermanent(*apiError);
-                OpLogCompanion outcome;
-                outcome.state = permanent ? kFailed : kPending;
-                outcome.lastError = apiError->message();
-                auto marked = db->updateOp(row->opId, outcome);
-                co_await marked;
-                if (permanent) {
-                    blocked.insert(key);
-                    continue;
-                }
-                const int code = apiError->code();
-                if (code == 401 || code == ApiError::kShopChanged) break;
-                e.backingOff = true;
-                e.scheduledDelay = e.nextRetryDelay;
-                e.nextRetryDelay = std::clamp(e.nextRetryDelay * 2, std::chrono::milliseconds(1),
-                                              e.timings.maxRetryDelay);
-                break;
-            }
-            if (other) {
-                // A row that cannot be read, or a server answer that cannot be taken in,
-                // would stop every later change for ever: it fails its own record only,
-                // for review. Anything else (the disk, say) pauses the drain.
-                if (!isRejection(other)) std::rethrow_exception(other);
-                const QString text = errorText(other);
-                recordError(text);
-                OpLogCompanion outcome;
-                outcome.state = kFailed;
-                outcome.lastError = text;
-                auto marked = db->updateOp(row->opId, outcome);
-                co_await marked;
-                blocked.insert(key);
-                continue;
-            }
-
-            // The answer's writes and the removal of the row share one trip to the
-            // database; the row goes only when every write before it was stored.
-            // A fold-back that leaves the other queued rows alone lets the next row, read
-            // while this request was out, go at once while the trip is stored; unless it
-            // is of the same record, which a refused fold-back would hold back, or needs
-            // a look at the session first.
-            const QDateTime now = Clock::nowUtc();
-            std::optional<Claim> sendingNext;
-            std::optional<OpLogCompanion> nextAttempt;
-            if (context->foldBackAlone && ahead) {
-                const std::optional<OpLogEntry> following = co_await *ahead;
-                if (!following) {
-                    sendingNext.emplace();
-                } else if (following->state != kFailed && blockingKey(*following) != key &&
-                           !blocked.contains(blockingKey(*following)) && !dependsOnSession(*following)) {
-                    nextAttempt = attemptAt(*following, now);
-                    sendingNext = countedClaim(*following, now);
-                }
-            }
-            auto refused = std::make_shared<std::exception_ptr>();
-            auto remove = [foldBack = std::move(context->foldBack), opId = row->opId, nextId, nextAttempt,
-                           claimNext = !sendingNext, blocked, now, prefetched, refused](DbConnection &c) {
-                if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) {
-                    // The row sent ahead went all the same; the next claim waits for the
-                    // refusal to block this record.
-                    if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
-                    return;
-                }
-                queries::deleteOp(c, opId);
-                if (nextId.isEmpty()) return;
-                if (claimNext) *prefetched = claimRow(c, nextId, blocked, now);
-                else if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
-            };
-            // The answer is judged against the lists in the turn that queues its trip: every
-            // edit made before is stored ahead of it, every later one after it.
-            if (context->beforeTrip) std::exchange(context->beforeTrip, nullptr)();
-            Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
-                         std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key,
-                         sentWithoutKey(*row)};
-            if (sendingNext) {
-                *prefetched = std::move(*sendingNext);
-                storing.emplace(std::move(trip));
-                continue;
-            }
-            auto stored = settle(std::move(trip), &blocked, tokens, generation);
-            if (!co_await stored) break;
-        }
-        if (storing) {
-            auto last = settleStoring();
-            co_await last;
-        }
-
-        if (!caughtApiError && e.errorEpoch == epoch && sameDatabase(generation)) {
-            auto count = db->opCount();
+        auto visiting = run.visit(flight);
+        co_await visiting;
+        if (!run.caughtApiError && e.errorEpoch == epoch && sameDatabase(run.generation)) {
+            auto count = run.db->opCount();
             if (co_await count == 0 && e.errorEpoch == epoch) setLastError(std::nullopt);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (storing) {
-        // A trip still on its way when the drain stopped ends before the drain does.
-        try {
-            auto last = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, started);
-            co_await last;
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-        }
+    try {
+        auto leftOver = run.settleLeftOver(started);
+        co_await leftOver;
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
     }
     if (failure) recordError(kPausedPrefix + errorText(failure));
 }
