@@ -88,9 +88,18 @@ protected:
     }
 
     // What the server holds once everything went out: one customer with that phone, named
-    // by every order, under the identifier this device lists.
-    void expectServerAgrees(const QString &phone, const std::optional<QString> &name, const QStringList &orderIds) {
+    // by every order, under the identifier this device lists; and no order went out under
+    // the old identifier after the first (a server without a phone match would have made
+    // a second customer of it).
+    void expectServerAgrees(const QString &phone, const std::optional<QString> &name, const QStringList &orderIds,
+                            const QString &oldId) {
         EXPECT_TRUE(ops().empty());
+        int sentUnderOld = 0;
+        for (const RecordedRequest &r : server.requests())
+            if (r.path.startsWith(kOrderPost) && r.json().is_object() && r.json().contains("customer") &&
+                r.json()["customer"].value("id", std::string()) == oldId.toStdString())
+                ++sentUnderOld;
+        EXPECT_EQ(sentUnderOld, 1) << "orders sent under the old identifier";
         Json found = Json::array();
         for (const Json &c : shop().customers)
             if (c.value("phone", std::string()) == phone.toStdString()) found.push_back(c);
@@ -138,7 +147,8 @@ TEST_F(RekeyTest, EditsUnderTheOldIdentifierLandOnTheReKeyedCustomer) {
             expectOneCustomer(opened.phone, late.name, {orderId}, "saved from a copy opened before the answer");
             drain();
             expectOneCustomer(opened.phone, late.name, {orderId}, "sent");
-            expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name), {orderId});
+            expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name), {orderId},
+                               opened.id);
         }
     }
 }
@@ -177,7 +187,7 @@ TEST_F(RekeyTest, OrdersUnderTheOldIdentifierKeepOneCustomer) {
             if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(inForm.phone)->totalOrders, 2);
             drain();
             expectOneCustomer(inForm.phone, inForm.name, {first, second}, "sent");
-            expectServerAgrees(inForm.phone, std::nullopt, {first, second});
+            expectServerAgrees(inForm.phone, std::nullopt, {first, second}, inForm.id);
         }
     }
 }
