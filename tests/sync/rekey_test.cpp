@@ -7,6 +7,8 @@
 
 #include "features/orders/models/order_status.h"
 
+#include <functional>
+
 using namespace corvela;
 using namespace corvela::test;
 using namespace std::chrono_literals;
@@ -23,8 +25,18 @@ protected:
     };
     static constexpr Session kSessions[] = {{"owner", false}, {"staff", true}};
 
-    void enter(const Session &session) {
-        if (session.staff) AppData::setStaffSessionFacts(QStringLiteral("U-9"), QStringLiteral("manager"));
+    // Each session on a fresh device, and in it each seed.
+    void forEachSessionAndSeed(const std::function<void(const Session &, unsigned)> &step) {
+        for (const Session &session : kSessions) {
+            SCOPED_TRACE(session.name);
+            closeClient();
+            openClient();
+            if (session.staff) AppData::setStaffSessionFacts(QStringLiteral("U-9"), QStringLiteral("manager"));
+            for (unsigned seed = 1; seed <= 12; ++seed) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed);
+                step(session, seed);
+            }
+        }
     }
 
     // A customer this device knows and the server does not (its create was discarded),
@@ -116,80 +128,66 @@ protected:
 // later from a copy opened before the answer (a dialog or a sheet left open), are both
 // kept. A staff session's customer edits stay on this device: the server keeps its copy.
 TEST_F(RekeyTest, EditsUnderTheOldIdentifierLandOnTheReKeyedCustomer) {
-    for (const Session &session : kSessions) {
-        SCOPED_TRACE(session.name);
-        closeClient();
-        openClient();
-        enter(session);
-        for (unsigned seed = 1; seed <= 12; ++seed) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed);
-            const QString orderId = QStringLiteral("RK-%1").arg(seed);
-            const Customer opened = newCustomerWithOrder(seed, orderId);
-            std::mt19937 rng(seed);
-            auto running = answerWhileTheUserWaits(rng);
+    forEachSessionAndSeed([&](const Session &session, unsigned seed) {
+        const QString orderId = QStringLiteral("RK-%1").arg(seed);
+        const Customer opened = newCustomerWithOrder(seed, orderId);
+        std::mt19937 rng(seed);
+        auto running = answerWhileTheUserWaits(rng);
 
-            Customer shown = *AppData::customers().byPhone(opened.phone);
-            shown.name = QStringLiteral("Kofi %1 from the list").arg(seed);
-            AppData::customers().update(shown);
-            // A staff session's edit queued before the answer's trip gives way to the
-            // server's copy (the name the order carried); one queued after it is kept.
-            const QString serversCopy = session.staff ? opened.name : QString();
-            expectOneCustomer(opened.phone, shown.name, {orderId}, "edited from the list during the answer", false,
-                              serversCopy);
-            runTask(std::move(running));
-            setWorkerJobDelayForTesting({});
-            expectOneCustomer(opened.phone, shown.name, {orderId}, "the drain ended", true, serversCopy);
+        Customer shown = *AppData::customers().byPhone(opened.phone);
+        shown.name = QStringLiteral("Kofi %1 from the list").arg(seed);
+        AppData::customers().update(shown);
+        // A staff session's edit queued before the answer's trip gives way to the
+        // server's copy (the name the order carried); one queued after it is kept.
+        const QString serversCopy = session.staff ? opened.name : QString();
+        expectOneCustomer(opened.phone, shown.name, {orderId}, "edited from the list during the answer", false,
+                          serversCopy);
+        runTask(std::move(running));
+        setWorkerJobDelayForTesting({});
+        expectOneCustomer(opened.phone, shown.name, {orderId}, "the drain ended", true, serversCopy);
 
-            Customer late = opened;
-            late.name = QStringLiteral("Kofi %1 from an old copy").arg(seed);
-            late.address = QStringLiteral("Osu");
-            AppData::customers().update(late);
-            expectOneCustomer(opened.phone, late.name, {orderId}, "saved from a copy opened before the answer");
-            drain();
-            expectOneCustomer(opened.phone, late.name, {orderId}, "sent");
-            expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name), {orderId},
-                               opened.id);
-        }
-    }
+        Customer late = opened;
+        late.name = QStringLiteral("Kofi %1 from an old copy").arg(seed);
+        late.address = QStringLiteral("Osu");
+        AppData::customers().update(late);
+        expectOneCustomer(opened.phone, late.name, {orderId}, "saved from a copy opened before the answer");
+        drain();
+        expectOneCustomer(opened.phone, late.name, {orderId}, "sent");
+        expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name), {orderId},
+                           opened.id);
+    });
 }
 
 // A status move and a payment of the order from a screen's copy made before the answer,
 // and a second order from a new-order form opened before it, all name the one customer:
 // no second customer here or on the server.
 TEST_F(RekeyTest, OrdersUnderTheOldIdentifierKeepOneCustomer) {
-    for (const Session &session : kSessions) {
-        SCOPED_TRACE(session.name);
-        closeClient();
-        openClient();
-        enter(session);
-        for (unsigned seed = 1; seed <= 12; ++seed) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed);
-            const QString first = QStringLiteral("RK-%1-A").arg(seed);
-            const QString second = QStringLiteral("RK-%1-B").arg(seed);
-            const Customer inForm = newCustomerWithOrder(seed, first);
-            Order onScreen = *AppData::orders().byId(first);
-            std::mt19937 rng(seed);
-            auto running = answerWhileTheUserWaits(rng);
+    forEachSessionAndSeed([&](const Session &session, unsigned seed) {
+        const QString first = QStringLiteral("RK-%1-A").arg(seed);
+        const QString second = QStringLiteral("RK-%1-B").arg(seed);
+        const Customer inForm = newCustomerWithOrder(seed, first);
+        Order onScreen = *AppData::orders().byId(first);
+        std::mt19937 rng(seed);
+        auto running = answerWhileTheUserWaits(rng);
 
-            setOrderStatus(onScreen, OrderStatus::Washing);
-            AppData::orders().update(onScreen);
-            expectOneCustomer(inForm.phone, inForm.name, {first}, "status moved during the answer", false);
-            AppData::orders().recordPayment(first, 10);
-            expectOneCustomer(inForm.phone, inForm.name, {first}, "paid during the answer", false);
-            runTask(std::move(running));
-            setWorkerJobDelayForTesting({});
-            expectOneCustomer(inForm.phone, inForm.name, {first}, "the drain ended");
+        setOrderStatus(onScreen, OrderStatus::Washing);
+        AppData::orders().update(onScreen);
+        expectOneCustomer(inForm.phone, inForm.name, {first}, "status moved during the answer", false);
+        AppData::orders().recordPayment(first, 10);
+        expectOneCustomer(inForm.phone, inForm.name, {first}, "paid during the answer", false);
+        runTask(std::move(running));
+        setWorkerJobDelayForTesting({});
+        expectOneCustomer(inForm.phone, inForm.name, {first}, "the drain ended");
 
-            Order next = order(second, 25);
-            next.customer = inForm;
-            AppData::recordNewOrder(next);
-            expectOneCustomer(inForm.phone, inForm.name, {first, second}, "a second order from an old form");
-            if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(inForm.phone)->totalOrders, 2);
-            drain();
-            expectOneCustomer(inForm.phone, inForm.name, {first, second}, "sent");
-            expectServerAgrees(inForm.phone, std::nullopt, {first, second}, inForm.id);
-        }
-    }
+        Order next = order(second, 25);
+        next.customer = inForm;
+        AppData::recordNewOrder(next);
+        expectOneCustomer(inForm.phone, inForm.name, {first, second}, "a second order from an old form");
+        if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(inForm.phone)->totalOrders, 2);
+        drain();
+        expectOneCustomer(inForm.phone, inForm.name, {first, second}, "sent");
+        expectServerAgrees(inForm.phone, std::nullopt, {first, second}, inForm.id);
+    });
 }
 
 } // namespace
