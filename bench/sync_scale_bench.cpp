@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -154,11 +155,19 @@ struct Server {
     test::FakeShopServer server;
     HttpOptions options;
     ApiClient client() const { return ApiClient(options); }
-    // A shop of its own, signed in, holding `orders` as the server's copies.
-    QString newShop(const QList<Order> &orders) {
+    // A shop of its own, signed in, holding `orders` as the server's copies and the
+    // customers of `customersOf`: the shop's customers are the server's, under its own
+    // identifiers, so no answer re-keys one.
+    QString newShop(const QList<Order> &orders, const QList<Order> &customersOf) {
         const QString tenant = server.addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));
         test::runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, server.shop(tenant)->users.first())));
         test::FakeShop *shop = server.shop(tenant);
+        QSet<QString> known;
+        for (const Order &order : customersOf)
+            if (!order.customer->id.isEmpty() && !known.contains(order.customer->id)) {
+                known.insert(order.customer->id);
+                shop->customers.push_back(order.customer->toJson());
+            }
         for (const Order &order : orders) {
             Json stored = order.toJson();
             stored["amountPaid"] = order.amountPaid;
@@ -222,7 +231,7 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
     if (kind == Kind::Status)
         for (Order &order : sent) setOrderStatus(order, OrderStatus::Ready);
 
-    s.newShop(kind == Kind::Create ? QList<Order>() : targets);
+    s.newShop(kind == Kind::Create ? QList<Order>() : targets, targets);
 
     // Queue the operations; the first status moves are each timed to their flush.
     constexpr int kTimedWrites = 50;
@@ -257,7 +266,7 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
     f.engineMs = double(timer.nsecsElapsed()) / 1e6 / queued;
     f.drained = test::runTask(AppData::db().opCount()) == 0;
 
-    s.newShop(kind == Kind::Create ? QList<Order>() : targets);
+    s.newShop(kind == Kind::Create ? QList<Order>() : targets, targets);
     timer.restart();
     test::runTask(bareLoop(s.client(), kind, sent), std::chrono::minutes(60));
     f.bareMs = double(timer.nsecsElapsed()) / 1e6 / queued;
