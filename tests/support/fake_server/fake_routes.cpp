@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cmath>
 #include <limits>
 
 namespace corvela::test::routes {
@@ -124,6 +125,40 @@ Json withServerId(const Json &record, FakeShop &shop) {
         shaped["id"] = *serial;
     }
     return shaped;
+}
+
+QString customerIdOf(const Json &order) {
+    const auto customer = order.find("customer");
+    return customer != order.end() && customer->is_object() ? idOf(*customer) : QString();
+}
+
+CustomerFigures::CustomerFigures(const FakeShop &shop, const QSet<QString> &ids) {
+    if (ids.isEmpty()) return;
+    for (const Json &record : shop.orders) {
+        const QString id = customerIdOf(record);
+        if (id.isEmpty() || !ids.contains(id)) continue;
+        try {
+            const Order order = Order::fromJson(record);
+            Tally &tally = tallies_[id];
+            ++tally.orders;
+            tally.owed += order.balanceDue();
+        } catch (const std::exception &) {
+            // A record that no longer reads is left out, as the figures leave it out.
+        }
+    }
+}
+
+double CustomerFigures::owedBy(const QString &id) const {
+    // Money in cents, as a server that sums decimals has it.
+    return std::round(tallies_.value(id).owed * 100) / 100;
+}
+
+Json CustomerFigures::filled(Json customer) const {
+    const QString id = idOf(customer);
+    if (id.isEmpty()) return customer;
+    customer["outstandingBalance"] = owedBy(id);
+    customer["totalOrders"] = ordersOf(id);
+    return customer;
 }
 
 QList<Order> storedOrders(const FakeShop &shop) {
