@@ -1,6 +1,7 @@
 #include "fake_routes.h"
 
 #include "core/db/position_index.h"
+#include "core/json/json_read.h"
 
 #include <QHash>
 #include <QUrl>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace corvela::test::routes {
 
@@ -133,13 +135,27 @@ QString customerIdOf(const Json &order) {
 }
 
 CustomerFigures::CustomerFigures(const FakeShop &shop, const QSet<QString> &ids) {
-    if (ids.isEmpty()) return;
+    // Every answer reads the orders of the customers it names, which for one customer of
+    // thousands of orders is all of them: only the fields the figures need, no text made.
+    std::unordered_set<std::string> wanted;
+    for (const QString &id : ids)
+        if (!id.isEmpty()) wanted.insert(id.toStdString());
+    if (wanted.empty()) return;
+    Order order;
     for (const Json &record : shop.orders) {
-        const QString id = customerIdOf(record);
-        if (id.isEmpty() || !ids.contains(id)) continue;
+        const Json *customer = record.is_object() ? json::find(record, "customer") : nullptr;
+        const Json *id = customer && customer->is_object() ? json::find(*customer, "id") : nullptr;
+        if (!id || !id->is_string() || !wanted.contains(id->get_ref<const std::string &>())) continue;
         try {
-            const Order order = Order::fromJson(record);
-            Tally &tally = tallies_[id];
+            order.amount = json::readDouble(record, "amount");
+            order.amountPaid = json::readDouble(record, "amountPaid");
+            order.items.clear();
+            for (const Json &item : json::readArray(record, "items")) {
+                if (!item.is_object()) continue;
+                OrderItem &line = order.items.emplace_back();
+                line.price = json::readDouble(item, "price");
+            }
+            Tally &tally = tallies_[QString::fromStdString(id->get_ref<const std::string &>())];
             ++tally.orders;
             tally.owed += order.balanceDue();
         } catch (const std::exception &) {
