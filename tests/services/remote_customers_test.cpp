@@ -4,6 +4,8 @@
 #include "features/orders/data/remote_customers_service.h"
 #include "features/orders/data/remote_orders_service.h"
 
+#include <functional>
+
 using namespace corvela;
 using namespace corvela::test;
 
@@ -16,7 +18,7 @@ TEST_F(RemoteCustomersTest, CreateKeepsTheSentIdentifierOrLetsTheServerMakeOne) 
     RemoteCustomersService service(client());
 
     const Customer kept = runTask(service.create(customer(QStringLiteral("CUS-1A2B3C4D")), QStringLiteral("OP-1")));
-    EXPECT_EQ(kept, customer(QStringLiteral("CUS-1A2B3C4D")));
+    EXPECT_EQ(kept, asKept(customer(QStringLiteral("CUS-1A2B3C4D")), 0, 0));
     EXPECT_EQ(server.requests().last().json(), Json::parse(R"({"publicId": "CUS-1A2B3C4D", "name": "Ama Mensah",
         "phone": "0244000111", "tier": "Gold", "address": null, "outstandingBalance": null, "totalOrders": 2,
         "lastOrderDate": null})"));
@@ -59,7 +61,7 @@ TEST_F(RemoteCustomersTest, DeleteIsRefusedWhileTheCustomerHasOrders) {
 
     const ApiError refused = apiErrorOf(customers.remove(ama.id, QStringLiteral("OP-3")));
     EXPECT_EQ(refused.code(), 409);
-    EXPECT_EQ(runTask(customers.get(ama.id)), ama);
+    EXPECT_EQ(runTask(customers.get(ama.id)), asKept(ama, 40, 1));
 
     runTask(orders.remove(withAma, QStringLiteral("OP-4")));
     runTask(customers.remove(ama.id, QStringLiteral("OP-5")));
@@ -67,14 +69,74 @@ TEST_F(RemoteCustomersTest, DeleteIsRefusedWhileTheCustomerHasOrders) {
     EXPECT_EQ(apiErrorOf(customers.remove(ama.id, QStringLiteral("OP-6"))).code(), 404);
 }
 
+// A customer's balance and order count are the server's, counted from the shop's orders:
+// every answer that carries the customer (their own, the list, inside an order) follows
+// new orders, payments, edits, status moves and deletes.
+TEST_F(RemoteCustomersTest, TheServerKeepsEachCustomersBalanceAndOrderCountFromTheOrders) {
+    RemoteCustomersService customers(client());
+    RemoteOrdersService orders(client());
+    const Customer ama = customer(QStringLiteral("CUS-00000001"));
+    runTask(customers.create(ama, QStringLiteral("OP-C")));
+    Order first = order(QStringLiteral("TR-00000001"), 40);
+    Order second = order(QStringLiteral("TR-00000002"), 25.5);
+    Order kofis = order(QStringLiteral("TR-00000003"), 10);
+    kofis.customer = customer(QStringLiteral("CUS-00000002"), QStringLiteral("Kofi Boateng"));
+
+    int key = 0;
+    const auto op = [&key] { return QStringLiteral("OP-%1").arg(++key); };
+    // Another customer's order and payment, which Ama's figures never count.
+    runTask(orders.create(kofis, op()));
+    EXPECT_EQ(runTask(orders.recordPayment(kofis.id, op(), 4)).customer, asKept(kofis.customer, 6, 1));
+    struct Step {
+        const char *what;
+        std::function<Order()> act; // the answer that carries Ama, if any
+        double owed;
+        int count;
+    };
+    const Step steps[] = {
+        {"a first order", [&] { return runTask(orders.create(first, op())); }, 40, 1},
+        {"a second order", [&] { return runTask(orders.create(second, op())); }, 65.5, 2},
+        {"a part payment", [&] { return runTask(orders.recordPayment(second.id, op(), 20)); }, 45.5, 2},
+        {"a payment beyond the total", [&] { return runTask(orders.recordPayment(first.id, op(), 50)); }, 5.5, 2},
+        {"a status move",
+         [&] {
+             setOrderStatus(second, OrderStatus::Delivered);
+             return runTask(orders.update(second, op()));
+         },
+         5.5, 2},
+        {"a dearer order",
+         [&] {
+             second.amount = 30;
+             return runTask(orders.update(second, op()));
+         },
+         10, 2},
+        {"a delete", [&] { runTask(orders.remove(first, op())); return runTask(orders.get(second.id)); }, 10, 1},
+        {"the last delete", [&] { runTask(orders.remove(second, op())); return Order(); }, 0, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const Customer kept = asKept(ama, step.owed, step.count);
+        const Order answer = step.act();
+        if (!answer.id.isEmpty()) EXPECT_EQ(answer.customer, kept);
+        EXPECT_EQ(runTask(customers.get(ama.id)), kept);
+        const QList<Customer> listed = runTask(customers.search(QString()));
+        ASSERT_EQ(listed.size(), 2);
+        EXPECT_EQ(listed[0], kept);
+        EXPECT_EQ(listed[1], asKept(kofis.customer, 6, 1));
+        for (const Order &o : runTask(orders.list()))
+            if (o.customer->id == ama.id) EXPECT_EQ(o.customer, kept) << o.id.toStdString();
+    }
+}
+
 TEST_F(RemoteCustomersTest, UpdateReplacesTheRecordUnderItsIdentifier) {
     RemoteCustomersService service(client());
     runTask(service.create(customer(QStringLiteral("CUS-1A2B3C4D")), QStringLiteral("OP-1")));
     Customer changed = customer(QStringLiteral("CUS-1A2B3C4D"), QStringLiteral("Ama Owusu"));
     changed.outstandingBalance = 12.5;
-    EXPECT_EQ(runTask(service.update(changed, QStringLiteral("OP-2"))), changed);
+    // The balance is the server's to count: without orders nothing is owed.
+    EXPECT_EQ(runTask(service.update(changed, QStringLiteral("OP-2"))), asKept(changed, 0, 0));
     EXPECT_EQ(server.requests().last().path, kCustomers + QStringLiteral("/CUS-1A2B3C4D"));
-    EXPECT_EQ(runTask(service.search(QStringLiteral("Owusu"))), QList<Customer>{changed});
+    EXPECT_EQ(runTask(service.search(QStringLiteral("Owusu"))), QList<Customer>{asKept(changed, 0, 0)});
 }
 
 } // namespace

@@ -110,8 +110,8 @@ TEST_F(RemoteFieldMappingTest, TheAlternativeAnswerShapesReadAlike) {
     for (const AnswerShapes shapes : {AnswerShapes{}, AnswerShapes::alternative()}) {
         SCOPED_TRACE(shapes.numericIds ? "alternative" : "default");
         shop().shapes = shapes;
-        EXPECT_EQ(runTask(RemoteCustomersService(client()).search(QStringLiteral("Ama"))), QList<Customer>{ama});
-        EXPECT_EQ(runTask(RemoteCustomersService(client()).get(ama.id)), ama);
+        EXPECT_EQ(runTask(RemoteCustomersService(client()).search(QStringLiteral("Ama"))), QList<Customer>{asKept(ama, 0, 0)});
+        EXPECT_EQ(runTask(RemoteCustomersService(client()).get(ama.id)), asKept(ama, 0, 0));
         EXPECT_EQ(runTask(RemoteStaffService(client()).listAll()), QList<StaffMember>{kofi});
         EXPECT_EQ(runTask(RemoteBranchesService(client()).list()), QList<Branch>{osu});
         EXPECT_EQ(runTask(RemoteShopService(client()).fetch()), profile);

@@ -31,6 +31,14 @@ protected:
         return c;
     }
 
+    // The customer as the server keeps them: its figures come from the shop's orders,
+    // whatever a body said.
+    static Customer asKept(Customer c, double owed, int orders) {
+        c.outstandingBalance = owed;
+        c.totalOrders = orders;
+        return c;
+    }
+
     static Order order(const QString &id, double amount = 40) {
         Order o;
         o.id = id;

@@ -21,7 +21,7 @@ TEST_F(RemoteOrdersTest, CreatesReadsUpdatesAndDeletesUnderTheClientsIdentifier)
     const RecordedRequest created = server.requestsTo(QStringLiteral("POST"), kOrders + QStringLiteral("/mobile")).last();
     EXPECT_EQ(created.json(), local.toJson());
     EXPECT_EQ(echo.id, local.id);
-    EXPECT_EQ(echo.customer, local.customer);
+    EXPECT_EQ(echo.customer, asKept(local.customer, 40, 1));
     EXPECT_EQ(echo.items, local.items);
 
     EXPECT_EQ(runTask(service.get(local.id)).notes, local.notes);
@@ -104,8 +104,9 @@ TEST_F(RemoteOrdersTest, ReadsTheServersOtherCustomerKeys) {
     RemoteOrdersService service(client());
     const Order read = runTask(service.get(QStringLiteral("TR-1A2B3C4D")));
     EXPECT_TRUE(server.requests().last().body.isEmpty());
-    EXPECT_EQ(read.customer, order(QString()).customer);
-    EXPECT_EQ(runTask(service.list()).first().customer, order(QString()).customer);
+    const Customer kept = asKept(order(QString()).customer, 40, 1);
+    EXPECT_EQ(read.customer, kept);
+    EXPECT_EQ(runTask(service.list()).first().customer, kept);
 }
 
 TEST_F(RemoteOrdersTest, PayloadsOfTheWrongShapeAreFormatErrors) {

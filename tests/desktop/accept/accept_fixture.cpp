@@ -14,6 +14,7 @@
 #include "desktop/controls/toast.h"
 #include "desktop/data/desktop_refresh.h"
 #include "desktop/pages/auth/desktop_auth_page.h"
+#include "desktop/pages/orders/orders_page.h"
 #include "desktop/shell/nav_pane.h"
 #include "desktop/controls/nav_item.h"
 #include "features/auth/data/auth_state.h"
@@ -315,6 +316,32 @@ void AcceptTest::addCustomer(const QString &name, const QString &phone) {
     // The page saves once the dialog's answer reaches it, a turn after the dialog has gone.
     ASSERT_TRUE(waitUntil([&] { return AppData::customers().byPhone(phone).has_value(); }));
     reactivate();
+}
+
+QString AcceptTest::takeQuickOrder(const QString &customer, const QString &phone, const QString &price) {
+    go(desk::DesktopSection::orders);
+    key(Qt::Key_N, Qt::ControlModifier);
+    auto *orders = pageAs<desk::OrdersPage>();
+    EXPECT_TRUE(waitUntil([&] { return orders->formShowing() && orders->form()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("customer-search"); }));
+    typeOnFocus(customer);
+    EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("no-customer-found"))->isVisible(); }));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Return);
+    key(Qt::Key_Tab);
+    typeOnFocus(phone);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    typeOnFocus(QStringLiteral("Shirt"));
+    auto *priceBox = find<QLineEdit>(QStringLiteral("item-price-0"));
+    priceBox->setFocus();
+    typeOnFocus(price);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !orders->formShowing(); }));
+    EXPECT_TRUE(orders->selectedId().has_value());
+    const QString id = orders->selectedId().value_or(QString());
+    EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + customer + QStringLiteral(".")));
+    return id;
 }
 
 void AcceptTest::seedServer() {

@@ -77,6 +77,9 @@ protected:
     QPushButton *clockMemberIn();
     // Adds a customer through the Customers page's dialog, from the keyboard.
     void addCustomer(const QString &name, const QString &phone);
+    // A new order from the keyboard on the Orders page, for a customer typed as new:
+    // one shirt at `price`; returns the order's identifier, selected on the page.
+    QString takeQuickOrder(const QString &customer, const QString &phone, const QString &price);
 
     // The server's side of a shop at work: a member of staff, shift rules that ask for
     // a reason on leaving early, customers and orders in every status.

@@ -53,33 +53,6 @@ protected:
         return nullptr;
     }
     QString pendingText() const { return find<QLabel>(QStringLiteral("pendingText"))->text(); }
-
-    // A new order from the keyboard, for a customer typed as new.
-    QString takeQuickOrder(const QString &customer, const QString &phone, const QString &price) {
-        go(DesktopSection::orders);
-        key(Qt::Key_N, Qt::ControlModifier);
-        auto *orders = pageAs<desk::OrdersPage>();
-        EXPECT_TRUE(waitUntil([&] { return orders->formShowing() && orders->form()->isVisible(); }));
-        EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("customer-search"); }));
-        typeOnFocus(customer);
-        EXPECT_TRUE(waitUntil([&] { return find(QStringLiteral("no-customer-found"))->isVisible(); }));
-        key(Qt::Key_Tab);
-        key(Qt::Key_Return);
-        key(Qt::Key_Tab);
-        typeOnFocus(phone);
-        key(Qt::Key_Tab);
-        key(Qt::Key_Tab);
-        typeOnFocus(QStringLiteral("Shirt"));
-        auto *priceBox = find<QLineEdit>(QStringLiteral("item-price-0"));
-        priceBox->setFocus();
-        typeOnFocus(price);
-        key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return !orders->formShowing(); }));
-        EXPECT_TRUE(orders->selectedId().has_value());
-        const QString id = orders->selectedId().value_or(QString());
-        EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + customer + QStringLiteral(".")));
-        return id;
-    }
 };
 
 // A new shop signs up, signs out and in again; a change made while the server was down

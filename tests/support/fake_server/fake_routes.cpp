@@ -1,12 +1,15 @@
 #include "fake_routes.h"
 
 #include "core/db/position_index.h"
+#include "core/json/json_read.h"
 
 #include <QHash>
 #include <QUrl>
 #include <QUuid>
 
+#include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace corvela::test::routes {
 
@@ -124,6 +127,54 @@ Json withServerId(const Json &record, FakeShop &shop) {
         shaped["id"] = *serial;
     }
     return shaped;
+}
+
+QString customerIdOf(const Json &order) {
+    const auto customer = order.find("customer");
+    return customer != order.end() && customer->is_object() ? idOf(*customer) : QString();
+}
+
+CustomerFigures::CustomerFigures(const FakeShop &shop, const QSet<QString> &ids) {
+    // Every answer reads the orders of the customers it names, which for one customer of
+    // thousands of orders is all of them: only the fields the figures need, no text made.
+    std::unordered_set<std::string> wanted;
+    for (const QString &id : ids)
+        if (!id.isEmpty()) wanted.insert(id.toStdString());
+    if (wanted.empty()) return;
+    Order order;
+    for (const Json &record : shop.orders) {
+        const Json *customer = record.is_object() ? json::find(record, "customer") : nullptr;
+        const Json *id = customer && customer->is_object() ? json::find(*customer, "id") : nullptr;
+        if (!id || !id->is_string() || !wanted.contains(id->get_ref<const std::string &>())) continue;
+        try {
+            order.amount = json::readDouble(record, "amount");
+            order.amountPaid = json::readDouble(record, "amountPaid");
+            order.items.clear();
+            for (const Json &item : json::readArray(record, "items")) {
+                if (!item.is_object()) continue;
+                OrderItem &line = order.items.emplace_back();
+                line.price = json::readDouble(item, "price");
+            }
+            Tally &tally = tallies_[QString::fromStdString(id->get_ref<const std::string &>())];
+            ++tally.orders;
+            tally.owed += order.balanceDue();
+        } catch (const std::exception &) {
+            // A record that no longer reads is left out, as the figures leave it out.
+        }
+    }
+}
+
+double CustomerFigures::owedBy(const QString &id) const {
+    // Money in cents, as a server that sums decimals has it.
+    return std::round(tallies_.value(id).owed * 100) / 100;
+}
+
+Json CustomerFigures::filled(Json customer) const {
+    const QString id = idOf(customer);
+    if (id.isEmpty()) return customer;
+    customer["outstandingBalance"] = owedBy(id);
+    customer["totalOrders"] = ordersOf(id);
+    return customer;
 }
 
 QList<Order> storedOrders(const FakeShop &shop) {

@@ -6,6 +6,8 @@
 #include "fake_shop_server.h"
 #include "features/orders/models/order.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -75,7 +77,34 @@ std::optional<Reply> shopProfile(const Call &call);
 std::optional<Reply> notifications(const Call &call);
 std::optional<Reply> analytics(const Call &call);
 
-// The server's form of one order, used by the order routes and the analytics.
+// What the server keeps on each customer from the shop's orders, as a real server does:
+// how many orders name the customer and what they still owe, counted afresh from the
+// orders at each answer so that new orders, payments, edits and deletes all show.
+class CustomerFigures {
+public:
+    // The figures of the customers `ids` names, from every order of the shop.
+    CustomerFigures(const FakeShop &shop, const QSet<QString> &ids);
+
+    qsizetype ordersOf(const QString &id) const { return tallies_.value(id).orders; }
+    double owedBy(const QString &id) const;
+    // The customer record with "outstandingBalance" and "totalOrders" as the server has
+    // them; a customer without an identifier is left as it came.
+    Json filled(Json customer) const;
+
+private:
+    struct Tally {
+        qsizetype orders = 0;
+        double owed = 0;
+    };
+    QHash<QString, Tally> tallies_;
+};
+
+// The identifier of an order's customer, empty for a walk-in.
+QString customerIdOf(const Json &order);
+
+// The server's form of one order, used by the order routes and the analytics: its
+// customer as the shop knows them now, with the figures given (or counted for it alone).
+Json shapedOrder(const Json &order, const FakeShop &shop, const CustomerFigures &figures);
 Json shapedOrder(const Json &order, const FakeShop &shop);
 // The shop's orders as the client reads them; records that no longer read are left out
 // of the figures rather than failing them.

@@ -97,10 +97,14 @@ std::optional<Reply> analytics(const Call &call) {
 
     // The newest orders of the whole shop, as the order list has them, whatever the
     // period: more than either dashboard shows.
+    QSet<QString> named;
+    for (size_t i = 0; i < call.shop.orders.size() && i < kRecentOrders; ++i)
+        named.insert(customerIdOf(call.shop.orders[i]));
+    const CustomerFigures figures(call.shop, named);
     Json recent = Json::array();
     for (const Json &order : call.shop.orders) {
         if (recent.size() >= kRecentOrders) break;
-        recent.push_back(shapedOrder(order, call.shop));
+        recent.push_back(shapedOrder(order, call.shop, figures));
     }
 
     Json data = Json::object();

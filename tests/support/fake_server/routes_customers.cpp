@@ -4,13 +4,17 @@ namespace corvela::test::routes {
 
 namespace {
 
-Json shapedCustomer(const Json &customer, FakeShop &shop) {
-    Json shaped = withServerId(customer, shop);
+Json shapedCustomer(const Json &customer, FakeShop &shop, const CustomerFigures &figures) {
+    Json shaped = withServerId(figures.filled(customer), shop);
     if (shop.shapes.phoneNumber) {
         shaped["phoneNumber"] = customer.contains("phone") ? customer["phone"] : Json(nullptr);
         shaped.erase("phone");
     }
     return shaped;
+}
+
+Json shapedCustomer(const Json &customer, FakeShop &shop) {
+    return shapedCustomer(customer, shop, CustomerFigures(shop, {idOf(customer)}));
 }
 
 // The body in our own form: "publicId" becomes the identifier.
@@ -37,14 +41,20 @@ std::optional<Reply> customers(const Call &call) {
     if (call.is("GET", {"shop", "customers"})) {
         const QString search = request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed();
         const int size = sizeOf(request, 20);
-        Json found = Json::array();
+        std::vector<const Json *> matched;
+        QSet<QString> ids;
         for (const Json &customer : shop.customers) {
-            if (int(found.size()) >= size) break;
+            if (int(matched.size()) >= size) break;
             if (search.isEmpty() || idOf(customer).contains(search, Qt::CaseInsensitive) ||
                 text(customer, "name").contains(search, Qt::CaseInsensitive) ||
-                text(customer, "phone").contains(search, Qt::CaseInsensitive))
-                found.push_back(shapedCustomer(customer, shop));
+                text(customer, "phone").contains(search, Qt::CaseInsensitive)) {
+                matched.push_back(&customer);
+                ids.insert(idOf(customer));
+            }
         }
+        const CustomerFigures figures(shop, ids);
+        Json found = Json::array();
+        for (const Json *customer : matched) found.push_back(shapedCustomer(*customer, shop, figures));
         if (shop.shapes.bareLists) return ok(std::move(found));
         Json data = Json::object();
         data["content"] = std::move(found);

@@ -111,26 +111,17 @@ QByteArray orderItemsCsv(const FakeShop &shop, const Period &period) {
     return out;
 }
 
-// Counted and owed from the orders the server holds, whatever the customer record says.
+// Counted and owed from the orders the server holds, as its customer answers have them.
 QByteArray customersCsv(const FakeShop &shop) {
-    struct Tally {
-        qsizetype orders = 0;
-        double owed = 0;
-    };
-    QHash<QString, Tally> tallies;
-    for (const Order &order : storedOrders(shop)) {
-        if (order.customer->id.isEmpty()) continue;
-        Tally &tally = tallies[order.customer->id];
-        ++tally.orders;
-        tally.owed += order.balanceDue();
-    }
+    QSet<QString> ids;
+    for (const Json &record : shop.customers) ids.insert(idOf(record));
+    const CustomerFigures figures(shop, ids);
     QByteArray out = header({"Customer", "Name", "Phone", "Orders", "Amount owed"});
     for (const Json &record : shop.customers) {
         try {
             const Customer customer = Customer::fromJson(record);
-            const Tally tally = tallies.value(customer.id);
-            out += row({cell(customer.id), cell(customer.name), cell(customer.phone), QByteArray::number(tally.orders),
-                        amount(tally.owed)});
+            out += row({cell(customer.id), cell(customer.name), cell(customer.phone),
+                        QByteArray::number(figures.ordersOf(customer.id)), amount(figures.owedBy(customer.id))});
         } catch (const std::exception &) {
         }
     }

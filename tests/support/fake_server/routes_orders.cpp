@@ -54,7 +54,7 @@ Reply orderReply(const Json &order, const FakeShop &shop, int status = 200) {
 
 } // namespace
 
-Json shapedOrder(const Json &stored, const FakeShop &shop) {
+Json shapedOrder(const Json &stored, const FakeShop &shop, const CustomerFigures &figures) {
     // Like the shop's server, an order names its customer as the shop knows them now,
     // not as the order's body described them when it came.
     Json order = stored;
@@ -62,6 +62,7 @@ Json shapedOrder(const Json &stored, const FakeShop &shop) {
         const QString id = idOf(order["customer"]);
         const int i = id.isEmpty() ? -1 : indexOf(shop.customers, id);
         if (i >= 0) order["customer"] = shop.customers[size_t(i)];
+        order["customer"] = figures.filled(std::move(order["customer"]));
     }
     if (!shop.shapes.clientKey || !order.contains("customer") || !order["customer"].is_object()) return order;
     Json shaped = order;
@@ -75,6 +76,10 @@ Json shapedOrder(const Json &stored, const FakeShop &shop) {
     return shaped;
 }
 
+Json shapedOrder(const Json &stored, const FakeShop &shop) {
+    return shapedOrder(stored, shop, CustomerFigures(shop, {customerIdOf(stored)}));
+}
+
 std::optional<Reply> orders(const Call &call) {
     FakeShop &shop = call.shop;
     const RecordedRequest &request = call.request;
@@ -82,10 +87,16 @@ std::optional<Reply> orders(const Call &call) {
     if (call.is("GET", {"shop", "orders"})) {
         const QString search = request.queryValue(QStringLiteral("search")).value_or(QString());
         const QString status = request.queryValue(QStringLiteral("status")).value_or(QString());
-        Json found = Json::array();
+        std::vector<const Json *> matched;
+        QSet<QString> named;
         for (const Json &order : shop.orders)
-            if (matches(order, search) && (status.isEmpty() || text(order, "status") == status))
-                found.push_back(shapedOrder(order, shop));
+            if (matches(order, search) && (status.isEmpty() || text(order, "status") == status)) {
+                matched.push_back(&order);
+                named.insert(customerIdOf(order));
+            }
+        const CustomerFigures figures(shop, named);
+        Json found = Json::array();
+        for (const Json *order : matched) found.push_back(shapedOrder(*order, shop, figures));
         return ok(page(found, call, 20));
     }
     if (call.is("GET", {"shop", "orders", "*"})) {
