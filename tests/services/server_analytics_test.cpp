@@ -192,9 +192,13 @@ TEST_F(ServerAnalyticsTest, TheFiguresAreNotTrivial) {
 
 TEST_F(ServerAnalyticsTest, TheTeamIsOnShiftAsTheAttendanceSays) {
     // The record says active but a shift is open; the record says on shift but every shift
-    // is closed.
-    seed({"", {}, {{"ST-A", StaffStatus::active, 4, 80, true}, {"ST-B", StaffStatus::onShift, 4, 80, false}}});
-    EXPECT_EQ(fetch(AnalyticsPeriod::allTime).team, (TeamSnapshot{1, 2, 4, 80}));
+    // is closed, or none was ever opened.
+    seed({"",
+          {},
+          {{"ST-A", StaffStatus::active, 4, 80, true},
+           {"ST-B", StaffStatus::onShift, 4, 80, false},
+           {"ST-C", StaffStatus::onShift, 4, 80, std::nullopt}}});
+    EXPECT_EQ(fetch(AnalyticsPeriod::allTime).team, (TeamSnapshot{1, 3, 4, 80}));
 }
 
 } // namespace

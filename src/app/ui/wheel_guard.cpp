@@ -29,7 +29,11 @@ public:
             if (box->focusPolicy() == Qt::WheelFocus) box->setFocusPolicy(Qt::StrongFocus);
         } else if (event->type() == QEvent::Wheel && isValueBox(watched)) {
             auto *box = static_cast<QWidget *>(watched);
-            if (!box->hasFocus() && insideScrollArea(box)) {
+            // A drop-down keeps its focus after a pick with the mouse, so focus says nothing
+            // about whether the next turn was meant for it; a number box is typed into and
+            // stepped on purpose.
+            const bool mayTake = box->hasFocus() && !qobject_cast<const QComboBox *>(box);
+            if (!mayTake && insideScrollArea(box)) {
                 // Refused, the event goes on to the box's parents and reaches the page.
                 event->ignore();
                 return true;

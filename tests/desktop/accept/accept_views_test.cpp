@@ -5,6 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
 #include "desktop/data/desktop_refresh.h"
+#include "desktop/controls/field_row.h"
 #include "desktop/controls/nav_item.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/notifications/notice_row.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace corvela::test {
@@ -282,6 +284,47 @@ TEST_F(AcceptViewsTest, ClockInAndOutEarlyWithAReason) {
     EXPECT_EQ(shift.value("staffId", std::string()), kMember.toStdString());
     EXPECT_EQ(shift.value("earlyClockOut", false), true);
     EXPECT_EQ(shift.value("earlyClockOutReason", std::string()), "Feeling unwell");
+}
+
+// "On shift now" counts the open shifts wherever it shows: a clocked-in member whose
+// record still reads Active is on shift; a record that reads On Shift with no open shift
+// is not.
+TEST_F(AcceptViewsTest, StaffAttendanceAndReportsAgreeOnWhoIsOnShiftNow) {
+    seedServer();
+    // Two whose records read On Shift, so that neither count can agree by chance.
+    for (const char *name : {"Efua Sey", "Yaw Boateng"}) {
+        StaffMember m;
+        m.id = QStringLiteral("ST-") + QString::fromLatin1(name).left(3).toUpper() + QStringLiteral("00001");
+        m.name = QString::fromLatin1(name);
+        m.role = StaffRole::manager;
+        m.status = StaffStatus::onShift;
+        shop().staff.push_back(m.toJson());
+    }
+    openApp();
+    signInAsOwner();
+    ASSERT_NE(clockMemberIn(), nullptr);
+    ASSERT_TRUE(logDrained());
+    const auto subtitle = [this] {
+        auto *label = findByName<QLabel>(page(), QStringLiteral("pageSubtitle"));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(subtitle(), QStringLiteral("Shift 08:00\u201317:00 (Africa/Accra) \u00B7 1 on shift now"));
+
+    go(DesktopSection::staff);
+    EXPECT_EQ(subtitle(), QStringLiteral("3 active \u00B7 1 on shift now"));
+    EXPECT_TRUE(grab(QStringLiteral("staff-one-on-shift")));
+
+    go(DesktopSection::reports);
+    auto *onShift = findByName<desk::FieldRow>(page(), QStringLiteral("team0"));
+    ASSERT_NE(onShift, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return onShift->valueText() == QStringLiteral("1 of 3"); })) << onShift->valueText().toStdString();
+    // The team panel ends the page.
+    if (auto *scroll = page()->findChild<QScrollArea *>()) {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        waitUntil([&] { return bar->maximum() > 0; });
+        bar->setValue(bar->maximum());
+    }
+    EXPECT_TRUE(grab(QStringLiteral("reports-one-on-shift")));
 }
 
 // A press on a swatch recolours the whole window at once and the colours reach the server.

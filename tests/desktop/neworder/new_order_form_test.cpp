@@ -491,31 +491,83 @@ QString boxValue(QWidget *w) {
     return {};
 }
 
-TEST_F(NewOrderFormTest, TheWheelOverAClosedBoxScrollsThePageUnlessTheBoxHasFocus) {
+// Picks the row of a closed drop-down with the mouse, as a user does: a click opens its
+// list, a click on the row closes it. The box keeps the keyboard focus afterwards.
+void pickWithMouse(QComboBox *box, int row) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    // The list ignores a release within a double-click time of opening (the opening
+    // click's own), and follows the pointer to its row.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex index = list->model()->index(row, box->modelColumn(), box->rootModelIndex());
+    list->scrollTo(index);
+    const QRect rowRect = list->visualRect(index);
+    ASSERT_TRUE(rowRect.isValid() && list->viewport()->rect().contains(rowRect.center()));
+    const QPoint at = rowRect.center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return !list->isVisible(); }));
+    ASSERT_EQ(box->currentIndex(), row);
+}
+
+TEST_F(NewOrderFormTest, TheWheelOverAClosedBoxScrollsThePageAndOnlyAFocusedNumberBoxTakesIt) {
     // A short window, so that the form scrolls.
     window->resize(1280, 420);
     auto *scroll = form->findChild<QScrollArea *>();
     ASSERT_TRUE(scroll);
     QScrollBar *bar = scroll->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
-    for (const char *name : {"pickup-slot", "pickup-date", "item-quantity-0"}) {
-        QWidget *box = find(QString::fromLatin1(name));
-        ASSERT_TRUE(box) << name;
+    auto *slot = find<QComboBox>(QStringLiteral("pickup-slot"));
+    struct Case {
+        const char *box;
+        // Gives the box the keyboard focus the way a user does.
+        std::function<void(QWidget *)> focus;
+        bool takesTheWheel;
+    };
+    const auto clickInto = [](QWidget *w) {
+        auto *spin = qobject_cast<QAbstractSpinBox *>(w);
+        QWidget *edit = spin ? spin->findChild<QLineEdit *>() : w;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(8, edit->height() / 2));
+    };
+    const std::vector<Case> cases{
+        // The first slot, so that a turn towards the user would pick the next one.
+        {"pickup-slot", [&](QWidget *) { pickWithMouse(slot, 0); }, false},
+        {"pickup-slot", [](QWidget *w) { w->setFocus(); }, false},
+        {"pickup-date", clickInto, true},
+        {"item-quantity-0", clickInto, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        QWidget *box = find(QString::fromLatin1(c.box));
+        ASSERT_TRUE(box);
         find(QStringLiteral("customer-search"))->setFocus();
         scroll->ensureWidgetVisible(box, 0, 0);
         bar->setValue(std::min(bar->value(), bar->maximum() - 1));
         const int from = bar->value();
         const QString before = boxValue(box);
         wheel(box, -1);
-        EXPECT_EQ(boxValue(box), before) << name;
-        EXPECT_GT(bar->value(), from) << name;
-        EXPECT_FALSE(box->hasFocus()) << name;
-        // With the keyboard focus the wheel is the box's own.
-        box->setFocus();
+        EXPECT_EQ(boxValue(box), before);
+        EXPECT_GT(bar->value(), from);
+        EXPECT_FALSE(box->hasFocus()) << "the wheel gives no focus";
+
+        scroll->ensureWidgetVisible(box, 0, 0);
+        bar->setValue(std::min(bar->value(), bar->maximum() - 1));
+        c.focus(box);
+        ASSERT_TRUE(box->hasFocus());
+        const QString chosen = boxValue(box);
         const int at = bar->value();
-        wheel(box, 1);
-        EXPECT_NE(boxValue(box), before) << name;
-        EXPECT_EQ(bar->value(), at) << name;
+        // A number box turns up, its quantity starting at the lowest; a drop-down down,
+        // from its first slot.
+        wheel(box, c.takesTheWheel ? 1 : -1);
+        if (c.takesTheWheel) {
+            EXPECT_NE(boxValue(box), chosen);
+            EXPECT_EQ(bar->value(), at);
+        } else {
+            EXPECT_EQ(boxValue(box), chosen);
+            EXPECT_GT(bar->value(), at);
+            EXPECT_TRUE(saveGrab(window.get(), QStringLiteral(CORVELA_PICTURES_DIR "/new-order-wheel-over-focused-slot.png")));
+        }
     }
 }
 

@@ -92,6 +92,15 @@ protected:
         s.requireEarlyReason = requireReason;
         runTask(AppData::attendanceSettings().save(s, false));
     }
+    // A shift of that member open since an hour ago, as the server hands it over.
+    static void seedOpenShift(const StaffMember &m) {
+        AttendanceSettings hours;
+        hours.shiftStart = QStringLiteral("08:00");
+        hours.shiftEnd = QStringLiteral("17:00");
+        const QList<AttendanceLog> open{
+            AttendanceLog::start(Clock::now().addSecs(-3600), QStringLiteral("AT-") + m.id, hours, m.id, m.name)};
+        runTask(AppData::staff().saveAttendanceRemote(open));
+    }
     // A staff user of that role, bound to a member (or none).
     static void signInAs(const QString &role, const std::optional<QString> &staffId) {
         AppData::setStaffSessionFacts(QStringLiteral("U-77"), role);

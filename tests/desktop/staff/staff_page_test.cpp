@@ -139,6 +139,7 @@ TEST_F(StaffPageTest, DeactivateAsksReactivateDoesNot) {
     StaffMember ama = member(QStringLiteral("ST-AMA00002"), QStringLiteral("Ama Owusu"), StaffRole::manager);
     ama.status = StaffStatus::onShift;
     seed(ama);
+    seedOpenShift(ama);
     openPage();
     EXPECT_EQ(subtitle(), QStringLiteral("2 active \u00B7 1 on shift now"));
     EXPECT_FALSE(command(QStringLiteral("Edit or reset PIN"))->isEnabled());
@@ -162,7 +163,8 @@ TEST_F(StaffPageTest, DeactivateAsksReactivateDoesNot) {
     ASSERT_TRUE(answerDialog(QStringLiteral("Deactivate")));
     ASSERT_TRUE(waitToast(QStringLiteral("Ama Owusu deactivated.")));
     EXPECT_TRUE(AppData::staff().byId(QStringLiteral("ST-AMA00002"))->deactivated);
-    EXPECT_EQ(subtitle(), QStringLiteral("1 active \u00B7 0 on shift now"));
+    // Still on shift until clocked out, as the Attendance page counts her.
+    EXPECT_EQ(subtitle(), QStringLiteral("1 active \u00B7 1 on shift now"));
     // The pane stays with the member hidden from the list.
     EXPECT_EQ(page->selectedId(), QStringLiteral("ST-AMA00002"));
     EXPECT_TRUE(StaffPage::visibleMembers(QString(), false).size() == 1);

@@ -27,7 +27,7 @@ class StaffTableTest : public PeopleUiTest {
 protected:
     StaffPage *page = nullptr;
 
-    // Kofi (manager, East Legon, on shift), Ama (sales, main, no phone), Yaw (auditing,
+    // Kofi (manager, East Legon, clocked in), Ama (sales, main, no phone), Yaw (auditing,
     // a branch that no longer exists, deactivated), Efua (sales, off shift).
     void seedTeam() {
         seedBranch(QStringLiteral("BR-MAIN"), QStringLiteral("Main Branch"));
@@ -37,6 +37,7 @@ protected:
         kofi.branchPublicId = QStringLiteral("BR-EAST0001");
         kofi.status = StaffStatus::onShift;
         seed(kofi);
+        seedOpenShift(kofi);
         seed(member(QStringLiteral("ST-AMA00002"), QStringLiteral("ama Owusu"), StaffRole::sales, QString()));
         StaffMember yaw = member(QStringLiteral("ST-YAW00003"), QStringLiteral("Yaw Boateng"), StaffRole::auditing,
                                  QStringLiteral("0551000333"));

@@ -107,6 +107,53 @@ TEST_P(OrderDetailsTest, TheStatusSnackBarFloatsAboveTheBottomBarsAndLeavesTheir
     EXPECT_EQ(main->cubit()->index(), NavigationCubit::kCustomers) << "the first tap reaches the tab";
 }
 
+TEST_P(OrderDetailsTest, UndoTappedAfterLeavingTheOrderStillPutsItBack) {
+    MainView *main = openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-UNDOAWAY"), OrderStatus::Pending, 60);
+    o.progress = 12;
+    addServerOrder(o);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    tapWhere(details->advanceButton());
+    ASSERT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
+    const QPointer<OrderDetails> left = details;
+    tapWhere(details->findChild<SubAppBar *>()->backButton());
+    ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    tapWhere(main->body()->bar()->button(NavigationCubit::kCustomers));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !left; })) << "the details screen is gone";
+    SnackBar *bar = SnackBar::current(main);
+    ASSERT_TRUE(bar && bar->actionButton());
+    EXPECT_EQ(bar->message(), QStringLiteral("Order marked as Washing"));
+    grab(window.get(), QStringLiteral("details_undo_on_customers"));
+    tapWhere(bar->actionButton());
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Pending);
+    EXPECT_EQ(AppData::orders().byId(o.id)->progress, 12);
+    flush();
+    EXPECT_EQ(orderOps(QStringLiteral("update")).size(), 2u) << "the undo is a second queued update";
+    drain();
+    const Json onServer = serverRecord(shop().orders, o.id);
+    EXPECT_EQ(onServer.value("status", std::string()), "Pending");
+    EXPECT_EQ(onServer.value("progress", 0.0), 12);
+    details = openDetails(o, false);
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->advanceButton()->text().startsWith(QStringLiteral("Mark as Washing")));
+
+    // An order gone from this device meanwhile cannot be put back; the user is told.
+    tapWhere(details->advanceButton());
+    tapWhere(details->findChild<SubAppBar *>()->backButton());
+    ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    AppData::orders().deleteOrder(o.id);
+    flush();
+    const size_t queued = ops().size();
+    tapWhere(SnackBar::current(main)->actionButton());
+    bar = waitForSnackBar(main);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->message(), OrderDetails::kNotStoredMessage);
+    flush();
+    EXPECT_EQ(ops().size(), queued);
+}
+
 TEST_P(OrderDetailsTest, APaymentTyped12Comma5Records125WithItsOperationAsIdempotencyKey) {
     openHome(GetParam());
     Order o = makeOrder(QStringLiteral("TR-PAYME001"), OrderStatus::Ready, 200);

@@ -214,7 +214,7 @@ TEST_F(ReviewStepTest, DateTextsPickupDatesAndNotes) {
     grab(QStringLiteral("3-review-custom-date"));
 }
 
-TEST_F(ReviewStepTest, TheWheelOverTheClosedSlotBoxScrollsThePageUnlessTheBoxHasFocus) {
+TEST_F(ReviewStepTest, TheWheelOverTheClosedSlotBoxScrollsThePageEvenWhenTheBoxHasFocus) {
     start();
     open(reviewOf({line(QStringLiteral("Shirt"), 10), line(QStringLiteral("Duvet"), 40)}));
     auto *review = page<NewOrderReviewSave>();
@@ -230,11 +230,13 @@ TEST_F(ReviewStepTest, TheWheelOverTheClosedSlotBoxScrollsThePageUnlessTheBoxHas
     EXPECT_EQ(slot->currentIndex(), 1) << "the slot passed under the pointer and stayed Afternoon";
     EXPECT_GT(bar->value(), from);
     EXPECT_EQ(review->buildOrder(QStringLiteral("TR-W")).pickupTimeSlot, QStringLiteral("Afternoon (12:00 PM - 04:00 PM)"));
+    // Focus stays on a box after a pick, so it says nothing of where the next turn is meant.
     slot->setFocus();
+    bar->setValue(std::min(bar->value(), bar->maximum() - 1));
     const int at = bar->value();
     wheel(slot, -1);
-    EXPECT_EQ(slot->currentIndex(), 2) << "a focused box takes the wheel";
-    EXPECT_EQ(bar->value(), at);
+    EXPECT_EQ(slot->currentIndex(), 1);
+    EXPECT_GT(bar->value(), at);
 }
 
 TEST_F(ReviewStepTest, AStaffUserWithoutABranchStoresNothing) {

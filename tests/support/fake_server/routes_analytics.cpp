@@ -5,6 +5,7 @@
 #include "features/analytics/models/local_analytics.h"
 #include "features/analytics/models/order_months.h"
 #include "features/staff/models/attendance_log.h"
+#include "features/staff/models/shift_rules.h"
 
 #include <QSet>
 
@@ -16,18 +17,14 @@ namespace {
 constexpr int kTrendMonths = 6;
 constexpr size_t kRecentOrders = 10;
 
-// The staff with their status as the attendance tells it: an open shift means on shift
-// now, shifts that are all closed mean off shift; a member never clocked in keeps the
-// status on the record.
+// The staff with their status as the attendance tells it: a member is on shift now while
+// a shift of theirs is open, and not otherwise, whatever the record's status says.
 QList<StaffMember> staffOnDuty(const FakeShop &shop) {
     QSet<QString> open;
-    QSet<QString> clocked;
     for (const Json &record : shop.attendance) {
         try {
             const AttendanceLog log = AttendanceLog::fromJson(record);
-            if (!log.staffId || !log.clockInAt) continue;
-            clocked.insert(*log.staffId);
-            if (!log.clockOutAt) open.insert(*log.staffId);
+            if (log.staffId && isOpenShift(log)) open.insert(*log.staffId);
         } catch (const std::exception &) {
         }
     }
@@ -37,7 +34,7 @@ QList<StaffMember> staffOnDuty(const FakeShop &shop) {
             StaffMember member = StaffMember::fromJson(record);
             if (open.contains(member.id))
                 member.status = StaffStatus::onShift;
-            else if (clocked.contains(member.id) && member.status == StaffStatus::onShift)
+            else if (member.status == StaffStatus::onShift)
                 member.status = StaffStatus::offShift;
             staff << member;
         } catch (const std::exception &) {

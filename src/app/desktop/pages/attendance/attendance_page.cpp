@@ -141,10 +141,7 @@ AttendancePage::AttendancePage(QWidget *parent) : QWidget(parent) {
 }
 
 QString AttendancePage::subtitle() const {
-    qsizetype open = 0;
-    for (const AttendanceLog &log : AppData::staff().attendance())
-        if (isOpenShift(log)) ++open;
-    const QString count = QString::number(open) + QStringLiteral(" on shift now");
+    const QString count = QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now");
     const auto &s = currentSettings();
     if (s && s->shiftStart && s->shiftEnd)
         return QStringLiteral("Shift ") + *s->shiftStart + QStringLiteral("\u2013") + *s->shiftEnd + QStringLiteral(" (") +

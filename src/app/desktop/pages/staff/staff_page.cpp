@@ -14,6 +14,7 @@
 #include "desktop/pages/staff/staff_dialog.h"
 #include "desktop/shell/shell_controller.h"
 #include "features/staff/data/drift_staff_repository.h"
+#include "features/staff/models/shift_rules.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvela::desk {
 
@@ -148,15 +151,12 @@ void StaffPage::select(const std::optional<QString> &id) {
 }
 
 void StaffPage::showMembers(const QList<QString> *changedIds) {
-    qsizetype active = 0;
-    qsizetype onShift = 0;
-    for (const StaffMember &m : AppData::staff().members()) {
-        if (m.deactivated) continue;
-        ++active;
-        if (m.status == StaffStatus::onShift) ++onShift;
-    }
-    page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") + QString::number(onShift) +
-                       QStringLiteral(" on shift now"));
+    const auto &members = AppData::staff().members();
+    const auto active = std::count_if(members.begin(), members.end(), [](const StaffMember &m) { return !m.deactivated; });
+    // The count the Attendance page and the server's team figures give: a clocked-in member
+    // whose stored status still reads Active is on shift.
+    page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") +
+                       QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now"));
     setEmptyState(AppData::staff().members().isEmpty());
     QList<StaffMember> visible = visibleMembers(search_->text(), showDeactivated_->isChecked());
     if (changedIds)

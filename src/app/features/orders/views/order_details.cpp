@@ -48,6 +48,15 @@ int statusRank(OrderStatus status) { return int(status); }
 
 } // namespace
 
+struct OrderDetails::UndoStep {
+    QPointer<OrderDetails> screen;
+    QPointer<QWidget> place;
+    AppData::Generation started;
+    QString orderId;
+    OrderStatus status;
+    std::optional<double> progress;
+};
+
 OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidget(parent), order_(std::move(order)) {
     setObjectName(QStringLiteral("OrderDetails"));
     auto *column = new QVBoxLayout(this);
@@ -161,24 +170,29 @@ void OrderDetails::advanceStatus() {
     order_ = stored;
     PhonePlatform::instance().lightHaptic();
     rebuild();
-    QPointer<OrderDetails> self = this;
+    // The navigator outlives this screen and shows messages where this one would.
+    QWidget *place = PhoneNavigator::of(this);
+    UndoStep step{this, place ? place : window(), AppData::generation(), stored->id, previous, previousProgress};
     SnackBar::show(this, QStringLiteral("Order marked as ") + orderStatusName(stored->status),
-                   SnackBar::Action{QStringLiteral("Undo"),
-                                    [self, previous, previousProgress] {
-                                        if (self) self->undo(previous, previousProgress);
-                                    }},
-                   kNeverCloses);
+                   SnackBar::Action{QStringLiteral("Undo"), [step] { undo(step); }}, kNeverCloses);
 }
 
-void OrderDetails::undo(OrderStatus status, std::optional<double> progress) {
-    if (!order_) return;
-    std::optional<Order> stored = storedCopy();
-    if (!stored) return;
-    stored->status = status;
-    stored->progress = progress;
+void OrderDetails::undo(const UndoStep &step) {
+    // The message stays until it is used, on whatever screen the user has gone to since:
+    // Undo must then still put the order back, not only while these details are shown.
+    if (!AppData::isCurrent(step.started)) return;
+    std::optional<Order> stored = AppData::orders().byId(step.orderId);
+    if (!stored) {
+        if (step.place) SnackBar::show(step.place, kNotStoredMessage);
+        return;
+    }
+    stored->status = step.status;
+    stored->progress = step.progress;
     AppData::orders().update(*stored);
-    order_ = stored;
-    rebuild();
+    if (OrderDetails *screen = step.screen; screen && screen->order_ && screen->order_->id == step.orderId) {
+        screen->order_ = stored;
+        screen->rebuild();
+    }
 }
 
 QCoro::Task<void> OrderDetails::showStatusPicker() { return runPicker(this); }

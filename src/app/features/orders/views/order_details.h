@@ -47,7 +47,9 @@ private:
     void rebuild();
     // The stored copy of the shown order, or none with the message said.
     std::optional<Order> storedCopy();
-    void undo(OrderStatus status, std::optional<double> progress);
+    // What the advance's Undo puts back; its message outlives the screen.
+    struct UndoStep;
+    static void undo(const UndoStep &step);
     static QCoro::Task<void> runPicker(QPointer<OrderDetails> self);
     static QCoro::Task<void> runPayment(QPointer<OrderDetails> self);
     static QCoro::Task<void> runReceipt(QPointer<OrderDetails> self, bool print);

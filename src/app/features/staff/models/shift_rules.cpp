@@ -19,6 +19,8 @@ QString shiftDurationText(qint64 seconds) {
 
 bool isOpenShift(const AttendanceLog &log) { return log.clockInAt && !log.clockOutAt; }
 
+qsizetype openShiftCount(const QList<AttendanceLog> &logs) { return std::count_if(logs.begin(), logs.end(), isOpenShift); }
+
 std::optional<AttendanceLog> openShiftOf(const QList<AttendanceLog> &logs, const std::optional<QString> &staffId) {
     if (!staffId) return std::nullopt;
     for (const AttendanceLog &log : logs)

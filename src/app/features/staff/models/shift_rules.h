@@ -17,6 +17,10 @@ QString shiftDurationText(qint64 seconds);
 
 bool isOpenShift(const AttendanceLog &log);
 
+// "On shift now" wherever it is shown: the shifts clocked in and not yet out, over all
+// staff. A member's stored status does not follow the clock, so it cannot tell.
+qsizetype openShiftCount(const QList<AttendanceLog> &logs);
+
 // The first open shift of this member in the list's order.
 std::optional<AttendanceLog> openShiftOf(const QList<AttendanceLog> &logs, const std::optional<QString> &staffId);
 
