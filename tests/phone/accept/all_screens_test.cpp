@@ -4,6 +4,7 @@
 
 #include "accept_fixture.h"
 
+#include "features/analytics/views/revenue_trends_chart.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/customers/views/quick_create_customer_sheet.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QToolTip>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -501,6 +504,32 @@ TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
     shot(QStringLiteral("orders-sort-menu"));
     QApplication::activePopupWidget()->close();
     click(main->body()->bar()->button(NavigationCubit::kHome));
+
+    // The pointer brought over a revenue bar, as a person moves it: the X server's own
+    // pointer moves, and the window system's tooltip window comes up beside it.
+    open(RouteRequests::analytics());
+    if (auto *chart = nav()->currentPage()->findChild<RevenueTrendsChart *>(); chart && chart->showsChart()) {
+        if (auto *scroll = nav()->currentPage()->findChild<QScrollArea *>()) scroll->ensureWidgetVisible(chart, 0, 40);
+        QTest::qWait(300);
+        const int last = int(chart->monthLabels().size()) - 1;
+        const QPoint over = chart->touchArea(last).center().toPoint();
+        QTest::mouseMove(chart, over - QPoint(6, 0));
+        QTest::mouseMove(chart, over);
+        EXPECT_TRUE(eventually([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible()) return true;
+            return false;
+        }));
+        EXPECT_EQ(QToolTip::text(), chart->tooltipFor(last));
+        QTest::qWait(600); // a tip that the pointer left fades out within this
+        EXPECT_EQ(QToolTip::text(), chart->tooltipFor(last));
+        shot(QStringLiteral("analytics-revenue-tooltip"));
+        QTest::mouseMove(window.get(), QPoint(4, 4));
+        QToolTip::hideText();
+    } else {
+        ADD_FAILURE() << "no revenue chart";
+    }
+    back();
 
     open(RouteRequests::orderDetails(o));
     auto *details = page<OrderDetails>();
