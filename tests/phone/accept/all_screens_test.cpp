@@ -4,6 +4,8 @@
 
 #include "accept_fixture.h"
 
+#include "desktop/controls/date_picker.h"
+#include "desktop/desktop_theme.h"
 #include "features/analytics/views/revenue_trends_chart.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/customers/views/quick_create_customer_sheet.h"
@@ -635,6 +637,30 @@ TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
         answer(false);
         eventually([&] { return !settings->busy(); });
     }
+}
+
+// The desktop's date box at the foot of its window: its calendar opens above the box,
+// inside the window, as the X server shows it.
+TEST_F(PopupShotsTest, TheDesktopCalendarAtTheFootOfItsWindow) {
+    QWidget desk;
+    desktopTheme(ShopAppearance::defaultAppearance()).applyTo(&desk);
+    desk.setAutoFillBackground(true);
+    desk.resize(900, 560);
+    auto *date = new desk::DatePicker(QDate::currentDate(), &desk);
+    date->setGeometry(24, 560 - 60, 220, 36);
+    desk.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    QTest::qWait(300);
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(eventually([&] { return date->flyout()->isVisible(); }));
+    QTest::qWait(400);
+    const QRect inside(desk.mapToGlobal(QPoint(0, 0)), desk.size());
+    EXPECT_TRUE(inside.contains(date->flyout()->frameGeometry()));
+    const QRect area = (desk.frameGeometry() | date->flyout()->frameGeometry()).adjusted(-12, -12, 12, 12);
+    const QPixmap picture = desk.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    EXPECT_TRUE(picture.save(folder_ + QStringLiteral("/desktop-calendar-at-window-foot.png")));
+    date->flyout()->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, AllScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide), widthName);
