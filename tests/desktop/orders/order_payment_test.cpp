@@ -295,8 +295,15 @@ TEST_F(OrderPaymentTest, Pictures) {
     QTest::mouseMove(page->table()->view()->viewport(), QPoint(200, 44 * 3 + 20));
     EXPECT_TRUE(saveGrab(window.get(), CORVELA_PICTURES_DIR "/orders-page.png"));
     command("cmdPayment")->trigger();
-    ASSERT_NE(waitForPaymentDialog(), nullptr);
+    QDialog *dialog = waitForPaymentDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(saveGrab(window.get(), CORVELA_PICTURES_DIR "/orders-payment-dialog.png"));
+    // The title and its order number on one line, within the dialog's 368 px.
+    auto *title = dialog->findChild<QLabel *>("dialogTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_LE(dialog->width(), 368);
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
+    EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
 }
 
 } // namespace
