@@ -543,6 +543,25 @@ TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsIte
     const QRect list(box->view()->mapTo(popup, QPoint(0, 0)), box->view()->size());
     EXPECT_LE(list.top(), 1);
     EXPECT_GE(list.bottom(), popup->height() - 2);
+    // The outline runs all round the shape the mask leaves, its rounded corners included:
+    // on each row, the first and last pixel the mask keeps carry it, and the last row is
+    // the outline alone.
+    {
+        const QImage shown = popup->grab().toImage();
+        const auto outlined = [&](int x, int y) {
+            const QColor c = shown.pixelColor(x, y), want = PhoneDropDown::kListOutline;
+            return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 24;
+        };
+        for (int y : {0, 2, 5, popup->height() / 2, popup->height() - 6, popup->height() - 3, popup->height() - 1}) {
+            int first = 0, last = popup->width() - 1;
+            while (first < last && !mask.contains(QPoint(first, y))) ++first;
+            while (last > first && !mask.contains(QPoint(last, y))) --last;
+            EXPECT_TRUE(outlined(first, y)) << "left of row " << y;
+            EXPECT_TRUE(outlined(last, y)) << "right of row " << y;
+            if (y == popup->height() - 1 || y == 0) EXPECT_TRUE(outlined((first + last) / 2, y)) << "row " << y;
+            else EXPECT_FALSE(outlined((first + last) / 2, y)) << "inside row " << y;
+        }
+    }
     QImage picture = grabWithPopups(window.get());
     QPainter(&picture).drawImage(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
                                  popup->grab().toImage());
