@@ -206,6 +206,8 @@ TEST_F(AnalyticsWidgetsTest, BarsHaveRoundedTopsAndABarShowsItsTooltipOnTheTextC
     QTest::mousePress(shown, Qt::LeftButton, {}, inWindow(first.center()));
     EXPECT_TRUE(tipReads(QStringLiteral("GH\u20B5 880.00")));
     QTest::mouseRelease(shown, Qt::LeftButton, {}, inWindow(first.center()));
+    QTest::qWait(400);
+    EXPECT_TRUE(shownTip() && QToolTip::text() == QStringLiteral("GH\u20B5 880.00")) << "a tap leaves the tip shown";
     QTest::mouseMove(shown, inWindow(third.center()));
     ASSERT_TRUE(tipReads(QStringLiteral("GH\u20B5 1020.00")));
     QWidget *tip = shownTip();

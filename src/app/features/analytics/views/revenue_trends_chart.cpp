@@ -229,8 +229,11 @@ int RevenueTrendsChart::barAt(const QPoint &at) const {
 bool RevenueTrendsChart::eventFilter(QObject *watched, QEvent *event) {
     if (watched != view_->viewport()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+    // A tooltip hides itself on every press and release: it comes again after both, so a
+    // tap or a click leaves it shown.
     case QEvent::MouseMove:
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
         QWidget *viewport = view_->viewport();
         const QPoint inViewport = static_cast<QMouseEvent *>(event)->position().toPoint();
         const int index = barAt(viewport->mapTo(this, inViewport));
