@@ -6,6 +6,8 @@
 
 #include "desktop/controls/date_picker.h"
 #include "desktop/desktop_theme.h"
+#include "features/analytics/data/analytics_controller.h"
+#include "features/analytics/views/analytics_view.h"
 #include "features/analytics/views/revenue_trends_chart.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/customers/views/quick_create_customer_sheet.h"
@@ -510,20 +512,30 @@ TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
     // The pointer brought over a revenue bar, as a person moves it: the X server's own
     // pointer moves, and the window system's tooltip window comes up beside it.
     open(RouteRequests::analytics());
+    // The screen settles first: its refresh can move the chart from under the pointer.
+    if (auto *analytics = page<AnalyticsView>())
+        eventually([&] { return !analytics->controller()->loading() && forgottenTasksRunning() == 0; });
+    QTest::qWait(1500);
     if (auto *chart = nav()->currentPage()->findChild<RevenueTrendsChart *>(); chart && chart->showsChart()) {
         if (auto *scroll = nav()->currentPage()->findChild<QScrollArea *>()) scroll->ensureWidgetVisible(chart, 0, 40);
         QTest::qWait(300);
         const int last = int(chart->monthLabels().size()) - 1;
         const QPoint over = chart->touchArea(last).center().toPoint();
-        QTest::mouseMove(chart, over - QPoint(6, 0));
-        QTest::mouseMove(chart, over);
-        EXPECT_TRUE(eventually([] {
+        const auto tipShown = [] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->inherits("QTipLabel") && w->isVisible()) return true;
             return false;
-        }));
+        };
+        // Into the chart first, and let the X server's crossing events of that trip
+        // arrive (any window's leave hides a tooltip); then onto the bar.
+        QTest::mouseMove(chart, QPoint(chart->width() / 2, 4));
+        QTest::qWait(400);
+        QTest::mouseMove(chart, over - QPoint(6, 0));
+        QTest::mouseMove(chart, over);
+        EXPECT_TRUE(eventually(tipShown));
         EXPECT_EQ(QToolTip::text(), chart->tooltipFor(last));
-        QTest::qWait(600); // a tip that the pointer left fades out within this
+        QTest::qWait(1600); // past the platform's tooltip delay: its request must not take the tip away
+        EXPECT_TRUE(tipShown());
         EXPECT_EQ(QToolTip::text(), chart->tooltipFor(last));
         shot(QStringLiteral("analytics-revenue-tooltip"));
         QTest::mouseMove(window.get(), QPoint(4, 4));

@@ -201,6 +201,9 @@ TEST_F(AnalyticsWidgetsTest, BarsHaveRoundedTopsAndABarShowsItsTooltipOnTheTextC
     QTest::mouseMove(shown, inWindow(third.center() + QPointF(-3, 0)));
     QTest::mouseMove(shown, inWindow(third.center()));
     EXPECT_TRUE(tipReads(QStringLiteral("GH\u20B5 1020.00")));
+    // The pointer at rest past the platform's tooltip delay: the tip stays.
+    QTest::qWait(1600);
+    EXPECT_TRUE(shownTip() && QToolTip::text() == QStringLiteral("GH\u20B5 1020.00")) << "the resting pointer keeps it";
     QTest::mouseMove(shown, inWindow(QPointF((first.right() + second.left()) / 2, second.center().y())));
     EXPECT_TRUE(waitUntil([&] { return shownTip() == nullptr; }));
     QTest::mousePress(shown, Qt::LeftButton, {}, inWindow(first.center()));

@@ -131,11 +131,13 @@ void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
     view_->setVisible(!empty);
     const LaundryColors colors = MainAppColors::of(this);
     const QColor primary = colors.kPrimaryColor();
-    view_->setStyleSheet(QStringLiteral("QChartView { background: transparent; border: none; }"
+    // Set again only when it changes: a new style sheet takes a shown tooltip away.
+    const QString sheet(QStringLiteral("QChartView { background: transparent; border: none; }"
                                         "QToolTip { color: #FFFFFF; background-color: %1; border: none;"
                                         " border-radius: 6px; padding: 4px 8px; font-family: \"%2\";"
                                         " font-size: 12px; font-weight: 700; }")
-                             .arg(colors.kTextColor().name(), phoneFont(12).family()));
+                            .arg(colors.kTextColor().name(), phoneFont(12).family()));
+    if (view_->styleSheet() != sheet) view_->setStyleSheet(sheet);
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     gradient.setColorAt(0, primary);
@@ -248,6 +250,9 @@ bool RevenueTrendsChart::eventFilter(QObject *watched, QEvent *event) {
         break;
     }
     case QEvent::Leave: QToolTip::hideText(); break;
+    // The pointer at rest asks the chart's scene for a tooltip, and the scene, whose items
+    // carry none, would take this one away.
+    case QEvent::ToolTip: return true;
     default: break;
     }
     return QWidget::eventFilter(watched, event);
