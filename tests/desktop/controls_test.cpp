@@ -262,6 +262,39 @@ TEST_F(ControlsTest, DatePickerOpensItsCalendarFromTheGlyphAndF4) {
     EXPECT_EQ(picker->date(), QDate(2026, 12, 20));
 }
 
+TEST_F(ControlsTest, DatePickerCalendarOpensInsideTheWindow) {
+    window_->resize(700, 520);
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    const QRect room(window_->mapToGlobal(QPoint(0, 0)), window_->size());
+    const struct {
+        const char *where;
+        QPoint at;
+        bool above;
+    } places[] = {
+        {"at the top", QPoint(20, 20), false},
+        {"at the bottom", QPoint(20, 520 - 50), true},
+        {"at the right edge", QPoint(700 - 120, 20), false},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.where);
+        auto *picker = new DatePicker(QDate(2026, 12, 14), window_.get());
+        picker->setGeometry(QRect(place.at, QSize(220, 36)));
+        picker->show();
+        picker->setFocus();
+        pressKey(picker, Qt::Key_F4);
+        ASSERT_TRUE(waitUntil([&] { return picker->flyout()->isVisible(); }));
+        const QRect flyout = picker->flyout()->geometry();
+        EXPECT_TRUE(room.contains(flyout)) << flyout.top() << ".." << flyout.bottom() << " in " << room.top() << ".."
+                                           << room.bottom();
+        const QRect box(picker->mapToGlobal(QPoint(0, 0)), picker->size());
+        if (place.above) EXPECT_LT(flyout.bottom(), box.top());
+        else EXPECT_GT(flyout.top(), box.bottom());
+        picker->flyout()->hide();
+        delete picker;
+    }
+}
+
 TEST_F(ControlsTest, DatePickerCalendarGreysTheDaysItRefusesAndPaintsWeekendsLikeOtherDays) {
     auto *picker = new DatePicker(QDate(2026, 12, 14), window_.get());
     picker->setDateRange(QDate(2026, 12, 13), QDate(2027, 12, 14));

@@ -43,6 +43,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace corvela;
@@ -472,6 +474,17 @@ TEST_F(ControlsTest, FieldsButtonsRowsAndPickersAnswerRealInput) {
     auto date = PhonePickers::pickDate(page(), QDate(2026, 12, 14), QDate(2026, 12, 1), QDate(2027, 1, 31));
     auto *calendar = findByName<QCalendarWidget>(window.get(), QStringLiteral("pickerCalendar"));
     ASSERT_NE(calendar, nullptr);
+    // Every day is a finger's size.
+    settle();
+    auto *days = calendar->findChild<QTableView *>();
+    ASSERT_NE(days, nullptr);
+    for (int r = 1; r < days->model()->rowCount(); ++r) {
+        const QRect cell = days->visualRect(days->model()->index(r, 3));
+        EXPECT_GE(cell.height(), 40) << r;
+        EXPECT_GE(cell.width(), 40) << r;
+        // and the sheet shows the whole of it
+        EXPECT_TRUE(days->viewport()->rect().contains(cell)) << r;
+    }
     // The days that cannot be picked look so: before the first day, after the last (two
     // pages on), and not the days between.
     const auto colourOf = [calendar](QDate day) { return calendar->dateTextFormat(day).foreground().color(); };
@@ -530,12 +543,69 @@ TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsIte
     const QRect list(box->view()->mapTo(popup, QPoint(0, 0)), box->view()->size());
     EXPECT_LE(list.top(), 1);
     EXPECT_GE(list.bottom(), popup->height() - 2);
+    // The outline runs all round the shape the mask leaves, its rounded corners included:
+    // on each row, the first and last pixel the mask keeps carry it, and the last row is
+    // the outline alone.
+    {
+        const QImage shown = popup->grab().toImage();
+        const auto outlined = [&](int x, int y) {
+            const QColor c = shown.pixelColor(x, y), want = PhoneDropDown::kListOutline;
+            return std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 24;
+        };
+        for (int y : {0, 2, 5, popup->height() / 2, popup->height() - 6, popup->height() - 3, popup->height() - 1}) {
+            int first = 0, last = popup->width() - 1;
+            while (first < last && !mask.contains(QPoint(first, y))) ++first;
+            while (last > first && !mask.contains(QPoint(last, y))) --last;
+            EXPECT_TRUE(outlined(first, y)) << "left of row " << y;
+            EXPECT_TRUE(outlined(last, y)) << "right of row " << y;
+            if (y == popup->height() - 1 || y == 0) EXPECT_TRUE(outlined((first + last) / 2, y)) << "row " << y;
+            else EXPECT_FALSE(outlined((first + last) / 2, y)) << "inside row " << y;
+        }
+    }
     QImage picture = grabWithPopups(window.get());
     QPainter(&picture).drawImage(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)),
                                  popup->grab().toImage());
     QDir().mkpath(QStringLiteral(CORVELA_PICTURES_DIR));
     EXPECT_TRUE(picture.save(QStringLiteral(CORVELA_PICTURES_DIR "/phone_drop_down_open.png")));
     box->hidePopup();
+}
+
+TEST_F(ControlsTest, ADropDownListOpensInsideThePhoneWindow) {
+    openHome();
+    // A window with screen room below it, where the list's own placement would go.
+    window->move(0, 0);
+    window->resize(window->width(), 460);
+    settle();
+    ASSERT_GT(window->screen()->availableGeometry().bottom(), window->geometry().bottom() + 150);
+    const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const struct {
+        const char *where;
+        int top, items;
+        bool above;
+    } places[] = {
+        {"near the top", 100, 4, false},
+        {"near the bottom", room.height() - 70, 4, true},
+        {"a long list near the bottom", room.height() - 70, 24, true},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.where);
+        QStringList items;
+        for (int i = 0; i < place.items; ++i) items << QStringLiteral("Choice %1").arg(i);
+        auto *box = new PhoneDropDown(items, page());
+        box->setGeometry(16, place.top, page()->width() - 32, 52);
+        box->show();
+        click(box);
+        QWidget *popup = box->view()->window();
+        ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+        const QRect list = popup->geometry();
+        EXPECT_TRUE(room.contains(list)) << list.top() << ".." << list.bottom() << " in " << room.top() << ".." << room.bottom();
+        const int boxTop = box->mapToGlobal(QPoint(0, 0)).y();
+        if (place.above && list.height() <= boxTop - room.top()) EXPECT_LE(list.bottom(), boxTop);
+        if (!place.above) EXPECT_GE(list.top(), boxTop + box->height() - 1);
+        box->hidePopup();
+        ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }));
+        delete box;
+    }
 }
 
 TEST_F(ControlsTest, PullingAColumnDownRunsOneRefresh) {

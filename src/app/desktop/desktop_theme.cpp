@@ -109,6 +109,9 @@ QString styleSheetFor(const Brand &b, const AccentSwatch &a) {
       << QStringLiteral("QToolButton:focus { border: 1px solid %1; }").arg(text)
       << QStringLiteral("QToolButton:disabled { color: %1; }").arg(text3)
       << QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }")
+      // A drop-down's arrow sits at the middle of its right end, clear of the text.
+      << QStringLiteral("QPushButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right;"
+                        " width: 10px; height: 10px; right: 2px; }")
       << QStringLiteral("QToolButton[role=\"icon\"] { padding: 4px; border-radius: 4px; }")
       // Text boxes: a grey underline that becomes a 2 px accent line with focus.
       << QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QDateEdit, QComboBox, QSpinBox, QDoubleSpinBox"

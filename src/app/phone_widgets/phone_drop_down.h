@@ -9,6 +9,8 @@ class PhoneDropDown : public QComboBox {
     Q_OBJECT
 public:
     explicit PhoneDropDown(const QStringList &items = {}, QWidget *parent = nullptr);
+    // The open list's outline: it must read as the list's edge on a white card too.
+    static const QColor kListOutline;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,6 +76,13 @@ BottomSheet *PhonePickers::dateSheet(QWidget *place, QDate initial, QDate first,
     calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     greyDaysOutOfRange(calendar, QColor(0xB8, 0xB3, 0xAA));
+    // Day cells a finger can hit: the names row and six weeks, 44 high each.
+    // The calendar's own size hint knows nothing of it, so the whole calendar asks for it.
+    if (auto *days = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"))) {
+        days->setMinimumHeight(7 * 44);
+        const QWidget *bar = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        calendar->setMinimumHeight(days->minimumHeight() + (bar ? bar->sizeHint().height() : 44));
+    }
     sheet->contentLayout()->addWidget(sheetTitle(sheet, QStringLiteral("Choose a date")));
     sheet->contentLayout()->addWidget(calendar);
     sheet->contentLayout()->addLayout(answerButtons(sheet, [calendar] { return QVariant(calendar->selectedDate()); }));

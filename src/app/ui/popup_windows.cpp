@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ namespace corvela {
 namespace {
 
 constexpr const char *kMaskRadius = "corvelaMaskRadius";
+constexpr const char *kKeptInWindow = "corvelaKeptInWindow";
 
 // Only the pixels that a rounded panel of this size covers fully: a pixel that the
 // panel's anti-aliased edge covers in part would be blended with black where no
@@ -48,6 +50,25 @@ QRegion roundedRegion(const QSize &size, int radius) {
     }
     return region;
 }
+
+// Moves a drop-down's list into the box's window as it is shown, before the window
+// system maps it.
+class KeptInWindow : public QObject {
+public:
+    explicit KeptInWindow(QComboBox *box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            auto *popup = static_cast<QWidget *>(watched);
+            const QRect anchor(box_->mapToGlobal(QPoint(0, 0)), box_->size());
+            const QRect placed = placeInsideWindow(popup->geometry(), anchor, box_->window());
+            if (placed != popup->geometry()) popup->setGeometry(placed);
+        }
+        return false;
+    }
+
+private:
+    QComboBox *box_;
+};
 
 class RoundedMask : public QObject {
 public:
@@ -115,6 +136,29 @@ void finishDropDownList(QComboBox *box, int radius) {
     if (popup == box->window() || popup->testAttribute(Qt::WA_WState_Created)) return;
     popup->setAttribute(Qt::WA_TranslucentBackground);
     keepRoundedMask(popup, radius);
+    if (!box->property(kKeptInWindow).toBool()) {
+        box->setProperty(kKeptInWindow, true);
+        popup->installEventFilter(new KeptInWindow(box));
+    }
+}
+
+QRect placeInsideWindow(const QRect &popup, const QRect &anchor, const QWidget *within) {
+    QRect room(within->mapToGlobal(QPoint(0, 0)), within->size());
+    if (const QScreen *screen = within->screen()) room &= screen->availableGeometry();
+    if (room.isEmpty()) return popup;
+    QRect placed = popup;
+    placed.setHeight(std::min(popup.height(), room.height()));
+    const bool below = placed.top() >= anchor.center().y();
+    if (below && placed.bottom() > room.bottom()) {
+        if (anchor.top() - placed.height() >= room.top()) placed.moveBottom(anchor.top() - 1);
+        else placed.moveBottom(room.bottom());
+    } else if (!below && placed.top() < room.top()) {
+        if (anchor.bottom() + 1 + placed.height() <= room.bottom() + 1) placed.moveTop(anchor.bottom() + 1);
+        else placed.moveTop(room.top());
+    }
+    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - placed.width())));
+    return placed;
 }
 
 void finishPopupMenus() {

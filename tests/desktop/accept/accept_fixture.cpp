@@ -372,7 +372,7 @@ void AcceptTest::seedServer() {
         {"TR-ACCE0001", "Ama Mensah", "024 400 0111", OrderStatus::Pending, 40, 0, "Shirt"},
         {"TR-ACCE0002", "Yaw Darko", "055 111 2222", OrderStatus::Washing, 85.5, 40, "Duvet"},
         {"TR-ACCE0003", "Esi Appiah", "020 555 6666", OrderStatus::Ready, 120, 120, "Suit"},
-        {"TR-ACCE0004", "Kwame Boateng", "027 333 4444", OrderStatus::Delivered, 30, 30, "Curtains"},
+        {"TR-ACCE0004", "Kwame Boateng-Asante", "+233 24 412 3456", OrderStatus::Delivered, 30, 30, "Curtains"},
         {"TR-ACCE0005", "Abena Owusu", "024 777 8888", OrderStatus::Drying, 64, 10, "Bedsheet"},
     };
     int n = 0;
@@ -382,6 +382,9 @@ void AcceptTest::seedServer() {
         o.customer.edit().id = QStringLiteral("CUS-ACCE%1").arg(++n, 4, 10, QLatin1Char('0'));
         o.customer.edit().name = QString::fromLatin1(seed.name);
         o.customer.edit().phone = QString::fromLatin1(seed.phone);
+        // What a real server keeps for each customer from their orders.
+        o.customer.edit().outstandingBalance = 1000 + seed.amount - seed.paid;
+        o.customer.edit().totalOrders = 12;
         o.date = QStringLiteral("Dec 2026, 9:%1am").arg(n * 7, 2, 10, QLatin1Char('0'));
         o.status = seed.status;
         o.amount = seed.amount;

@@ -66,6 +66,9 @@ protected:
                 EXPECT_TRUE(empty || table->columns()[c].dropOrder > 0) << what << ": " << label << " left out";
                 continue;
             }
+            // A column that cuts first (a name) may end in an ellipsis, and only while another
+            // column would be cut otherwise.
+            if (table->columns()[c].cutsFirst) continue;
             EXPECT_GE(rects[c].width(), need[c].second) << what << ": " << label << " cut (whole text needs "
                                                          << need[c].first << ")";
         }
@@ -117,7 +120,8 @@ TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersShowEveryTextWholeWithThePa
     auto *customers = pageAs<desk::CustomersPage>();
     ASSERT_TRUE(waitUntil([&] { return customers->table()->rowCount() == 5; }));
     customers->table()->view()->setFocus();
-    key(Qt::Key_Down);
+    // The customer with a number in international form, in the pane too.
+    for (int i = 0; i < 4; ++i) key(Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return customers->findChild<desk::DetailPane *>() != nullptr; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     expectNoRoomHeldWhileTextIsCut(customers->table(), "customers");

@@ -294,9 +294,29 @@ TEST_F(OrderPaymentTest, Pictures) {
     page->table()->view()->setFocus();
     QTest::mouseMove(page->table()->view()->viewport(), QPoint(200, 44 * 3 + 20));
     EXPECT_TRUE(saveGrab(window.get(), CORVELA_PICTURES_DIR "/orders-page.png"));
+    {
+        // The status box's arrow: at the middle of its right end, not in a corner.
+        auto *status = page->detailPane()->findChild<QPushButton *>("paneStatus");
+        ASSERT_NE(status, nullptr);
+        const QImage box = status->grab().toImage();
+        int top = box.height(), bottom = -1;
+        for (int y = 3; y < box.height() - 3; ++y)
+            for (int x = box.width() * 3 / 4; x < box.width() - 3; ++x)
+                if (qGray(box.pixel(x, y)) < 128) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_GE(bottom, top) << "no arrow";
+        EXPECT_NEAR((top + bottom) / 2.0, box.height() / 2.0, 3.0) << top << ".." << bottom << " of " << box.height();
+        EXPECT_LT(bottom, box.height() - 8);
+    }
     command("cmdPayment")->trigger();
-    ASSERT_NE(waitForPaymentDialog(), nullptr);
+    QDialog *dialog = waitForPaymentDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(saveGrab(window.get(), CORVELA_PICTURES_DIR "/orders-payment-dialog.png"));
+    // The title and its order number on one line, within the dialog's 368 px.
+    auto *title = dialog->findChild<QLabel *>("dialogTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_LE(dialog->width(), 368);
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width());
+    EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing());
 }
 
 } // namespace

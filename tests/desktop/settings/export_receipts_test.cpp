@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPageSize>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -56,6 +57,14 @@ TEST_F(ExportAreaTest, TheFileLandsInDownloadsWithTheServersBytes) {
     EXPECT_FALSE(exportButton()->isEnabled());
     EXPECT_FALSE(kinds()->isEnabled());
     EXPECT_FALSE(periods()->isEnabled());
+    // The disabled button's focus does not pass on to a section's header, whose ring
+    // would stay around it after the export.
+    const auto headerFocused = [&] {
+        for (auto *header : page_->findChildren<desk::ExpanderHeader *>())
+            if (header->hasFocus()) return true;
+        return false;
+    };
+    EXPECT_FALSE(headerFocused());
     server.releaseHeld();
 
     const QString name = CsvExport::fileName(CsvExportKind::orders);
@@ -67,6 +76,11 @@ TEST_F(ExportAreaTest, TheFileLandsInDownloadsWithTheServersBytes) {
     EXPECT_TRUE(file.readAll().contains("\"TR-EXPORT1\""));
     EXPECT_EQ(exportButton()->text(), "Export");
     EXPECT_TRUE(exportButton()->isEnabled());
+    EXPECT_FALSE(headerFocused());
+    EXPECT_TRUE(exportButton()->hasFocus()) << "the focus is back where the export began";
+    if (auto *scroll = page_->findChild<QScrollArea *>()) scroll->ensureWidgetVisible(exportButton(), 0, 120);
+    QTest::qWait(50);
+    EXPECT_TRUE(saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/settings/export-after-an-export.png")));
     const auto asked = server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/export/orders.csv"));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].queryValue(QStringLiteral("from")).has_value()) << "this month's dates";

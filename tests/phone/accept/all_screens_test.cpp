@@ -4,6 +4,11 @@
 
 #include "accept_fixture.h"
 
+#include "desktop/controls/date_picker.h"
+#include "desktop/desktop_theme.h"
+#include "features/analytics/data/analytics_controller.h"
+#include "features/analytics/views/analytics_view.h"
+#include "features/analytics/views/revenue_trends_chart.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/customers/views/quick_create_customer_sheet.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -28,6 +33,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QToolTip>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -502,6 +509,42 @@ TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
     QApplication::activePopupWidget()->close();
     click(main->body()->bar()->button(NavigationCubit::kHome));
 
+    // The pointer brought over a revenue bar, as a person moves it: the X server's own
+    // pointer moves, and the window system's tooltip window comes up beside it.
+    open(RouteRequests::analytics());
+    // The screen settles first: its refresh can move the chart from under the pointer.
+    if (auto *analytics = page<AnalyticsView>())
+        eventually([&] { return !analytics->controller()->loading() && forgottenTasksRunning() == 0; });
+    QTest::qWait(1500);
+    if (auto *chart = nav()->currentPage()->findChild<RevenueTrendsChart *>(); chart && chart->showsChart()) {
+        if (auto *scroll = nav()->currentPage()->findChild<QScrollArea *>()) scroll->ensureWidgetVisible(chart, 0, 40);
+        QTest::qWait(300);
+        const int last = int(chart->monthLabels().size()) - 1;
+        const QPoint over = chart->touchArea(last).center().toPoint();
+        const auto tipShown = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible()) return true;
+            return false;
+        };
+        // Into the chart first, and let the X server's crossing events of that trip
+        // arrive (any window's leave hides a tooltip); then onto the bar.
+        QTest::mouseMove(chart, QPoint(chart->width() / 2, 4));
+        QTest::qWait(400);
+        QTest::mouseMove(chart, over - QPoint(6, 0));
+        QTest::mouseMove(chart, over);
+        EXPECT_TRUE(eventually(tipShown));
+        EXPECT_EQ(QToolTip::text(), chart->tooltipFor(last));
+        QTest::qWait(1600); // past the platform's tooltip delay: its request must not take the tip away
+        EXPECT_TRUE(tipShown());
+        EXPECT_EQ(QToolTip::text(), chart->tooltipFor(last));
+        shot(QStringLiteral("analytics-revenue-tooltip"));
+        QTest::mouseMove(window.get(), QPoint(4, 4));
+        QToolTip::hideText();
+    } else {
+        ADD_FAILURE() << "no revenue chart";
+    }
+    back();
+
     open(RouteRequests::orderDetails(o));
     auto *details = page<OrderDetails>();
     ASSERT_NE(details, nullptr);
@@ -606,6 +649,30 @@ TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
         answer(false);
         eventually([&] { return !settings->busy(); });
     }
+}
+
+// The desktop's date box at the foot of its window: its calendar opens above the box,
+// inside the window, as the X server shows it.
+TEST_F(PopupShotsTest, TheDesktopCalendarAtTheFootOfItsWindow) {
+    QWidget desk;
+    desktopTheme(ShopAppearance::defaultAppearance()).applyTo(&desk);
+    desk.setAutoFillBackground(true);
+    desk.resize(900, 560);
+    auto *date = new desk::DatePicker(QDate::currentDate(), &desk);
+    date->setGeometry(24, 560 - 60, 220, 36);
+    desk.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    QTest::qWait(300);
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(eventually([&] { return date->flyout()->isVisible(); }));
+    QTest::qWait(400);
+    const QRect inside(desk.mapToGlobal(QPoint(0, 0)), desk.size());
+    EXPECT_TRUE(inside.contains(date->flyout()->frameGeometry()));
+    const QRect area = (desk.frameGeometry() | date->flyout()->frameGeometry()).adjusted(-12, -12, 12, 12);
+    const QPixmap picture = desk.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    EXPECT_TRUE(picture.save(folder_ + QStringLiteral("/desktop-calendar-at-window-foot.png")));
+    date->flyout()->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, AllScreensTest, ::testing::Values(kPhoneSmall, kPhoneWide), widthName);

@@ -27,8 +27,8 @@
 #include <QSignalSpy>
 #include <QStackedBarSeries>
 #include <QApplication>
-#include <QChartView>
 #include <QToolTip>
+#include <QWindow>
 
 #include <random>
 
@@ -184,18 +184,50 @@ TEST_F(AnalyticsWidgetsTest, BarsHaveRoundedTopsAndABarShowsItsTooltipOnTheTextC
         EXPECT_TRUE(near(foot, i == 2 ? colors.kPrimaryColor() : colors.kTertiaryColor())) << foot.name().toStdString();
     }
 
-    // The chart's series reports the bar under the pointer; offscreen windows get no
-    // hover from synthetic moves, so the series' own report stands in for it.
-    auto *series = qobject_cast<QStackedBarSeries *>(chart->chart()->series().value(0));
-    ASSERT_TRUE(series);
-    emit series->hovered(true, 2, series->barSets().value(1));
-    QWidget *tip = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
+    // The pointer over a bar shows its figure; between the bars nothing; a press (a touch)
+    // on a bar shows that bar's. The moves go through the window as the platform's own do.
+    const auto shownTip = [] {
+        QWidget *tip = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
-        return tip != nullptr;
-    }));
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("GH\u20B5 1020.00"));
+        return tip;
+    };
+    QWindow *shown = sheet.windowHandle();
+    const auto inWindow = [&](QPointF at) { return chart->mapTo(&sheet, at.toPoint()); };
+    const auto tipReads = [&](const QString &text) {
+        return waitUntil([&] { return shownTip() && QToolTip::text() == text; });
+    };
+    const QRectF first = chart->barRect(0), second = chart->barRect(1), third = chart->barRect(2);
+    QTest::mouseMove(shown, inWindow(third.center() + QPointF(-3, 0)));
+    QTest::mouseMove(shown, inWindow(third.center()));
+    EXPECT_TRUE(tipReads(QStringLiteral("GH\u20B5 1020.00")));
+    // The pointer at rest past the platform's tooltip delay: the tip stays.
+    QTest::qWait(1600);
+    EXPECT_TRUE(shownTip() && QToolTip::text() == QStringLiteral("GH\u20B5 1020.00")) << "the resting pointer keeps it";
+    QTest::mouseMove(shown, inWindow(QPointF((first.right() + second.left()) / 2, second.center().y())));
+    EXPECT_TRUE(waitUntil([&] { return shownTip() == nullptr; }));
+    QTest::mousePress(shown, Qt::LeftButton, {}, inWindow(first.center()));
+    EXPECT_TRUE(tipReads(QStringLiteral("GH\u20B5 880.00")));
+    QTest::mouseRelease(shown, Qt::LeftButton, {}, inWindow(first.center()));
+    QTest::qWait(400);
+    EXPECT_TRUE(shownTip() && QToolTip::text() == QStringLiteral("GH\u20B5 880.00")) << "a tap leaves the tip shown";
+    QTest::mouseMove(shown, inWindow(third.center()));
+    ASSERT_TRUE(tipReads(QStringLiteral("GH\u20B5 1020.00")));
+    QWidget *tip = shownTip();
+    // A month of nothing is touched just over the axis, where its value label sits: the
+    // tip stays while the pointer rests there.
+    chart->setMonths({{"NOV", 0, false}, {"DEC", 500, true}});
+    QTest::qWait(300);
+    QTest::mouseMove(shown, inWindow(chart->touchArea(0).center() + QPointF(0, 3)));
+    QTest::mouseMove(shown, inWindow(chart->touchArea(0).center()));
+    EXPECT_TRUE(tipReads(QStringLiteral("GH\u20B5 0.00")));
+    QTest::qWait(600);
+    EXPECT_TRUE(shownTip() != nullptr && QToolTip::text() == QStringLiteral("GH\u20B5 0.00"));
+    chart->setMonths({{"OCT", 880, false}, {"NOV", 760, false}, {"DEC", 1020, true}});
+    QTest::qWait(300);
+    QTest::mouseMove(shown, inWindow(chart->touchArea(2).center()));
+    ASSERT_TRUE(tipReads(QStringLiteral("GH\u20B5 1020.00")));
+    tip = shownTip();
     EXPECT_GE(tip->font().weight(), QFont::Bold);
     EXPECT_EQ(tip->palette().color(QPalette::WindowText), QColor(Qt::white));
     const QImage tipPicture = tip->grab().toImage();

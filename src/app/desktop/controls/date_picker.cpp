@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <QScreen>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,14 +86,9 @@ void DatePicker::openCalendar() {
     calendar_->setCurrentPage(date().year(), date().month());
     greyDaysOutOfRange(calendar_, kTextTertiary);
     flyout_->adjustSize();
-    QPoint at = mapToGlobal(QPoint(0, height() + 2));
-    // Above the box when there is no room below it.
-    if (const QScreen *shown = screen()) {
-        const QRect room = shown->availableGeometry();
-        if (at.y() + flyout_->height() > room.bottom()) at.setY(mapToGlobal(QPoint(0, 0)).y() - flyout_->height() - 2);
-        at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - flyout_->width())));
-    }
-    flyout_->move(at);
+    // Under the box, or above it when the window has no room below.
+    const QRect anchor(mapToGlobal(QPoint(0, -2)), size() + QSize(0, 4));
+    flyout_->setGeometry(placeInsideWindow(QRect(anchor.bottomLeft() + QPoint(0, 1), flyout_->size()), anchor, window()));
     flyout_->show();
     calendar_->setFocus(Qt::PopupFocusReason);
 }

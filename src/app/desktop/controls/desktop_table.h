@@ -27,6 +27,9 @@ struct TableColumn {
     // 0: always shown. Otherwise the column is left out while the table is too narrow to
     // show every text in full, even in the cells' shorter forms; 1 goes first.
     int dropOrder = 0;
+    // A text that still reads when cut with an ellipsis (a name): where the room is short
+    // even so, this column gives its room first, so that no other's text is cut.
+    bool cutsFirst = false;
 };
 
 // The list control of the desktop pages: rows of T in columns, one painted item model
@@ -46,7 +49,7 @@ public:
         columns_ = std::move(columns);
         std::vector<ColumnLayout> layout;
         for (const TableColumn<T> &c : columns_)
-            layout.push_back({c.label, c.flex, c.width, bool(c.sortKey), c.numeric, c.dropOrder});
+            layout.push_back({c.label, c.flex, c.width, bool(c.sortKey), c.numeric, c.dropOrder, c.cutsFirst});
         setColumnLayout(std::move(layout));
         rowsChanged();
     }

@@ -19,6 +19,7 @@ namespace corvela::desk {
 namespace {
 
 constexpr int kRowInset = 8; // between the card's edge and the first and last columns
+constexpr int kCutFloor = 120; // what a column that cuts first keeps: an avatar and a few letters
 // The first rows stand for the rest: measuring every row of a large list on each change
 // would cost more than the columns gain.
 constexpr int kMeasuredRows = 200;
@@ -319,15 +320,21 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
         else flex.push_back(std::max(0, columns_[i].flex));
     }
     const std::vector<int> shares = flexShares(flex, std::max(0, inner - fixed));
-    std::vector<int> widths, shownNeeds;
-    std::vector<bool> flexible;
+    std::vector<int> widths, shownNeeds, cutNeeds;
+    std::vector<bool> flexible, cutting;
     size_t f = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!shown[i]) continue;
         const ColumnLayout &c = columns_[i];
         widths.push_back(c.width ? *c.width : shares[f++]);
         flexible.push_back(!c.width);
-        if (needs.size() == n) shownNeeds.push_back(needs[i]);
+        cutting.push_back(c.cutsFirst);
+        if (needs.size() == n) {
+            shownNeeds.push_back(needs[i]);
+            // A column that cuts first keeps at least its label and a few letters.
+            cutNeeds.push_back(c.cutsFirst ? std::min(needs[i], std::max(header_->labelWidth(int(i)), kCutFloor))
+                                           : needs[i]);
+        }
     }
     // The flex columns' spare room first (an empty column's above all); a fixed column
     // wider than its text gives only when that is not enough.
@@ -335,6 +342,7 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     // Named before the call: an argument that moves `widths` may be made before the others.
     const std::vector<bool> everyColumn(widths.size(), true);
     widths = fitToNeeds(std::move(widths), shownNeeds, everyColumn);
+    widths = fitToNeeds(std::move(widths), cutNeeds, cutting);
     std::vector<QRect> rects;
     int x = kRowInset;
     size_t s = 0;

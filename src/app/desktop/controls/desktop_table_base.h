@@ -82,6 +82,7 @@ protected:
         bool sortable = false;
         bool numeric = false;
         int dropOrder = 0;
+        bool cutsFirst = false;
     };
     // Called by DesktopTable<T> once, before any rows.
     void setColumnLayout(std::vector<ColumnLayout> columns);

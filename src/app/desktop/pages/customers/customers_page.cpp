@@ -146,8 +146,9 @@ CustomersPage::~CustomersPage() = default;
 
 void CustomersPage::buildTable() {
     std::vector<TableColumn<Customer>> columns;
+    // The name is cut with an ellipsis before a phone number loses its digits.
     columns.push_back({QStringLiteral("Name"), [](const Customer &c) { return TableCell::avatar(c.name); }, 3, std::nullopt,
-                       [](const Customer &c) { return TableSortKey(FoldedText{c.name}); }});
+                       [](const Customer &c) { return TableSortKey(FoldedText{c.name}); }, false, 0, true});
     columns.push_back({QStringLiteral("Phone"),
                        [](const Customer &c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("\u2014") : c.phone); },
                        2, std::nullopt, [](const Customer &c) { return TableSortKey(c.phone); }});

@@ -35,6 +35,7 @@ public:
           accepted_(std::move(accepted)) {
         setObjectName(QStringLiteral("desktop-payment-dialog"));
         setMaximumWidth(368);
+        keepTitleOnOneLine();
         auto *line = new QLabel(order.customer->name + QStringLiteral(" · balance due ") + formatAmount(balance_));
         line->setProperty("role", QStringLiteral("secondary"));
         line->setWordWrap(true);
@@ -74,6 +75,20 @@ public:
     }
 
 private:
+    // The order number stays whole on the title's one line: the title's type steps down
+    // until the line fits the dialog's width.
+    void keepTitleOnOneLine() {
+        auto *title = findChild<QLabel *>(QStringLiteral("dialogTitle"));
+        if (!title) return;
+        title->setWordWrap(false);
+        const QMargins margins = layout()->contentsMargins();
+        const int room = maximumWidth() - margins.left() - margins.right();
+        QFont font = title->font();
+        while (font.pixelSize() > 14 && QFontMetrics(font).horizontalAdvance(title->text()) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+        title->setFont(font);
+    }
+
     void setError(const QString &text) {
         error_->setText(text);
         error_->setVisible(!text.isEmpty());

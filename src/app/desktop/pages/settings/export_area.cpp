@@ -67,9 +67,14 @@ void ExportArea::kindChosen(int index) {
 void ExportArea::setExporting(bool exporting) {
     exporting_ = exporting;
     export_->setText(exporting ? QStringLiteral("Preparing\u2026") : QStringLiteral("Export"));
+    // A disabled button hands its focus to the next control in the chain, a section's
+    // header, whose ring would stay after the export: the area holds it meanwhile and
+    // gives it back to the button.
+    if (exporting && export_->hasFocus()) setFocus(Qt::OtherFocusReason);
     kindBox_->setEnabled(!exporting);
     periodBox_->setEnabled(!exporting);
     export_->setEnabled(!exporting);
+    if (!exporting && hasFocus()) export_->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> ExportArea::runExport() {

@@ -11,6 +11,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsPathItem>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -25,6 +26,7 @@ constexpr int kBottom = 30;
 constexpr int kBarWidth = 26;
 constexpr qreal kBarRadius = 8;
 constexpr int kAnimationMs = 150;
+constexpr int kMinTouch = 24;
 
 // A bar with its top corners rounded and a square foot on the axis.
 QPainterPath roundedTop(const QRectF &bar) {
@@ -90,12 +92,6 @@ RevenueTrendsChart::RevenueTrendsChart(QList<MonthlyRevenue> months, QWidget *pa
     categories->setLabelsVisible(false);
     chart_->addAxis(categories, Qt::AlignBottom);
     series_->attachAxis(categories);
-    connect(series_, &QStackedBarSeries::hovered, this, [this](bool status, int index, QBarSet *) {
-        if (status)
-            QToolTip::showText(QCursor::pos(), tooltipFor(index), view_);
-        else
-            QToolTip::hideText();
-    });
 
     grow_ = new QVariantAnimation(this);
     grow_->setDuration(kAnimationMs);
@@ -113,6 +109,10 @@ RevenueTrendsChart::RevenueTrendsChart(QList<MonthlyRevenue> months, QWidget *pa
     view_ = new QChartView(chart_, this);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setFrameShape(QFrame::NoFrame);
+    // The pointer over a bar, or a press on it, shows its tooltip: the chart's own hover
+    // reports never reach a bar drawn over the series.
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
     setMonths(std::move(months));
 }
 
@@ -131,11 +131,13 @@ void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
     view_->setVisible(!empty);
     const LaundryColors colors = MainAppColors::of(this);
     const QColor primary = colors.kPrimaryColor();
-    view_->setStyleSheet(QStringLiteral("QChartView { background: transparent; border: none; }"
+    // Set again only when it changes: a new style sheet takes a shown tooltip away.
+    const QString sheet(QStringLiteral("QChartView { background: transparent; border: none; }"
                                         "QToolTip { color: #FFFFFF; background-color: %1; border: none;"
                                         " border-radius: 6px; padding: 4px 8px; font-family: \"%2\";"
                                         " font-size: 12px; font-weight: 700; }")
-                             .arg(colors.kTextColor().name(), phoneFont(12).family()));
+                            .arg(colors.kTextColor().name(), phoneFont(12).family()));
+    if (view_->styleSheet() != sheet) view_->setStyleSheet(sheet);
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     gradient.setColorAt(0, primary);
@@ -192,15 +194,68 @@ void RevenueTrendsChart::setMonths(QList<MonthlyRevenue> months) {
                                  .arg((m.isCurrent ? primary : kMutedGrey).name()));
         value->setAlignment(Qt::AlignCenter);
         value->setVisible(!empty);
+        // The pointer passes through the labels to the bars under them.
+        value->setAttribute(Qt::WA_TransparentForMouseEvents);
         values_ << value;
         auto *month = new QLabel(m.label, this);
         month->setFont(phoneFont(11, m.isCurrent ? 900 : 600));
         month->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                  .arg((m.isCurrent ? primary : kMutedGrey).name()));
         month->setAlignment(Qt::AlignCenter);
+        month->setAttribute(Qt::WA_TransparentForMouseEvents);
         monthLabels_ << month;
     }
     placeLabels();
+}
+
+QRectF RevenueTrendsChart::touchArea(int index) const {
+    if (index < 0 || index >= months_.size()) return {};
+    // The bar's column from the axis to its top, a little wider than the bar: a short bar,
+    // or one of nothing, is still a finger's height to touch.
+    const QRectF plot = chart_->plotArea();
+    const double n = double(months_.size());
+    const double cx = plot.left() + (index + 0.5) * plot.width() / n;
+    const double h = std::clamp(months_.at(index).value / scale_.top, 0.0, 1.0) * plot.height();
+    QRectF column(cx - kBarWidth / 2.0 - 4, plot.bottom() - std::max<double>(h, kMinTouch), kBarWidth + 8,
+                  std::max<double>(h, kMinTouch));
+    const QPointF topLeft = view_->viewport()->mapTo(this, view_->mapFromScene(chart_->mapToScene(column.topLeft())));
+    return QRectF(topLeft, column.size());
+}
+
+int RevenueTrendsChart::barAt(const QPoint &at) const {
+    for (int i = 0; i < int(months_.size()); ++i)
+        if (touchArea(i).contains(at)) return i;
+    return -1;
+}
+
+bool RevenueTrendsChart::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != view_->viewport()) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    // A tooltip hides itself on every press and release: it comes again after both, so a
+    // tap or a click leaves it shown.
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        QWidget *viewport = view_->viewport();
+        const QPoint inViewport = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const int index = barAt(viewport->mapTo(this, inViewport));
+        if (index < 0) {
+            QToolTip::hideText();
+            break;
+        }
+        // Shown while the pointer stays over this bar; the tip hides itself once it leaves.
+        const QRectF area = touchArea(index);
+        QToolTip::showText(viewport->mapToGlobal(inViewport), tooltipFor(index), viewport,
+                           QRect(viewport->mapFrom(this, area.topLeft().toPoint()), area.size().toSize()));
+        break;
+    }
+    case QEvent::Leave: QToolTip::hideText(); break;
+    // The pointer at rest asks the chart's scene for a tooltip, and the scene, whose items
+    // carry none, would take this one away.
+    case QEvent::ToolTip: return true;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QRectF RevenueTrendsChart::barRect(int index) const {

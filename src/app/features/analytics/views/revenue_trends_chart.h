@@ -35,9 +35,13 @@ public:
     QString tooltipFor(int index) const;
     // Where bar `index` is drawn now, in this widget's coordinates (empty for a month of 0).
     QRectF barRect(int index) const;
+    // Where a pointer or a finger reaches bar `index`, and the bar under a point, or -1.
+    QRectF touchArea(int index) const;
+    int barAt(const QPoint &at) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeLabels();
