@@ -81,6 +81,7 @@ TEST_F(RemoteCustomersTest, TheServerKeepsEachCustomersBalanceAndOrderCountFromT
     Order second = order(QStringLiteral("TR-00000002"), 25.5);
     Order kofis = order(QStringLiteral("TR-00000003"), 10);
     kofis.customer = customer(QStringLiteral("CUS-00000002"), QStringLiteral("Kofi Boateng"));
+    runTask(customers.create(*kofis.customer, QStringLiteral("OP-K")));
 
     int key = 0;
     const auto op = [&key] { return QStringLiteral("OP-%1").arg(++key); };
