@@ -228,6 +228,9 @@ TEST_F(AnalyticsWidgetsTest, BarsHaveRoundedTopsAndABarShowsItsTooltipOnTheTextC
     QTest::mouseMove(shown, inWindow(chart->touchArea(2).center()));
     ASSERT_TRUE(tipReads(QStringLiteral("GH\u20B5 1020.00")));
     tip = shownTip();
+    // Beside the last bar the tip stays inside the window, not only on the screen.
+    const QRect window(sheet.mapToGlobal(QPoint(0, 0)), sheet.size());
+    EXPECT_TRUE(window.contains(tip->frameGeometry())) << tip->frameGeometry().right() << " > " << window.right();
     EXPECT_GE(tip->font().weight(), QFont::Bold);
     EXPECT_EQ(tip->palette().color(QPalette::WindowText), QColor(Qt::white));
     const QImage tipPicture = tip->grab().toImage();

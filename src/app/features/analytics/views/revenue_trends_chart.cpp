@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedBarSeries>
+#include <QApplication>
 #include <QToolTip>
 #include <QValueAxis>
 #include <QVariantAnimation>
@@ -228,6 +229,20 @@ int RevenueTrendsChart::barAt(const QPoint &at) const {
     return -1;
 }
 
+// Qt keeps a tooltip on the screen only: beside the last bars it would hang past the
+// phone's window.
+void RevenueTrendsChart::keepTipInsideWindow() const {
+    const QRect inside(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    for (QWidget *tip : QApplication::topLevelWidgets()) {
+        if (!tip->inherits("QTipLabel") || !tip->isVisible()) continue;
+        QRect placed = tip->frameGeometry();
+        if (placed.right() > inside.right()) placed.moveRight(inside.right());
+        if (placed.left() < inside.left()) placed.moveLeft(inside.left());
+        if (placed.bottom() > inside.bottom()) placed.moveBottom(inside.bottom());
+        if (placed.topLeft() != tip->frameGeometry().topLeft()) tip->move(placed.topLeft());
+    }
+}
+
 bool RevenueTrendsChart::eventFilter(QObject *watched, QEvent *event) {
     if (watched != view_->viewport()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -247,6 +262,7 @@ bool RevenueTrendsChart::eventFilter(QObject *watched, QEvent *event) {
         const QRectF area = touchArea(index);
         QToolTip::showText(viewport->mapToGlobal(inViewport), tooltipFor(index), viewport,
                            QRect(viewport->mapFrom(this, area.topLeft().toPoint()), area.size().toSize()));
+        keepTipInsideWindow();
         break;
     }
     case QEvent::Leave: QToolTip::hideText(); break;

@@ -38,6 +38,7 @@ public:
     // Where a pointer or a finger reaches bar `index`, and the bar under a point, or -1.
     QRectF touchArea(int index) const;
     int barAt(const QPoint &at) const;
+    void keepTipInsideWindow() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
