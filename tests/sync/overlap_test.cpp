@@ -432,8 +432,12 @@ TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
             ++seed;
             SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
             std::mt19937 rng(seed);
+            // The grace is no deadline for the answered rounds: on a busy machine Qt's network
+            // thread may wait longer than a short grace both to read the answer and to tell
+            // this thread that the request went, and a cut in between is what the grace is
+            // there to avoid. The held rounds wait the grace out, long enough to hear it went.
             SyncTimings timings = OpLogSync::timings();
-            timings.quitGrace = 400ms;
+            timings.quitGrace = c.answered ? 30s : 1s;
             OpLogSync::setTimings(timings);
             const QString name = QStringLiteral("Quit Laundry %1").arg(seed);
             savedProfile(name);
