@@ -5,7 +5,10 @@
 // the local write of a status move (queued, stored and flushed), alone.
 //
 //   bench_sync_scale [--orders=0,10000,100000] [--queued=200,2000,10000]
-//                    [--kinds=create,status,payment] [--rounds=1]
+//                    [--kinds=create,rekey,status,payment] [--rounds=1]
+//
+// A "create" names a customer the server already holds; a "rekey" names one it does not,
+// so each answer gives the customer the server's own identifier and the client re-keys it.
 //
 // Status moves and payments act on orders already on this computer, so they run only
 // where there are at least as many orders as queued operations.
@@ -41,11 +44,12 @@ namespace {
 QCoro::Task<bool> noImport(AppDatabase &, LocalStore &) { co_return true; }
 QCoro::Task<void> noCleanup(AppDatabase &) { co_return; }
 
-enum class Kind { Create, Status, Payment };
+enum class Kind { Create, Rekey, Status, Payment };
 
 const char *kindName(Kind kind) {
     switch (kind) {
     case Kind::Create: return "create";
+    case Kind::Rekey: return "rekey";
     case Kind::Status: return "status";
     case Kind::Payment: return "payment";
     }
@@ -55,7 +59,7 @@ const char *kindName(Kind kind) {
 struct Sizes {
     QList<int> orders{0, 10'000, 100'000};
     QList<int> queued{200, 2'000, 10'000};
-    QList<Kind> kinds{Kind::Create, Kind::Status, Kind::Payment};
+    QList<Kind> kinds{Kind::Create, Kind::Rekey, Kind::Status, Kind::Payment};
     int rounds = 1;
 };
 
@@ -77,6 +81,7 @@ Sizes parse(int argc, char **argv) {
             sizes.kinds.clear();
             for (const QString &k : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 if (k == QLatin1String("create")) sizes.kinds << Kind::Create;
+                else if (k == QLatin1String("rekey")) sizes.kinds << Kind::Rekey;
                 else if (k == QLatin1String("status")) sizes.kinds << Kind::Status;
                 else if (k == QLatin1String("payment")) sizes.kinds << Kind::Payment;
             }
@@ -156,8 +161,8 @@ struct Server {
     HttpOptions options;
     ApiClient client() const { return ApiClient(options); }
     // A shop of its own, signed in, holding `orders` as the server's copies and the
-    // customers of `customersOf`: the shop's customers are the server's, under its own
-    // identifiers, so no answer re-keys one.
+    // customers of `customersOf` under the shop's identifiers: an answer re-keys only a
+    // customer the server does not hold.
     QString newShop(const QList<Order> &orders, const QList<Order> &customersOf) {
         const QString tenant = server.addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));
         test::runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, server.shop(tenant)->users.first())));
@@ -184,7 +189,7 @@ QCoro::Task<void> bareLoop(ApiClient client, Kind kind, QList<Order> orders) {
     int n = 0;
     for (const Order &order : orders) {
         const QString key = QStringLiteral("KEY-%1").arg(++n);
-        if (kind == Kind::Create) {
+        if (kind == Kind::Create || kind == Kind::Rekey) {
             auto send = remote.create(order, key);
             co_await send;
         } else if (kind == Kind::Status) {
@@ -215,8 +220,9 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
     const int customers = std::max(orders / 5, 1);
 
     // The orders acted on, and what the bare loop sends for them.
+    const bool creates = kind == Kind::Create || kind == Kind::Rekey;
     QList<Order> targets;
-    if (kind == Kind::Create) {
+    if (creates) {
         // At the counter the customer is taken from the shop's list.
         for (int i = 0; i < queued; ++i) {
             Order order = newOrder(i, customers);
@@ -231,14 +237,16 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
     if (kind == Kind::Status)
         for (Order &order : sent) setOrderStatus(order, OrderStatus::Ready);
 
-    s.newShop(kind == Kind::Create ? QList<Order>() : targets, targets);
+    // Without the customers on the server, each create's answer re-keys its customer.
+    const QList<Order> serverCustomers = kind == Kind::Rekey ? QList<Order>() : targets;
+    s.newShop(creates ? QList<Order>() : targets, serverCustomers);
 
     // Queue the operations; the first status moves are each timed to their flush.
     constexpr int kTimedWrites = 50;
     std::vector<double> writes;
     for (int i = 0; i < sent.size(); ++i) {
         const Order &order = sent[i];
-        if (kind == Kind::Create) {
+        if (creates) {
             AppData::orders().addFirst(order);
         } else if (kind == Kind::Payment) {
             AppData::orders().recordPayment(order.id, 5.0);
@@ -266,7 +274,7 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
     f.engineMs = double(timer.nsecsElapsed()) / 1e6 / queued;
     f.drained = test::runTask(AppData::db().opCount()) == 0;
 
-    s.newShop(kind == Kind::Create ? QList<Order>() : targets, targets);
+    s.newShop(creates ? QList<Order>() : targets, serverCustomers);
     timer.restart();
     test::runTask(bareLoop(s.client(), kind, sent), std::chrono::minutes(60));
     f.bareMs = double(timer.nsecsElapsed()) / 1e6 / queued;
@@ -296,7 +304,7 @@ int main(int argc, char **argv) {
         const QString templatePath = filledTemplate(orders);
         for (Kind kind : sizes.kinds) {
             for (int queued : sizes.queued) {
-                if (kind != Kind::Create && queued > orders) continue;
+                if (kind != Kind::Create && kind != Kind::Rekey && queued > orders) continue;
                 // Rounds alternate the engine and the bare loop; the medians are shown, as
                 // a shared machine slows one run now and then.
                 std::vector<Figures> runs;

@@ -333,6 +333,9 @@ TEST_F(MigrationTest, EveryFileGetsTheLookupIndexesAndTheLookupsUseThem) {
         {QStringLiteral("DELETE FROM \"order_items\" WHERE \"order_uuid\" = ?"), {QStringLiteral("order_items_by_order")}},
         {QStringLiteral("SELECT * FROM \"order_items\" WHERE \"order_uuid\" = ? AND \"deleted\" = 0"),
          {QStringLiteral("order_items_by_order")}},
+        {QStringLiteral("UPDATE \"orders\" SET \"customer_uuid\" = ? WHERE \"customer_uuid\" = ?"),
+         {QStringLiteral("orders_by_customer")}},
+        {QStringLiteral("SELECT 1 FROM \"orders\" WHERE \"customer_uuid\" = ? LIMIT 1"), {QStringLiteral("orders_by_customer")}},
         {QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ? "
                         "ORDER BY \"sequence\" ASC"),
          {byRecord}},

@@ -459,6 +459,45 @@ TEST_F(AppDataTest, AdoptOrderCustomerRekeysTheCustomerAndTheOrdersShowIt) {
     EXPECT_EQ(raw().one(QStringLiteral("SELECT COUNT(*) FROM customers WHERE public_id = '42'")), QStringLiteral("1"));
 }
 
+// The orders a re-keying shows it in are found without a walk over the list: orders that
+// came to the customer since the last re-keying (new, or edited to name it) show it, one
+// that left it or was deleted does not, and exactly the orders that show it are told of.
+TEST_F(AppDataTest, AdoptOrderCustomerFindsTheOrdersThatShowTheCustomerNow) {
+    runTask(AppData::init());
+    AppData::recordNewOrder(order(QStringLiteral("TR-X"), customer(QStringLiteral("CUS-A"))));
+    AppData::recordNewOrder(order(QStringLiteral("TR-Y"), customer(QStringLiteral("CUS-B"))));
+    AppData::recordNewOrder(order(QStringLiteral("TR-W"), customer(QStringLiteral("CUS-A"))));
+    runTask(AppData::flush());
+    auto adopt = [](const QString &from, const QString &to) {
+        QCoreApplication::processEvents();
+        QStringList toldOrders;
+        const auto link = QObject::connect(AppData::notifier(), &AppDataNotifier::changed, [&](const DataChange &c) {
+            for (const auto &changed : c.orders) toldOrders << changed.id;
+        });
+        runTask(AppData::adoptOrderCustomer(from, customer(to), QStringLiteral("op-none")));
+        QCoreApplication::processEvents();
+        QObject::disconnect(link);
+        return toldOrders;
+    };
+    EXPECT_EQ(adopt(QStringLiteral("CUS-B"), QStringLiteral("B1")), QStringList{QStringLiteral("TR-Y")});
+
+    Order moved = *AppData::orders().byId(QStringLiteral("TR-Y"));
+    moved.customer = customer(QStringLiteral("CUS-A"));
+    AppData::orders().update(moved);
+    Order left = *AppData::orders().byId(QStringLiteral("TR-W"));
+    left.customer = customer(QStringLiteral("CUS-C"));
+    AppData::orders().update(left);
+    AppData::orders().addFirst(order(QStringLiteral("TR-Z"), customer(QStringLiteral("CUS-A"))));
+    AppData::orders().deleteOrder(QStringLiteral("TR-X"));
+    runTask(AppData::flush());
+
+    EXPECT_EQ(adopt(QStringLiteral("CUS-A"), QStringLiteral("A1")), (QStringList{QStringLiteral("TR-Z"), QStringLiteral("TR-Y")}));
+    EXPECT_EQ(adopt(QStringLiteral("B1"), QStringLiteral("B2")), QStringList{});
+    QStringList shown;
+    for (const Order &o : appdata::orders()) shown << o.id + QLatin1Char('=') + o.customer->id;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("TR-Z=A1"), QStringLiteral("TR-W=CUS-C"), QStringLiteral("TR-Y=A1")}));
+}
+
 // --- Start-up chores -----------------------------------------------------------------
 
 QCoro::Task<bool> failingImport(AppDatabase &, LocalStore &) {

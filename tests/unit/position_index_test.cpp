@@ -20,8 +20,9 @@ qsizetype found(PositionIndex &index, const QStringList &list, const QString &id
 }
 
 // Every change the orders list sees, one between two looks, against a plain walk:
-// entries put first or last, removed anywhere, replaced under the same identifier, the
-// whole list read anew (which clears the map), and identifiers that repeat.
+// entries put first or last, removed anywhere, replaced under the same identifier or
+// given a new one (told), the whole list read anew (which clears the map), and
+// identifiers that repeat.
 TEST(PositionIndexTest, FindsWhatAWalkFindsThroughEveryKindOfChange) {
     std::mt19937 random(40);
     QStringList list;
@@ -49,7 +50,13 @@ TEST(PositionIndexTest, FindsWhatAWalkFindsThroughEveryKindOfChange) {
         case 4:
             if (!list.isEmpty()) {
                 const qsizetype at = qsizetype(random() % list.size());
-                list[at] = QString(list[at]); // same identifier, a new object
+                if (random() % 2 == 0) {
+                    list[at] = QString(list[at]); // same identifier, a new object
+                } else {
+                    const QString from = list[at];
+                    list[at] = newId();
+                    index.renamed(at, from, list.size(), [&](qsizetype i) -> const QString & { return list[i]; });
+                }
             }
             break;
         case 5:
@@ -67,9 +74,9 @@ TEST(PositionIndexTest, FindsWhatAWalkFindsThroughEveryKindOfChange) {
 }
 
 struct Step {
-    enum Kind { front, back, removeAt, reload } kind;
-    qsizetype at = 0; // removeAt: the index; negative counts from the end
-    QString id = {};  // front, back: the new entry
+    enum Kind { front, back, removeAt, rename, reload } kind;
+    qsizetype at = 0; // removeAt, rename: the index; negative counts from the end
+    QString id = {};  // front, back: the new entry; rename: its new identifier
 };
 
 struct Case {
@@ -122,6 +129,12 @@ TEST(PositionIndexTest, FollowsToldChangesAsAWalkDoesWithoutMappingAgain) {
         {"deletes a later duplicate", {"A", "B", "A", "C"}, {{Step::removeAt, 2}, {Step::front, 0, "B"}}},
         {"deletes the first of duplicates", {"A", "B", "A", "C"}, {{Step::removeAt, 0}, {Step::removeAt, 0}}, false},
         {"grows by a duplicate", numbered(4), {{Step::back, 0, "TR-1"}, {Step::front, 0, "TR-2"}, {Step::removeAt, 0}}, false},
+        {"renames at both ends and in the middle",
+         numbered(6),
+         {{Step::rename, 0, "X"}, {Step::rename, -1, "Y"}, {Step::rename, 2, "Z"}, {Step::front, 0, "W"}, {Step::removeAt, 1}}},
+        {"renames the only entry", {"A"}, {{Step::rename, 0, "B"}, {Step::back, 0, "C"}}},
+        {"renames after deletes", numbered(8), {{Step::removeAt, 2}, {Step::rename, 4, "X"}, {Step::removeAt, 0}}},
+        {"renames to a listed identifier", numbered(4), {{Step::rename, 3, "TR-1"}, {Step::rename, 1, "X"}}, false},
         {"reload hands a map over",
          numbered(6),
          {{Step::reload}, {Step::removeAt, 2}, {Step::front, 0, "X"}, {Step::reload}, {Step::back, 0, "Y"}}},
@@ -147,6 +160,13 @@ TEST(PositionIndexTest, FollowsToldChangesAsAWalkDoesWithoutMappingAgain) {
                 const qsizetype at = step.at < 0 ? list.size() + step.at : step.at;
                 const QString id = list.takeAt(at);
                 index.removed(at, id, list.size(), idAt);
+                break;
+            }
+            case Step::rename: {
+                const qsizetype at = step.at < 0 ? list.size() + step.at : step.at;
+                const QString from = list[at];
+                list[at] = step.id;
+                index.renamed(at, from, list.size(), idAt);
                 break;
             }
             case Step::reload: {

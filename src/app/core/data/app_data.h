@@ -19,6 +19,7 @@
 namespace corvela {
 
 class DbConnection;
+struct OpLogEntry;
 
 class AppDatabase;
 class AppDataNotifier;
@@ -113,8 +114,9 @@ public:
     struct Adoption {
         std::function<void(DbConnection &)> work;
         std::function<void()> finish;
-        // Whether the work may rewrite or remove other queued operations.
-        bool touchesQueue = false;
+        // Whether the work leaves the queued operation as it is (empty: it may rewrite or
+        // remove any).
+        std::function<bool(const OpLogEntry &)> leaves;
     };
     static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId);
     // Returns at once; every write is queued.

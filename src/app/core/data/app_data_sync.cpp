@@ -146,9 +146,14 @@ AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serve
         if (hasDatabase() && customers().byId(serverId)) notifier()->noteCustomerRenamed(localId, serverId);
         if (stored && hasDatabase()) orders().showCustomer(localId, *stored);
     };
-    // Only a new identifier or a staff session's customer rewrites or drops queued rows.
-    const bool touchesQueue = staffBound || localId != serverId;
-    return {std::move(inner.work), std::move(finish), touchesQueue};
+    // Only a new identifier or a staff session's customer rewrites or drops queued rows,
+    // and only those that name the customer.
+    std::function<bool(const OpLogEntry &)> leaves = [](const OpLogEntry &) { return true; };
+    if (staffBound || localId != serverId)
+        leaves = [localId, serverId](const OpLogEntry &op) {
+            return !queries::opNamesCustomer(op, localId, serverId);
+        };
+    return {std::move(inner.work), std::move(finish), std::move(leaves)};
 }
 
 } // namespace corvela

@@ -63,6 +63,18 @@ std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &local
     return db.selectRows<OpLogEntry>(sql, {localId, serverId, localId, serverId});
 }
 
+bool opNamesCustomer(const OpLogEntry &op, const QString &localId, const QString &serverId) {
+    auto names = [&](const QString &id) { return id == localId || id == serverId; };
+    if (op.domain == QLatin1String("customers")) return op.publicId && names(*op.publicId);
+    if (op.domain != QLatin1String("orders")) return false;
+    const Json payload = Json::parse(op.payloadJson.toStdString(), nullptr, false);
+    if (!payload.is_object()) return false;
+    const auto customer = payload.find("customer");
+    if (customer == payload.end() || !customer->is_object()) return false;
+    const auto id = customer->find("id");
+    return id != customer->end() && id->is_string() && names(QString::fromStdString(id->get<std::string>()));
+}
+
 std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId) {
     return db.selectRows<OpLogEntry>(
         QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ?"

@@ -31,6 +31,10 @@ int deleteOp(DbConnection &db, const QString &opId);
 // customer's own under either identifier, the orders whose "customer" object names
 // either one, and any whose payload is not a JSON object (re-keying refuses those).
 std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &localId, const QString &serverId);
+// Whether that re-keying may rewrite or drop this queued operation: the customer's own
+// under either identifier, or an order that names either one (an unreadable order is
+// passed over by the re-keying).
+bool opNamesCustomer(const OpLogEntry &op, const QString &localId, const QString &serverId);
 // The customer's own operations, without the orders that name it: what an adoption
 // that renames nothing needs, as it rewrites no payload.
 std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId);

@@ -59,6 +59,25 @@ public:
         if (qsizetype(removed_.size()) > kMaxRemoved) compact();
     }
 
+    // Entry `at` of the list of `size` entries, found just before, was given a new
+    // identifier in place (it had `from`). Without this notice the next look would map
+    // the whole list again.
+    template <typename IdAt> void renamed(qsizetype at, const QString &from, qsizetype size, IdAt idAt) {
+        const QString &to = idAt(at);
+        const auto it = byId_.find(from);
+        const bool inStep = size_ == size && !duplicates_ && it != byId_.end() && indexOf(*it) == at &&
+                            !byId_.contains(to) && (at == 0 ? first_ == from : idAt(0) == first_) &&
+                            (at == size - 1 ? last_ == from : idAt(size - 1) == last_);
+        if (!inStep) {
+            clear();
+            return;
+        }
+        const qsizetype stored = *it;
+        byId_.erase(it);
+        byId_.insert(to, stored);
+        remember(size, idAt);
+    }
+
     void clear() {
         byId_.clear();
         removed_.clear();

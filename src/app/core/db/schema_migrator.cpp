@@ -119,6 +119,8 @@ const std::vector<LookupIndex> &lookupIndexes() {
     };
     static const std::vector<LookupIndex> indexes = {
         index("order_items_by_order", "\"order_items\" (\"order_uuid\")"),
+        // A customer merged into another moves its orders: the shop's other orders stay unread.
+        index("orders_by_customer", "\"orders\" (\"customer_uuid\")"),
         index("op_log_by_record", "\"op_log\" (\"domain\", \"public_id\")"),
         // The domain leads so that a lookup by customer wins over the domain alone.
         index("op_log_by_order_customer", (std::string("\"op_log\" (\"domain\", (") + kQueuedOrderCustomer +

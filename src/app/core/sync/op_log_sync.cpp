@@ -701,7 +701,7 @@ private:
         context->foldBack = nullptr;
         context->afterFoldBack = nullptr;
         context->beforeTrip = nullptr;
-        context->foldBackAlone = false;
+        context->foldBackLeaves = nullptr;
         std::exception_ptr settling;
         bool settled = true;
         // The request goes out at once; the previous row's trip ends meanwhile, and
@@ -809,11 +809,11 @@ private:
         const QString next = nextId();
         std::optional<Claim> sendingNext;
         std::optional<OpLogCompanion> nextAttempt;
-        if (context->foldBackAlone && sent.ahead) {
+        if (context->foldBackLeaves && sent.ahead) {
             const std::optional<OpLogEntry> following = co_await *sent.ahead;
             if (!following) {
                 sendingNext.emplace();
-            } else if (following->state != kFailed && blockingKey(*following) != key &&
+            } else if (context->foldBackLeaves(*following) && following->state != kFailed && blockingKey(*following) != key &&
                        !blocked.contains(blockingKey(*following)) && !dependsOnSession(*following)) {
                 nextAttempt = attemptAt(*following, now);
                 sendingNext = countedClaim(*following, now);

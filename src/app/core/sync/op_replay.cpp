@@ -122,7 +122,7 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     // that removes the row: the re-keying is the server's word and never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
         AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId));
-    context->foldBackAlone = !adoption->touchesQueue;
+    context->foldBackLeaves = adoption->leaves;
     auto total = std::make_shared<double>(0);
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
     // The order is stored with its total as it stands when the trip is queued: an edit
@@ -163,7 +163,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     // in the trip that removes the row: the re-keying never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
         AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId));
-    context->foldBackAlone = !adoption->touchesQueue;
+    context->foldBackLeaves = adoption->leaves;
     // Whether the order is still as sent is judged when the trip is queued: an edit made
     // after the answer came, while the drain waited, is then stored ahead of the trip.
     struct Judged {

@@ -34,9 +34,9 @@ struct ReplayContext {
     // Runs here in the turn that queues the trip, with no wait before it: what it reads
     // from the lists is exactly what the writes queued ahead of the trip store.
     std::function<void()> beforeTrip;
-    // The fold-back leaves every other queued row as it is: the next row may be read
-    // before it and sent while it is stored.
-    bool foldBackAlone = false;
+    // Whether the fold-back leaves a queued row as it is (empty: it may change any): the
+    // next row it leaves may be read before it and sent while it is stored.
+    std::function<bool(const OpLogEntry &)> foldBackLeaves;
 
     bool current() const { return AppData::isCurrent(generation); }
 };

@@ -551,7 +551,16 @@ void DriftCustomersRepository::listRekey(const QString &localId, const Customer 
     }
     customers_[index] = shown;
     rowKeys_[index] = rowUuid;
-    if (rename) {
+    if (!rename) return;
+    // The index is told of the one entry that changed, so the next look needs no new map.
+    const auto idAt = [this](qsizetype i) -> const QString & { return customers_[i].id; };
+    if (index == old) {
+        positions_.renamed(index, localId, customers_.size(), idAt);
+    } else if (old >= 0) {
+        removeListedAt(customers_, rowKeys_, old);
+        positions_.removed(old, localId, customers_.size(), idAt);
+    }
+    if (indexOfId(localId) >= 0) {
         positions_.clear();
         removeListed(customers_, rowKeys_, localId);
     }

@@ -343,6 +343,8 @@ void DriftOrdersRepository::takeLoaded(Loaded &loaded) {
     // order across; what was listed before goes when `loaded` does.
     orders_.swap(loaded.orders);
     std::swap(positions_, loaded.positions);
+    ordersByCustomer_.clear();
+    ordersByCustomerBuilt_ = false;
 }
 
 QCoro::Task<void> DriftOrdersRepository::flush() { return queue_.flush(); }
@@ -367,10 +369,42 @@ qsizetype DriftOrdersRepository::indexOf(const QString &id) const {
     return positions_.find(id, orders_.size(), [this](qsizetype i) -> const QString & { return orders_[i].id; });
 }
 
+QList<qsizetype> DriftOrdersRepository::positionsShowing(const QString &customerId) {
+    if (!ordersByCustomerBuilt_) {
+        for (const Order &order : std::as_const(orders_))
+            if (!order.customer->id.isEmpty()) ordersByCustomer_[order.customer->id].insert(order.id);
+        ordersByCustomerBuilt_ = true;
+    }
+    QList<qsizetype> found;
+    const auto entry = ordersByCustomer_.find(customerId);
+    if (entry == ordersByCustomer_.end()) return found;
+    for (auto it = entry->begin(); it != entry->end();) {
+        const qsizetype i = indexOf(*it);
+        if (i >= 0 && orders_[i].customer->id == customerId) {
+            found.append(i);
+            ++it;
+        } else {
+            it = entry->erase(it);
+        }
+    }
+    if (entry->isEmpty()) ordersByCustomer_.erase(entry);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void DriftOrdersRepository::noteCustomerShown(const Order &order) {
+    if (ordersByCustomerBuilt_ && !order.customer->id.isEmpty()) ordersByCustomer_[order.customer->id].insert(order.id);
+}
+
 void DriftOrdersRepository::showCustomer(const QString &localId, const Customer &customer) {
     replay_.apply([this, localId, customer] {
-        for (Order &order : orders_)
-            if (order.customer->id == localId || order.customer->id == customer.id) order.customer = customer;
+        QList<qsizetype> showing = positionsShowing(customer.id);
+        if (localId != customer.id) showing += positionsShowing(localId);
+        for (const qsizetype i : std::as_const(showing)) {
+            orders_[i].customer = customer;
+            noteCustomerShown(orders_[i]);
+        }
+        if (localId != customer.id) ordersByCustomer_.remove(localId);
     });
     if (localId != customer.id) {
         // The old row may be gone into the server's: orders written from now on look the
@@ -384,8 +418,7 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
     // Each order that shows the customer is told of, not the whole list.
     if (!hooks_->onOrderChanged) return bump();
     QList<QString> shown;
-    for (const Order &order : std::as_const(orders_))
-        if (order.customer->id == customer.id) shown.append(order.id);
+    for (const qsizetype i : positionsShowing(customer.id)) shown.append(orders_[i].id);
     for (const QString &id : std::as_const(shown)) bump(id);
 }
 
@@ -428,7 +461,10 @@ void DriftOrdersRepository::takeRenamedCustomer(Order &order) const {
 void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
     takeRenamedCustomer(order);
     const bool customerOps = canEnqueue(enqueueSync);
-    replay_.apply([this, order] { orders_.prepend(order); });
+    replay_.apply([this, order] {
+        orders_.prepend(order);
+        noteCustomerShown(order);
+    });
     // The write stores the order as it was handed over: the worker never reads the list.
     queueWrite(
         [listed = order, enqueueSync, customerOps](DbConnection &db, Write &w) {
@@ -501,6 +537,7 @@ void DriftOrdersRepository::listUpdate(const Order &order, bool keepCustomer) {
         Order listed = order;
         if (keepCustomer) listed.customer = orders_[i].customer;
         orders_[i] = std::move(listed);
+        noteCustomerShown(orders_[i]);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -116,6 +117,9 @@ private:
     void takeLoaded(Loaded &loaded);
     bool canEnqueue(bool enqueueSync) const;
     qsizetype indexOf(const QString &id) const;
+    // Where the orders showing the customer stand in orders(), in list order.
+    QList<qsizetype> positionsShowing(const QString &customerId);
+    void noteCustomerShown(const Order &order);
     void queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,
                     std::function<void(bool committed, const Write &)> done = {});
     // Puts the order in the list in place of the one with its identifier; an order
@@ -132,6 +136,11 @@ private:
     DbWriteQueue &queue_;
     QList<Order> orders_;
     mutable PositionIndex positions_;
+    // Order identifiers by the customer each showed since the index was built (on first
+    // use after a load): checked against the list when read, so an order that has since
+    // shown another customer or gone only costs its lookup.
+    QHash<QString, QSet<QString>> ordersByCustomer_;
+    bool ordersByCustomerBuilt_ = false;
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;
