@@ -30,6 +30,8 @@ TEST_F(FoldBackTest, AReKeyingAnswerIsTakenInWhileAnotherRecordsRowIsUnreadable)
              order(QStringLiteral("RK-1"), 40, QStringLiteral("CUS-L1")).toJson());
     queueRaw(QStringLiteral("OP-RK2"), QStringLiteral("orders"), QStringLiteral("RK-2"), QStringLiteral("create"),
              order(QStringLiteral("RK-2"), 25, QStringLiteral("CUS-L1")).toJson());
+    // The scripted answer applies nothing: the server holds the customer it names.
+    shop().customers.push_back(customer(QStringLiteral("CUS-S1")).toJson());
     Json answer = Json::object();
     answer["data"] = order(QStringLiteral("RK-1"), 40, QStringLiteral("CUS-S1")).toJson();
     server.respondNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"), 201,

@@ -166,9 +166,15 @@ QString FakeShopServer::addShop(const QString &ownerPhone, const QString &passwo
     owner.passwordHash = passwordHashOf(password);
     owner.role = QStringLiteral("OWNER");
     shop.users << owner;
+    shop.keepOrderCustomerIds = keepOrderCustomerIds_;
     const QString tenant = shop.tenant;
     shops_.insert(tenant, std::move(shop));
     return tenant;
+}
+
+void FakeShopServer::setKeepOrderCustomerIds(bool keep) {
+    keepOrderCustomerIds_ = keep;
+    for (FakeShop &shop : shops_) shop.keepOrderCustomerIds = keep;
 }
 
 FakeShop *FakeShopServer::shop(const QString &tenant) {

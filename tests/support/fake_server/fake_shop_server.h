@@ -92,6 +92,9 @@ struct FakeShop {
     // The server's own numbers for the numeric-id shape, by identifier.
     QHash<QString, qint64> serials;
     qint64 nextSerial = 1;
+    // A customer first named inside an order keeps the identifier the order gave it,
+    // instead of taking one of the server's own.
+    bool keepOrderCustomerIds = false;
 };
 
 // A salted, slow hash of a password or PIN, and its check.
@@ -199,6 +202,10 @@ public:
     FakeBroker &broker() { return *broker_; }
     // New connections wait this long before the server takes them (TCP opens, TLS waits).
     void delayConnections(std::chrono::milliseconds delay);
+    // Customers first named inside an order keep the order's identifier for them, in every
+    // shop now and later, for tests about something else than re-keying. Off by default:
+    // the server gives such a customer its own identifier, as a shop's server does.
+    void setKeepOrderCustomerIds(bool keep);
     // A new order adds a notice to its shop and pushes it on the channel (demo runs).
     void setNoticeOnNewOrder(bool on) { noticeOnNewOrder_ = on; }
 
@@ -263,6 +270,7 @@ private:
     // The status a WebSocket handshake was refused with, for missingHandler to write.
     std::optional<int> refusal_;
     bool noticeOnNewOrder_ = false;
+    bool keepOrderCustomerIds_ = false;
     QString stateFile_;
     Schedule schedule_;
     std::deque<Pending> lost_;

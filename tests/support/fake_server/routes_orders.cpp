@@ -23,12 +23,28 @@ Json storedOrder(const Json &body, const QString &id, const Json &previous, cons
     return order;
 }
 
-// A customer that first shows up inside an order joins the shop's customers.
-void adoptCustomer(FakeShop &shop, const Json &order) {
+// A customer that first shows up inside an order joins the shop's customers under the
+// server's own identifier, as a shop's server gives it: the customer of that phone when
+// the shop has one, else a new one. The order then names the customer by it. Walk-ins
+// (no identifier) stay as they were sent.
+void adoptCustomer(FakeShop &shop, Json &order) {
     const auto it = order.find("customer");
     if (it == order.end() || !it->is_object()) return;
     const QString id = idOf(*it);
     if (id.isEmpty() || indexOf(shop.customers, id) >= 0) return;
+    if (shop.keepOrderCustomerIds) {
+        shop.customers.push_back(*it);
+        return;
+    }
+    const QString phone = text(*it, "phone");
+    if (!phone.isEmpty()) {
+        for (const Json &known : shop.customers) {
+            if (text(known, "phone") != phone || idOf(known).isEmpty()) continue;
+            (*it)["id"] = idOf(known).toStdString();
+            return;
+        }
+    }
+    (*it)["id"] = newId(QStringLiteral("CUS")).toStdString();
     shop.customers.push_back(*it);
 }
 
