@@ -5,6 +5,7 @@
 #include "sync_fixture.h"
 
 #include "core/db/worker_delay.h"
+#include "core/sync/sync_quit.h"
 
 #include <QThread>
 #include <QTimer>
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kOrderCreate = QStringLiteral("/api/v1/shop/orders/mobile");
+const QString kShopPath = QStringLiteral("/api/v1/shop");
 
 class OverlapTest : public SyncTest {
 protected:
@@ -90,6 +92,30 @@ protected:
                      QStringLiteral("update"), QStringLiteral("{not json"));
     }
     QString updatePath(const QString &id) const { return kOrderCreate + QLatin1Char('/') + id; }
+
+    // Every answer is applied when the request arrives and written a seeded time later.
+    void delayAnswers(unsigned seed, std::chrono::milliseconds most) {
+        auto rng = std::make_shared<std::mt19937>(seed);
+        server.setSchedule([rng, most](const RecordedRequest &) {
+            FakeShopServer::Fate fate;
+            fate.delay = std::chrono::milliseconds(std::uniform_int_distribution<qint64>(0, most.count())(*rng));
+            return fate;
+        });
+    }
+    int shopPuts() const { return int(server.requestsTo(QStringLiteral("PUT"), kShopPath).size()); }
+    static ShopProfile savedProfile(const QString &name) {
+        ShopProfile profile;
+        profile.shopName = name;
+        profile.phone = QStringLiteral("0240000001");
+        AppData::shop().save(profile);
+        return profile;
+    }
+    static QString storedShopName() {
+        const auto name = runTask(AppData::db().read([](DbConnection &c) {
+            return c.scalar(QStringLiteral("SELECT shop_name FROM shop_profile_table WHERE id = 1"));
+        }));
+        return name && std::holds_alternative<QString>(*name) ? std::get<QString>(*name) : QStringLiteral("<missing>");
+    }
 
     std::shared_ptr<std::atomic<bool>> workerStopped = std::make_shared<std::atomic<bool>>(false);
 };
@@ -355,6 +381,101 @@ TEST_F(OverlapTest, DrainAllEndsAfterTheRowsQueuedBeforeItWhileADrainRan) {
         runTask(std::move(running));
         setWorkerJobDelayForTesting({});
         EXPECT_TRUE(ops().empty());
+    }
+}
+
+// A shop-profile request carries no key. Sent ahead while the previous row's trip is
+// stored, and answered, it must not go again when that trip fails: the second PUT would
+// undo a change made on another device in between.
+TEST_F(OverlapTest, AShopProfileRowSentAheadOfAFailedTripGoesOnce) {
+    knownOrders({QStringLiteral("OV-S")});
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        const QString notes = QStringLiteral("notes %1").arg(seed);
+        const QString failing = editNotes(QStringLiteral("OV-S"), notes);
+        const QString name = QStringLiteral("Bright Laundry %1").arg(seed);
+        savedProfile(name);
+        flush();
+        const QString shopRow = lastOp().opId;
+        onWorker(QStringLiteral("CREATE TEMP TRIGGER failing BEFORE DELETE ON op_log WHEN old.op_id = '%1'"
+                                " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                     .arg(failing));
+        const int putsBefore = shopPuts();
+        delayWorker(rng(), 40ms);
+        delayAnswers(rng(), 60ms);
+        drain();
+        setWorkerJobDelayForTesting({});
+        server.setSchedule(nullptr);
+        ASSERT_TRUE(OpLogSync::lastError().value_or(QString()).startsWith(QStringLiteral("Sync paused: ")));
+        ASSERT_EQ(shopPuts(), putsBefore + 1) << "the profile did not go ahead of the failed trip";
+        EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+        EXPECT_EQ(AppData::shop().shop()->shopName, name);
+        EXPECT_EQ(storedShopName(), name);
+
+        const std::string elsewhere = "Osu " + std::to_string(seed);
+        shop().profile["location"] = elsewhere; // another device, between the two drains
+        onWorker(QStringLiteral("DROP TRIGGER failing"));
+        drain();
+        EXPECT_TRUE(ops().empty());
+        EXPECT_FALSE(op(shopRow));
+        EXPECT_EQ(shopPuts(), putsBefore + 1) << "the answered profile went again";
+        EXPECT_EQ(shop().profile["location"], elsewhere);
+        EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+        EXPECT_EQ(AppData::shop().shop()->shopName, name);
+        EXPECT_EQ(storedShopName(), name);
+        EXPECT_EQ(serverRecord(shop().orders, QStringLiteral("OV-S"))["notes"], notes.toStdString());
+    }
+}
+
+// A quit cuts off what the engine has out, but a shop-profile request that went carries no
+// key and may be applied already: it keeps its answer for a grace, and once cut off after
+// it went it is not sent again on the next start.
+TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
+    const struct {
+        const char *name;
+        bool answered; // within the grace, else held until the quit cuts it off
+    } cases[] = {{"answered within the grace", true}, {"cut off after the grace", false}};
+    unsigned seed = 0;
+    for (const auto &c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            ++seed;
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            std::mt19937 rng(seed);
+            SyncTimings timings = OpLogSync::timings();
+            timings.quitGrace = 400ms;
+            OpLogSync::setTimings(timings);
+            const QString name = QStringLiteral("Quit Laundry %1").arg(seed);
+            savedProfile(name);
+            flush();
+            const int putsBefore = shopPuts();
+            if (c.answered) delayAnswers(rng(), 150ms);
+            else server.holdNext(QStringLiteral("PUT"), kShopPath);
+            delayWorker(rng(), 30ms);
+            auto running = OpLogSync::drainAll();
+            ASSERT_TRUE(waitUntil([&] { return shopPuts() == putsBefore + 1; }));
+            pause(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 20)(rng)));
+            cancelSyncRequests();
+            runTask(std::move(running));
+            setWorkerJobDelayForTesting({});
+            server.setSchedule(nullptr);
+            if (!c.answered) server.applyHeldWithoutAnswer();
+            EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+            EXPECT_EQ(AppData::shop().shop()->shopName, name);
+            EXPECT_EQ(storedShopName(), name);
+
+            // The next start, after another device changed the location.
+            const std::string elsewhere = "Labone " + std::to_string(seed);
+            shop().profile["location"] = elsewhere;
+            OpLogSync::resetForTesting();
+            OpLogSync::setClientFactory([this] { return client(); });
+            drain();
+            EXPECT_TRUE(ops().empty());
+            EXPECT_EQ(shopPuts(), putsBefore + 1) << "the profile went again";
+            EXPECT_EQ(shop().profile["location"], elsewhere);
+            EXPECT_EQ(AppData::shop().shop()->shopName, name);
+            EXPECT_EQ(storedShopName(), name);
+        }
     }
 }
 

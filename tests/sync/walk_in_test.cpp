@@ -67,4 +67,31 @@ TEST_F(WalkInTest, WalkInOrdersShowTheCustomerTheServerHolds) {
     EXPECT_EQ(serverGuests().size(), 1);
 }
 
+// The Guest the server named stays the one Guest after a restart, also when no walk-in
+// order is left to point to it: the next walk-in joins it instead of queueing a new one.
+TEST_F(WalkInTest, AWalkInAfterARestartWithNoWalkInOrderLeftJoinsTheNamedGuest) {
+    AppData::recordNewOrder(walkIn(QStringLiteral("TR-G1")));
+    flush();
+    drain();
+    ASSERT_EQ(serverGuests().size(), 1);
+    const QStringList named = serverGuests();
+    AppData::orders().deleteOrder(QStringLiteral("TR-G1"));
+    flush();
+    drain();
+    ASSERT_TRUE(ops().empty());
+
+    runTask(AppData::reloadCaches(false));
+    AppData::recordNewOrder(walkIn(QStringLiteral("TR-G2")));
+    flush();
+    for (const OpLogEntry &row : ops()) EXPECT_NE(row.domain, QStringLiteral("customers")) << "a second Guest queued";
+    drain();
+    ASSERT_TRUE(ops().empty());
+    EXPECT_EQ(serverGuests(), named);
+    EXPECT_EQ(serverCustomerOf(QStringLiteral("TR-G2")), AppData::orders().byId(QStringLiteral("TR-G2"))->customer->id);
+
+    runTask(AppData::reloadCaches(false));
+    EXPECT_EQ(localGuests(), named) << "one Guest, under the server's identifier";
+    EXPECT_TRUE(AppData::orders().byId(QStringLiteral("TR-G2"))->customer->isGuest());
+}
+
 } // namespace

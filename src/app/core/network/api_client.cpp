@@ -153,6 +153,7 @@ QCoro::Task<HttpResponse> ApiClient::download(HttpRequest request, QIODevice *si
 }
 
 void ApiClient::cancelAll() { impl_->http.cancelAll(); }
+bool ApiClient::sentUnanswered() const { return impl_->http.sentUnanswered(); }
 
 ApiError ApiClient::mapError(const HttpFailure &failure) {
     using Kind = HttpFailure::Kind;

@@ -138,6 +138,9 @@ bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Set on a reply once its request has gone out whole.
+constexpr char kSentProperty[] = "corvelaRequestSent";
+
 enum class Phase { connecting, receiving, connectTimedOut, receiveTimedOut };
 
 // What ended a request early, noted before the reply is aborted.
@@ -288,6 +291,7 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
             timer->start(receiveTimeout);
         };
         QObject::connect(reply, &QNetworkReply::requestSent, timer, receiving);
+        QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] { reply->setProperty(kSentProperty, true); });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, receiving);
         QObject::connect(reply, &QNetworkReply::downloadProgress, timer, receiving);
         timer->start(o.connectTimeout);
@@ -413,6 +417,12 @@ QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice *s
     target->device = sink;
     target->progress = std::move(progress);
     return run(shared_, std::move(request), std::move(target));
+}
+
+bool HttpClient::sentUnanswered() const {
+    for (const QPointer<QNetworkReply> &reply : std::as_const(shared_->running))
+        if (reply && reply->property(kSentProperty).toBool()) return true;
+    return false;
 }
 
 void HttpClient::cancelAll() {

@@ -109,6 +109,8 @@ public:
 
     // Cancels every request of this client that is still running.
     void cancelAll();
+    // Whether a request still running has reached the network whole.
+    bool sentUnanswered() const;
 
     struct Shared;
 

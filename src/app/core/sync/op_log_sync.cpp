@@ -13,6 +13,7 @@
 #include "core/sync/sync_quit.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
@@ -78,6 +79,10 @@ struct Engine {
     // The client of the latest replay, for a quit to cancel its request.
     std::optional<ApiClient> client;
     QPointer<QTimer> cancelling;
+    // The replay under way sends without a key; a quit cut off its request after it went.
+    bool sendingWithoutKey = false;
+    bool cutAfterSending = false;
+    QElapsedTimer quitBegan;
 };
 
 Engine &engine() {
@@ -143,6 +148,10 @@ QString blockingKey(const OpLogEntry &row) {
     if (row.publicId) key += QLatin1Char(':') + *row.publicId;
     return key;
 }
+
+// A row whose request carries no idempotency key: once the server may have applied it,
+// it must not go again.
+bool sentWithoutKey(const OpLogEntry &row) { return row.domain == kShopDomain; }
 
 // Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
 bool dependsOnSession(const OpLogEntry &row) {
@@ -399,16 +408,31 @@ void OpLogSync::stop() {
     engine().resumeAfterPause = false;
 }
 
+namespace {
+// A request that went out without a key may already be applied: it keeps its answer for
+// the grace, and once cut off it counts as sent, lest the next start send it twice.
+void cutRequests() {
+    Engine &e = engine();
+    if (!e.client) return;
+    if (e.sendingWithoutKey && e.client->sentUnanswered()) {
+        if (e.quitBegan.elapsed() < e.timings.quitGrace.count()) return;
+        e.cutAfterSending = true;
+    }
+    e.client->cancelAll();
+}
+} // namespace
+
 void cancelSyncRequests() {
     Engine &e = engine();
-    if (e.client) e.client->cancelAll();
+    if (!e.quitBegan.isValid()) e.quitBegan.start();
+    cutRequests();
     if (!e.inFlight || e.cancelling) return;
     // The replay under way may send its request just after this (while its token is read,
     // say): that one is cancelled as it starts, until the drain ends.
     e.cancelling = new QTimer(OpLogSync::notifier());
     QObject::connect(e.cancelling, &QTimer::timeout, e.cancelling, [] {
         Engine &now = engine();
-        if (now.client) now.client->cancelAll();
+        cutRequests();
         if (now.inFlight) return;
         now.cancelling->stop();
         now.cancelling->deleteLater();
@@ -472,7 +496,18 @@ struct Storing {
     QString opId;
     QString domain;
     QString key;
+    bool withoutKey = false;
 };
+
+// A row sent without a key whose answer came leaves the log without going again.
+QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
+    auto removed = RelaxedDurability::call([&] { return db->deleteOp(opId); });
+    co_await removed;
+    Engine &e = engine();
+    e.answeredUnremoved.remove(opId);
+    ++e.completedRevision;
+    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
+}
 
 // Waits for the trip and finishes the row; false when the drain's database is gone.
 QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore tokens,
@@ -480,7 +515,7 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
     try {
         co_await storing.trip;
     } catch (...) {
-        if (storing.domain == kShopDomain) engine().answeredUnremoved.insert(storing.opId);
+        if (storing.withoutKey) engine().answeredUnremoved.insert(storing.opId);
         throw;
     }
     if (!sameDatabase(generation)) co_return false;
@@ -588,11 +623,8 @@ QCoro::Task<void> OpLogSync::drain() {
             const std::optional<OpLogEntry> &row = claimed.row;
             if (!row || row->state == kFailed) continue;
             if (e.answeredUnremoved.contains(row->opId)) {
-                auto removed = RelaxedDurability::call([&] { return db->deleteOp(row->opId); });
+                auto removed = removeAnswered(db, row->opId);
                 co_await removed;
-                e.answeredUnremoved.remove(row->opId);
-                ++e.completedRevision;
-                emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
                 continue;
             }
             const QString key = blockingKey(*row);
@@ -629,6 +661,8 @@ QCoro::Task<void> OpLogSync::drain() {
             bool settled = true;
             // The request goes out at once; the previous row's trip ends meanwhile, and
             // the next row is read.
+            e.sendingWithoutKey = sentWithoutKey(*row);
+            e.cutAfterSending = false;
             auto replay = sync::replayOne(*row, context);
             const QString nextId = i + 1 < rows.size() ? rows[i + 1].opId : QString();
             std::optional<QCoro::Task<std::optional<OpLogEntry>>> ahead;
@@ -648,11 +682,20 @@ QCoro::Task<void> OpLogSync::drain() {
             } catch (...) {
                 other = std::current_exception();
             }
+            e.sendingWithoutKey = false;
             // The request was answered before a failed trip is reported: its row stays
             // queued and goes again under its key, with the attempt the failed trip took
-            // back counted again.
+            // back counted again. A row without a key must not go again: the answer came.
             if (settling) {
-                if (countedInTrip) {
+                if (!apiError && !other && sentWithoutKey(*row)) {
+                    e.answeredUnremoved.insert(row->opId);
+                    try {
+                        // Now, lest a quit before the next drain send it again on the next start.
+                        auto removed = removeAnswered(db, row->opId);
+                        co_await removed;
+                    } catch (...) {
+                    }
+                } else if (countedInTrip) {
                     try {
                         auto recount = db->updateOp(row->opId, counted(claimed));
                         co_await recount;
@@ -663,6 +706,12 @@ QCoro::Task<void> OpLogSync::drain() {
             }
             if (!settled || !sameDatabase(generation)) break;
 
+            if (apiError && std::exchange(e.cutAfterSending, false)) {
+                // Cut off by the quit after it went: the server may hold it already.
+                auto removed = removeAnswered(db, row->opId);
+                co_await removed;
+                break;
+            }
             if (apiError) {
                 caughtApiError = true;
                 recordError(apiError->message());
@@ -737,7 +786,8 @@ QCoro::Task<void> OpLogSync::drain() {
             // edit made before is stored ahead of it, every later one after it.
             if (context->beforeTrip) std::exchange(context->beforeTrip, nullptr)();
             Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
-                         std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key};
+                         std::exchange(context->afterFoldBack, nullptr), row->opId, row->domain, key,
+                         sentWithoutKey(*row)};
             if (sendingNext) {
                 *prefetched = std::move(*sendingNext);
                 storing.emplace(std::move(trip));
@@ -862,6 +912,9 @@ void OpLogSync::resetForTesting() {
     e.makeClient = {};
     e.answeredUnremoved.clear();
     e.client.reset();
+    e.sendingWithoutKey = false;
+    e.cutAfterSending = false;
+    e.quitBegan.invalidate();
     delete e.cancelling.data();
     e.inFlight.reset();
     Q_UNUSED(flight);

@@ -12,6 +12,9 @@ struct SyncTimings {
     // doubles the wait up to maxRetryDelay.
     std::chrono::milliseconds retryDelay{30'000};
     std::chrono::milliseconds maxRetryDelay{900'000};
+    // How long a quit waits for the answer of a request that went out without a key,
+    // before it cuts it off.
+    std::chrono::milliseconds quitGrace{3'000};
 };
 
 } // namespace corvela

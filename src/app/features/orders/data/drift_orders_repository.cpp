@@ -69,6 +69,27 @@ private:
     std::vector<Span> spans_;
 };
 
+// A customer without an identifier is found through the key map alone, so the map keeps
+// those that no live order names too: the next order of that phone joins its row, and the
+// next walk-in joins the Guest the server named (hidden, not gone) instead of queueing a
+// second one. Rows that live orders name were keyed first and stay as they are.
+void keepUnnamedCustomerKeys(const QHash<QString, CustomerRow> &rows, QHash<QString, QString> &rowByKey,
+                             const std::function<QString(const Customer &)> &keyOf) {
+    QHash<QString, const CustomerRow *> chosen;
+    for (const CustomerRow &row : rows) {
+        if (row.publicId && !row.publicId->isEmpty()) continue;
+        const Customer customer = CustomerRowMapper::toModel(row);
+        // A deleted row is kept only for the walk-in Guest, which is hidden once named.
+        if (row.deleted && !customer.isGuest()) continue;
+        const QString key = keyOf(customer);
+        if (rowByKey.contains(key)) continue;
+        const CustomerRow *&best = chosen[key];
+        // The same row whatever the order of the read: a live one first, then the oldest.
+        if (!best || std::pair(row.deleted, row.updatedAt) < std::pair(best->deleted, best->updatedAt)) best = &row;
+    }
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) rowByKey.insert(it.key(), (*it)->uuid);
+}
+
 } // namespace
 
 // One queued write: its time, the row keys it learns (kept only once every statement
@@ -231,6 +252,8 @@ QCoro::Task<DriftOrdersRepository::Loaded> DriftOrdersRepository::readAll() {
             out.append(OrderRowMapper::toModel(row, std::move(customer), {}));
         });
         positions.seal();
+        keepUnnamedCustomerKeys(customerRows, keys->customerRowUuidByKey,
+                                [](const Customer &c) { return customerKey(c); });
 
         // Items come in rowid order, mostly one order's lines after another: gather each
         // run and hand it over in a list of its exact size.
