@@ -91,6 +91,7 @@ struct Comparison {
                 fault(QStringLiteral("customer %1 is in %2 %3 times").arg(it.key(), where).arg(found.size()));
                 continue;
             }
+            if (model.staffDay) continue; // the server's copy holds
             if (found[0]->name != it->name || found[0]->address != it->address)
                 fault(QStringLiteral("customer %1: %2 shows %3 at %4, %5 at %6 saved")
                           .arg(it.key(), where, found[0]->name, text(found[0]->address), it->name, text(it->address)));
@@ -245,23 +246,32 @@ void ScheduleShop::checkServer(Run &run) {
     for (const QString &id : serverOrders - localOrders) run.fault(QStringLiteral("order %1 is only on the server").arg(id));
 
     QSet<QString> serverCustomers;
-    for (const Json &record : s.customers) serverCustomers.insert(jsonText(record, "id"));
+    QHash<QString, int> serverPhones;
+    for (const Json &record : s.customers) {
+        serverCustomers.insert(jsonText(record, "id"));
+        ++serverPhones[jsonText(record, "phone")];
+    }
+    for (auto it = serverPhones.cbegin(); it != serverPhones.cend(); ++it)
+        if (it.value() > 1) run.fault(QStringLiteral("%1 customers of phone %2 on the server").arg(it.value()).arg(it.key()));
+    // A staff member's customers reach the server only inside an order.
+    QSet<QString> named;
+    for (const Order &local : AppData::orders().orders())
+        if (!local.customer->id.isEmpty()) named.insert(local.customer->id);
     QSet<QString> localCustomers;
+    QSet<QString> sentCustomers;
     for (const Customer &local : AppData::customers().customers()) {
         localCustomers.insert(local.id);
+        if (run.model.staffDay && !named.contains(local.id)) continue;
+        sentCustomers.insert(local.id);
         const Json stored = serverRecord(s.customers, local.id);
-        if (!stored.is_object()) continue;
+        if (!stored.is_object() || run.model.staffDay) continue; // a staff member's edits stay here
         if (jsonText(stored, "name") != local.name || jsonText(stored, "phone") != local.phone ||
             optionalJsonText(stored, "address") != local.address)
             run.fault(QStringLiteral("customer %1 differs: %2 at %3 here, %4 at %5 on the server")
                           .arg(local.id, local.name, text(local.address), jsonText(stored, "name"),
                                text(optionalJsonText(stored, "address"))));
     }
-    if (s.customers.size() != size_t(AppData::customers().customers().size()))
-        run.fault(QStringLiteral("%1 customers here, %2 on the server")
-                      .arg(AppData::customers().customers().size())
-                      .arg(s.customers.size()));
-    for (const QString &id : localCustomers - serverCustomers)
+    for (const QString &id : sentCustomers - serverCustomers)
         run.fault(QStringLiteral("customer \"%1\" never reached the server").arg(id));
     for (const QString &id : serverCustomers - localCustomers)
         run.fault(QStringLiteral("customer \"%1\" is only on the server").arg(id));

@@ -81,11 +81,13 @@ void ScheduleShop::quitDevice() {
 void ScheduleShop::restartDevice() {
     AppData::restartForTesting();
     runTask(AppData::init(), 60s);
+    if (staffSession_) AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
     startDevice();
 }
 
 SeedReport ScheduleShop::runSeed(quint64 seed) {
     closeClient();
+    staffSession_.reset();
     openClient();
     Run run;
     run.seed = seed;
@@ -110,6 +112,16 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     run.secondRestartAt = between(run.script, 4, kSteps - 1);
     run.hiccupAt = between(run.script, 3, kSteps - 8);
     if (chance(run.script, 0.5)) run.refusedOrder = QString(); // the first order updated is refused
+    run.model.staffDay = chance(run.script, 0.4);
+    if (run.model.staffDay) {
+        // A manager signed in on a database of their own, who does not sign out.
+        const FakeUser manager =
+            server.addStaffUser(tenant, run.nextPhone(), QStringLiteral("4321"), QStringLiteral("manager"));
+        runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, manager)));
+        staffSession_.emplace(QString::fromStdString(manager.id.get<std::string>()), manager.staffRole);
+        AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
+        run.signOutAt = run.signInAt = -1;
+    }
 
     // Each side's holdups come from a stream of its own, drawn as the work comes.
     auto workerDraws = std::make_shared<std::mt19937_64>(seed * 7919 + 1);
@@ -152,7 +164,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         settings.shiftStart = QStringLiteral("00:00");
         settings.shiftEnd = QStringLiteral("23:59");
         run.settings = settings;
-        runTask(AppData::attendanceSettings().save(settings));
+        if (!run.model.staffDay) runTask(AppData::attendanceSettings().save(settings));
         for (int i = 0; i < kSteps; ++i) {
             if (i == run.signOutAt) {
                 run.report.steps << QStringLiteral("sign out");
@@ -284,18 +296,21 @@ void ScheduleShop::step(Run &run) {
         // A note, then the shop's profile right behind it: the profile's row goes while the
         // note's trip fails.
         const QString id = live.last();
-        run.report.steps << QStringLiteral("note edit whose trip fails, then profile edit");
+        run.report.steps << QStringLiteral("note edit whose trip fails");
         run.hiccupStarted = run.stepIndex;
         failTrips(run, id);
         editNotes(id);
-        screenStep(run, 0);
+        if (!m.staffDay) screenStep(run, 79);
         flush();
         for (const OpLogEntry &row : ops())
             if (row.publicId == id) run.hiccupKey = row.opId;
         return;
     }
 
-    const int roll = below(g, 100);
+    int roll = below(g, 100);
+    // Only the owner changes what is the whole shop's: a staff member takes orders instead.
+    if (m.staffDay && roll >= 79 && roll < 88) roll -= 10;
+    if (m.staffDay && (roll >= 95 || (roll >= 88 && m.staff.isEmpty()))) roll = 0;
     if (roll < 12) {
         run.report.steps << QStringLiteral("new order, new customer");
         newOrder(newCustomerInOrder());

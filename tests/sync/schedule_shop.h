@@ -42,6 +42,9 @@ struct ShopModel {
     QStringList staff;
     QMap<QString, bool> shifts; // shift id -> closed
     bool walkIns = false;
+    // A staff member's day: customers stay on this device, the server learns of them
+    // through their orders and gives them its own identifiers, and its copy of them holds.
+    bool staffDay = false;
     std::optional<ShopProfile> profile;
     QMap<QString, BranchFacts> branches;
     std::optional<ShopAppearance> colours;
@@ -80,6 +83,9 @@ private:
     void checkDatabase(Run &run);
     void checkServer(Run &run);
     void checkOperations(Run &run);
+
+    // The bound staff user and role of a staff member's day, which a restart restores.
+    std::optional<std::pair<QString, QString>> staffSession_;
 };
 
 } // namespace corvela::test
