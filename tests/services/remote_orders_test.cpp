@@ -12,6 +12,8 @@ namespace {
 using RemoteOrdersTest = RemoteTest;
 
 TEST_F(RemoteOrdersTest, CreatesReadsUpdatesAndDeletesUnderTheClientsIdentifier) {
+    // The echo is compared whole: the order's customer keeps the identifier it was sent with.
+    server.setKeepOrderCustomerIds(true);
     RemoteOrdersService service(client());
     const Order local = order(QStringLiteral("TR-1A2B3C4D"));
 

@@ -121,6 +121,8 @@ TEST_F(RemoteWritesTest, TokenBoundReadsFailWithoutSendingWhenNoTokenIsUsable) {
 }
 
 TEST_F(RemoteWritesTest, IdentifiersInPathsArePercentEncoded) {
+    // The order's customer is kept under its own identifier, beside the customer of its phone.
+    server.setKeepOrderCustomerIds(true);
     struct Id {
         QString id;
         QString sent;

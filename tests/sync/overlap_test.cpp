@@ -30,13 +30,6 @@ protected:
         SyncTest::TearDown();
     }
 
-    // Every worker job waits a seeded random time up to `most` first.
-    void delayWorker(unsigned seed, std::chrono::milliseconds most) {
-        auto rng = std::make_shared<std::mt19937>(seed);
-        setWorkerJobDelayForTesting([rng, most]() -> std::chrono::microseconds {
-            return std::chrono::microseconds(std::uniform_int_distribution<qint64>(0, most.count() * 1000)(*rng));
-        });
-    }
     // Holds every worker job until resumeWorker(); the jobs already run are done.
     void stopWorker() {
         runTask(AppData::db().read([](DbConnection &) {}));
@@ -53,9 +46,6 @@ protected:
 
     static void onWorker(const QString &sql) {
         runTask(AppData::db().read([sql](DbConnection &c) { c.exec(sql); }));
-    }
-    static void pause(std::chrono::milliseconds time) {
-        waitUntil([] { return false; }, time);
     }
 
     // Orders the server already knows, with nothing left in the log.

@@ -6,6 +6,7 @@
 #include "core/data/app_data.h"
 #include "core/data/local_store.h"
 #include "core/db/app_database.h"
+#include "core/db/worker_delay.h"
 #include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync.h"
 #include "core/sync/op_log_sync_notifier.h"
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+#include <memory>
+#include <random>
 
 namespace corvela::test {
 
@@ -61,6 +65,7 @@ protected:
     }
 
     void closeClient() {
+        setWorkerJobDelayForTesting({});
         OpLogSync::stop();
         waitUntil([] { return !OpLogSync::isSyncing(); });
         if (AppData::hasDatabase() && !AppData::db().isClosed()) {
@@ -84,6 +89,18 @@ protected:
     }
     ApiClient client() { return ApiClient(options()); }
     FakeShop &shop() { return *server.shop(tenant); }
+
+    // Every database worker job waits a seeded random time up to `most` first.
+    static void delayWorker(unsigned seed, std::chrono::milliseconds most) {
+        auto rng = std::make_shared<std::mt19937>(seed);
+        setWorkerJobDelayForTesting([rng, most]() -> std::chrono::microseconds {
+            return std::chrono::microseconds(std::uniform_int_distribution<qint64>(0, most.count() * 1000)(*rng));
+        });
+    }
+    // Lets the event loop run for that long.
+    static void pause(std::chrono::milliseconds time) {
+        waitUntil([] { return false; }, time);
+    }
 
     // Sends everything stored before the call, also when a drain was already under way.
     static void drain() { runTask(OpLogSync::drainAll()); }

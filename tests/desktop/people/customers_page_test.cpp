@@ -363,6 +363,39 @@ TEST_F(CustomersPageTest, ASelectedCustomerFollowsItsNewIdentifier) {
     EXPECT_TRUE(command(page, QStringLiteral("Edit"))->isEnabled());
 }
 
+// The edit dialog was opened before the server gave the customer its identifier: saved
+// afterwards, its change lands on the customer under the new identifier, their own phone
+// is no other customer's, and the toast says so only because it was stored.
+TEST_F(CustomersPageTest, AnEditDialogOpenedBeforeANewIdentifierSavesOntoTheCustomer) {
+    Order first = order(QStringLiteral("TR-KW1"), 30, QStringLiteral("CUS-LOCAL2"));
+    first.customer.edit().name = QStringLiteral("Kwesi Local");
+    AppData::recordNewOrder(first);
+    flush();
+    auto *page = openPage<CustomersPage>();
+    clickRow(page->table(), QStringLiteral("CUS-LOCAL2"));
+    click(command(page, QStringLiteral("Edit")));
+    QPointer<ContentDialog> dialog = waitForDialog();
+    ASSERT_TRUE(dialog);
+    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL2"));
+    server.id = QStringLiteral("78");
+    adoptServersCustomer(QStringLiteral("TR-KW1"), QStringLiteral("CUS-LOCAL2"), server);
+    QApplication::processEvents();
+
+    fill(dialog, QStringLiteral("customerName"), QStringLiteral("Kwesi Mensah"));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Save")));
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); })) << "the dialog refused the customer's own phone";
+    auto *toast = static_cast<InfoBar *>(waitForToast(window_.get()));
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->message(), QStringLiteral("Kwesi Mensah updated."));
+    EXPECT_FALSE(AppData::customers().byId(QStringLiteral("CUS-LOCAL2")));
+    EXPECT_EQ(AppData::customers().byId(QStringLiteral("78"))->name, QStringLiteral("Kwesi Mensah"));
+    EXPECT_EQ(AppData::customers().byId(QStringLiteral("78"))->totalOrders, 1);
+    flush();
+    EXPECT_EQ(runTask(AppData::db().customerByPublicId(QStringLiteral("78")))->name, QStringLiteral("Kwesi Mensah"));
+    EXPECT_EQ(lastOp().publicId, QStringLiteral("78"));
+    grab(QStringLiteral("customers-edit-after-new-identifier"));
+}
+
 TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {
     auto *page = openPage<CustomersPage>();
     auto *table = page->table();

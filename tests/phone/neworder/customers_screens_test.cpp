@@ -270,6 +270,42 @@ TEST_P(CustomersScreensTest, AnOpenProfileFollowsItsCustomerToTheServersIdentifi
     EXPECT_EQ(profile->outstandingText(), QStringLiteral("GH\u20B5 9.00"));
 }
 
+// The edit sheet is open when the server gives the customer its identifier: saved then,
+// the change lands on the customer under the new identifier, and the profile stays there.
+TEST_P(CustomersScreensTest, AnEditSheetOpenWhileTheServerReKeysSavesOntoTheCustomer) {
+    start(GetParam());
+    Order first = order(QStringLiteral("TR-KW1"), 30, QStringLiteral("CUS-LOCAL2"));
+    first.customer.edit().name = QStringLiteral("Kwesi Local");
+    AppData::recordNewOrder(first);
+    flush();
+    open(RouteRequests::customerProfile(*AppData::customers().byId(QStringLiteral("CUS-LOCAL2"))));
+    auto *profile = page<CustomerProfileView>();
+    click(profile->editButton());
+    BottomSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openSheet(window.get())) != nullptr; }));
+    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL2"));
+    server.id = QStringLiteral("78");
+    adoptServersCustomer(QStringLiteral("TR-KW1"), QStringLiteral("CUS-LOCAL2"), server);
+    settle();
+
+    auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("editName"));
+    name->selectAll();
+    typeText(name, QStringLiteral("Kwesi Mensah"));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("saveCustomer")));
+    ASSERT_TRUE(waitUntil([&] { return profile->customer().name == QStringLiteral("Kwesi Mensah"); }));
+    EXPECT_EQ(profile->customer().id, QStringLiteral("78"));
+    EXPECT_FALSE(AppData::customers().byId(QStringLiteral("CUS-LOCAL2")));
+    EXPECT_EQ(AppData::customers().byId(QStringLiteral("78"))->name, QStringLiteral("Kwesi Mensah"));
+    EXPECT_EQ(AppData::customers().byId(QStringLiteral("78"))->totalOrders, 1);
+    flush();
+    EXPECT_EQ(runTask(AppData::db().customerByPublicId(QStringLiteral("78")))->name, QStringLiteral("Kwesi Mensah"));
+    ASSERT_FALSE(ops().empty());
+    EXPECT_EQ(ops().back().publicId, QStringLiteral("78"));
+    settle();
+    EXPECT_EQ(profile->customer().id, QStringLiteral("78"));
+    grab(QStringLiteral("profile-after-new-identifier"));
+}
+
 TEST_P(CustomersScreensTest, OnlyAHeldCustomerWithAnIdentifierCanBeEditedOrDeleted) {
     start(GetParam());
     AppData::customers().add(Customer::guest(), false);

@@ -363,6 +363,10 @@ QCoro::Task<void> AppData::loadRepositories() {
     s.orders->setOnCustomerCreated([](const Customer &customer, const QString &rowUuid) {
         if (State &st = state(); st.customers) st.customers->adopt(customer, rowUuid);
     });
+    s.orders->setRenamedCustomer([](const QString &id) -> std::optional<Customer> {
+        if (State &st = state(); st.customers) return st.customers->renamedCustomer(id);
+        return std::nullopt;
+    });
 }
 
 // --- Flushing and reloading ------------------------------------------------------
@@ -494,6 +498,8 @@ AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serve
 }
 
 void AppData::recordNewOrder(Order order) {
+    // A form opened before the server re-keyed its customer names the customer as it is now.
+    if (std::optional<Customer> now = customers().renamedCustomer(order.customer->id)) order.customer = std::move(*now);
     orders().addFirst(order);
     const Customer &customer = order.customer;
     if (customer.id.isEmpty()) return; // a walk-in order

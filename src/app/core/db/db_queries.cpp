@@ -27,6 +27,27 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key) {
     return rows.front().value;
 }
 
+QString currentCustomerId(DbConnection &db, const QString &id) {
+    QString current = id;
+    // A customer re-keyed again follows its chain; a few steps is all a real shop makes.
+    for (int step = 0; step < 8 && !current.isEmpty(); ++step) {
+        const std::optional<SqlValue> next =
+            db.scalar(QStringLiteral("SELECT \"value\" FROM \"sync_state\" WHERE \"key\" = ?"),
+                      {state_keys::customerRekeyed(current)});
+        const QString *text = next ? std::get_if<QString>(&*next) : nullptr;
+        if (!text || text->isEmpty() || *text == current) break;
+        current = *text;
+    }
+    return current;
+}
+
+void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString &to) {
+    if (from.isEmpty() || to.isEmpty() || from == to) return;
+    setStateValue(db, state_keys::customerRekeyed(from), to);
+    // The new identifier is the customer's own again: no chain may lead away from it.
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {state_keys::customerRekeyed(to)});
+}
+
 std::vector<OpLogEntry> pendingOps(DbConnection &db) {
     return db.selectRows<OpLogEntry>(QStringLiteral("SELECT * FROM \"op_log\" ORDER BY \"sequence\" ASC"));
 }
@@ -215,6 +236,9 @@ void wipeShopData(DbConnection &db) {
         db.execChanges(QStringLiteral("DELETE FROM \"%1\" WHERE 1").arg(QLatin1String(table)));
     db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" IN (?, ?)"),
                    {state_keys::kAttendanceSettings, state_keys::kShopAppearance});
+    // The customers' former identifiers go with the customers (';' follows ':').
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"),
+                   {state_keys::customerRekeyed(QString()), QStringLiteral("customer_rekeyed_v1;")});
     setStateValue(db, state_keys::kPrefsMigrated, QStringLiteral("1"));
 }
 

@@ -19,6 +19,12 @@ namespace corvela::queries {
 void setStateValue(DbConnection &db, const QString &key, const QString &value);
 std::optional<QString> stateValue(DbConnection &db, const QString &key);
 
+// The identifier the customer once known as `id` goes by now (itself when the server never
+// re-keyed it); empty stays empty.
+QString currentCustomerId(DbConnection &db, const QString &id);
+// Keeps, lastingly, that the customer `from` is now `to`.
+void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString &to);
+
 std::vector<OpLogEntry> pendingOps(DbConnection &db);
 int deleteOp(DbConnection &db, const QString &opId);
 // The queued operations that re-keying a customer touches, in sequence order: the
@@ -65,8 +71,8 @@ std::optional<AttendanceLogRow> attendanceByUuid(DbConnection &db, const QString
 std::optional<QString> liveStaffUuid(DbConnection &db, const QString &publicId);
 // Gives the shifts without a member that match the day and check-in to that member.
 void giveUnassignedShift(DbConnection &db, const QString &staffUuid, const QString &dateLabel, const QString &checkIn);
-// Empties every table of the shop's data and the two settings kept in the state table,
-// and marks the preference import done; the rest of the state table stays.
+// Empties every table of the shop's data, the two settings kept in the state table and
+// the customers' former identifiers, and marks the preference import done; the rest of the state table stays.
 void wipeShopData(DbConnection &db);
 
 } // namespace corvela::queries

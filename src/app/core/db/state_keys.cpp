@@ -2,6 +2,8 @@
 
 namespace corvela::state_keys {
 
+QString customerRekeyed(const QString &oldId) { return QStringLiteral("customer_rekeyed_v1:") + oldId; }
+
 QString notificationInbox(const QString &userId) { return QStringLiteral("notification_inbox_v2:") + userId; }
 
 QString analyticsCache(const QString &periodName, const QDate &today) {

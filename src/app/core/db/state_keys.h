@@ -19,6 +19,9 @@ inline const QString kDemoCleanup = QStringLiteral("demo_cleanup_v1");
 inline const QString kShopAppearance = QStringLiteral("shop_appearance_v1");
 inline const QString kAttendanceSettings = QStringLiteral("attendance_settings_v1");
 
+// The identifier a customer the server re-keyed goes by now, kept under the one it had:
+// a write or an operation naming the old one lands on the customer.
+QString customerRekeyed(const QString &oldId);
 // A user's saved notices.
 QString notificationInbox(const QString &userId);
 // A cached dashboard answer: "analytics_v1_<period>", and for "thisMonth" also

@@ -1,6 +1,7 @@
 #include "desktop/pages/customers/customer_dialog.h"
 
 #include "core/data/app_data.h"
+#include "core/data/app_data_notifier.h"
 #include "desktop/controls/content_dialog.h"
 #include "desktop/controls/field.h"
 #include "desktop/pages/customers/customer_rules.h"
@@ -30,11 +31,19 @@ QCoro::Task<std::optional<Customer>> showCustomerDialog(QWidget *context, std::o
     dialog->contentLayout()->addWidget(new Field(QStringLiteral("Phone (optional)"), phone));
     dialog->contentLayout()->addWidget(new Field(QStringLiteral("Address (optional)"), address));
 
+    // The customer edited follows a new identifier the server gives it meanwhile: its own
+    // phone must not count as another customer's.
+    auto edited = std::make_shared<std::optional<Customer>>(customer);
+    QObject::connect(AppData::notifier(), &AppDataNotifier::changed, dialog, [edited](const DataChange &change) {
+        if (!*edited) return;
+        if (const auto to = change.customersRenamed.constFind((*edited)->id); to != change.customersRenamed.cend())
+            (*edited)->id = *to;
+    });
     auto result = std::make_shared<std::optional<Customer>>();
-    auto submit = [dialog, name, phone, address, customer, result] {
+    auto submit = [dialog, name, phone, address, edited, result] {
         const CustomerInput input{name->text(), phone->text(), address->text()};
         auto lookup = [](const QString &p) { return AppData::customers().byPhone(p); };
-        auto checked = checkCustomerInput(input, customer, lookup);
+        auto checked = checkCustomerInput(input, *edited, lookup);
         finishForm(dialog, std::move(checked), *result);
     };
     QObject::connect(name, &QLineEdit::returnPressed, dialog, submit);

@@ -387,8 +387,18 @@ QCoro::Task<void> CustomersPage::editFlow(QPointer<CustomersPage> page, std::opt
         page->rebuild();
         showToast(page, result->name + QStringLiteral(" added."));
     } else {
-        AppData::customers().update(*result);
-        showToast(page, result->name + QStringLiteral(" updated."));
+        // The fields the dialog edits go onto the customer as listed now: a sale or the
+        // server may have changed the rest while the dialog was open.
+        Customer saved = *result;
+    if (!result->id.isEmpty()) saved = AppData::customers().byId(AppData::customers().currentId(result->id)).value_or(*result);
+        saved.name = result->name;
+        saved.phone = result->phone;
+        saved.address = result->address;
+        if (AppData::customers().update(saved))
+            showToast(page, saved.name + QStringLiteral(" updated."));
+        else
+            showToast(page, saved.name + QStringLiteral(" is no longer in your records, so the changes were not saved."),
+                      ToastSeverity::Warning, QStringLiteral("Not saved"));
     }
 }
 

@@ -147,6 +147,10 @@ NewOrderForm::NewOrderForm(QWidget *parent) : QWidget(parent) {
     // Suggestions are customers: a burst of order changes leaves them (and the open
     // completer) alone.
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
+        // The chosen customer given the server's identifier stays chosen under it.
+        if (draft_.chosen)
+            if (const auto to = change.customersRenamed.constFind(draft_.chosen->id); to != change.customersRenamed.cend())
+                draft_.chosen->id = *to;
         if (change.anyCustomers() || change.other) refreshSuggestions();
     });
 

@@ -375,8 +375,15 @@ QCoro::Task<void> CustomerProfileView::editProfile(QPointer<CustomerProfileView>
     auto asking = editCustomerSheet(self, self->customer_);
     const std::optional<Customer> edited = co_await asking;
     if (!edited || !self || !self->editable()) co_return;
-    AppData::customers().update(*edited);
-    self->customer_ = *edited;
+    // The sheet's fields go onto the customer as listed now, under the identifier it has
+    // now: the server may have re-keyed it, or a sale changed it, while the sheet was open.
+    Customer saved = *edited;
+    if (!edited->id.isEmpty()) saved = AppData::customers().byId(AppData::customers().currentId(edited->id)).value_or(*edited);
+    saved.name = edited->name;
+    saved.phone = edited->phone;
+    saved.tier = edited->tier;
+    saved.address = edited->address;
+    if (AppData::customers().update(saved)) self->customer_ = saved;
     self->redraw();
 }
 

@@ -21,8 +21,8 @@ public:
     virtual QCoro::Task<void> reload() = 0;
     virtual void add(Customer customer, bool enqueueSync = true) = 0;
     // A customer without an identifier is the walk-in with that row key, or the first
-    // listed walk-in when no key is given.
-    virtual void update(Customer customer, bool enqueueSync = true, const QString &rowKey = {}) = 0;
+    // listed walk-in when no key is given. True when a listed customer took the change.
+    virtual bool update(Customer customer, bool enqueueSync = true, const QString &rowKey = {}) = 0;
     // Soft delete. An empty identifier deletes one walk-in, chosen as update does.
     virtual void deleteCustomer(const QString &id, const QString &rowKey = {}) = 0;
     virtual std::optional<Customer> byId(const QString &id) const = 0;

@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace corvela {
@@ -149,6 +151,7 @@ void DriftCustomersRepository::bumpRecord(const QString &id) {
 }
 
 void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
+    customer.id = currentId(customer.id);
     const bool log = decision(enqueueSync);
     if (!customer.id.isEmpty() && indexOfId(customer.id) >= 0) {
         update(std::move(customer), log);
@@ -160,8 +163,10 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     const QDateTime now = Clock::nowUtc();
     queueWrite(
         customer.id,
-        [keys = keys_, customer, log, newKey, now](DbConnection &db) {
+        [keys = keys_, listed = customer, log, newKey, now](DbConnection &db) {
             static const CustomersTable table;
+            Customer customer = listed;
+            customer.id = queries::currentCustomerId(db, customer.id);
             CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
             row.updatedAt = now;
             if (!customer.id.isEmpty()) {
@@ -184,16 +189,21 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     bumpRecord(customer.id);
 }
 
-void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const QString &rowKey) {
+bool DriftCustomersRepository::update(Customer customer, bool enqueueSync, const QString &rowKey) {
+    customer.id = currentId(customer.id);
     const bool log = decision(enqueueSync);
     const qsizetype index = customer.id.isEmpty() ? indexOfWalkIn(rowKey) : indexOfId(customer.id);
-    if (index < 0) return;
+    if (index < 0) return false;
     const QString walkInKey = customer.id.isEmpty() ? rowKeys_[index] : QString();
     replay_.apply([this, customer, walkInKey] { listUpdate(customer, walkInKey); });
     const QDateTime now = Clock::nowUtc();
     queueWrite(
         customer.id,
-        [keys = keys_, customer, log, walkInKey, now](DbConnection &db) {
+        [keys = keys_, listed = customer, log, walkInKey, now](DbConnection &db) {
+            // Queued before the list heard of a re-keying that ran ahead of it: the write
+            // goes to the customer under the identifier it has now.
+            Customer customer = listed;
+            customer.id = queries::currentCustomerId(db, customer.id);
             const std::optional<QString> uuid =
                 customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
@@ -206,9 +216,11 @@ void DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
         },
         QStringLiteral("Updating customer %1").arg(customer.id));
     bumpRecord(customer.id);
+    return true;
 }
 
-void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &rowKey) {
+void DriftCustomersRepository::deleteCustomer(const QString &listedId, const QString &rowKey) {
+    const QString id = currentId(listedId);
     QString walkInKey;
     if (id.isEmpty()) {
         // Only the one walk-in meant: the others share the empty identifier.
@@ -220,7 +232,8 @@ void DriftCustomersRepository::deleteCustomer(const QString &id, const QString &
         const QDateTime now = Clock::nowUtc();
         queueWrite(
             id,
-            [keys = keys_, id, walkInKey, now](DbConnection &db) {
+            [keys = keys_, queuedId = id, walkInKey, now](DbConnection &db) {
+                const QString id = queries::currentCustomerId(db, queuedId);
                 const std::optional<QString> uuid = id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, id);
                 if (!uuid) return;
                 CustomersCompanion row;
@@ -483,6 +496,8 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
             *storedDeleted = written->deleted;
             *storedUuid = written->uuid;
         }
+        // Writes and screens that still name the old identifier find the customer.
+        if (rename) queries::recordCustomerRekeyed(db, localId, serverId);
         // Left to the rows: a fold-back refused after this is undone by its savepoint,
         // which would leave a remembered key pointing at a row that is gone.
         keys->uuidByPublicId.remove(localId);
@@ -492,25 +507,27 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     auto finish = [this, alive, localId, serverId = serverCustomer.id, rename, changed, stored, storedDeleted,
                    storedUuid, ordersSeeIt, writesBefore]() -> std::optional<Customer> {
         if (alive.expired() || !*changed || !*stored) return std::nullopt;
-        // A write of the customer queued after this trip holds a later copy than the
-        // stored one, in the list now and in the table once it runs.
-        if (!rename && lastWriteOf_.value(serverId) > *writesBefore) return std::nullopt;
+        if (rename) noteRenamed(localId, serverId);
+        // A write of the customer queued after this trip, under either identifier, holds
+        // a later copy than the stored one, in the list now and in the table once it runs.
+        const bool writtenSince = std::max(lastWriteOf_.value(serverId), rename ? lastWriteOf_.value(localId) : 0) >
+                                  *writesBefore;
+        if (!rename && writtenSince) return std::nullopt;
         // The answer changes one customer: the list takes it without being read again.
-        replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid] {
-            listRekey(localId, customer, deleted, rowUuid);
-        });
+        replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid,
+                       writtenSince] { listRekey(localId, customer, deleted, rowUuid, writtenSince); });
         // A new identifier is one record gone and one come: both are named, and the
         // facade tells the lists which became which.
         bump(localId);
         if (rename) bump(serverId);
         if (!*ordersSeeIt) return std::nullopt;
-        return *stored;
+        return byId(serverId).value_or(**stored);
     };
     return {std::move(rekey), std::move(finish)};
 }
 
 void DriftCustomersRepository::listRekey(const QString &localId, const Customer &customer, bool deleted,
-                                         const QString &rowUuid) {
+                                         const QString &rowUuid, bool keepListed) {
     const bool rename = localId != customer.id;
     if (deleted) {
         removeListed(customers_, rowKeys_, customer.id);
@@ -518,18 +535,44 @@ void DriftCustomersRepository::listRekey(const QString &localId, const Customer 
         return;
     }
     qsizetype index = indexOfId(customer.id);
-    if (index < 0 && rename) index = indexOfId(localId);
+    const qsizetype old = rename ? indexOfId(localId) : -1;
+    Customer shown = customer;
+    if (keepListed && (old >= 0 || index >= 0)) {
+        // A later write holds the newest copy, listed under the identifier it was made
+        // with: it only takes the new one.
+        shown = customers_[old >= 0 ? old : index];
+        shown.id = customer.id;
+    }
+    if (index < 0) index = old;
     if (index < 0) {
-        customers_.append(customer);
+        customers_.append(shown);
         rowKeys_.append(rowUuid);
         return;
     }
-    customers_[index] = customer;
+    customers_[index] = shown;
     rowKeys_[index] = rowUuid;
     if (rename) {
         positions_.clear();
         removeListed(customers_, rowKeys_, localId);
     }
+}
+
+QString DriftCustomersRepository::currentId(const QString &id) const {
+    if (id.isEmpty()) return id;
+    return renamed_.value(id, id);
+}
+
+std::optional<Customer> DriftCustomersRepository::renamedCustomer(const QString &id) const {
+    const auto to = renamed_.constFind(id);
+    if (to == renamed_.cend()) return std::nullopt;
+    return byId(*to);
+}
+
+void DriftCustomersRepository::noteRenamed(const QString &from, const QString &to) {
+    for (QString &now : renamed_)
+        if (now == from) now = to;
+    renamed_.insert(from, to);
+    renamed_.remove(to);
 }
 
 void DriftCustomersRepository::setOnChanged(RecordChanged callback) {

@@ -52,7 +52,8 @@ public:
     void add(Customer customer, bool enqueueSync = true) override;
     // A customer without an identifier is the walk-in with that row key, or the first
     // listed walk-in when no key is given.
-    void update(Customer customer, bool enqueueSync = true, const QString &rowKey = {}) override;
+    // True when a listed customer took the change.
+    bool update(Customer customer, bool enqueueSync = true, const QString &rowKey = {}) override;
     // Soft delete. An empty identifier deletes one walk-in, chosen as update does.
     void deleteCustomer(const QString &id, const QString &rowKey = {}) override;
     // Clears the soft-delete mark of the stored row with that identifier (no other
@@ -63,6 +64,11 @@ public:
 
     std::optional<Customer> byId(const QString &id) const override;
     std::optional<Customer> byPhone(const QString &phone) const override;
+    // The identifier that a customer known as `id` goes by now: the server's once it
+    // re-keyed the customer, else `id` itself. add, update and deleteCustomer take either.
+    QString currentId(const QString &id) const;
+    // The customer now listed for an identifier the server replaced; nothing for any other.
+    std::optional<Customer> renamedCustomer(const QString &id) const;
 
     // Re-keys the customer that this device stored under `localId` to the server's
     // identifier, in the table, in every queued operation and in the list. Gives the
@@ -121,7 +127,11 @@ private:
     void listUpdate(const Customer &customer, const QString &rowKey);
     void listDelete(const QString &id, const QString &rowKey);
     void listAdopt(const Customer &customer, const QString &rowUuid);
-    void listRekey(const QString &localId, const Customer &customer, bool deleted, const QString &rowUuid);
+    // keepListed: a write queued after the re-keying holds the newest copy, which then
+    // only takes the new identifier.
+    void listRekey(const QString &localId, const Customer &customer, bool deleted, const QString &rowUuid,
+                   bool keepListed);
+    void noteRenamed(const QString &from, const QString &to);
     void listName(const Customer &customer, const QString &rowKey);
     // Empty: every customer, or one without an identifier.
     void bump(const QString &id = {});
@@ -139,6 +149,10 @@ private:
     // read on the worker is older than the list where a later write of it was queued.
     quint64 writesQueued_ = 0;
     QHash<QString, quint64> lastWriteOf_;
+    // Old identifier -> the server's, for the re-keyings since the repository was made:
+    // a screen holding the old one still reaches the customer. The database keeps them
+    // too, for the writes queued before the list heard of one.
+    QHash<QString, QString> renamed_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;
 };

@@ -115,6 +115,15 @@ struct DriftOrdersRepository::Write {
         return std::nullopt;
     }
 
+    // An order queued under a customer identifier that the server has since replaced
+    // names the customer by the new one, in its row and in its operation.
+    static void rekeyCustomer(DbConnection &db, Order &order) {
+        const QString &id = order.customer->id;
+        if (id.isEmpty()) return;
+        const QString current = queries::currentCustomerId(db, id);
+        if (current != id) order.customer.edit().id = current;
+    }
+
     std::optional<QString> ensureCustomerRow(DbConnection &db, const Customer &customer, bool canEnqueue) {
         if (!customer.hasIdentity()) return std::nullopt;
         const QString key = customerKey(customer);
@@ -155,9 +164,10 @@ struct DriftOrdersRepository::Write {
         }
     }
 
-    void storeUpdate(DbConnection &db, const Order &order, bool enqueueSync, bool customerOps) {
+    void storeUpdate(DbConnection &db, Order order, bool enqueueSync, bool customerOps) {
         const auto uuid = orderRowUuid(db, order.id);
         if (!uuid) return;
+        rekeyCustomer(db, order);
         const auto customerUuid = ensureCustomerRow(db, order.customer, customerOps);
         OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, now);
         // A stored creator is never cleared by an edit.
@@ -342,12 +352,13 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
             if (order.customer->id == localId || order.customer->id == customer.id) order.customer = customer;
     });
     if (localId != customer.id) {
-        // Orders written from now on find the customer's row under its new identifier.
-        auto rekey = [keys = keys_, from = customerKey(Customer{localId}), to = customerKey(customer)](DbConnection &) {
-            if (const QString row = keys->customerRowUuidByKey.take(from); !row.isEmpty())
-                keys->customerRowUuidByKey.insert(to, row);
+        // The old row may be gone into the server's: orders written from now on look the
+        // customer's row up afresh.
+        auto forget = [keys = keys_, from = customerKey(Customer{localId}), to = customerKey(customer)](DbConnection &) {
+            keys->customerRowUuidByKey.remove(from);
+            keys->customerRowUuidByKey.remove(to);
         };
-        database_.submit(std::move(rekey), false);
+        database_.submit(std::move(forget), false);
     }
     // Each order that shows the customer is told of, not the whole list.
     if (!hooks_->onOrderChanged) return bump();
@@ -388,12 +399,20 @@ void DriftOrdersRepository::bump(const QString &orderId) {
     hooks_->onOrderChanged(orderId, i < 0 ? nullptr : &orders_[i]);
 }
 
+void DriftOrdersRepository::takeRenamedCustomer(Order &order) const {
+    if (!hooks_->renamedCustomer || order.customer->id.isEmpty()) return;
+    if (std::optional<Customer> now = hooks_->renamedCustomer(order.customer->id)) order.customer = std::move(*now);
+}
+
 void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
+    takeRenamedCustomer(order);
     const bool customerOps = canEnqueue(enqueueSync);
     replay_.apply([this, order] { orders_.prepend(order); });
     // The write stores the order as it was handed over: the worker never reads the list.
     queueWrite(
-        [order, enqueueSync, customerOps](DbConnection &db, Write &w) {
+        [listed = order, enqueueSync, customerOps](DbConnection &db, Write &w) {
+            Order order = listed;
+            Write::rekeyCustomer(db, order);
             const QString uuid = rowUuid();
             const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps);
             OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, w.now);
@@ -412,6 +431,7 @@ void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
 }
 
 void DriftOrdersRepository::update(Order order, bool enqueueSync) {
+    takeRenamedCustomer(order);
     const bool customerOps = canEnqueue(enqueueSync);
     const qsizetype index = indexOf(order.id);
     if (index < 0) return;
@@ -553,6 +573,10 @@ void DriftOrdersRepository::setCanEnqueueCustomer(std::function<bool()> callback
 
 void DriftOrdersRepository::setOnLocalOrderChange(std::function<void(const QString &)> callback) {
     hooks_->onLocalOrderChange = std::move(callback);
+}
+
+void DriftOrdersRepository::setRenamedCustomer(std::function<std::optional<Customer>(const QString &)> callback) {
+    hooks_->renamedCustomer = std::move(callback);
 }
 
 void DriftOrdersRepository::setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback) {

@@ -83,6 +83,9 @@ public:
     void setCanEnqueueCustomer(std::function<bool()> callback);
     void setOnLocalOrderChange(std::function<void(const QString &)> callback);
     void setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback);
+    // The customer now listed for an identifier the server replaced (nothing for any
+    // other): an order handed over with the old one takes it.
+    void setRenamedCustomer(std::function<std::optional<Customer>(const QString &)> callback);
 
 private:
     // Row keys by order id and by customer key; read and written only on the database
@@ -98,6 +101,7 @@ private:
         std::function<bool()> canEnqueueCustomer;
         std::function<void(const QString &)> onLocalOrderChange;
         std::function<void(const Customer &, const QString &)> onCustomerCreated;
+        std::function<std::optional<Customer>(const QString &)> renamedCustomer;
     };
 
     DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
@@ -117,6 +121,7 @@ private:
     // Puts the order in the list in place of the one with its identifier; an order
     // without customer details keeps the customer listed.
     void listUpdate(const Order &order, bool keepCustomer);
+    void takeRenamedCustomer(Order &order) const;
     void localChange(const QString &orderId, bool enqueueSync);
     void bump();
     void bump(const QString &orderId);
