@@ -47,9 +47,10 @@ struct OrderSeen {
     bool guest = false;
 };
 
-// What the database holds, read in one job on the worker after every queued write.
-struct Stored {
+// What a source shows of the user's records: the lists the screens read, or the database.
+struct Shown {
     QHash<QString, OrderSeen> orders;
+    qsizetype orderCount = 0; // a record shown twice counts twice
     QList<Customer> customers;
     std::optional<ShopProfile> profile;
     QList<Branch> branches;
@@ -127,12 +128,42 @@ OrderSeen seen(const Order &order) {
             order.customer->phone, order.customer->id.isEmpty() && order.customer->isGuest()};
 }
 
-Stored readStored() {
+Shown listed() {
+    Shown s;
+    for (const Order &order : AppData::orders().orders()) s.orders.insert(order.id, seen(order));
+    s.orderCount = AppData::orders().orders().size();
+    s.customers = AppData::customers().customers();
+    s.profile = AppData::shop().shop();
+    s.branches = AppData::branches().branches();
+    s.colours = colourText(*AppData::appearance().appearance());
+    return s;
+}
+
+// Every record the user saved, as they saved it, and no order they did not make.
+void compare(ScheduleShop::Run &run, const Shown &shown, const QString &where) {
+    const ShopModel &m = run.model;
+    const Comparison compare{m, [&run](const QString &what) { run.fault(what); }};
+    int live = 0;
+    for (auto it = m.orders.cbegin(); it != m.orders.cend(); ++it) {
+        live += !it->deleted;
+        const auto got = shown.orders.constFind(it.key());
+        compare.order(it.key(), got == shown.orders.cend() ? std::nullopt : std::optional<OrderSeen>(*got), where);
+    }
+    if (shown.orderCount != qsizetype(live))
+        run.fault(QStringLiteral("%1 shows %2 orders, %3 made").arg(where).arg(shown.orderCount).arg(live));
+    compare.customers(shown.customers, where);
+    compare.settings(shown.profile, shown.branches, shown.colours, where);
+}
+
+// What the database holds, read in one job on the worker.
+Shown readStored() {
     auto read = [](DbConnection &c) {
-        Stored s;
+        Shown s;
         const QHash<QString, CustomerRow> customers = queries::customersByUuid(c);
         const ItemRowsByOrder items = queries::liveItemsByOrder(c);
-        for (const OrderRow &row : queries::allOrders(c)) {
+        const std::vector<OrderRow> orders = queries::allOrders(c);
+        s.orderCount = qsizetype(orders.size());
+        for (const OrderRow &row : orders) {
             const auto customer = row.customerUuid ? customers.constFind(*row.customerUuid) : customers.constEnd();
             const bool known = customer != customers.constEnd();
             const Customer model = known ? CustomerRowMapper::toModel(*customer) : Customer();
@@ -167,21 +198,8 @@ void ScheduleShop::checkLocal(Run &run) {
 
 // Every edit the user made shows in the lists the screens read.
 void ScheduleShop::checkLists(Run &run) {
+    compare(run, listed(), QStringLiteral("the list"));
     const ShopModel &m = run.model;
-    const Comparison compare{m, [&run](const QString &what) { run.fault(what); }};
-    const QString where = QStringLiteral("the list");
-    int live = 0;
-    for (auto it = m.orders.cbegin(); it != m.orders.cend(); ++it) {
-        live += !it->deleted;
-        const std::optional<Order> got = AppData::orders().byId(it.key());
-        compare.order(it.key(), got ? std::optional<OrderSeen>(seen(*got)) : std::nullopt, where);
-    }
-    if (AppData::orders().orders().size() != qsizetype(live))
-        run.fault(QStringLiteral("%1 orders listed, %2 made").arg(AppData::orders().orders().size()).arg(live));
-    compare.customers(AppData::customers().customers(), where);
-    compare.settings(AppData::shop().shop(), AppData::branches().branches(),
-                     colourText(*AppData::appearance().appearance()), where);
-
     for (const QString &id : m.staff)
         if (!AppData::staff().byId(id)) run.fault(QStringLiteral("staff member %1 is lost").arg(id));
     for (auto it = m.shifts.cbegin(); it != m.shifts.cend(); ++it) {
@@ -204,20 +222,7 @@ void ScheduleShop::checkDatabase(Run &run) {
         // A trip of the drain that failed leaves its failure to the next flush, once.
         flush();
     }
-    const Stored stored = readStored();
-    const ShopModel &m = run.model;
-    const Comparison compare{m, [&run](const QString &what) { run.fault(what); }};
-    const QString where = QStringLiteral("the database");
-    int live = 0;
-    for (auto it = m.orders.cbegin(); it != m.orders.cend(); ++it) {
-        live += !it->deleted;
-        const auto got = stored.orders.constFind(it.key());
-        compare.order(it.key(), got == stored.orders.cend() ? std::nullopt : std::optional<OrderSeen>(*got), where);
-    }
-    if (stored.orders.size() != qsizetype(live))
-        run.fault(QStringLiteral("%1 orders stored, %2 made").arg(stored.orders.size()).arg(live));
-    compare.customers(stored.customers, where);
-    compare.settings(stored.profile, stored.branches, stored.colours, where);
+    compare(run, readStored(), QStringLiteral("the database"));
 }
 
 // The server holds what this computer holds.

@@ -43,7 +43,12 @@ struct ScheduleShop::Run {
     QString hiccupOrder;
     QString hiccupKey;
 
+    // Each fault once, at the step that first showed it.
+    QSet<QString> faultsSeen;
+
     void fault(const QString &what) {
+        if (faultsSeen.contains(what)) return;
+        faultsSeen.insert(what);
         const QString where = stepIndex < 0 ? QString()
                               : stepIndex >= 1000 ? QStringLiteral("at the end: ")
                                                   : QStringLiteral("after step %1: ").arg(stepIndex + 1);

@@ -219,6 +219,19 @@ void ScheduleShop::failTrips(Run &run, const QString &orderId) {
     run.hiccupOrder = orderId;
 }
 
+QString ScheduleShop::orderOnItsWay(const QStringList &live) const {
+    const QString orders = QStringLiteral("/api/v1/shop/orders/");
+    const QList<RecordedRequest> requests = server.requests();
+    for (auto r = requests.crbegin(); r != requests.crend(); ++r) {
+        if (r->method == QLatin1String("GET") || !r->path.startsWith(QStringLiteral("/api/v1/shop/orders"))) continue;
+        QString id = r->path.mid(orders.size()).section(QLatin1Char('/'), 0, 0);
+        if (id == QLatin1String("mobile")) id = r->path.section(QLatin1Char('/'), 6, 6);
+        if (id.isEmpty()) id = QString::fromStdString(r->json().value("id", std::string()));
+        return live.contains(id) ? id : QString();
+    }
+    return {};
+}
+
 void ScheduleShop::step(Run &run) {
     ShopModel &m = run.model;
     std::mt19937_64 &g = run.script;
@@ -228,11 +241,14 @@ void ScheduleShop::step(Run &run) {
     // A write that removes queued rows of the order would fail with its trips: the user's
     // writes must not.
     live.removeOne(run.hiccupOrder);
-    // Mostly the orders made last, whose rows are the ones on their way.
+    // Mostly the orders made last, whose rows are the ones on their way, and often the
+    // one whose answer is coming.
     const auto pick = [&g](const QStringList &ids) {
         return chance(g, 0.6) ? ids[ids.size() - 1 - below(g, int(std::min<qsizetype>(3, ids.size())))]
                               : ids[below(g, int(ids.size()))];
     };
+    const QString onItsWay = orderOnItsWay(live);
+    const auto pickOrder = [&] { return !onItsWay.isEmpty() && chance(g, 0.5) ? onItsWay : pick(live); };
     QStringList phones = m.customers.keys();
 
     const auto newOrder = [&](const Customer &customer) {
@@ -330,16 +346,16 @@ void ScheduleShop::step(Run &run) {
         move(newOrder(known ? *known : newCustomerInOrder()));
     } else if (roll < 40 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("status move");
-        move(pick(live));
+        move(pickOrder());
     } else if (roll < 50 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("payment");
-        const QString id = pick(live);
+        const QString id = pickOrder();
         const double amount = between(g, 1, 15);
         AppData::orders().recordPayment(id, amount);
         m.orders[id].paid += amount;
     } else if (roll < 58 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("note edit");
-        editNotes(pick(live));
+        editNotes(pickOrder());
     } else if (roll < 61 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("delete");
         const QString id = pick(live);
@@ -348,8 +364,11 @@ void ScheduleShop::step(Run &run) {
     } else if (roll < 67 && !phones.isEmpty()) {
         run.report.steps << QStringLiteral("customer edit");
         // Mostly a customer whose order may be on its way.
-        const QString phone = !run.metInOrders.isEmpty() && chance(g, 0.6) ? pick(run.metInOrders)
-                                                                           : phones[below(g, int(phones.size()))];
+        const std::optional<Order> answered = onItsWay.isEmpty() ? std::nullopt : AppData::orders().byId(onItsWay);
+        QString phone = !run.metInOrders.isEmpty() && chance(g, 0.6) ? pick(run.metInOrders)
+                                                                     : phones[below(g, int(phones.size()))];
+        if (answered && m.customers.contains(answered->customer->phone) && chance(g, 0.5))
+            phone = answered->customer->phone;
         std::optional<Customer> c = AppData::customers().byPhone(phone);
         if (!c) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
         c->address = QStringLiteral("Street %1").arg(++run.counter);

@@ -59,6 +59,9 @@ struct SeedReport {
 };
 
 class ScheduleShop : public SyncTest {
+public:
+    struct Run;
+
 protected:
     // Runs one seed on a fresh shop and device.
     SeedReport runSeed(quint64 seed);
@@ -67,7 +70,6 @@ protected:
     void TearDown() override;
 
 private:
-    struct Run;
     void startDevice();
     void quitDevice();
     void restartDevice();
@@ -75,6 +77,8 @@ private:
     void step(Run &run);
     void screenStep(Run &run, int roll);
     void failTrips(Run &run, const QString &orderId);
+    // The order of the latest write the server received, when it is still live.
+    QString orderOnItsWay(const QStringList &live) const;
     void settle(Run &run);
     void check(Run &run);
     // What the user saved, in the lists and then in the database.
