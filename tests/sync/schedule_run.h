@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <atomic>
+
 #include <cmath>
 
 namespace corvela::test {
@@ -43,6 +45,12 @@ struct ScheduleShop::Run {
     QString hiccupOrder;
     QString hiccupKey;
 
+    // The database worker starts no job before this time (steady clock, in ms) when the
+    // script asks for a hold-up.
+    std::shared_ptr<std::atomic<qint64>> workerHeldUntil = std::make_shared<std::atomic<qint64>>(0);
+    // The order whose next write holds up the worker for holdFor ms once the server has it.
+    QString holdWhenSent;
+    int holdFor = 0;
     // Each fault once, at the step that first showed it.
     QSet<QString> faultsSeen;
 

@@ -33,6 +33,11 @@ void idle(std::chrono::milliseconds wait) {
     loop.exec();
 }
 
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void onWorker(const QString &sql) {
     runTask(AppData::db().read([sql](DbConnection &c) { c.execScript(sql); }));
 }
@@ -125,7 +130,9 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
 
     // Each side's holdups come from a stream of its own, drawn as the work comes.
     auto workerDraws = std::make_shared<std::mt19937_64>(seed * 7919 + 1);
-    setWorkerJobDelayForTesting([workerDraws] {
+    setWorkerJobDelayForTesting([workerDraws, heldUntil = run.workerHeldUntil] {
+        const qint64 left = heldUntil->load() - steadyMs();
+        if (left > 0) return std::chrono::microseconds(left * 1000);
         std::mt19937_64 &g = *workerDraws;
         const double roll = std::uniform_real_distribution<double>(0, 1)(g);
         if (roll < 0.7) return std::chrono::microseconds(0);
@@ -152,6 +159,17 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             run.refusedAt = server.requests().size() - 1;
             fate.refuse = 422;
             fate.refusalBody["message"] = "Refused on purpose";
+            return fate;
+        }
+        if (write && !run.holdWhenSent.isEmpty()) {
+            // The row before the order's: its trip is held up while the order's row goes
+            // ahead and is answered.
+            if (!request.path.contains(run.holdWhenSent)) {
+                if (run.holdFor > 0) run.workerHeldUntil->store(steadyMs() + std::exchange(run.holdFor, 0));
+                return fate;
+            }
+            run.holdWhenSent.clear();
+            fate.delay = std::chrono::milliseconds(between(g, 0, 4));
             return fate;
         }
         fate.dropAfterApplying = write && chance(g, 0.05);
@@ -353,9 +371,28 @@ void ScheduleShop::step(Run &run) {
         const double amount = between(g, 1, 15);
         AppData::orders().recordPayment(id, amount);
         m.orders[id].paid += amount;
-    } else if (roll < 58 && !live.isEmpty()) {
+    } else if (roll < 54 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("note edit");
         editNotes(pickOrder());
+    } else if (roll < 58 && !live.isEmpty()) {
+        // The user edits an order as the server answers it: the worker holds up what the
+        // drain waits for before it stores the answer (the next row's read), and the user
+        // edits meanwhile.
+        run.report.steps << QStringLiteral("note edit as its answer comes");
+        const QString answered = pickOrder();
+        editNotes(answered);
+        if (live.size() > 1) {
+            const QString other = live[(live.indexOf(answered) + 1) % live.size()];
+            AppData::orders().recordPayment(other, 1);
+            m.orders[other].paid += 1;
+        }
+        // A refused order's rows wait for the end of the day.
+        if (answered != run.refusedOrder) run.holdWhenSent = answered;
+        run.holdFor = between(g, 40, 150);
+        waitUntil([&] { return run.holdWhenSent.isEmpty(); }, 3s);
+        run.holdWhenSent.clear();
+        idle(std::chrono::milliseconds(between(g, 6, 25)));
+        editNotes(answered);
     } else if (roll < 61 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("delete");
         const QString id = pick(live);
