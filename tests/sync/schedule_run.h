@@ -51,6 +51,8 @@ struct ScheduleShop::Run {
     // The order whose next write holds up the worker for holdFor ms once the server has it.
     QString holdWhenSent;
     int holdFor = 0;
+    // The server answers the profile's requests late, so that a quit finds one out.
+    bool slowProfileAnswers = false;
     // Each fault once, at the step that first showed it.
     QSet<QString> faultsSeen;
 

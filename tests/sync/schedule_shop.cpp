@@ -58,7 +58,8 @@ void ScheduleShop::TearDown() {
 
 // Every operation the device queued, and every attempt count it stored, kept beside the
 // log by triggers: the log itself forgets a row once it is done. The removal of an order's
-// rows queued after it was listed in test_trip_fails fails, as a full disk would fail it.
+// rows queued after it was listed in test_trip_fails fails, as a full disk would fail it,
+// and so does that of the profile's rows queued since.
 void ScheduleShop::installRecorders() {
     onWorker(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS test_op_seen (op_id TEXT PRIMARY KEY, domain TEXT, public_id TEXT, verb TEXT);"
@@ -69,7 +70,7 @@ void ScheduleShop::installRecorders() {
         "CREATE TRIGGER IF NOT EXISTS test_op_attempts_update AFTER UPDATE OF attempts ON op_log BEGIN"
         " INSERT INTO test_op_attempts VALUES (NEW.op_id, NEW.attempts); END;"
         "CREATE TRIGGER IF NOT EXISTS test_trip_fail BEFORE DELETE ON op_log"
-        " WHEN EXISTS (SELECT 1 FROM test_trip_fails f WHERE f.public_id = OLD.public_id"
+        " WHEN EXISTS (SELECT 1 FROM test_trip_fails f WHERE (f.public_id = OLD.public_id OR OLD.domain = 'shop')"
         " AND OLD.sequence > f.after_sequence) BEGIN"
         " SELECT RAISE(ABORT, 'disk I/O error'); END;"));
 }
@@ -161,6 +162,10 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             fate.refusalBody["message"] = "Refused on purpose";
             return fate;
         }
+        if (run.slowProfileAnswers && request.method == QLatin1String("PUT") && request.path == QLatin1String("/api/v1/shop")) {
+            fate.delay = std::chrono::milliseconds(between(g, 20, 400));
+            return fate;
+        }
         if (write && !run.holdWhenSent.isEmpty()) {
             // The row before the order's: its trip is held up while the order's row goes
             // ahead and is answered.
@@ -176,6 +181,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         return fate;
     });
     startDevice();
+    // Drawn apart, so that the day's script stays as it was.
+    std::mt19937_64 quitDraws(seed * 31 + 3);
 
     try {
         AttendanceSettings settings;
@@ -196,6 +203,14 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
                 run.signedOut = false;
             }
             if (i == run.restartAt || i == run.secondRestartAt) {
+                if (!run.model.staffDay && chance(quitDraws, 0.5)) {
+                    // The quit comes while the profile's request is out.
+                    const qsizetype sent = server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size();
+                    run.slowProfileAnswers = true;
+                    screenStep(run, 79);
+                    waitUntil([&] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size() > sent; }, 3s);
+                    run.slowProfileAnswers = false;
+                }
                 run.report.steps << QStringLiteral("quit and restart");
                 quitDevice();
                 restartDevice();
