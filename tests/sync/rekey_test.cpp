@@ -99,6 +99,16 @@ protected:
         }
     }
 
+    // A second order saved from a form that still holds the customer under the old identifier.
+    static void secondOrderFromOldForm(const Session &session, const Customer &inForm, const QString &first,
+                                       const QString &second) {
+        Order next = order(second, 25);
+        next.customer = inForm;
+        AppData::recordNewOrder(next);
+        expectOneCustomer(inForm.phone, inForm.name, {first, second}, "a second order from an old form");
+        if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(inForm.phone)->totalOrders, 2);
+    }
+
     // What the server holds once everything went out: one customer with that phone, named
     // by every order, under the identifier this device lists; and no order went out under
     // the old identifier after the first (a server without a phone match would have made
@@ -179,11 +189,7 @@ TEST_F(RekeyTest, OrdersUnderTheOldIdentifierKeepOneCustomer) {
         setWorkerJobDelayForTesting({});
         expectOneCustomer(inForm.phone, inForm.name, {first}, "the drain ended");
 
-        Order next = order(second, 25);
-        next.customer = inForm;
-        AppData::recordNewOrder(next);
-        expectOneCustomer(inForm.phone, inForm.name, {first, second}, "a second order from an old form");
-        if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(inForm.phone)->totalOrders, 2);
+        secondOrderFromOldForm(session, inForm, first, second);
         drain();
         expectOneCustomer(inForm.phone, inForm.name, {first, second}, "sent");
         expectServerAgrees(inForm.phone, std::nullopt, {first, second}, inForm.id);
@@ -214,11 +220,7 @@ TEST_F(RekeyTest, FormsOpenedBeforeARestartKeepOneCustomer) {
         staffFacts();
         expectOneCustomer(opened.phone, opened.name, {first}, "restarted");
 
-        Order next = order(second, 25);
-        next.customer = opened;
-        AppData::recordNewOrder(next);
-        expectOneCustomer(opened.phone, opened.name, {first, second}, "a second order from a form opened before");
-        if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(opened.phone)->totalOrders, 2);
+        secondOrderFromOldForm(session, opened, first, second);
 
         Customer late = opened;
         late.name = QStringLiteral("Kofi from a sheet opened before");
