@@ -99,6 +99,16 @@ protected:
         }
     }
 
+    // A second order saved from a form that still holds the customer under the old identifier.
+    static void secondOrderFromOldForm(const Session &session, const Customer &inForm, const QString &first,
+                                       const QString &second) {
+        Order next = order(second, 25);
+        next.customer = inForm;
+        AppData::recordNewOrder(next);
+        expectOneCustomer(inForm.phone, inForm.name, {first, second}, "a second order from an old form");
+        if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(inForm.phone)->totalOrders, 2);
+    }
+
     // What the server holds once everything went out: one customer with that phone, named
     // by every order, under the identifier this device lists; and no order went out under
     // the old identifier after the first (a server without a phone match would have made
@@ -179,15 +189,49 @@ TEST_F(RekeyTest, OrdersUnderTheOldIdentifierKeepOneCustomer) {
         setWorkerJobDelayForTesting({});
         expectOneCustomer(inForm.phone, inForm.name, {first}, "the drain ended");
 
-        Order next = order(second, 25);
-        next.customer = inForm;
-        AppData::recordNewOrder(next);
-        expectOneCustomer(inForm.phone, inForm.name, {first, second}, "a second order from an old form");
-        if (!session.staff) EXPECT_EQ(AppData::customers().byPhone(inForm.phone)->totalOrders, 2);
+        secondOrderFromOldForm(session, inForm, first, second);
         drain();
         expectOneCustomer(inForm.phone, inForm.name, {first, second}, "sent");
         expectServerAgrees(inForm.phone, std::nullopt, {first, second}, inForm.id);
     });
+}
+
+// The app quits after the answer while a new-order form and a customer sheet opened
+// before it stay as they were (a window restored, a draft kept): saved after the restart,
+// they still land on the one re-keyed customer.
+TEST_F(RekeyTest, FormsOpenedBeforeARestartKeepOneCustomer) {
+    for (const Session &session : kSessions) {
+        SCOPED_TRACE(session.name);
+        closeClient();
+        openClient();
+        const auto staffFacts = [&] {
+            if (session.staff) AppData::setStaffSessionFacts(QStringLiteral("U-9"), QStringLiteral("manager"));
+        };
+        staffFacts();
+        const QString first = QStringLiteral("RS-A");
+        const QString second = QStringLiteral("RS-B");
+        const Customer opened = newCustomerWithOrder(1, first);
+        drain();
+        ASSERT_NE(AppData::customers().byPhone(opened.phone)->id, opened.id) << "the server kept the identifier";
+
+        runTask(AppData::shutdown());
+        AppData::restartForTesting();
+        runTask(AppData::init());
+        staffFacts();
+        expectOneCustomer(opened.phone, opened.name, {first}, "restarted");
+
+        secondOrderFromOldForm(session, opened, first, second);
+
+        Customer late = opened;
+        late.name = QStringLiteral("Kofi from a sheet opened before");
+        EXPECT_TRUE(AppData::customers().update(late));
+        expectOneCustomer(opened.phone, late.name, {first, second}, "saved from a sheet opened before");
+        drain();
+        // A staff session's edit gives way to the server's copy the second order's answer carries.
+        expectOneCustomer(opened.phone, late.name, {first, second}, "sent", true, session.staff ? opened.name : QString());
+        expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name),
+                           {first, second}, opened.id);
+    }
 }
 
 } // namespace

@@ -1,21 +1,23 @@
-#include "schedule_shop.h"
+#include "schedule_run.h"
 
 #include "core/db/state_keys.h"
 #include "core/db/worker_delay.h"
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/orders/data/remote_orders_service.h"
+#include "features/branch/data/drift_branches_repository.h"
+#include "features/orders/data/new_order_save.h"
+#include "features/settings/data/appearance_repository.h"
+#include "features/settings/data/drift_shop_profile_repository.h"
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
 
 #include <QEventLoop>
-#include <QSet>
 #include <QTimer>
 
-#include <cmath>
-
 namespace corvela::test {
+
+using namespace schedule;
 
 namespace {
 
@@ -24,10 +26,6 @@ using namespace std::chrono_literals;
 const QString kPassword = QStringLiteral("pass-1234");
 constexpr int kSteps = 36;
 
-int below(std::mt19937_64 &g, int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); }
-bool chance(std::mt19937_64 &g, double p) { return std::uniform_real_distribution<double>(0, 1)(g) < p; }
-int between(std::mt19937_64 &g, int low, int high) { return std::uniform_int_distribution<int>(low, high)(g); }
-
 // The event loop runs meanwhile: drains, answers and the worker's results go on.
 void idle(std::chrono::milliseconds wait) {
     QEventLoop loop;
@@ -35,28 +33,14 @@ void idle(std::chrono::milliseconds wait) {
     loop.exec();
 }
 
-bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
-
-QString text(const std::optional<QString> &value) { return value ? QStringLiteral("\"%1\"").arg(*value) : QStringLiteral("none"); }
-
-QString jsonText(const Json &record, const char *key) {
-    if (!record.is_object()) return {};
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-std::optional<QString> optionalJsonText(const Json &record, const char *key) {
-    if (!record.is_object()) return std::nullopt;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_string()) return std::nullopt;
-    return QString::fromStdString(it->get<std::string>());
+void onWorker(const QString &sql) {
+    runTask(AppData::db().read([sql](DbConnection &c) { c.execScript(sql); }));
 }
-
-struct SeenOp {
-    QString domain;
-    QString publicId;
-    QString verb;
-};
 
 } // namespace
 
@@ -66,30 +50,6 @@ QString SeedReport::text() const {
     return out;
 }
 
-struct ScheduleShop::Run {
-    quint64 seed = 0;
-    std::mt19937_64 script;
-    ShopModel model;
-    SeedReport report;
-    int counter = 0;
-    QStringList created;
-    QString ownerPhone;
-    AttendanceSettings settings;
-    int signOutAt = -1;
-    int signInAt = -1;
-    int restartAt = -1;
-    int secondRestartAt = -1;
-    bool signedOut = false;
-    // An order whose first update the server refuses; its later rows wait behind it.
-    std::optional<QString> refusedOrder;
-    QString refusedKey;
-    qsizetype refusedAt = -1;
-    qsizetype blockedUntil = -1;
-
-    void fault(const QString &what) { report.faults << what; }
-    QString nextPhone() { return QStringLiteral("0244%1").arg(++counter, 6, 10, QLatin1Char('0')); }
-};
-
 void ScheduleShop::TearDown() {
     setWorkerJobDelayForTesting(nullptr);
     server.setSchedule(nullptr);
@@ -97,18 +57,22 @@ void ScheduleShop::TearDown() {
 }
 
 // Every operation the device queued, and every attempt count it stored, kept beside the
-// log by triggers: the log itself forgets a row once it is done.
+// log by triggers: the log itself forgets a row once it is done. The removal of an order's
+// rows queued after it was listed in test_trip_fails fails, as a full disk would fail it,
+// and so does that of the profile's rows queued since.
 void ScheduleShop::installRecorders() {
-    auto install = [](DbConnection &c) {
-        c.execScript(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS test_op_seen (op_id TEXT PRIMARY KEY, domain TEXT, public_id TEXT, verb TEXT);"
-            "CREATE TABLE IF NOT EXISTS test_op_attempts (op_id TEXT, attempts INTEGER);"
-            "CREATE TRIGGER IF NOT EXISTS test_op_seen_insert AFTER INSERT ON op_log BEGIN"
-            " INSERT OR IGNORE INTO test_op_seen VALUES (NEW.op_id, NEW.domain, NEW.public_id, NEW.verb); END;"
-            "CREATE TRIGGER IF NOT EXISTS test_op_attempts_update AFTER UPDATE OF attempts ON op_log BEGIN"
-            " INSERT INTO test_op_attempts VALUES (NEW.op_id, NEW.attempts); END;"));
-    };
-    runTask(AppData::db().read(std::move(install)));
+    onWorker(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS test_op_seen (op_id TEXT PRIMARY KEY, domain TEXT, public_id TEXT, verb TEXT);"
+        "CREATE TABLE IF NOT EXISTS test_op_attempts (op_id TEXT, attempts INTEGER);"
+        "CREATE TABLE IF NOT EXISTS test_trip_fails (public_id TEXT PRIMARY KEY, after_sequence INTEGER);"
+        "CREATE TRIGGER IF NOT EXISTS test_op_seen_insert AFTER INSERT ON op_log BEGIN"
+        " INSERT OR IGNORE INTO test_op_seen VALUES (NEW.op_id, NEW.domain, NEW.public_id, NEW.verb); END;"
+        "CREATE TRIGGER IF NOT EXISTS test_op_attempts_update AFTER UPDATE OF attempts ON op_log BEGIN"
+        " INSERT INTO test_op_attempts VALUES (NEW.op_id, NEW.attempts); END;"
+        "CREATE TRIGGER IF NOT EXISTS test_trip_fail BEFORE DELETE ON op_log"
+        " WHEN EXISTS (SELECT 1 FROM test_trip_fails f WHERE (f.public_id = OLD.public_id OR OLD.domain = 'shop')"
+        " AND OLD.sequence > f.after_sequence) BEGIN"
+        " SELECT RAISE(ABORT, 'disk I/O error'); END;"));
 }
 
 void ScheduleShop::startDevice() { OpLogSync::start(); }
@@ -123,11 +87,13 @@ void ScheduleShop::quitDevice() {
 void ScheduleShop::restartDevice() {
     AppData::restartForTesting();
     runTask(AppData::init(), 60s);
+    if (staffSession_) AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
     startDevice();
 }
 
 SeedReport ScheduleShop::runSeed(quint64 seed) {
     closeClient();
+    staffSession_.reset();
     openClient();
     Run run;
     run.seed = seed;
@@ -150,11 +116,24 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     run.signInAt = run.signOutAt + between(run.script, 1, 3);
     run.restartAt = between(run.script, 4, kSteps - 4);
     run.secondRestartAt = between(run.script, 4, kSteps - 1);
+    run.hiccupAt = between(run.script, 3, kSteps - 8);
     if (chance(run.script, 0.5)) run.refusedOrder = QString(); // the first order updated is refused
+    run.model.staffDay = chance(run.script, 0.4);
+    if (run.model.staffDay) {
+        // A manager signed in on a database of their own, who does not sign out.
+        const FakeUser manager =
+            server.addStaffUser(tenant, run.nextPhone(), QStringLiteral("4321"), QStringLiteral("manager"));
+        runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, manager)));
+        staffSession_.emplace(QString::fromStdString(manager.id.get<std::string>()), manager.staffRole);
+        AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
+        run.signOutAt = run.signInAt = -1;
+    }
 
     // Each side's holdups come from a stream of its own, drawn as the work comes.
     auto workerDraws = std::make_shared<std::mt19937_64>(seed * 7919 + 1);
-    setWorkerJobDelayForTesting([workerDraws] {
+    setWorkerJobDelayForTesting([workerDraws, heldUntil = run.workerHeldUntil] {
+        const qint64 left = heldUntil->load() - steadyMs();
+        if (left > 0) return std::chrono::microseconds(left * 1000);
         std::mt19937_64 &g = *workerDraws;
         const double roll = std::uniform_real_distribution<double>(0, 1)(g);
         if (roll < 0.7) return std::chrono::microseconds(0);
@@ -174,7 +153,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         const bool write = request.method != QLatin1String("GET") && !request.idempotencyKey.isEmpty();
         const QString updatePath = QStringLiteral("/api/v1/shop/orders/mobile/");
         if (write && run.refusedOrder && run.refusedKey.isEmpty() && request.method == QLatin1String("PUT") &&
-            request.path.startsWith(updatePath) &&
+            request.path.startsWith(updatePath) && request.path.mid(updatePath.size()) != run.hiccupOrder &&
             (run.refusedOrder->isEmpty() || request.path.mid(updatePath.size()) == *run.refusedOrder)) {
             run.refusedOrder = request.path.mid(updatePath.size());
             run.refusedKey = request.idempotencyKey;
@@ -183,17 +162,34 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             fate.refusalBody["message"] = "Refused on purpose";
             return fate;
         }
+        if (run.slowProfileAnswers && request.method == QLatin1String("PUT") && request.path == QLatin1String("/api/v1/shop")) {
+            fate.delay = std::chrono::milliseconds(between(g, 20, 400));
+            return fate;
+        }
+        if (write && !run.holdWhenSent.isEmpty()) {
+            // The row before the order's: its trip is held up while the order's row goes
+            // ahead and is answered.
+            if (!request.path.contains(run.holdWhenSent)) {
+                if (run.holdFor > 0) run.workerHeldUntil->store(steadyMs() + std::exchange(run.holdFor, 0));
+                return fate;
+            }
+            run.holdWhenSent.clear();
+            fate.delay = std::chrono::milliseconds(between(g, 0, 4));
+            return fate;
+        }
         fate.dropAfterApplying = write && chance(g, 0.05);
         return fate;
     });
     startDevice();
+    // Drawn apart, so that the day's script stays as it was.
+    std::mt19937_64 quitDraws(seed * 31 + 3);
 
     try {
         AttendanceSettings settings;
         settings.shiftStart = QStringLiteral("00:00");
         settings.shiftEnd = QStringLiteral("23:59");
         run.settings = settings;
-        runTask(AppData::attendanceSettings().save(settings));
+        if (!run.model.staffDay) runTask(AppData::attendanceSettings().save(settings));
         for (int i = 0; i < kSteps; ++i) {
             if (i == run.signOutAt) {
                 run.report.steps << QStringLiteral("sign out");
@@ -203,19 +199,40 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             if (i == run.signInAt) {
                 run.report.steps << QStringLiteral("sign in");
                 const LoginResult result = runTask(AuthRepository(client(), AuthTokenStore()).login(run.ownerPhone, kPassword), 60s);
-                if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused: ") + result.message.value_or(QStringLiteral("offline")));
+                if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused: ") + result.message.value_or(QString("offline")));
                 run.signedOut = false;
             }
             if (i == run.restartAt || i == run.secondRestartAt) {
+                if (!run.model.staffDay && chance(quitDraws, 0.5)) {
+                    // The quit comes while the profile's request is out.
+                    const qsizetype sent = server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size();
+                    run.slowProfileAnswers = true;
+                    screenStep(run, 79);
+                    waitUntil([&] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size() > sent; }, 3s);
+                    run.slowProfileAnswers = false;
+                }
                 run.report.steps << QStringLiteral("quit and restart");
                 quitDevice();
                 restartDevice();
                 // What was stored before the quit, whatever the drain had still to do.
                 checkLocal(run);
             }
+            // The failure lasts until the note's row went again after a failed trip, at
+            // the latest until the day ends.
+            if (!run.hiccupOrder.isEmpty() && requestsWithKey(run.hiccupKey) >= 2) failTrips(run, QString());
+            run.stepIndex = i;
             step(run);
+            // What the user just saved shows at once, and is in the database once the
+            // writes queued before the look are stored; the drain goes on meanwhile.
+            checkLists(run);
             const int pause = chance(run.script, 0.1) ? between(run.script, 30, 90) : between(run.script, 0, 20);
             idle(std::chrono::milliseconds(pause));
+            checkDatabase(run);
+        }
+        run.stepIndex = 1000;
+        if (!run.hiccupOrder.isEmpty()) {
+            waitUntil([&] { return requestsWithKey(run.hiccupKey) >= 2; }, 60s);
+            failTrips(run, QString());
         }
         settle(run);
         check(run);
@@ -227,17 +244,44 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     return run.report;
 }
 
+// The trips that remove the order's rows queued from now on fail until called again with
+// no order.
+void ScheduleShop::failTrips(Run &run, const QString &orderId) {
+    if (orderId.isEmpty()) onWorker(QStringLiteral("DELETE FROM test_trip_fails"));
+    else onWorker(QStringLiteral("INSERT INTO test_trip_fails SELECT '%1', IFNULL(MAX(sequence), 0) FROM op_log").arg(orderId));
+    run.hiccupOrder = orderId;
+}
+
+QString ScheduleShop::orderOnItsWay(const QStringList &live) const {
+    const QString orders = QStringLiteral("/api/v1/shop/orders/");
+    const QList<RecordedRequest> requests = server.requests();
+    for (auto r = requests.crbegin(); r != requests.crend(); ++r) {
+        if (r->method == QLatin1String("GET") || !r->path.startsWith(QStringLiteral("/api/v1/shop/orders"))) continue;
+        QString id = r->path.mid(orders.size()).section(QLatin1Char('/'), 0, 0);
+        if (id == QLatin1String("mobile")) id = r->path.section(QLatin1Char('/'), 6, 6);
+        if (id.isEmpty()) id = QString::fromStdString(r->json().value("id", std::string()));
+        return live.contains(id) ? id : QString();
+    }
+    return {};
+}
+
 void ScheduleShop::step(Run &run) {
     ShopModel &m = run.model;
     std::mt19937_64 &g = run.script;
     QStringList live;
     for (const QString &id : std::as_const(run.created))
         if (!m.orders[id].deleted) live << id;
-    // Mostly the orders made last, whose rows are the ones on their way.
+    // A write that removes queued rows of the order would fail with its trips: the user's
+    // writes must not.
+    live.removeOne(run.hiccupOrder);
+    // Mostly the orders made last, whose rows are the ones on their way, and often the
+    // one whose answer is coming.
     const auto pick = [&g](const QStringList &ids) {
         return chance(g, 0.6) ? ids[ids.size() - 1 - below(g, int(std::min<qsizetype>(3, ids.size())))]
                               : ids[below(g, int(ids.size()))];
     };
+    const QString onItsWay = orderOnItsWay(live);
+    const auto pickOrder = [&] { return !onItsWay.isEmpty() && chance(g, 0.5) ? onItsWay : pick(live); };
     QStringList phones = m.customers.keys();
 
     const auto newOrder = [&](const Customer &customer) {
@@ -272,6 +316,11 @@ void ScheduleShop::step(Run &run) {
         m.customers.insert(c.phone, {c.name, std::nullopt});
         return c;
     };
+    const auto newCustomerInOrder = [&] {
+        const Customer c = newCustomer();
+        run.metInOrders << c.phone;
+        return c;
+    };
     const auto move = [&](const QString &id) {
         std::optional<Order> current = AppData::orders().byId(id);
         if (!current) {
@@ -283,59 +332,106 @@ void ScheduleShop::step(Run &run) {
         AppData::orders().update(*current);
         m.orders[id].status = current->status;
     };
-
-    const int roll = below(g, 100);
-    if (roll < 14) {
-        run.report.steps << QStringLiteral("new order, new customer");
-        newOrder(newCustomer());
-    } else if (roll < 22) {
-        run.report.steps << QStringLiteral("walk-in order");
-        m.walkIns = true;
-        newOrder(Customer::guest());
-    } else if (roll < 28 && !phones.isEmpty()) {
-        run.report.steps << QStringLiteral("order of a known customer");
-        const std::optional<Customer> known = AppData::customers().byPhone(phones[below(g, int(phones.size()))]);
-        if (known) newOrder(*known);
-        else run.fault(QStringLiteral("a customer is missing from the list"));
-    } else if (roll < 36) {
-        run.report.steps << QStringLiteral("new order moved at once");
-        const std::optional<Customer> known =
-            chance(g, 0.5) || phones.isEmpty() ? std::optional<Customer>() : AppData::customers().byPhone(phones[0]);
-        move(newOrder(known ? *known : newCustomer()));
-    } else if (roll < 48 && !live.isEmpty()) {
-        run.report.steps << QStringLiteral("status move");
-        move(pick(live));
-    } else if (roll < 60 && !live.isEmpty()) {
-        run.report.steps << QStringLiteral("payment");
-        const QString id = pick(live);
-        const double amount = between(g, 1, 15);
-        AppData::orders().recordPayment(id, amount);
-        m.orders[id].paid += amount;
-    } else if (roll < 70 && !live.isEmpty()) {
-        run.report.steps << QStringLiteral("note edit");
-        const QString id = pick(live);
+    const auto editNotes = [&](const QString &id) {
         std::optional<Order> current = AppData::orders().byId(id);
         if (!current) return run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
         current->notes = QStringLiteral("Note %1").arg(++run.counter);
         AppData::orders().update(*current);
         m.orders[id].notes = current->notes;
-    } else if (roll < 74 && !live.isEmpty()) {
+    };
+
+    if (run.stepIndex >= run.hiccupAt && run.hiccupStarted < 0 && !live.isEmpty() &&
+        live.last() != run.refusedOrder.value_or(QString())) {
+        // A note, then the shop's profile right behind it: the profile's row goes while the
+        // note's trip fails.
+        const QString id = live.last();
+        run.report.steps << QStringLiteral("note edit whose trip fails");
+        run.hiccupStarted = run.stepIndex;
+        failTrips(run, id);
+        editNotes(id);
+        if (!m.staffDay) screenStep(run, 79);
+        flush();
+        for (const OpLogEntry &row : ops())
+            if (row.publicId == id) run.hiccupKey = row.opId;
+        return;
+    }
+
+    int roll = below(g, 100);
+    // Only the owner changes what is the whole shop's: a staff member takes orders instead.
+    if (m.staffDay && roll >= 79 && roll < 88) roll -= 10;
+    if (m.staffDay && (roll >= 95 || (roll >= 88 && m.staff.isEmpty()))) roll = 0;
+    if (roll < 12) {
+        run.report.steps << QStringLiteral("new order, new customer");
+        newOrder(newCustomerInOrder());
+    } else if (roll < 18) {
+        run.report.steps << QStringLiteral("walk-in order");
+        m.walkIns = true;
+        newOrder(Customer::guest());
+    } else if (roll < 23 && !phones.isEmpty()) {
+        run.report.steps << QStringLiteral("order of a known customer");
+        const std::optional<Customer> known = AppData::customers().byPhone(phones[below(g, int(phones.size()))]);
+        if (known) newOrder(*known);
+        else run.fault(QStringLiteral("a customer is missing from the list"));
+    } else if (roll < 30) {
+        run.report.steps << QStringLiteral("new order moved at once");
+        const std::optional<Customer> known =
+            chance(g, 0.5) || phones.isEmpty() ? std::optional<Customer>() : AppData::customers().byPhone(phones[0]);
+        move(newOrder(known ? *known : newCustomerInOrder()));
+    } else if (roll < 40 && !live.isEmpty()) {
+        run.report.steps << QStringLiteral("status move");
+        move(pickOrder());
+    } else if (roll < 50 && !live.isEmpty()) {
+        run.report.steps << QStringLiteral("payment");
+        const QString id = pickOrder();
+        const double amount = between(g, 1, 15);
+        AppData::orders().recordPayment(id, amount);
+        m.orders[id].paid += amount;
+    } else if (roll < 54 && !live.isEmpty()) {
+        run.report.steps << QStringLiteral("note edit");
+        editNotes(pickOrder());
+    } else if (roll < 58 && !live.isEmpty()) {
+        // The user edits an order as the server answers it: the worker holds up what the
+        // drain waits for before it stores the answer (the next row's read), and the user
+        // edits meanwhile.
+        run.report.steps << QStringLiteral("note edit as its answer comes");
+        const QString answered = pickOrder();
+        editNotes(answered);
+        if (live.size() > 1) {
+            const QString other = live[(live.indexOf(answered) + 1) % live.size()];
+            AppData::orders().recordPayment(other, 1);
+            m.orders[other].paid += 1;
+        }
+        // A refused order's rows wait for the end of the day.
+        if (answered != run.refusedOrder) run.holdWhenSent = answered;
+        run.holdFor = between(g, 40, 150);
+        waitUntil([&] { return run.holdWhenSent.isEmpty(); }, 3s);
+        run.holdWhenSent.clear();
+        idle(std::chrono::milliseconds(between(g, 6, 25)));
+        editNotes(answered);
+    } else if (roll < 61 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("delete");
         const QString id = pick(live);
         AppData::orders().deleteOrder(id);
         m.orders[id].deleted = true;
-    } else if (roll < 82 && !phones.isEmpty()) {
+    } else if (roll < 67 && !phones.isEmpty()) {
         run.report.steps << QStringLiteral("customer edit");
-        const QString phone = phones[below(g, int(phones.size()))];
+        // Mostly a customer whose order may be on its way.
+        const std::optional<Order> answered = onItsWay.isEmpty() ? std::nullopt : AppData::orders().byId(onItsWay);
+        QString phone = !run.metInOrders.isEmpty() && chance(g, 0.6) ? pick(run.metInOrders)
+                                                                     : phones[below(g, int(phones.size()))];
+        if (answered && m.customers.contains(answered->customer->phone) && chance(g, 0.5))
+            phone = answered->customer->phone;
         std::optional<Customer> c = AppData::customers().byPhone(phone);
         if (!c) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
         c->address = QStringLiteral("Street %1").arg(++run.counter);
         c->name = QStringLiteral("Customer %1 v%2").arg(phone.right(3)).arg(run.counter);
         AppData::customers().update(*c);
         m.customers[phone] = {c->name, c->address};
-    } else if (roll < 85) {
+    } else if (roll < 69) {
         run.report.steps << QStringLiteral("new customer");
         AppData::customers().add(newCustomer());
+    } else if (roll < 88) {
+        screenStep(run, roll);
     } else if (roll < 95 && !m.staff.isEmpty()) {
         QString open;
         for (auto it = m.shifts.cbegin(); it != m.shifts.cend(); ++it)
@@ -363,10 +459,102 @@ void ScheduleShop::step(Run &run) {
     }
 }
 
+// What the screens do: the customer sheet and the new-order form save what they were
+// opened with some steps before, whatever answers came meanwhile; the settings pages
+// save the profile, a branch and the colours.
+void ScheduleShop::screenStep(Run &run, int roll) {
+    ShopModel &m = run.model;
+    std::mt19937_64 &g = run.script;
+    // A customer the server may have given its own identifier since.
+    const auto chooseCustomer = [&]() -> std::optional<Customer> {
+        const QStringList &from = !run.metInOrders.isEmpty() && chance(g, 0.7) ? run.metInOrders : m.customers.keys();
+        if (from.isEmpty()) return std::nullopt;
+        const QString phone = chance(g, 0.6) ? from.last() : from[below(g, int(from.size()))];
+        std::optional<Customer> c = AppData::customers().byPhone(phone);
+        if (!c) run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
+        return c;
+    };
+
+    if (roll >= 69 && roll < 74) {
+        if (!run.sheet) {
+            run.report.steps << QStringLiteral("customer sheet opened");
+            run.sheet = chooseCustomer();
+            return;
+        }
+        run.report.steps << QStringLiteral("customer sheet saved");
+        Customer edited = *std::exchange(run.sheet, std::nullopt);
+        edited.address = QStringLiteral("Sheet street %1").arg(++run.counter);
+        edited.name = QStringLiteral("Customer %1 s%2").arg(edited.phone.right(3)).arg(run.counter);
+        AppData::customers().update(edited);
+        m.customers[edited.phone] = {edited.name, edited.address};
+    } else if (roll >= 74 && roll < 79) {
+        if (!run.orderForm) {
+            run.report.steps << QStringLiteral("new-order form opened");
+            run.orderForm = chooseCustomer();
+            return;
+        }
+        run.report.steps << QStringLiteral("new-order form saved");
+        Order o;
+        o.id = generateOrderId();
+        o.customer = *std::exchange(run.orderForm, std::nullopt);
+        o.date = QStringLiteral("Mar 2025, 15:10pm");
+        o.progress = 5;
+        OrderItem item;
+        item.name = QStringLiteral("Duvet");
+        item.price = between(g, 20, 60);
+        o.amount = item.price;
+        o.items << item;
+        const double paidNow = chance(g, 0.5) ? between(g, 1, 10) : 0;
+        runTask(saveNewOrder(o, paidNow), 60s);
+        ShopModel::OrderFacts facts;
+        facts.customerPhone = o.customer->phone;
+        facts.amount = o.amount;
+        facts.paid = paidNow;
+        facts.items = 1;
+        m.orders.insert(o.id, facts);
+        run.created << o.id;
+    } else if (roll < 82) {
+        run.report.steps << QStringLiteral("profile edit");
+        ShopProfile profile = AppData::shop().shop().value_or(ShopProfile());
+        profile.shopName = QStringLiteral("Shop of seed %1").arg(run.seed);
+        profile.location = QStringLiteral("Market street %1").arg(++run.counter);
+        profile.operatingHours = QStringLiteral("07:00-%1:00").arg(17 + run.counter % 5);
+        AppData::shop().save(profile);
+        m.profile = profile;
+    } else if (roll < 85) {
+        Branch branch;
+        if (m.branches.isEmpty() || chance(g, 0.3)) {
+            run.report.steps << QStringLiteral("new branch");
+            branch.id = newEntityId(QStringLiteral("BR"));
+            branch.phone = run.nextPhone();
+            branch.manager = QStringLiteral("Manager %1").arg(run.counter);
+        } else {
+            run.report.steps << QStringLiteral("branch edit");
+            const QString id = m.branches.keys()[below(g, int(m.branches.size()))];
+            const std::optional<Branch> listed = AppData::branches().byId(id);
+            if (!listed) return run.fault(QStringLiteral("branch %1 is missing from the list").arg(id));
+            branch = *listed;
+        }
+        branch.name = QStringLiteral("Branch %1").arg(++run.counter);
+        branch.address = QStringLiteral("Road %1").arg(run.counter);
+        if (m.branches.contains(branch.id)) AppData::branches().update(branch);
+        else AppData::branches().add(branch);
+        m.branches.insert(branch.id, {branch.name, branch.address});
+    } else {
+        run.report.steps << QStringLiteral("colours");
+        const auto &presets = ShopAppearance::presets();
+        ShopAppearance colours = presets[size_t(below(g, int(presets.size())))].second;
+        colours.revision = AppData::appearance().appearance()->revision;
+        runTask(AppData::appearance().save(colours), 60s);
+        m.colours = colours;
+    }
+}
+
 // The faults stop, the refused row is sent again, and the log drains to the end.
 void ScheduleShop::settle(Run &run) {
     server.setSchedule(nullptr);
     setWorkerJobDelayForTesting(nullptr);
+    failTrips(run, QString());
     if (run.signedOut) {
         const LoginResult result = runTask(AuthRepository(client(), AuthTokenStore()).login(run.ownerPhone, kPassword), 60s);
         if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused at the end"));
@@ -394,178 +582,6 @@ void ScheduleShop::settle(Run &run) {
     quitDevice();
     restartDevice();
     runTask(OpLogSync::drainAll(), 60s);
-}
-
-void ScheduleShop::check(Run &run) {
-    checkLocal(run);
-    checkServer(run);
-    checkOperations(run);
-}
-
-// Every edit the user made is in the database.
-void ScheduleShop::checkLocal(Run &run) {
-    const ShopModel &m = run.model;
-    int live = 0;
-    for (auto it = m.orders.cbegin(); it != m.orders.cend(); ++it) {
-        const QString &id = it.key();
-        const ShopModel::OrderFacts &want = *it;
-        const std::optional<Order> got = AppData::orders().byId(id);
-        if (want.deleted) {
-            if (got) run.fault(QStringLiteral("deleted order %1 came back").arg(id));
-            continue;
-        }
-        ++live;
-        if (!got) {
-            run.fault(QStringLiteral("order %1 is lost").arg(id));
-            continue;
-        }
-        if (got->status != want.status)
-            run.fault(QStringLiteral("order %1: status %2 stored, %3 made")
-                          .arg(id, orderStatusName(got->status), orderStatusName(want.status)));
-        if (got->notes != want.notes)
-            run.fault(QStringLiteral("order %1: notes %2 stored, %3 made").arg(id, text(got->notes), text(want.notes)));
-        if (!same(got->amount, want.amount) || got->items.size() != want.items)
-            run.fault(QStringLiteral("order %1: amount or items changed").arg(id));
-        if (!same(got->amountPaid, want.paid))
-            run.fault(QStringLiteral("order %1: paid %2 stored, %3 made").arg(id).arg(got->amountPaid).arg(want.paid));
-        if (want.customerPhone.isEmpty() ? !got->customer->isGuest() : got->customer->phone != want.customerPhone)
-            run.fault(QStringLiteral("order %1: customer %2 stored").arg(id, got->customer->name));
-    }
-    if (AppData::orders().orders().size() != qsizetype(live))
-        run.fault(QStringLiteral("%1 orders listed, %2 made").arg(AppData::orders().orders().size()).arg(live));
-
-    for (auto it = m.customers.cbegin(); it != m.customers.cend(); ++it) {
-        int listed = 0;
-        for (const Customer &c : AppData::customers().customers()) listed += c.phone == it.key();
-        const std::optional<Customer> got = AppData::customers().byPhone(it.key());
-        if (listed != 1 || !got) {
-            run.fault(QStringLiteral("customer %1 listed %2 times").arg(it.key()).arg(listed));
-            continue;
-        }
-        if (got->name != it->name || got->address != it->address)
-            run.fault(QStringLiteral("customer %1: %2 at %3 stored, %4 at %5 made")
-                          .arg(it.key(), got->name, text(got->address), it->name, text(it->address)));
-    }
-    for (const QString &id : m.staff)
-        if (!AppData::staff().byId(id)) run.fault(QStringLiteral("staff member %1 is lost").arg(id));
-    for (auto it = m.shifts.cbegin(); it != m.shifts.cend(); ++it) {
-        bool found = false;
-        for (const AttendanceLog &log : AppData::staff().attendance()) {
-            if (log.id != it.key()) continue;
-            found = true;
-            if (log.checkOut.has_value() != it.value())
-                run.fault(QStringLiteral("shift %1: %2 stored").arg(it.key(), log.checkOut ? QStringLiteral("closed") : QStringLiteral("open")));
-        }
-        if (!found) run.fault(QStringLiteral("shift %1 is lost").arg(it.key()));
-    }
-}
-
-// The server holds what this computer holds.
-void ScheduleShop::checkServer(Run &run) {
-    FakeShop &s = shop();
-    QSet<QString> serverOrders;
-    for (const Json &record : s.orders) serverOrders.insert(jsonText(record, "id"));
-    QSet<QString> localOrders;
-    for (const Order &local : AppData::orders().orders()) {
-        localOrders.insert(local.id);
-        const Json stored = serverRecord(s.orders, local.id);
-        if (!stored.is_object()) continue;
-        const Order server = RemoteOrdersService::orderFromBackend(stored);
-        if (server.status != local.status || server.notes != local.notes || !same(server.amount, local.amount) ||
-            server.items.size() != local.items.size())
-            run.fault(QStringLiteral("order %1 differs: %2 %3 here, %4 %5 on the server")
-                          .arg(local.id, orderStatusName(local.status), text(local.notes), orderStatusName(server.status),
-                               text(server.notes)));
-        if (!same(server.amountPaid, local.amountPaid))
-            run.fault(QStringLiteral("order %1: paid %2 here, %3 on the server").arg(local.id).arg(local.amountPaid).arg(server.amountPaid));
-        if (server.customer->id != local.customer->id)
-            run.fault(QStringLiteral("order %1: customer \"%2\" here, \"%3\" on the server")
-                          .arg(local.id, local.customer->id, server.customer->id));
-    }
-    for (const QString &id : localOrders - serverOrders) run.fault(QStringLiteral("order %1 never reached the server").arg(id));
-    for (const QString &id : serverOrders - localOrders) run.fault(QStringLiteral("order %1 is only on the server").arg(id));
-
-    QSet<QString> serverCustomers;
-    for (const Json &record : s.customers) serverCustomers.insert(jsonText(record, "id"));
-    QSet<QString> localCustomers;
-    for (const Customer &local : AppData::customers().customers()) {
-        localCustomers.insert(local.id);
-        const Json stored = serverRecord(s.customers, local.id);
-        if (!stored.is_object()) continue;
-        if (jsonText(stored, "name") != local.name || jsonText(stored, "phone") != local.phone ||
-            optionalJsonText(stored, "address") != local.address)
-            run.fault(QStringLiteral("customer %1 differs: %2 at %3 here, %4 at %5 on the server")
-                          .arg(local.id, local.name, text(local.address), jsonText(stored, "name"),
-                               text(optionalJsonText(stored, "address"))));
-    }
-    if (s.customers.size() != size_t(AppData::customers().customers().size()))
-        run.fault(QStringLiteral("%1 customers here, %2 on the server")
-                      .arg(AppData::customers().customers().size())
-                      .arg(s.customers.size()));
-    for (const QString &id : localCustomers - serverCustomers)
-        run.fault(QStringLiteral("customer \"%1\" never reached the server").arg(id));
-    for (const QString &id : serverCustomers - localCustomers)
-        run.fault(QStringLiteral("customer \"%1\" is only on the server").arg(id));
-
-    QSet<QString> serverStaff;
-    for (const Json &record : s.staff) serverStaff.insert(jsonText(record, "id"));
-    QSet<QString> localStaff;
-    for (const StaffMember &member : AppData::staff().members()) localStaff.insert(member.id);
-    if (serverStaff != localStaff) run.fault(QStringLiteral("the staff differ"));
-
-    QHash<QString, bool> serverShifts;
-    for (const Json &record : s.attendance)
-        serverShifts.insert(jsonText(record, "id"), optionalJsonText(record, "checkOut").has_value());
-    QHash<QString, bool> localShifts;
-    for (const AttendanceLog &log : AppData::staff().attendance()) localShifts.insert(log.id, log.checkOut.has_value());
-    if (serverShifts != localShifts) run.fault(QStringLiteral("the shifts differ"));
-}
-
-// Each operation applied once, sent as often as its attempts say, and none of a
-// blocked record sent.
-void ScheduleShop::checkOperations(Run &run) {
-    QHash<QString, SeenOp> seen;
-    QHash<QString, int> attempts;
-    auto read = [&seen, &attempts](DbConnection &c) {
-        c.query(QStringLiteral("SELECT op_id, domain, IFNULL(public_id, ''), verb FROM test_op_seen"), {},
-                [&](PreparedStatement &row) {
-                    const auto textAt = [&row](int column) { return std::get<QString>(row.value(column)); };
-                    seen.insert(textAt(0), {textAt(1), textAt(2), textAt(3)});
-                });
-        c.query(QStringLiteral("SELECT op_id, MAX(attempts) FROM test_op_attempts GROUP BY op_id"), {},
-                [&](PreparedStatement &row) {
-                    attempts.insert(std::get<QString>(row.value(0)), int(std::get<qint64>(row.value(1))));
-                });
-    };
-    runTask(AppData::db().read(read));
-
-    QHash<QString, int> sent;
-    const QList<RecordedRequest> requests = server.requests();
-    for (const RecordedRequest &r : requests)
-        if (!r.idempotencyKey.isEmpty()) ++sent[r.idempotencyKey];
-
-    QSet<QString> applied;
-    for (const QString &key : server.appliedKeys()) {
-        if (applied.contains(key)) run.fault(QStringLiteral("operation %1 applied twice").arg(key));
-        applied.insert(key);
-        if (!seen.contains(key)) run.fault(QStringLiteral("the server applied %1, which was never queued").arg(key));
-    }
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-        const QString what = QStringLiteral("%1 %2 of %3 (%4)").arg(it->domain, it->verb, it->publicId, it.key());
-        if (!applied.contains(it.key())) run.fault(QStringLiteral("never applied: ") + what);
-        if (attempts.value(it.key()) != sent.value(it.key()))
-            run.fault(QStringLiteral("%1 attempts counted, %2 sent: %3")
-                          .arg(attempts.value(it.key()))
-                          .arg(sent.value(it.key()))
-                          .arg(what));
-    }
-    if (run.refusedAt >= 0) {
-        for (qsizetype i = run.refusedAt + 1; i < run.blockedUntil && i < requests.size(); ++i) {
-            const SeenOp op = seen.value(requests[i].idempotencyKey);
-            if (op.domain == QLatin1String("orders") && op.publicId == *run.refusedOrder)
-                run.fault(QStringLiteral("a %1 of the blocked order %2 was sent").arg(op.verb, op.publicId));
-        }
-    }
 }
 
 } // namespace corvela::test

@@ -1,12 +1,18 @@
 #pragma once
 
 // A shop's day driven by a seed while the engine drains: every step at a seeded moment,
-// the database worker and the server each holding up their work by seeded amounts, and
-// the server dropping some answers after applying them. After the day the log is drained
-// to the end and the device is started again on the same database; then the user's
-// edits, the server and the log's own records must all agree.
+// the database worker and the server each holding up their work by seeded amounts, the
+// server dropping some answers after applying them, and one trip to the database failing
+// for a while. After every step what the user saved must be what the lists show and the
+// database holds; after the day the log is drained to the end and the device is started
+// again on the same database; then the user's edits, the server and the log's own
+// records must all agree.
 
 #include "sync_fixture.h"
+
+#include "features/branch/models/branch.h"
+#include "features/branch/models/shop_profile.h"
+#include "features/settings/models/shop_appearance.h"
 
 #include <random>
 
@@ -27,11 +33,21 @@ struct ShopModel {
         QString name;
         std::optional<QString> address;
     };
+    struct BranchFacts {
+        QString name;
+        QString address;
+    };
     QMap<QString, OrderFacts> orders;
     QMap<QString, CustomerFacts> customers; // by phone, which edits never change
     QStringList staff;
     QMap<QString, bool> shifts; // shift id -> closed
     bool walkIns = false;
+    // A staff member's day: customers stay on this device, the server learns of them
+    // through their orders and gives them its own identifiers, and its copy of them holds.
+    bool staffDay = false;
+    std::optional<ShopProfile> profile;
+    QMap<QString, BranchFacts> branches;
+    std::optional<ShopAppearance> colours;
 };
 
 // The outcome of one seed: empty when everything held.
@@ -43,6 +59,9 @@ struct SeedReport {
 };
 
 class ScheduleShop : public SyncTest {
+public:
+    struct Run;
+
 protected:
     // Runs one seed on a fresh shop and device.
     SeedReport runSeed(quint64 seed);
@@ -51,17 +70,26 @@ protected:
     void TearDown() override;
 
 private:
-    struct Run;
     void startDevice();
     void quitDevice();
     void restartDevice();
     void installRecorders();
     void step(Run &run);
+    void screenStep(Run &run, int roll);
+    void failTrips(Run &run, const QString &orderId);
+    // The order of the latest write the server received, when it is still live.
+    QString orderOnItsWay(const QStringList &live) const;
     void settle(Run &run);
     void check(Run &run);
+    // What the user saved, in the lists and then in the database.
     void checkLocal(Run &run);
+    void checkLists(Run &run);
+    void checkDatabase(Run &run);
     void checkServer(Run &run);
     void checkOperations(Run &run);
+
+    // The bound staff user and role of a staff member's day, which a restart restores.
+    std::optional<std::pair<QString, QString>> staffSession_;
 };
 
 } // namespace corvela::test

@@ -27,6 +27,13 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key) {
     return rows.front().value;
 }
 
+namespace {
+
+// Every key of a customer's former identifier, and only those (';' follows ':').
+SqlParams rekeyedKeyRange() { return {state_keys::customerRekeyed(QString()), QStringLiteral("customer_rekeyed_v1;")}; }
+
+} // namespace
+
 QString currentCustomerId(DbConnection &db, const QString &id) {
     QString current = id;
     // A customer re-keyed again follows its chain; a few steps is all a real shop makes.
@@ -46,6 +53,24 @@ void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString 
     setStateValue(db, state_keys::customerRekeyed(from), to);
     // The new identifier is the customer's own again: no chain may lead away from it.
     db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {state_keys::customerRekeyed(to)});
+}
+
+QHash<QString, QString> customerRekeyings(DbConnection &db) {
+    const QString prefix = state_keys::customerRekeyed(QString());
+    const std::vector<SyncStateEntry> rows = db.selectRows<SyncStateEntry>(
+        QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), rekeyedKeyRange());
+    QHash<QString, QString> next;
+    for (const SyncStateEntry &row : rows)
+        if (!row.value.isEmpty()) next.insert(row.key.mid(prefix.size()), row.value);
+    QHash<QString, QString> now;
+    for (auto it = next.cbegin(); it != next.cend(); ++it) {
+        QString current = *it;
+        // The same few steps currentCustomerId follows.
+        for (int step = 0; step < 8 && next.contains(current) && next.value(current) != current; ++step)
+            current = next.value(current);
+        if (current != it.key()) now.insert(it.key(), current);
+    }
+    return now;
 }
 
 std::vector<OpLogEntry> pendingOps(DbConnection &db) {
@@ -249,8 +274,7 @@ void wipeShopData(DbConnection &db) {
     db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" IN (?, ?)"),
                    {state_keys::kAttendanceSettings, state_keys::kShopAppearance});
     // The customers' former identifiers go with the customers (';' follows ':').
-    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"),
-                   {state_keys::customerRekeyed(QString()), QStringLiteral("customer_rekeyed_v1;")});
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), rekeyedKeyRange());
     setStateValue(db, state_keys::kPrefsMigrated, QStringLiteral("1"));
 }
 

@@ -24,6 +24,8 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key);
 QString currentCustomerId(DbConnection &db, const QString &id);
 // Keeps, lastingly, that the customer `from` is now `to`.
 void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString &to);
+// Every former identifier kept, each with the identifier it leads to now.
+QHash<QString, QString> customerRekeyings(DbConnection &db);
 
 std::vector<OpLogEntry> pendingOps(DbConnection &db);
 int deleteOp(DbConnection &db, const QString &opId);

@@ -65,6 +65,7 @@ QCoro::Task<DriftCustomersRepository::Listed> DriftCustomersRepository::readAll(
             listed.customers.append(CustomerRowMapper::toModel(row));
             listed.rowKeys.append(row.uuid);
         }
+        listed.renamed = queries::customerRekeyings(db);
         return listed;
     };
     auto read = database_.read(std::move(fill));
@@ -77,6 +78,10 @@ void DriftCustomersRepository::replaceList(Listed listed) {
     customers_.append(std::move(listed.customers));
     rowKeys_ = std::move(listed.rowKeys);
     positions_.clear();
+    // A form or a sheet opened before a restart still names the customer by the identifier
+    // the server since replaced. A re-keying noted while the read ran is newer than it.
+    for (auto it = listed.renamed.cbegin(); it != listed.renamed.cend(); ++it)
+        if (!renamed_.contains(it.key())) renamed_.insert(it.key(), currentId(*it));
 }
 
 QCoro::Task<void> DriftCustomersRepository::reload(bool repairPlaceholders) {

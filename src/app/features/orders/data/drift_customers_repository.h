@@ -111,6 +111,7 @@ private:
     struct Listed {
         QList<Customer> customers;
         QList<QString> rowKeys;
+        QHash<QString, QString> renamed;
     };
 
     DriftCustomersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);

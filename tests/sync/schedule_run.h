@@ -1,0 +1,87 @@
+#pragma once
+
+// The state of one seed's day, shared by the steps and the checks of ScheduleShop.
+
+#include "schedule_shop.h"
+
+#include <QSet>
+
+#include <atomic>
+
+#include <cmath>
+
+namespace corvela::test {
+
+struct ScheduleShop::Run {
+    quint64 seed = 0;
+    std::mt19937_64 script;
+    ShopModel model;
+    SeedReport report;
+    int counter = 0;
+    int stepIndex = -1;
+    QStringList created;
+    QString ownerPhone;
+    AttendanceSettings settings;
+    int signOutAt = -1;
+    int signInAt = -1;
+    int restartAt = -1;
+    int secondRestartAt = -1;
+    bool signedOut = false;
+    // An order whose first update the server refuses; its later rows wait behind it.
+    std::optional<QString> refusedOrder;
+    QString refusedKey;
+    qsizetype refusedAt = -1;
+    qsizetype blockedUntil = -1;
+    // Customers first met inside an order, whom the server gives identifiers of its own.
+    QStringList metInOrders;
+    // A customer's edit sheet and a new-order form, each holding the customer it was
+    // opened with until it is saved some steps later.
+    std::optional<Customer> sheet;
+    std::optional<Customer> orderForm;
+    // The trips that remove an order's rows fail from this step until its note's row went
+    // again.
+    int hiccupAt = -1;
+    int hiccupStarted = -1;
+    QString hiccupOrder;
+    QString hiccupKey;
+
+    // The database worker starts no job before this time (steady clock, in ms) when the
+    // script asks for a hold-up.
+    std::shared_ptr<std::atomic<qint64>> workerHeldUntil = std::make_shared<std::atomic<qint64>>(0);
+    // The order whose next write holds up the worker for holdFor ms once the server has it.
+    QString holdWhenSent;
+    int holdFor = 0;
+    // The server answers the profile's requests late, so that a quit finds one out.
+    bool slowProfileAnswers = false;
+    // Each fault once, at the step that first showed it.
+    QSet<QString> faultsSeen;
+
+    void fault(const QString &what) {
+        if (faultsSeen.contains(what)) return;
+        faultsSeen.insert(what);
+        const QString where = stepIndex < 0 ? QString()
+                              : stepIndex >= 1000 ? QStringLiteral("at the end: ")
+                                                  : QStringLiteral("after step %1: ").arg(stepIndex + 1);
+        if (report.faults.size() < 20) report.faults << where + what;
+        else if (report.faults.size() == 20) report.faults << QStringLiteral("(more faults left out)");
+    }
+    QString nextPhone() { return QStringLiteral("0244%1").arg(++counter, 6, 10, QLatin1Char('0')); }
+};
+
+namespace schedule {
+
+inline int below(std::mt19937_64 &g, int n) { return std::uniform_int_distribution<int>(0, n - 1)(g); }
+inline bool chance(std::mt19937_64 &g, double p) { return std::uniform_real_distribution<double>(0, 1)(g) < p; }
+inline int between(std::mt19937_64 &g, int low, int high) { return std::uniform_int_distribution<int>(low, high)(g); }
+inline bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
+inline QString text(const std::optional<QString> &value) {
+    return value ? QStringLiteral("\"%1\"").arg(*value) : QStringLiteral("none");
+}
+// The colours the user chose, whatever revision the server counted.
+inline QString colourText(const ShopAppearance &a) {
+    return QStringList{a.presetId, a.primaryColor, a.secondaryColor, a.highlightColor}.join(QLatin1Char(' '));
+}
+
+} // namespace schedule
+
+} // namespace corvela::test
