@@ -332,7 +332,7 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
         if (needs.size() == n) {
             shownNeeds.push_back(needs[i]);
             // A column that cuts first keeps at least its label and a few letters.
-            cutNeeds.push_back(c.cutsFirst ? std::min(needs[i], std::max(header_->labelWidth(int(i)), kCutFloor))
+            cutNeeds.push_back(c.cutsFirst ? std::min(needs[i], std::max(labelWidths_[i], kCutFloor))
                                            : needs[i]);
         }
     }
@@ -355,8 +355,9 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
 }
 
 void DesktopTableBase::measureColumns() {
-    needed_.assign(columns_.size(), 0);
-    for (int c = 0; c < int(columns_.size()); ++c) needed_[c] = header_->labelWidth(c);
+    labelWidths_.assign(columns_.size(), 0);
+    for (int c = 0; c < int(columns_.size()); ++c) labelWidths_[c] = header_->labelWidth(c);
+    needed_ = labelWidths_;
     neededCompact_ = needed_;
     filled_.assign(columns_.size(), false);
     const int rows = std::min(sourceRowCount(), kMeasuredRows);

@@ -121,6 +121,8 @@ private:
     std::vector<int> needed_;
     // The same for the cells' shorter forms.
     std::vector<int> neededCompact_;
+    // Each column's header label, measured with the rest rather than on every painted row.
+    std::vector<int> labelWidths_;
     // Whether any of those cells shows something.
     std::vector<bool> filled_;
     TableModel *model_;
