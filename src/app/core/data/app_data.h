@@ -115,8 +115,8 @@ public:
         std::function<void(DbConnection &)> work;
         std::function<void()> finish;
         // Whether the work leaves the queued operation as it is (empty: it may rewrite or
-        // remove any).
-        std::function<bool(const OpLogEntry &)> leaves;
+        // remove any). No work leaves every one.
+        std::function<bool(const OpLogEntry &)> leaves = [](const OpLogEntry &) { return true; };
     };
     static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId);
     // Returns at once; every write is queued.

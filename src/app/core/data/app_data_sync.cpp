@@ -148,12 +148,12 @@ AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serve
     };
     // Only a new identifier or a staff session's customer rewrites or drops queued rows,
     // and only those that name the customer.
-    std::function<bool(const OpLogEntry &)> leaves = [](const OpLogEntry &) { return true; };
+    Adoption adoption{std::move(inner.work), std::move(finish)};
     if (staffBound || localId != serverId)
-        leaves = [localId, serverId](const OpLogEntry &op) {
+        adoption.leaves = [localId, serverId](const OpLogEntry &op) {
             return !queries::opNamesCustomer(op, localId, serverId);
         };
-    return {std::move(inner.work), std::move(finish), std::move(leaves)};
+    return adoption;
 }
 
 } // namespace corvela
