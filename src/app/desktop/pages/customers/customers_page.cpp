@@ -21,6 +21,7 @@
 #include "desktop/pages/customers/customer_rules.h"
 #include "desktop/pages/customers/order_link_row.h"
 #include "desktop/shell/shell_controller.h"
+#include "features/customers/data/customer_edits.h"
 #include "features/orders/data/drift_customers_repository.h"
 
 #include <QAction>
@@ -388,13 +389,7 @@ QCoro::Task<void> CustomersPage::editFlow(QPointer<CustomersPage> page, std::opt
         page->rebuild();
         showToast(page, result->name + QStringLiteral(" added."));
     } else {
-        // The fields the dialog edits go onto the customer as listed now: a sale or the
-        // server may have changed the rest while the dialog was open.
-        Customer saved = *result;
-    if (!result->id.isEmpty()) saved = AppData::customers().byId(AppData::customers().currentId(result->id)).value_or(*result);
-        saved.name = result->name;
-        saved.phone = result->phone;
-        saved.address = result->address;
+        const Customer saved = onCustomerAsListedNow(*result, EditedFields::contact);
         if (AppData::customers().update(saved))
             showToast(page, saved.name + QStringLiteral(" updated."));
         else

@@ -9,6 +9,7 @@
 #include "core/formatters/initials.h"
 #include "core/navigations/route_request.h"
 #include "core/network/api_error.h"
+#include "features/customers/data/customer_edits.h"
 #include "features/customers/views/customer_edit_sheet.h"
 #include "features/customers/views/sheet_parts.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -375,14 +376,7 @@ QCoro::Task<void> CustomerProfileView::editProfile(QPointer<CustomerProfileView>
     auto asking = editCustomerSheet(self, self->customer_);
     const std::optional<Customer> edited = co_await asking;
     if (!edited || !self || !self->editable()) co_return;
-    // The sheet's fields go onto the customer as listed now, under the identifier it has
-    // now: the server may have re-keyed it, or a sale changed it, while the sheet was open.
-    Customer saved = *edited;
-    if (!edited->id.isEmpty()) saved = AppData::customers().byId(AppData::customers().currentId(edited->id)).value_or(*edited);
-    saved.name = edited->name;
-    saved.phone = edited->phone;
-    saved.tier = edited->tier;
-    saved.address = edited->address;
+    const Customer saved = onCustomerAsListedNow(*edited, EditedFields::contactAndTier);
     if (AppData::customers().update(saved)) self->customer_ = saved;
     self->redraw();
 }
