@@ -43,6 +43,11 @@ struct DataChange {
     bool other = false;
     int revision = 0;
 
+    // A screen holding a customer's identifier follows it to the one the server gave it.
+    void followRenamedCustomer(QString &id) const {
+        if (const auto to = customersRenamed.constFind(id); to != customersRenamed.cend()) id = *to;
+    }
+
     bool anyOrders() const { return ordersReloaded || !orders.isEmpty(); }
     bool anyCustomers() const { return customers.any() || walkIns; }
     // The identifiers of the customers named, and "" (the walk-ins' identifier) when a

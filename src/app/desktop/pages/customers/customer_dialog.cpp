@@ -35,9 +35,7 @@ QCoro::Task<std::optional<Customer>> showCustomerDialog(QWidget *context, std::o
     // phone must not count as another customer's.
     auto edited = std::make_shared<std::optional<Customer>>(customer);
     QObject::connect(AppData::notifier(), &AppDataNotifier::changed, dialog, [edited](const DataChange &change) {
-        if (!*edited) return;
-        if (const auto to = change.customersRenamed.constFind((*edited)->id); to != change.customersRenamed.cend())
-            (*edited)->id = *to;
+        if (*edited) change.followRenamedCustomer((*edited)->id);
     });
     auto result = std::make_shared<std::optional<Customer>>();
     auto submit = [dialog, name, phone, address, edited, result] {

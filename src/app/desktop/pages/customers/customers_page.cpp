@@ -111,9 +111,7 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
     if (ShellController *shell = ShellScope::maybeOf(this)) shell->setSearchFocus(search_);
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
         // The selected customer given the server's identifier stays selected under it.
-        if (selected_)
-            if (const auto to = change.customersRenamed.constFind(*selected_); to != change.customersRenamed.cend())
-                selected_ = *to;
+        if (selected_) change.followRenamedCustomer(*selected_);
         if (change.other || change.customers.all || change.ordersReloaded) {
             rebuild();
             return;

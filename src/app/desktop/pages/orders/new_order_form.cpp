@@ -148,9 +148,7 @@ NewOrderForm::NewOrderForm(QWidget *parent) : QWidget(parent) {
     // completer) alone.
     connect(AppData::notifier(), &AppDataNotifier::changed, this, [this](const DataChange &change) {
         // The chosen customer given the server's identifier stays chosen under it.
-        if (draft_.chosen)
-            if (const auto to = change.customersRenamed.constFind(draft_.chosen->id); to != change.customersRenamed.cend())
-                draft_.chosen->id = *to;
+        if (draft_.chosen) change.followRenamedCustomer(draft_.chosen->id);
         if (change.anyCustomers() || change.other) refreshSuggestions();
     });
 

@@ -266,8 +266,7 @@ void CustomerProfileView::redraw() {
 }
 
 void CustomerProfileView::changed(const DataChange &change) {
-    if (const auto to = change.customersRenamed.constFind(customer_.id); to != change.customersRenamed.cend())
-        customer_.id = *to;
+    change.followRenamedCustomer(customer_.id);
     // Other customers' changes leave this one's profile as it is.
     const bool named = change.customers.all || (customer_.id.isEmpty() ? change.walkIns : change.customers.keys.contains(customer_.id));
     if (change.other || named) {
