@@ -43,10 +43,12 @@ int staffStatusRank(const StaffMember &m) {
 }
 } // namespace
 
-QList<StaffMember> StaffPage::visibleMembers(const QString &search, bool showDeactivated) {
+QList<StaffMember> StaffPage::visibleMembers(const QString &search, bool showDeactivated, qsizetype *active) {
     const QString query = search.trimmed().toLower();
     QList<StaffMember> out;
+    if (active) *active = 0;
     for (const StaffMember &m : AppData::staff().members()) {
+        if (active && !m.deactivated) ++*active;
         if (m.deactivated && !showDeactivated) continue;
         if (!query.isEmpty() && !m.name.toLower().contains(query) &&
             !staffRoleLabel(m.role).toLower().contains(query) && !m.phone.contains(query))
@@ -151,14 +153,13 @@ void StaffPage::select(const std::optional<QString> &id) {
 }
 
 void StaffPage::showMembers(const QList<QString> *changedIds) {
-    const auto &members = AppData::staff().members();
-    const auto active = std::count_if(members.begin(), members.end(), [](const StaffMember &m) { return !m.deactivated; });
+    qsizetype active = 0;
+    QList<StaffMember> visible = visibleMembers(search_->text(), showDeactivated_->isChecked(), &active);
     // The count the Attendance page and the server's team figures give: a clocked-in member
     // whose stored status still reads Active is on shift.
     page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") +
                        QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now"));
     setEmptyState(AppData::staff().members().isEmpty());
-    QList<StaffMember> visible = visibleMembers(search_->text(), showDeactivated_->isChecked());
     if (changedIds)
         table_->updateRows(std::move(visible), [changedIds](const StaffMember &m) { return changedIds->contains(m.id); });
     else table_->setRows(std::move(visible));

@@ -30,8 +30,9 @@ class StaffPage : public QWidget {
 public:
     explicit StaffPage(QWidget *parent = nullptr);
 
-    // The members the table lists for this search text and checkbox, in list order.
-    static QList<StaffMember> visibleMembers(const QString &search, bool showDeactivated);
+    // The members the table lists for this search text and checkbox, in list order; with
+    // `active`, also how many members of the whole shop are not deactivated.
+    static QList<StaffMember> visibleMembers(const QString &search, bool showDeactivated, qsizetype *active = nullptr);
 
     const std::optional<QString> &selectedId() const { return selected_; }
     void select(const std::optional<QString> &id);
