@@ -1,12 +1,14 @@
 #pragma once
 
-// The drain's answer to an order made here with a customer of its own: the server gives
-// that customer its identifier and its data. No queued customer operation is left, so
-// the server's copy is taken as it is.
+// The drain's answer to the order `orderId`, made here with a customer of its own (listed
+// as `localId`): the server gives that customer the identifier `serverId`, and the name
+// `serverName` when one is given; the rest stays as listed. No queued customer operation
+// is left, so the server's copy is taken as it is.
 
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
 #include "core/db/db_connection.h"
+#include "features/orders/data/drift_customers_repository.h"
 
 #include "run_task.h"
 
@@ -14,7 +16,13 @@
 
 namespace corvela::test {
 
-inline void adoptServersCustomer(const QString &orderId, const QString &localId, const Customer &server) {
+inline void reKeyCustomer(const QString &orderId, const QString &localId, const QString &serverId,
+                          const QString &serverName = {}) {
+    const std::optional<Customer> listed = AppData::customers().byId(localId);
+    ASSERT_TRUE(listed) << "no customer listed as " << localId.toStdString();
+    Customer server = *listed;
+    server.id = serverId;
+    if (!serverName.isEmpty()) server.name = serverName;
     QString opId;
     for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))
         if (op.domain == QLatin1String("orders") && op.publicId == orderId) opId = op.opId;

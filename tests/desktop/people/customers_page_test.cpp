@@ -346,10 +346,7 @@ TEST_F(CustomersPageTest, ASelectedCustomerFollowsItsNewIdentifier) {
     auto *table = page->table();
     clickRow(table, QStringLiteral("CUS-LOCAL1"));
     ASSERT_TRUE(waitUntil([&] { return paneOf(page) != nullptr; }));
-    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
-    server.id = QStringLiteral("77");
-    server.name = QStringLiteral("Esi Server");
-    adoptServersCustomer(QStringLiteral("TR-ESI1"), QStringLiteral("CUS-LOCAL1"), server);
+    reKeyCustomer(QStringLiteral("TR-ESI1"), QStringLiteral("CUS-LOCAL1"), QStringLiteral("77"), QStringLiteral("Esi Server"));
     QApplication::processEvents();
     QApplication::processEvents();
 
@@ -376,9 +373,7 @@ TEST_F(CustomersPageTest, AnEditDialogOpenedBeforeANewIdentifierSavesOntoTheCust
     click(command(page, QStringLiteral("Edit")));
     QPointer<ContentDialog> dialog = waitForDialog();
     ASSERT_TRUE(dialog);
-    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL2"));
-    server.id = QStringLiteral("78");
-    adoptServersCustomer(QStringLiteral("TR-KW1"), QStringLiteral("CUS-LOCAL2"), server);
+    reKeyCustomer(QStringLiteral("TR-KW1"), QStringLiteral("CUS-LOCAL2"), QStringLiteral("78"));
     QApplication::processEvents();
 
     fill(dialog, QStringLiteral("customerName"), QStringLiteral("Kwesi Mensah"));

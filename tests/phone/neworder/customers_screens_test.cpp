@@ -248,10 +248,7 @@ TEST_P(CustomersScreensTest, AnOpenProfileFollowsItsCustomerToTheServersIdentifi
 
     CustomersView *tab = showTab();
     profile->raise();
-    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL1"));
-    server.id = QStringLiteral("77");
-    server.name = QStringLiteral("Esi Server");
-    adoptServersCustomer(QStringLiteral("TR-ESI1"), QStringLiteral("CUS-LOCAL1"), server);
+    reKeyCustomer(QStringLiteral("TR-ESI1"), QStringLiteral("CUS-LOCAL1"), QStringLiteral("77"), QStringLiteral("Esi Server"));
     settle();
     ASSERT_TRUE(AppData::customers().byId(QStringLiteral("77")));
     EXPECT_EQ(profile->customer().id, QStringLiteral("77"));
@@ -283,9 +280,7 @@ TEST_P(CustomersScreensTest, AnEditSheetOpenWhileTheServerReKeysSavesOntoTheCust
     click(profile->editButton());
     BottomSheet *sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = openSheet(window.get())) != nullptr; }));
-    Customer server = *AppData::customers().byId(QStringLiteral("CUS-LOCAL2"));
-    server.id = QStringLiteral("78");
-    adoptServersCustomer(QStringLiteral("TR-KW1"), QStringLiteral("CUS-LOCAL2"), server);
+    reKeyCustomer(QStringLiteral("TR-KW1"), QStringLiteral("CUS-LOCAL2"), QStringLiteral("78"));
     settle();
 
     auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("editName"));
