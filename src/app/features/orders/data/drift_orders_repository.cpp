@@ -79,7 +79,10 @@ void keepUnnamedCustomerKeys(const QHash<QString, CustomerRow> &rows, QHash<QStr
     QHash<QString, const CustomerRow *> chosen;
     for (const CustomerRow &row : rows) {
         if (row.publicId && !row.publicId->isEmpty()) continue;
-        const Customer customer = CustomerRowMapper::toModel(row);
+        // Only what the Guest check and the key read: the row itself is not kept.
+        Customer customer;
+        customer.name = row.name;
+        customer.phone = row.phone;
         // A deleted row is kept only for the walk-in Guest, which is hidden once named.
         if (row.deleted && !customer.isGuest()) continue;
         const QString key = keyOf(customer);
