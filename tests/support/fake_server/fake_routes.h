@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace corvela::test::routes {
 
@@ -106,6 +107,8 @@ QString customerIdOf(const Json &order);
 // customer as the shop knows them now, with the figures given (or counted for it alone).
 Json shapedOrder(const Json &order, const FakeShop &shop, const CustomerFigures &figures);
 Json shapedOrder(const Json &order, const FakeShop &shop);
+// Orders in that form, the figures of the customers they name counted once for them all.
+Json shapedOrders(const std::vector<const Json *> &orders, const FakeShop &shop);
 // The shop's orders as the client reads them; records that no longer read are left out
 // of the figures rather than failing them.
 QList<Order> storedOrders(const FakeShop &shop);

@@ -94,15 +94,9 @@ std::optional<Reply> analytics(const Call &call) {
 
     // The newest orders of the whole shop, as the order list has them, whatever the
     // period: more than either dashboard shows.
-    QSet<QString> named;
-    for (size_t i = 0; i < call.shop.orders.size() && i < kRecentOrders; ++i)
-        named.insert(customerIdOf(call.shop.orders[i]));
-    const CustomerFigures figures(call.shop, named);
-    Json recent = Json::array();
-    for (const Json &order : call.shop.orders) {
-        if (recent.size() >= kRecentOrders) break;
-        recent.push_back(shapedOrder(order, call.shop, figures));
-    }
+    std::vector<const Json *> newest;
+    for (size_t i = 0; i < call.shop.orders.size() && i < kRecentOrders; ++i) newest.push_back(&call.shop.orders[i]);
+    Json recent = shapedOrders(newest, call.shop);
 
     Json data = Json::object();
     data["orderStats"] = std::move(stats);

@@ -80,6 +80,15 @@ Json shapedOrder(const Json &stored, const FakeShop &shop) {
     return shapedOrder(stored, shop, CustomerFigures(shop, {customerIdOf(stored)}));
 }
 
+Json shapedOrders(const std::vector<const Json *> &orders, const FakeShop &shop) {
+    QSet<QString> named;
+    for (const Json *order : orders) named.insert(customerIdOf(*order));
+    const CustomerFigures figures(shop, named);
+    Json shaped = Json::array();
+    for (const Json *order : orders) shaped.push_back(shapedOrder(*order, shop, figures));
+    return shaped;
+}
+
 std::optional<Reply> orders(const Call &call) {
     FakeShop &shop = call.shop;
     const RecordedRequest &request = call.request;
@@ -88,16 +97,10 @@ std::optional<Reply> orders(const Call &call) {
         const QString search = request.queryValue(QStringLiteral("search")).value_or(QString());
         const QString status = request.queryValue(QStringLiteral("status")).value_or(QString());
         std::vector<const Json *> matched;
-        QSet<QString> named;
         for (const Json &order : shop.orders)
-            if (matches(order, search) && (status.isEmpty() || text(order, "status") == status)) {
+            if (matches(order, search) && (status.isEmpty() || text(order, "status") == status))
                 matched.push_back(&order);
-                named.insert(customerIdOf(order));
-            }
-        const CustomerFigures figures(shop, named);
-        Json found = Json::array();
-        for (const Json *order : matched) found.push_back(shapedOrder(*order, shop, figures));
-        return ok(page(found, call, 20));
+        return ok(page(shapedOrders(matched, shop), call, 20));
     }
     if (call.is("GET", {"shop", "orders", "*"})) {
         const int i = indexOf(shop.orders, call.at(2));
