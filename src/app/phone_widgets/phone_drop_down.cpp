@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <optional>
+
 namespace corvela {
 
 namespace {
@@ -22,22 +24,32 @@ public:
 
 protected:
     bool event(QEvent *event) override {
+        // The window's mask follows its size, and the list fills the window: the edge
+        // changes only when the list is resized or shown. Measured at the next paint, when
+        // the window has its new mask.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) edge_.reset();
         const bool done = QListView::event(event);
         if (event->type() == QEvent::Paint) {
-            QRegion shape = window()->mask().translated(-mapTo(window(), QPoint(0, 0)));
-            if (shape.isEmpty()) shape = QRegion(rect(), QRegion::Rectangle);
-            shape &= rect();
-            // The pixels of the shape that touch a pixel outside it.
-            const QRegion inner = shape & shape.translated(1, 0) & shape.translated(-1, 0) & shape.translated(0, 1) &
-                                  shape.translated(0, -1);
+            if (!edge_) edge_ = edge();
             QPainter p(this);
-            for (const QRect &r : shape - inner) p.fillRect(r, outline_);
+            for (const QRect &r : *edge_) p.fillRect(r, outline_);
         }
         return done;
     }
 
 private:
+    // The pixels of the list's shape that touch a pixel outside it.
+    QRegion edge() const {
+        QRegion shape = window()->mask().translated(-mapTo(window(), QPoint(0, 0)));
+        if (shape.isEmpty()) shape = QRegion(rect(), QRegion::Rectangle);
+        shape &= rect();
+        const QRegion inner =
+            shape & shape.translated(1, 0) & shape.translated(-1, 0) & shape.translated(0, 1) & shape.translated(0, -1);
+        return shape - inner;
+    }
+
     QColor outline_;
+    std::optional<QRegion> edge_;
 };
 
 } // namespace
