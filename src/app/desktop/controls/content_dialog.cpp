@@ -38,11 +38,11 @@ ContentDialog::ContentDialog(QWidget *context, const QString &title, const QStri
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 22, 24, 19);
     outer->setSpacing(0);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-    titleLabel->setFont(desktopFont(20, 700));
-    titleLabel->setWordWrap(true);
-    outer->addWidget(titleLabel);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("dialogTitle"));
+    title_->setFont(desktopFont(20, 700));
+    title_->setWordWrap(true);
+    outer->addWidget(title_);
     outer->addSpacing(6);
     if (!message.isEmpty()) {
         auto *text = new QLabel(message, this);

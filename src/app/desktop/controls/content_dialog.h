@@ -26,6 +26,7 @@ public:
     ContentDialog(QWidget *context, const QString &title, const QString &message = {});
     ~ContentDialog() override;
 
+    QLabel *titleLabel() const { return title_; }
     QVBoxLayout *contentLayout() const { return content_; }
     // Buttons are added left to right and share the footer's width equally.
     QPushButton *addButton(const QString &text, int result, bool primary = false);
@@ -49,6 +50,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    QLabel *title_;
     QVBoxLayout *content_;
     QHBoxLayout *footer_;
     InfoBar *warning_ = nullptr;

@@ -78,8 +78,7 @@ private:
     // The order number stays whole on the title's one line: the title's type steps down
     // until the line fits the dialog's width.
     void keepTitleOnOneLine() {
-        auto *title = findChild<QLabel *>(QStringLiteral("dialogTitle"));
-        if (!title) return;
+        QLabel *title = titleLabel();
         title->setWordWrap(false);
         const QMargins margins = layout()->contentsMargins();
         const int room = maximumWidth() - margins.left() - margins.right();
