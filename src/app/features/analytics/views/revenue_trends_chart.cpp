@@ -43,6 +43,17 @@ QPainterPath roundedTop(const QRectF &bar) {
     path.closeSubpath();
     return path;
 }
+
+// Where bar `index` of `count` stands in the plot: its centre line, and the height that
+// `value` reaches on a scale up to `top`.
+struct BarColumn {
+    double centre;
+    double height;
+};
+BarColumn barColumn(const QRectF &plot, qsizetype index, qsizetype count, double value, double top) {
+    return {plot.left() + (double(index) + 0.5) * plot.width() / double(count),
+            std::clamp(value / top, 0.0, 1.0) * plot.height()};
+}
 } // namespace
 
 const QString RevenueTrendsChart::kEmptyText = QStringLiteral("No sales data yet.");
@@ -214,9 +225,7 @@ QRectF RevenueTrendsChart::touchArea(int index) const {
     // The bar's column from the axis to its top, a little wider than the bar: a short bar,
     // or one of nothing, is still a finger's height to touch.
     const QRectF plot = chart_->plotArea();
-    const double n = double(months_.size());
-    const double cx = plot.left() + (index + 0.5) * plot.width() / n;
-    const double h = std::clamp(months_.at(index).value / scale_.top, 0.0, 1.0) * plot.height();
+    const auto [cx, h] = barColumn(plot, index, months_.size(), months_.at(index).value, scale_.top);
     QRectF column(cx - kBarWidth / 2.0 - 4, plot.bottom() - std::max<double>(h, kMinTouch), kBarWidth + 8,
                   std::max<double>(h, kMinTouch));
     const QPointF topLeft = view_->viewport()->mapTo(this, view_->mapFromScene(chart_->mapToScene(column.topLeft())));
@@ -286,8 +295,7 @@ void RevenueTrendsChart::drawBars() {
     if (n == 0) return;
     const QRectF plot = chart_->plotArea();
     for (qsizetype i = 0; i < n; ++i) {
-        const double cx = plot.left() + (double(i) + 0.5) * plot.width() / double(n);
-        const double h = std::clamp(drawnValues_.at(i) / scale_.top, 0.0, 1.0) * plot.height();
+        const auto [cx, h] = barColumn(plot, i, n, drawnValues_.at(i), scale_.top);
         bars_[i]->setPath(roundedTop(QRectF(cx - kBarWidth / 2.0, plot.bottom() - h, kBarWidth, h)));
     }
 }
@@ -308,8 +316,8 @@ void RevenueTrendsChart::placeLabels() {
     for (int i = 0; i < n; ++i) {
         // Both labels sit on their bar's centre line in the plot: the value just above the
         // bar's top (on the axis for a month of nothing), the month below the axis.
-        const double cx = plot.left() + (i + 0.5) * plot.width() / n;
-        const double top = plot.bottom() - std::clamp(months_.at(i).value / scale_.top, 0.0, 1.0) * plot.height();
+        const auto [cx, h] = barColumn(plot, i, n, months_.at(i).value, scale_.top);
+        const double top = plot.bottom() - h;
         QLabel *value = values_.at(i);
         value->adjustSize();
         value->move(int(cx - value->width() / 2.0), int(top - value->height() - 2));
