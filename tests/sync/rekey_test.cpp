@@ -25,13 +25,21 @@ protected:
     };
     static constexpr Session kSessions[] = {{"owner", false}, {"staff", true}};
 
+    // The session's facts, as a sign-in or a start-up sets them.
+    static void signIn(const Session &session) {
+        if (session.staff) AppData::setStaffSessionFacts(QStringLiteral("U-9"), QStringLiteral("manager"));
+    }
+    void openDevice(const Session &session) {
+        closeClient();
+        openClient();
+        signIn(session);
+    }
+
     // Each session on a fresh device, and in it each seed.
     void forEachSessionAndSeed(const std::function<void(const Session &, unsigned)> &step) {
         for (const Session &session : kSessions) {
             SCOPED_TRACE(session.name);
-            closeClient();
-            openClient();
-            if (session.staff) AppData::setStaffSessionFacts(QStringLiteral("U-9"), QStringLiteral("manager"));
+            openDevice(session);
             for (unsigned seed = 1; seed <= 12; ++seed) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed);
                 step(session, seed);
@@ -202,12 +210,7 @@ TEST_F(RekeyTest, OrdersUnderTheOldIdentifierKeepOneCustomer) {
 TEST_F(RekeyTest, FormsOpenedBeforeARestartKeepOneCustomer) {
     for (const Session &session : kSessions) {
         SCOPED_TRACE(session.name);
-        closeClient();
-        openClient();
-        const auto staffFacts = [&] {
-            if (session.staff) AppData::setStaffSessionFacts(QStringLiteral("U-9"), QStringLiteral("manager"));
-        };
-        staffFacts();
+        openDevice(session);
         const QString first = QStringLiteral("RS-A");
         const QString second = QStringLiteral("RS-B");
         const Customer opened = newCustomerWithOrder(1, first);
@@ -217,7 +220,7 @@ TEST_F(RekeyTest, FormsOpenedBeforeARestartKeepOneCustomer) {
         runTask(AppData::shutdown());
         AppData::restartForTesting();
         runTask(AppData::init());
-        staffFacts();
+        signIn(session);
         expectOneCustomer(opened.phone, opened.name, {first}, "restarted");
 
         secondOrderFromOldForm(session, opened, first, second);
