@@ -7,6 +7,7 @@
 #include "deadlines.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -68,19 +69,26 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = kHangDeadline
     if constexpr (!std::is_void_v<T>) return std::move(*out->value);
 }
 
-// Keeps the event loop running until pred() holds or the time-out passes.
+// Keeps the event loop running until pred() holds or the time-out passes. The loop may
+// run on a little after pred() held (other events of the same pass), and pred() may have
+// stopped holding by then, as when a screen starts another refresh: it then waits on.
 template <typename Pred>
 bool waitUntil(Pred pred, std::chrono::milliseconds timeout = kHangDeadline) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred()) loop.quit();
-    });
-    QTimer::singleShot(timeout, &loop, [&loop] { loop.quit(); });
-    if (pred()) return true;
-    poll.start(1);
-    loop.exec();
-    return pred();
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        const qint64 left = timeout.count() - clock.elapsed();
+        if (left <= 0) return false;
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (pred()) loop.quit();
+        });
+        QTimer::singleShot(std::chrono::milliseconds(left), &loop, [&loop] { loop.quit(); });
+        poll.start(1);
+        loop.exec();
+    }
+    return true;
 }
 
 } // namespace corvela::test
