@@ -69,7 +69,8 @@ QString PreparedStatement::textOf(sqlite3_value *v, int column) const {
     // Text first, then its length: the length is that of the text form.
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
     const int size = sqlite3_value_bytes(v);
-    if (texts_.size() <= size_t(column)) texts_.resize(size_t(column) + 1);
+    // Sized once for the row: grown a column at a time it moved every cache again.
+    if (texts_.size() <= size_t(column)) texts_.resize(std::max(size_t(column) + 1, size_t(sqlite3_column_count(stmt_))));
     return texts_[size_t(column)].text(text, size);
 }
 

@@ -567,6 +567,8 @@ public:
         context->tokens = tokens;
         context->generation = generation;
         context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
+        // One client for the drain's requests, which go one at a time.
+        context->client = newClient();
 
         for (i = 0; i < rows.size(); ++i) {
             Claimed claimed;
@@ -697,7 +699,6 @@ private:
             co_await counting;
         }
 
-        context->client = newClient();
         context->foldBack = nullptr;
         context->afterFoldBack = nullptr;
         context->beforeTrip = nullptr;
