@@ -296,6 +296,16 @@ void DbConnection::rolledBackTo(size_t mark) {
     }
 }
 
+void DbConnection::rollBackSavepoint(size_t mark) {
+    rolledBackTo(mark);
+    try {
+        exec(QStringLiteral("ROLLBACK TO part"));
+        exec(QStringLiteral("RELEASE part"));
+    } catch (const std::exception &) {
+        // The error that undid the whole transaction (a full disk, say) is the one to tell.
+    }
+}
+
 void DbConnection::rollback() {
     // Also when a failed COMMIT already ended the transaction.
     rolledBackTo(0);
