@@ -470,11 +470,13 @@ TEST_F(CustomersRepositoryTest, EveryFormerIdentifierLeadsToTheLatestOne) {
         const Customer answered = named(step.to, kofi ? QStringLiteral("Kofi") : QStringLiteral("Abena"),
                                         kofi ? QStringLiteral("0551") : QStringLiteral("0550"));
         runTask(repo.adoptOrderCustomer(step.from, answered, QStringLiteral("OP-R"), false));
-        for (const auto &[held, now] : step.leads) EXPECT_EQ(repo.currentId(held), now) << held.toStdString();
+        for (const auto &[held, now] : step.leads)
+            EXPECT_EQ(repo.currentId(held).toStdString(), now.toStdString()) << held.toStdString();
     }
     repo_.reset();
     auto &restarted = load();
-    for (const auto &[held, now] : steps[3].leads) EXPECT_EQ(restarted.currentId(held), now) << held.toStdString();
+    for (const auto &[held, now] : steps[3].leads)
+        EXPECT_EQ(restarted.currentId(held).toStdString(), now.toStdString()) << held.toStdString();
 }
 
 TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRollsBackOnABadPayload) {
