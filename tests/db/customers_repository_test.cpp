@@ -445,6 +445,40 @@ TEST_F(CustomersRepositoryTest, ARenamedCustomerIsFoundUnderItsNewIdentifierOnly
     EXPECT_EQ(repo.byId(QStringLiteral("CUS-Z"))->name, QStringLiteral("Zara"));
 }
 
+// Re-keyed again, and once back to an identifier it had before: every identifier a screen
+// may still hold leads to the one the customer has now, in this list and after a restart.
+TEST_F(CustomersRepositoryTest, EveryFormerIdentifierLeadsToTheLatestOne) {
+    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-local', 'CUS-LOC00001', 'Abena', "
+                       "'0550'), ('u-other', 'CUS-OTHER', 'Kofi', '0551');"));
+    auto &repo = load();
+    const QString a = kLocal, b = QStringLiteral("SRV-1"), c = QStringLiteral("SRV-2");
+    const QString other = QStringLiteral("CUS-OTHER"), otherNew = QStringLiteral("SRV-9");
+    struct Step {
+        QString from, to;
+        // Each identifier with the one it leads to afterwards.
+        std::vector<std::pair<QString, QString>> leads;
+    };
+    const Step steps[] = {
+        {a, b, {{a, b}, {b, b}, {other, other}}},
+        {other, otherNew, {{a, b}, {other, otherNew}, {otherNew, otherNew}}},
+        {b, c, {{a, c}, {b, c}, {c, c}, {other, otherNew}}},
+        {c, a, {{a, a}, {b, a}, {c, a}, {other, otherNew}}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE((step.from + QStringLiteral(" -> ") + step.to).toStdString());
+        const bool kofi = step.to == otherNew;
+        const Customer answered = named(step.to, kofi ? QStringLiteral("Kofi") : QStringLiteral("Abena"),
+                                        kofi ? QStringLiteral("0551") : QStringLiteral("0550"));
+        runTask(repo.adoptOrderCustomer(step.from, answered, QStringLiteral("OP-R"), false));
+        for (const auto &[held, now] : step.leads)
+            EXPECT_EQ(repo.currentId(held).toStdString(), now.toStdString()) << held.toStdString();
+    }
+    repo_.reset();
+    auto &restarted = load();
+    for (const auto &[held, now] : steps[3].leads)
+        EXPECT_EQ(restarted.currentId(held).toStdString(), now.toStdString()) << held.toStdString();
+}
+
 TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRollsBackOnABadPayload) {
     sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name) VALUES ('u-local', 'CUS-LOC00001', 'Abena');") +
         opRow(QStringLiteral("OP-C"), QStringLiteral("customers"), kLocal, QStringLiteral("create"), customerJson(kLocal)) +

@@ -10,7 +10,11 @@ QString ColumnTextCache::text(const char *utf8, qsizetype size) {
     // Runs of one value (an order's items, a day's orders) need no lookup.
     if (hasLast_ && bytes == lastBytes_) return last_;
     QString out;
-    if (!gaveUp_) {
+    if (!hasLast_) {
+        // A read of one row, the usual lookup by key, repeats nothing: the table waits
+        // for a second value.
+        out = QString::fromUtf8(utf8, size);
+    } else if (!gaveUp_) {
         if (auto it = seen_.find(bytes); it != seen_.end()) {
             ++hits_;
             out = it->second;

@@ -69,7 +69,8 @@ QString PreparedStatement::textOf(sqlite3_value *v, int column) const {
     // Text first, then its length: the length is that of the text form.
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
     const int size = sqlite3_value_bytes(v);
-    if (texts_.size() <= size_t(column)) texts_.resize(size_t(column) + 1);
+    // Sized once for the row: grown a column at a time it moved every cache again.
+    if (texts_.size() <= size_t(column)) texts_.resize(std::max(size_t(column) + 1, size_t(sqlite3_column_count(stmt_))));
     return texts_[size_t(column)].text(text, size);
 }
 
@@ -292,6 +293,16 @@ void DbConnection::rolledBackTo(size_t mark) {
         std::function<void()> undo = std::move(undo_.back());
         undo_.pop_back();
         undo();
+    }
+}
+
+void DbConnection::rollBackSavepoint(size_t mark) {
+    rolledBackTo(mark);
+    try {
+        exec(QStringLiteral("ROLLBACK TO part"));
+        exec(QStringLiteral("RELEASE part"));
+    } catch (const std::exception &) {
+        // The error that undid the whole transaction (a full disk, say) is the one to tell.
     }
 }
 

@@ -167,11 +167,26 @@ public:
     void undoOnRollback(std::function<void()> undo);
     size_t rollbackMark() const { return undo_.size(); }
     void rolledBackTo(size_t mark);
+    // Runs `body` in a savepoint of the transaction under way: when it throws, what it
+    // wrote and the state it kept beside the database are undone, the rest of the
+    // transaction stays, and the exception goes on.
+    template <typename F> void inSavepoint(F &&body) {
+        exec(QStringLiteral("SAVEPOINT part"));
+        const size_t mark = rollbackMark();
+        try {
+            body();
+        } catch (...) {
+            rollBackSavepoint(mark);
+            throw;
+        }
+        exec(QStringLiteral("RELEASE part"));
+    }
 
     // Whether op_log changed since the last call (rolled-back changes excluded).
     bool takeOpLogChanged();
 
 private:
+    void rollBackSavepoint(size_t mark);
     struct Reset {
         sqlite3_stmt *stmt;
         ~Reset();

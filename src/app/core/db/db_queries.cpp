@@ -29,23 +29,31 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key) {
 
 namespace {
 
-// Every key of a customer's former identifier, and only those (';' follows ':').
-SqlParams rekeyedKeyRange() { return {state_keys::customerRekeyed(QString()), QStringLiteral("customer_rekeyed_v1;")}; }
+// Every key of a customer's former identifier, and only those: from the prefix to the
+// same text with its last character (':') stepped up.
+SqlParams rekeyedKeyRange() {
+    const QString first = state_keys::customerRekeyed(QString());
+    QString past = first;
+    past.back() = QChar(past.back().unicode() + 1);
+    return {first, past};
+}
+
+// Where a former identifier leads, following a customer re-keyed again; a few steps is
+// all a real shop makes. `next` gives one step, nothing at the end of the chain.
+QString followRekeyings(const QString &id, const std::function<std::optional<QString>(const QString &)> &next) {
+    QString current = id;
+    for (int step = 0; step < 8 && !current.isEmpty(); ++step) {
+        const std::optional<QString> to = next(current);
+        if (!to || to->isEmpty() || *to == current) break;
+        current = *to;
+    }
+    return current;
+}
 
 } // namespace
 
 QString currentCustomerId(DbConnection &db, const QString &id) {
-    QString current = id;
-    // A customer re-keyed again follows its chain; a few steps is all a real shop makes.
-    for (int step = 0; step < 8 && !current.isEmpty(); ++step) {
-        const std::optional<SqlValue> next =
-            db.scalar(QStringLiteral("SELECT \"value\" FROM \"sync_state\" WHERE \"key\" = ?"),
-                      {state_keys::customerRekeyed(current)});
-        const QString *text = next ? std::get_if<QString>(&*next) : nullptr;
-        if (!text || text->isEmpty() || *text == current) break;
-        current = *text;
-    }
-    return current;
+    return followRekeyings(id, [&db](const QString &from) { return stateValue(db, state_keys::customerRekeyed(from)); });
 }
 
 void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString &to) {
@@ -56,18 +64,20 @@ void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString 
 }
 
 QHash<QString, QString> customerRekeyings(DbConnection &db) {
-    const QString prefix = state_keys::customerRekeyed(QString());
+    const SqlParams range = rekeyedKeyRange();
+    const qsizetype prefix = std::get<QString>(range.front()).size();
     const std::vector<SyncStateEntry> rows = db.selectRows<SyncStateEntry>(
-        QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), rekeyedKeyRange());
+        QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), range);
     QHash<QString, QString> next;
     for (const SyncStateEntry &row : rows)
-        if (!row.value.isEmpty()) next.insert(row.key.mid(prefix.size()), row.value);
+        if (!row.value.isEmpty()) next.insert(row.key.mid(prefix), row.value);
     QHash<QString, QString> now;
     for (auto it = next.cbegin(); it != next.cend(); ++it) {
-        QString current = *it;
-        // The same few steps currentCustomerId follows.
-        for (int step = 0; step < 8 && next.contains(current) && next.value(current) != current; ++step)
-            current = next.value(current);
+        const QString current = followRekeyings(it.key(), [&next](const QString &from) -> std::optional<QString> {
+            const auto to = next.constFind(from);
+            if (to == next.cend()) return std::nullopt;
+            return *to;
+        });
         if (current != it.key()) now.insert(it.key(), current);
     }
     return now;

@@ -65,12 +65,10 @@ bool isUnreadable(const std::exception_ptr &error) {
 // Imports one legacy entry on its own: when it cannot be read or stored, its rows are
 // rolled back, the entry is kept as it was and the import goes on with the next.
 template <typename F> bool importRecord(DbConnection &db, const char *key, const Json &element, Skipped &skipped, F &&body) {
-    db.execScript(QStringLiteral("SAVEPOINT legacy_record"));
     try {
-        body();
+        db.inSavepoint(std::forward<F>(body));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        db.execScript(QStringLiteral("ROLLBACK TO legacy_record; RELEASE legacy_record"));
         if (!isUnreadable(error)) std::rethrow_exception(error);
         QString why;
         try {
@@ -82,7 +80,6 @@ template <typename F> bool importRecord(DbConnection &db, const char *key, const
         skipped[key].push_back(element);
         return false;
     }
-    db.execScript(QStringLiteral("RELEASE legacy_record"));
     return true;
 }
 

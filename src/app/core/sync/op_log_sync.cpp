@@ -151,7 +151,8 @@ QString blockingKey(const OpLogEntry &row) {
 
 // A row whose request carries no idempotency key: once the server may have applied it,
 // it must not go again.
-bool sentWithoutKey(const OpLogEntry &row) { return row.domain == kShopDomain; }
+bool sentWithoutKey(const QString &domain) { return domain == kShopDomain; }
+bool sentWithoutKey(const OpLogEntry &row) { return sentWithoutKey(row.domain); }
 
 // Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
 bool dependsOnSession(const OpLogEntry &row) {
@@ -217,23 +218,17 @@ Claim claimRow(DbConnection &c, const QString &opId, const QSet<QString> &blocke
 // payload it meets, say) is undone and fails its own row only, for review.
 bool foldBackTaken(DbConnection &c, const std::function<void(DbConnection &)> &foldBack, const QString &opId,
                    std::exception_ptr &refused) {
-    c.exec(QStringLiteral("SAVEPOINT fold_back"));
-    const size_t mark = c.rollbackMark();
     try {
-        foldBack(c);
+        c.inSavepoint([&] { foldBack(c); });
     } catch (...) {
         if (!isRejection(std::current_exception())) throw;
         refused = std::current_exception();
-        c.exec(QStringLiteral("ROLLBACK TO fold_back"));
-        c.rolledBackTo(mark);
-        c.exec(QStringLiteral("RELEASE fold_back"));
         OpLogCompanion outcome;
         outcome.state = kFailed;
         outcome.lastError = errorText(refused);
         queries::updateOp(c, opId, outcome);
         return false;
     }
-    c.exec(QStringLiteral("RELEASE fold_back"));
     return true;
 }
 
@@ -499,17 +494,21 @@ struct Storing {
     QString opId;
     QString domain;
     QString key;
-    bool withoutKey = false;
 };
+
+// Another row left the log.
+void countRowDone() {
+    Engine &e = engine();
+    ++e.completedRevision;
+    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
+}
 
 // A row sent without a key whose answer came leaves the log without going again.
 QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
     auto removed = RelaxedDurability::call([&] { return db->deleteOp(opId); });
     co_await removed;
-    Engine &e = engine();
-    e.answeredUnremoved.remove(opId);
-    ++e.completedRevision;
-    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
+    engine().answeredUnremoved.remove(opId);
+    countRowDone();
 }
 
 // Waits for the trip and finishes the row; false when the drain's database is gone.
@@ -518,7 +517,7 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
     try {
         co_await storing.trip;
     } catch (...) {
-        if (storing.withoutKey) engine().answeredUnremoved.insert(storing.opId);
+        if (sentWithoutKey(storing.domain)) engine().answeredUnremoved.insert(storing.opId);
         throw;
     }
     if (!sameDatabase(generation)) co_return false;
@@ -533,9 +532,8 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
         auto pin = tokens.deletePendingPin(storing.opId);
         co_await pin;
     }
+    countRowDone();
     Engine &e = engine();
-    ++e.completedRevision;
-    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
     e.nextRetryDelay = e.retryDelay;
     co_return true;
 }
@@ -567,6 +565,8 @@ public:
         context->tokens = tokens;
         context->generation = generation;
         context->recordError = [](const QString &text) { OpLogSync::recordError(text); };
+        // One client for the drain's requests, which go one at a time.
+        context->client = newClient();
 
         for (i = 0; i < rows.size(); ++i) {
             Claimed claimed;
@@ -589,7 +589,7 @@ public:
     // Ends a trip still on its way when the drain stopped, before the drain ends.
     QCoro::Task<void> settleLeftOver(AppData::Generation started) {
         if (!storing) co_return;
-        auto last = settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, started);
+        auto last = settlePrevious(started);
         co_await last;
     }
 
@@ -617,8 +617,9 @@ private:
     QString nextId() const { return i + 1 < rows.size() ? rows[i + 1].opId : QString(); }
 
     // Ends the wait for the trip on its way; called only while there is one.
-    QCoro::Task<bool> settlePrevious() {
-        return settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, generation);
+    QCoro::Task<bool> settlePrevious() { return settlePrevious(generation); }
+    QCoro::Task<bool> settlePrevious(AppData::Generation of) {
+        return settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, of);
     }
 
     // The row read again and its attempt counted, or why it does not go now.
@@ -697,7 +698,6 @@ private:
             co_await counting;
         }
 
-        context->client = newClient();
         context->foldBack = nullptr;
         context->afterFoldBack = nullptr;
         context->beforeTrip = nullptr;
@@ -838,7 +838,7 @@ private:
         // edit made before is stored ahead of it, every later one after it.
         if (context->beforeTrip) std::exchange(context->beforeTrip, nullptr)();
         Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
-                     std::exchange(context->afterFoldBack, nullptr), row.opId, row.domain, key, sentWithoutKey(row)};
+                     std::exchange(context->afterFoldBack, nullptr), row.opId, row.domain, key};
         if (sendingNext) {
             *prefetched = std::move(*sendingNext);
             storing.emplace(std::move(trip));

@@ -81,7 +81,12 @@ void DriftCustomersRepository::replaceList(Listed listed) {
     // A form or a sheet opened before a restart still names the customer by the identifier
     // the server since replaced. A re-keying noted while the read ran is newer than it.
     for (auto it = listed.renamed.cbegin(); it != listed.renamed.cend(); ++it)
-        if (!renamed_.contains(it.key())) renamed_.insert(it.key(), currentId(*it));
+        if (!renamed_.contains(it.key())) {
+            const QString now = currentId(*it);
+            if (now == it.key()) continue;
+            renamed_.insert(it.key(), now);
+            formerIds_[now].append(it.key());
+        }
 }
 
 QCoro::Task<void> DriftCustomersRepository::reload(bool repairPlaceholders) {
@@ -583,10 +588,19 @@ std::optional<Customer> DriftCustomersRepository::renamedCustomer(const QString 
 }
 
 void DriftCustomersRepository::noteRenamed(const QString &from, const QString &to) {
-    for (QString &now : renamed_)
-        if (now == from) now = to;
-    renamed_.insert(from, to);
-    renamed_.remove(to);
+    QStringList moved = formerIds_.take(from);
+    moved.append(from);
+    // The new identifier is the customer's own again: no chain leads away from it.
+    if (const auto was = renamed_.constFind(to); was != renamed_.cend()) {
+        if (const auto chain = formerIds_.find(*was); chain != formerIds_.end()) {
+            chain->removeOne(to);
+            if (chain->isEmpty()) formerIds_.erase(chain);
+        }
+        renamed_.erase(was);
+    }
+    moved.removeAll(to);
+    for (const QString &former : std::as_const(moved)) renamed_.insert(former, to);
+    if (!moved.isEmpty()) formerIds_[to] += moved;
 }
 
 void DriftCustomersRepository::setOnChanged(RecordChanged callback) {

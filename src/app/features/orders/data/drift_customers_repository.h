@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -154,6 +155,9 @@ private:
     // a screen holding the old one still reaches the customer. The database keeps them
     // too, for the writes queued before the list heard of one.
     QHash<QString, QString> renamed_;
+    // The former identifiers that lead to each current one: a customer re-keyed again
+    // moves its own chain, not a walk over every customer ever re-keyed.
+    QHash<QString, QStringList> formerIds_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;
 };

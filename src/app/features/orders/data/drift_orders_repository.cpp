@@ -381,16 +381,17 @@ QList<qsizetype> DriftOrdersRepository::positionsShowing(const QString &customer
     QList<qsizetype> found;
     const auto entry = ordersByCustomer_.find(customerId);
     if (entry == ordersByCustomer_.end()) return found;
-    for (auto it = entry->begin(); it != entry->end();) {
+    std::unordered_set<QString> &ids = entry->second;
+    for (auto it = ids.begin(); it != ids.end();) {
         const qsizetype i = indexOf(*it);
         if (i >= 0 && orders_[i].customer->id == customerId) {
             found.append(i);
             ++it;
         } else {
-            it = entry->erase(it);
+            it = ids.erase(it);
         }
     }
-    if (entry->isEmpty()) ordersByCustomer_.erase(entry);
+    if (ids.empty()) ordersByCustomer_.erase(entry);
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -407,7 +408,7 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
             orders_[i].customer = customer;
             noteCustomerShown(orders_[i]);
         }
-        if (localId != customer.id) ordersByCustomer_.remove(localId);
+        if (localId != customer.id) ordersByCustomer_.erase(localId);
     });
     if (localId != customer.id) {
         // The old row may be gone into the server's: orders written from now on look the

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace corvela {
 
@@ -138,8 +140,9 @@ private:
     mutable PositionIndex positions_;
     // Order identifiers by the customer each showed since the index was built (on first
     // use after a load): checked against the list when read, so an order that has since
-    // shown another customer or gone only costs its lookup.
-    QHash<QString, QSet<QString>> ordersByCustomer_;
+    // shown another customer or gone only costs its lookup. Standard sets: a QSet takes a
+    // few kilobytes for its first entry, which for a shop's customers is tens of megabytes.
+    std::unordered_map<QString, std::unordered_set<QString>> ordersByCustomer_;
     bool ordersByCustomerBuilt_ = false;
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
