@@ -1,9 +1,10 @@
 // An order's operation that the server took, but whose answer never came, is refused
 // while the server still works on it ("in progress"), then retried: the server answers the
 // retry as it first did, naming the customer as it was then. A customer edit made after
-// the operation, sent meanwhile or saved again while the repeated answer comes, is kept in the
-// list, the database and on the server. Each seed delays the database worker, and the
-// user's second edit, by its own amounts; what the user saved is checked after every step.
+// the operation, sent meanwhile (also before a restart) or saved again while the repeated
+// answer comes, is kept in the list, the database and on the server. Each seed delays the
+// database worker, and the user's second edit, by its own amounts; what the user saved is
+// checked after every step.
 
 #include "sync_fixture.h"
 
@@ -82,6 +83,14 @@ protected:
         ASSERT_EQ(op(opId)->state, QStringLiteral("failed"));
         ASSERT_EQ(serverRecord(shop().customers, ama.id)["name"], "Ama Owusu") << "the edit did not go";
         expectSaved(ama.id, QStringLiteral("Ama Owusu"), "the edit went while the operation waits");
+
+        if (seed % 3 == 0) {
+            // The app quits and starts again before the retry: the device still knows.
+            runTask(AppData::shutdown());
+            AppData::restartForTesting();
+            runTask(AppData::init());
+            expectSaved(ama.id, QStringLiteral("Ama Owusu"), "restarted");
+        }
 
         // The user looks, and every other seed edits again, as the repeated answer comes.
         runTask(OpLogSync::retryFailed(opId));
