@@ -1,12 +1,13 @@
 #pragma once
 
 // The drain's answer to an order made here with a customer of its own: the server gives
-// that customer its identifier and its data. No queued customer operation is left, so
-// the server's copy is taken as it is.
+// that customer its identifier and its data. No customer operation is left, nor the note
+// of one made after the order, so the server's copy is taken as it is.
 
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
 #include "core/db/db_connection.h"
+#include "core/db/db_queries.h"
 
 #include "run_task.h"
 
@@ -21,6 +22,7 @@ inline void adoptServersCustomer(const QString &orderId, const QString &localId,
     ASSERT_FALSE(opId.isEmpty()) << "no queued operation of " << orderId.toStdString();
     runTask(AppData::db().read([](DbConnection &c) {
         c.execChanges(QStringLiteral("DELETE FROM op_log WHERE domain = 'customers'"), {});
+        queries::forgetCustomerWrites(c);
     }));
     runTask(AppData::adoptOrderCustomer(localId, server, opId));
 }
