@@ -3,11 +3,12 @@
 // The drain's answer to the order `orderId`, made here with a customer of its own (listed
 // as `localId`): the server gives that customer the identifier `serverId`, and the name
 // `serverName` when one is given; the rest stays as listed. No queued customer operation
-// is left, so the server's copy is taken as it is.
+// is left, nor the note of one made after the order, so the server's copy is taken as it is.
 
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
 #include "core/db/db_connection.h"
+#include "core/db/db_queries.h"
 #include "features/orders/data/drift_customers_repository.h"
 
 #include "run_task.h"
@@ -29,6 +30,7 @@ inline void reKeyCustomer(const QString &orderId, const QString &localId, const 
     ASSERT_FALSE(opId.isEmpty()) << "no queued operation of " << orderId.toStdString();
     runTask(AppData::db().read([](DbConnection &c) {
         c.execChanges(QStringLiteral("DELETE FROM op_log WHERE domain = 'customers'"), {});
+        queries::forgetCustomerWrites(c);
     }));
     runTask(AppData::adoptOrderCustomer(localId, server, opId));
 }

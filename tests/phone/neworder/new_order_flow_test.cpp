@@ -151,7 +151,9 @@ TEST_P(NewOrderFlowTest, FromSearchToSavedOrderUploadedOnceAndPrinted) {
 TEST_P(NewOrderFlowTest, FromAProfileAndAsAWalkIn) {
     start(GetParam());
     const Customer ama = person(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Serwaa"), QStringLiteral("0244000999"));
+    // Known to the server too: the drain under way keeps her identifier.
     holdLocally(ama);
+    holdOnServer(ama);
     open(RouteRequests::customerProfile(ama));
     auto *profile = page<CustomerProfileView>();
     ASSERT_NE(profile, nullptr);

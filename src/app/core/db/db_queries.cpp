@@ -4,6 +4,8 @@
 #include "core/db/state_keys.h"
 #include "core/json/json_read.h"
 
+#include <algorithm>
+
 namespace corvela::queries {
 
 namespace {
@@ -115,6 +117,27 @@ std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId)
         QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ?"
                        " ORDER BY \"sequence\" ASC"),
         {customerId});
+}
+
+void noteCustomerWritten(DbConnection &db, const QString &id, qint64 sequence) {
+    setStateValue(db, state_keys::customerWritten(id), QString::number(sequence));
+}
+
+qint64 customerWrittenAt(DbConnection &db, const QString &id) {
+    return stateValue(db, state_keys::customerWritten(id)).value_or(QString()).toLongLong();
+}
+
+void moveCustomerWritten(DbConnection &db, const QString &from, const QString &to) {
+    const qint64 latest = std::max(customerWrittenAt(db, from), customerWrittenAt(db, to));
+    if (latest == 0) return;
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {state_keys::customerWritten(from)});
+    noteCustomerWritten(db, to, latest);
+}
+
+void forgetCustomerWrites(DbConnection &db) {
+    // Every key of the notes, and only those (';' follows ':').
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"),
+                   {state_keys::customerWritten(QString()), QStringLiteral("customer_written_v1;")});
 }
 
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {

@@ -40,6 +40,14 @@ bool opNamesCustomer(const OpLogEntry &op, const QString &localId, const QString
 // The customer's own operations, without the orders that name it: what an adoption
 // that renames nothing needs, as it rewrites no payload.
 std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId);
+// Notes a logged write of the customer at that sequence of the log.
+void noteCustomerWritten(DbConnection &db, const QString &id, qint64 sequence);
+// The sequence of the customer's last logged write noted, 0 when none is.
+qint64 customerWrittenAt(DbConnection &db, const QString &id);
+// The note of `from` goes to `to`, the later of the two kept; a re-keyed customer's.
+void moveCustomerWritten(DbConnection &db, const QString &from, const QString &to);
+// Drops every note: with no order or customer queued, no answer can be older than a row.
+void forgetCustomerWrites(DbConnection &db);
 // A queued order other than `exceptOpId` names this customer.
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId);
 // Whether an operation of the domain is queued (pending or failed), for that public

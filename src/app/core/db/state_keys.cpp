@@ -4,6 +4,8 @@ namespace corvela::state_keys {
 
 QString customerRekeyed(const QString &oldId) { return QStringLiteral("customer_rekeyed_v1:") + oldId; }
 
+QString customerWritten(const QString &id) { return QStringLiteral("customer_written_v1:") + id; }
+
 QString notificationInbox(const QString &userId) { return QStringLiteral("notification_inbox_v2:") + userId; }
 
 QString analyticsCache(const QString &periodName, const QDate &today) {

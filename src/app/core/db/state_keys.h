@@ -22,6 +22,9 @@ inline const QString kAttendanceSettings = QStringLiteral("attendance_settings_v
 // The identifier a customer the server re-keyed goes by now, kept under the one it had:
 // a write or an operation naming the old one lands on the customer.
 QString customerRekeyed(const QString &oldId);
+// The log's sequence of the customer's last logged write: an answer to an operation queued
+// before it says less of the customer than the row does, even once that write went out.
+QString customerWritten(const QString &id);
 // A user's saved notices.
 QString notificationInbox(const QString &userId);
 // A cached dashboard answer: "analytics_v1_<period>", and for "thisMonth" also

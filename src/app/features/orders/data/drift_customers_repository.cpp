@@ -29,6 +29,12 @@ std::optional<QString> rowOf(DbConnection &db, const QHash<QString, QString> &uu
     return std::nullopt;
 }
 
+// Logs a user's change of a customer, noted as the customer's latest logged write.
+void logCustomerOp(DbConnection &db, const Json &payload, const std::optional<QString> &publicId, const QString &verb) {
+    const qint64 sequence = logOp(db, repository_keys::kCustomers, payload, publicId, verb);
+    if (publicId && !publicId->isEmpty()) queries::noteCustomerWritten(db, *publicId, sequence);
+}
+
 } // namespace
 
 DriftCustomersRepository::DriftCustomersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks)
@@ -106,6 +112,7 @@ void DriftCustomersRepository::removeEmptyPlaceholders(DbConnection &db) {
     // Nothing goes while the sync engine may still send a customer or an order.
     const SqlParams domains{repository_keys::kCustomers, repository_keys::kOrders};
     if (db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" IN (?, ?) LIMIT 1"), domains)) return;
+    queries::forgetCustomerWrites(db);
     // Only clean rows: a dirty blank row is a user's change still to be kept.
     db.execChanges(QStringLiteral(
         "DELETE FROM \"customers\" WHERE \"dirty\" = 0 AND \"deleted\" = 0"
@@ -184,7 +191,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
                     // A soft-deleted row stays deleted: the sync engine restores it itself.
                     row.dirty = log;
                     db.update(table, row, repository_keys::kByUuid, {stored->uuid});
-                    if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
+                    if (log) logCustomerOp(db, customer.toJson(), customer.id, QStringLiteral("update"));
                     keys->uuidByPublicId.insert(customer.id, stored->uuid);
                     return;
                 }
@@ -192,7 +199,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
             row.uuid = newKey;
             row.publicId = nullIfEmpty(customer.id);
             db.insert(table, row);
-            if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
+            if (log) logCustomerOp(db, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
             if (!customer.id.isEmpty()) keys->uuidByPublicId.insert(customer.id, newKey);
         },
         QStringLiteral("Storing customer %1").arg(customer.id));
@@ -222,7 +229,7 @@ bool DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
             row.updatedAt = now;
             static const CustomersTable table;
             if (db.update(table, row, repository_keys::kByUuid, {*uuid}) == 0) return;
-            if (log) logOp(db, repository_keys::kCustomers, customer.toJson(), customer.id, QStringLiteral("update"));
+            if (log) logCustomerOp(db, customer.toJson(), customer.id, QStringLiteral("update"));
         },
         QStringLiteral("Updating customer %1").arg(customer.id));
     bumpRecord(customer.id);
@@ -254,7 +261,7 @@ void DriftCustomersRepository::deleteCustomer(const QString &listedId, const QSt
                 if (db.update(table, row, repository_keys::kByUuid, {*uuid}) == 0) return;
                 Json payload = Json::object();
                 payload["id"] = json::str(id);
-                logOp(db, repository_keys::kCustomers, payload, id, QStringLiteral("delete"));
+                logCustomerOp(db, payload, id, QStringLiteral("delete"));
             },
             QStringLiteral("Deleting customer %1").arg(id));
     }
@@ -468,12 +475,22 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
             }
         }
 
+        // The answer tells the customer as the server held it when it first took this
+        // operation: a repeat of the key gets that answer again. A logged write made after
+        // the operation, queued or already taken by the server since, is newer than it.
+        const std::optional<OpLogEntry> replayed = queries::opById(db, opId);
+        const bool writtenAfter =
+            replayed && std::max(queries::customerWrittenAt(db, localId),
+                                 rename ? queries::customerWrittenAt(db, serverId) : 0) > replayed->sequence;
+        const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
         Customer chosen = serverCustomer;
+        bool dirty = fromOps.has_value() || orderStillNamesIt;
         if (fromOps) {
             chosen = *fromOps;
-        } else if (orderStillNamesIt && (localRow || serverRow)) {
-            chosen = CustomerRowMapper::toModel(localRow ? *localRow : *serverRow);
+        } else if ((orderStillNamesIt || writtenAfter) && kept) {
+            chosen = CustomerRowMapper::toModel(*kept);
             chosen.id = serverId;
+            dirty = dirty || kept->dirty;
         }
 
         CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
@@ -481,7 +498,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
         row.publicId = serverId;
         const bool deleted = (localRow && localRow->deleted) || (serverRow && serverRow->deleted);
         row.deleted = deleted;
-        row.dirty = fromOps.has_value() || orderStillNamesIt;
+        row.dirty = dirty;
         row.updatedAt = now;
 
         const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
@@ -489,7 +506,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
                        CustomerRowMapper::toModel(*targetRow).toJson() != chosen.toJson();
         // The usual case of a drain, every order of a known customer: the row already
         // says it all, and neither the write nor the reload after it would change a thing.
-        if (!*ordersSeeIt && !fromOps && !droppedOp && targetRow->dirty == (fromOps.has_value() || orderStillNamesIt) && (!localRow || localRow->uuid == target)) {
+        if (!*ordersSeeIt && !fromOps && !droppedOp && targetRow->dirty == dirty && (!localRow || localRow->uuid == target)) {
             *changed = false;
             return;
         }
@@ -507,7 +524,10 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
             *storedUuid = written->uuid;
         }
         // Writes and screens that still name the old identifier find the customer.
-        if (rename) queries::recordCustomerRekeyed(db, localId, serverId);
+        if (rename) {
+            queries::recordCustomerRekeyed(db, localId, serverId);
+            queries::moveCustomerWritten(db, localId, serverId);
+        }
         // Left to the rows: a fold-back refused after this is undone by its savepoint,
         // which would leave a remembered key pointing at a row that is gone.
         keys->uuidByPublicId.remove(localId);
