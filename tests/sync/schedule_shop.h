@@ -73,6 +73,11 @@ private:
     void startDevice();
     void quitDevice();
     void restartDevice();
+    void noteCutAttempts(Run &run);
+    // A quit and a start, with what the script does around them.
+    void quitAndRestart(Run &run, std::mt19937_64 &draws);
+    // The user edits an order or its customer while the order's answer comes in.
+    void answerWindowStep(Run &run, const QStringList &live);
     void installRecorders();
     void step(Run &run);
     void screenStep(Run &run, int roll);
@@ -90,6 +95,7 @@ private:
 
     // The bound staff user and role of a staff member's day, which a restart restores.
     std::optional<std::pair<QString, QString>> staffSession_;
+    SyncTimings timings_;
 };
 
 } // namespace corvela::test
