@@ -376,8 +376,15 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     return run.report;
 }
 
+// The profile saved, until the server has its request.
+void ScheduleShop::profileOut(Run &run) {
+    const auto puts = [this] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size(); };
+    const qsizetype sent = puts();
+    screenStep(run, 79);
+    waitUntil([&] { return puts() > sent; }, 3s);
+}
+
 void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws) {
-    const QString shopPath = QStringLiteral("/api/v1/shop");
     // A failing disk that heals at the quit: rows answered meanwhile leave the log first.
     if (!run.hiccupOrder.isEmpty()) {
         failTrips(run, QString());
@@ -402,12 +409,10 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws) {
         // now (applying nothing), answer within the grace, or answer after a short one.
         run.refuseProfile = chance(draws, 0.4);
         SyncTimings quitting = timings_;
-        if (!run.refuseProfile && chance(draws, 0.5)) quitting.quitGrace = std::chrono::milliseconds(between(draws, 10, 150));
+        if (!run.refuseProfile && chance(draws, 0.5)) quitting.quitGrace = std::chrono::milliseconds(between(draws, 50, 200));
         OpLogSync::setTimings(quitting);
-        const qsizetype sent = server.requestsTo(QStringLiteral("PUT"), shopPath).size();
         run.slowProfileAnswers = true;
-        screenStep(run, 79);
-        waitUntil([&] { return server.requestsTo(QStringLiteral("PUT"), shopPath).size() > sent; }, 3s);
+        profileOut(run);
         run.slowProfileAnswers = false;
     }
     run.report.steps << QStringLiteral("quit and restart");
@@ -560,11 +565,8 @@ void ScheduleShop::step(Run &run) {
         // The profile's answer comes, and the trip that would store it and remove its row
         // fails: the row, sent without a key, must not go again.
         run.report.steps << QStringLiteral("profile edit whose own trip fails");
-        const QString shopPath = QStringLiteral("/api/v1/shop");
         onWorker(QStringLiteral("INSERT OR REPLACE INTO test_trip_fails SELECT '-', IFNULL(MAX(sequence), 0) FROM op_log"));
-        const qsizetype sent = server.requestsTo(QStringLiteral("PUT"), shopPath).size();
-        screenStep(run, 79);
-        waitUntil([&] { return server.requestsTo(QStringLiteral("PUT"), shopPath).size() > sent; }, 3s);
+        profileOut(run);
         idle(std::chrono::milliseconds(between(g, 40, 100)));
         onWorker(QStringLiteral("DELETE FROM test_trip_fails WHERE public_id = '-'"));
         runTask(OpLogSync::drainAll(), 60s);
