@@ -601,7 +601,7 @@ void ScheduleShop::step(Run &run) {
         run.report.steps << QStringLiteral("payment");
         const QString id = pickOrder();
         pay(run, id, between(g, 1, 15));
-    } else if (roll < 54 && !live.isEmpty()) {
+    } else if (roll < 52 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("note edit");
         editNotes(run, pickOrder());
     } else if (roll < 58 && !live.isEmpty()) {
