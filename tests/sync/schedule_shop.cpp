@@ -388,7 +388,7 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws) {
     // A failing disk that heals at the quit: rows answered meanwhile leave the log first.
     if (!run.hiccupOrder.isEmpty()) {
         failTrips(run, QString());
-        if (!run.signedOut) runTask(OpLogSync::drainAll(), 60s);
+        runTask(OpLogSync::drainAll(), 60s);
     }
     // A sheet or a form opened on a customer whom the server then re-keys, saved after
     // the start.
