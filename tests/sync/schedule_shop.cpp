@@ -441,7 +441,7 @@ void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
     QStringList quiet;
     for (const QString &id : live)
         if (!queued.contains(id) && id != run.refusedOrder.value_or(QString())) quiet << id;
-    if (run.signedOut || quiet.isEmpty()) {
+    if (run.signedOut) {
         run.report.steps << QStringLiteral("note edit");
         return editNotes(run, live.last());
     }
@@ -459,7 +459,8 @@ void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
         run.quickOrder.clear();
         run.quickKey.clear();
     };
-    if (quiet.size() >= 2 && chance(g, 0.5)) {
+    // A staff member's customer edits stay here, unchecked against the server's copy.
+    if (quiet.size() >= 2 && chance(g, run.model.staffDay ? 0.6 : 0.35)) {
         // Another order's row goes first and its trip is held: the order's row goes ahead
         // and is answered while the drain waits for the worker to read the row after it.
         run.report.steps << QStringLiteral("order edit as its answer comes");
@@ -484,7 +485,7 @@ void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
     QStringList named;
     for (const QString &id : std::as_const(quiet))
         if (!run.model.orders[id].customerPhone.isEmpty()) named << id;
-    const bool newOne = named.isEmpty() || chance(g, 0.5);
+    const bool newOne = named.isEmpty() || chance(g, 0.7);
     const Customer customer = newOne ? newCustomerInOrder(run) : Customer();
     const QString id = newOne ? generateOrderId() : named[below(g, int(named.size()))];
     run.holdOnOrder = id;
@@ -495,10 +496,10 @@ void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
     const std::optional<Customer> before = AppData::customers().byPhone(phone);
     if (!before) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
     window(run.heldKey);
-    const int how = below(g, 3);
-    if (how == 0) {
+    const int how = below(g, 5);
+    if (how < 2) {
         saveCustomer(run, *before, QStringLiteral("Sheet"));
-    } else if (how == 1) {
+    } else if (how < 4) {
         const std::optional<Customer> now = AppData::customers().byPhone(phone);
         if (!now) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
         saveCustomer(run, *now, QStringLiteral("Edit"));
@@ -601,7 +602,7 @@ void ScheduleShop::step(Run &run) {
         run.report.steps << QStringLiteral("payment");
         const QString id = pickOrder();
         pay(run, id, between(g, 1, 15));
-    } else if (roll < 52 && !live.isEmpty()) {
+    } else if (roll < 51 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("note edit");
         editNotes(run, pickOrder());
     } else if (roll < 58 && !live.isEmpty()) {
