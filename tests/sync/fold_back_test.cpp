@@ -73,30 +73,46 @@ TEST_F(FoldBackTest, AnUndoneReKeyingLeavesNoKeyToTheOldRow) {
 }
 
 // A shop-profile request carries no key: once answered, the row is not sent again after its
-// removal failed, so a change made elsewhere in between stays.
+// removal failed, so a change made elsewhere in between stays. Signed out, the next drain
+// still takes the row out, before a quit would forget that it was answered.
 TEST_F(FoldBackTest, AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip) {
-    ShopProfile profile;
-    profile.shopName = QStringLiteral("Bright Laundry");
-    profile.phone = QStringLiteral("0240000001");
-    AppData::shop().save(profile);
-    flush();
-    const QString row = lastOp().opId;
-    onWorker(QStringLiteral("CREATE TEMP TRIGGER failing BEFORE DELETE ON op_log WHEN old.op_id = '%1'"
-                            " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
-                 .arg(row));
-    drain();
-    ASSERT_TRUE(op(row));
-    EXPECT_TRUE(OpLogSync::lastError().value_or(QString()).startsWith(QStringLiteral("Sync paused: ")));
+    for (const bool signedOut : {false, true}) {
+        SCOPED_TRACE(signedOut ? "signed out, then a new start" : "signed in");
+        const int putsBefore = int(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size());
+        ShopProfile profile;
+        profile.shopName = signedOut ? QStringLiteral("Quiet Laundry") : QStringLiteral("Bright Laundry");
+        profile.phone = QStringLiteral("0240000001");
+        AppData::shop().save(profile);
+        flush();
+        const QString row = lastOp().opId;
+        onWorker(QStringLiteral("CREATE TEMP TRIGGER failing BEFORE DELETE ON op_log WHEN old.op_id = '%1'"
+                                " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                     .arg(row));
+        drain();
+        ASSERT_TRUE(op(row));
+        EXPECT_TRUE(OpLogSync::lastError().value_or(QString()).startsWith(QStringLiteral("Sync paused: ")));
 
-    shop().profile["location"] = "Osu"; // another device, between the two drains
-    onWorker(QStringLiteral("DROP TRIGGER failing"));
-    const int before = OpLogSync::completedRevision();
-    drain();
-    EXPECT_TRUE(ops().empty());
-    EXPECT_GT(OpLogSync::completedRevision(), before);
-    EXPECT_EQ(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size(), 1);
-    EXPECT_EQ(shop().profile["location"], "Osu");
-    EXPECT_EQ(shop().profile["shopName"], "Bright Laundry");
+        shop().profile["location"] = "Osu"; // another device, between the two drains
+        onWorker(QStringLiteral("DROP TRIGGER failing"));
+        const int before = OpLogSync::completedRevision();
+        if (signedOut) {
+            runTask(AuthTokenStore().clear());
+            drain();
+            EXPECT_FALSE(op(row)) << "the answered row waits for a sign-in";
+            // A new process, signed in again.
+            OpLogSync::resetForTesting();
+            OpLogSync::setClientFactory([this] { return client(); });
+            runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, owner)));
+            drain();
+        } else {
+            drain();
+            EXPECT_GT(OpLogSync::completedRevision(), before);
+        }
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size(), putsBefore + 1);
+        EXPECT_EQ(shop().profile["location"], "Osu");
+        EXPECT_EQ(shop().profile["shopName"], profile.shopName.toStdString());
+    }
 }
 
 // An answer stored in a trip that then rolls back leaves no row keys behind: the next order

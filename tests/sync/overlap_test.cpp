@@ -420,12 +420,16 @@ TEST_F(OverlapTest, AShopProfileRowSentAheadOfAFailedTripGoesOnce) {
 
 // A quit cuts off what the engine has out, but a shop-profile request that went carries no
 // key and may be applied already: it keeps its answer for a grace, and once cut off after
-// it went it is not sent again on the next start.
+// it went it is not sent again on the next start. One the server refuses within the grace
+// (applying nothing) stays queued and goes on the next start.
 TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
+    enum class Answer { within, held, refused };
     const struct {
         const char *name;
-        bool answered; // within the grace, else held until the quit cuts it off
-    } cases[] = {{"answered within the grace", true}, {"cut off after the grace", false}};
+        Answer answer; // held: until the quit cuts it off after the grace
+    } cases[] = {{"answered within the grace", Answer::within},
+                 {"cut off after the grace", Answer::held},
+                 {"refused within the grace", Answer::refused}};
     unsigned seed = 0;
     for (const auto &c : cases) {
         for (int round = 0; round < 3; ++round) {
@@ -437,14 +441,26 @@ TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
             // this thread that the request went, and a cut in between is what the grace is
             // there to avoid. The held rounds wait the grace out, long enough to hear it went.
             SyncTimings timings = OpLogSync::timings();
-            timings.quitGrace = c.answered ? 30s : 1s;
+            timings.quitGrace = c.answer == Answer::held ? 1s : 30s;
             OpLogSync::setTimings(timings);
             const QString name = QStringLiteral("Quit Laundry %1").arg(seed);
+            const std::string before = shop().profile.value("shopName", std::string());
             savedProfile(name);
             flush();
             const int putsBefore = shopPuts();
-            if (c.answered) delayAnswers(rng(), 150ms);
-            else server.holdNext(QStringLiteral("PUT"), kShopPath);
+            if (c.answer == Answer::within) {
+                delayAnswers(rng(), 150ms);
+            } else if (c.answer == Answer::held) {
+                server.holdNext(QStringLiteral("PUT"), kShopPath);
+            } else {
+                auto refuseAfter = std::make_shared<std::mt19937>(rng());
+                server.setSchedule([refuseAfter](const RecordedRequest &) {
+                    FakeShopServer::Fate fate;
+                    fate.refuse = 503;
+                    fate.delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(*refuseAfter));
+                    return fate;
+                });
+            }
             delayWorker(rng(), 30ms);
             auto running = OpLogSync::drainAll();
             ASSERT_TRUE(waitUntil([&] { return shopPuts() == putsBefore + 1; }));
@@ -453,10 +469,22 @@ TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
             runTask(std::move(running));
             setWorkerJobDelayForTesting({});
             server.setSchedule(nullptr);
-            if (!c.answered) server.applyHeldWithoutAnswer();
-            EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+            if (c.answer == Answer::held) server.applyHeldWithoutAnswer();
             EXPECT_EQ(AppData::shop().shop()->shopName, name);
             EXPECT_EQ(storedShopName(), name);
+            if (c.answer == Answer::refused) {
+                // Nothing applied: the row waits for the next start, which sends it once.
+                EXPECT_EQ(shop().profile.value("shopName", std::string()), before);
+                EXPECT_EQ(ops().size(), 1u) << "the refused profile left the log unsent";
+                OpLogSync::resetForTesting();
+                OpLogSync::setClientFactory([this] { return client(); });
+                drain();
+                EXPECT_TRUE(ops().empty());
+                EXPECT_EQ(shopPuts(), putsBefore + 2);
+                EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+                continue;
+            }
+            EXPECT_EQ(shop().profile["shopName"], name.toStdString());
 
             // The next start, after another device changed the location.
             const std::string elsewhere = "Labone " + std::to_string(seed);

@@ -344,7 +344,9 @@ void ScheduleShop::checkOperations(Run &run) {
         if (it->domain == QLatin1String("shop")) continue;
         const QString what = QStringLiteral("%1 %2 of %3 (%4)").arg(it->domain, it->verb, it->publicId, it.key());
         if (!applied.contains(it.key())) run.fault(QStringLiteral("never applied: ") + what);
-        if (attempts.value(it.key()) != sent.value(it.key()))
+        // A request a quit cut off may never have left.
+        const int unsent = attempts.value(it.key()) - sent.value(it.key());
+        if (unsent < 0 || unsent > run.cutAttempts.value(it.key()))
             run.fault(QStringLiteral("%1 attempts counted, %2 sent: %3")
                           .arg(attempts.value(it.key()))
                           .arg(sent.value(it.key()))
@@ -362,7 +364,9 @@ void ScheduleShop::checkOperations(Run &run) {
     // a later change made elsewhere.
     int shopRows = 0;
     for (const SeenOp &op : std::as_const(seen)) shopRows += op.domain == QLatin1String("shop");
-    const int shopSent = int(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size());
+    // A refusal applied nothing, so its row goes again.
+    const int shopSent =
+        int(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size()) - run.profileRefusals;
     if (shopSent != shopRows) run.fault(QStringLiteral("%1 profile rows queued, %2 sent").arg(shopRows).arg(shopSent));
 }
 

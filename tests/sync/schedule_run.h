@@ -44,15 +44,29 @@ struct ScheduleShop::Run {
     int hiccupStarted = -1;
     QString hiccupOrder;
     QString hiccupKey;
+    // At this step the trips that remove the profile's rows fail while its request goes.
+    int profileHiccupAt = -1;
 
     // The database worker starts no job before this time (steady clock, in ms) when the
     // script asks for a hold-up.
     std::shared_ptr<std::atomic<qint64>> workerHeldUntil = std::make_shared<std::atomic<qint64>>(0);
-    // The order whose next write holds up the worker for holdFor ms once the server has it.
-    QString holdWhenSent;
+    // The order whose next write, once the server has it, holds up the worker for holdFor
+    // ms (the trips queued meanwhile wait, and every read behind them), answered at once.
+    QString holdOnOrder;
     int holdFor = 0;
-    // The server answers the profile's requests late, so that a quit finds one out.
+    QString heldKey;
+    // The order whose next write the server answers at once, and its later ones late, so
+    // that the script's check comes before they store anything.
+    QString quickOrder;
+    QString quickKey;
+    // The server answers the profile's requests late, so that a quit finds one out, or
+    // refuses them for a while without applying them.
     bool slowProfileAnswers = false;
+    bool refuseProfile = false;
+    int profileRefusals = 0;
+    // Attempts of operations whose request a quit cut off, which may never have reached
+    // the server: per operation, how many more were counted than sent.
+    QHash<QString, int> cutAttempts;
     // Each fault once, at the step that first showed it.
     QSet<QString> faultsSeen;
 

@@ -4,6 +4,7 @@
 #include "core/db/worker_delay.h"
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
+#include "core/sync/sync_quit.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/new_order_save.h"
@@ -12,6 +13,7 @@
 #include "features/staff/data/attendance_settings_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -40,6 +42,120 @@ qint64 steadyMs() {
 
 void onWorker(const QString &sql) {
     runTask(AppData::db().read([sql](DbConnection &c) { c.execScript(sql); }));
+}
+
+// The order a request writes, or empty.
+QString orderOf(const RecordedRequest &r) {
+    const QString orders = QStringLiteral("/api/v1/shop/orders");
+    if (!r.path.startsWith(orders)) return {};
+    QString id = r.path.mid(orders.size() + 1).section(QLatin1Char('/'), 0, 0);
+    if (id == QLatin1String("mobile")) id = r.path.section(QLatin1Char('/'), 6, 6);
+    if (!id.isEmpty()) return id;
+    const Json body = r.json();
+    return body.is_object() ? QString::fromStdString(body.value("id", std::string())) : QString();
+}
+
+// What the user does, kept in the model as they do it.
+Customer newCustomer(ScheduleShop::Run &run) {
+    Customer c;
+    c.id = newEntityId(QStringLiteral("CUS"));
+    c.phone = run.nextPhone();
+    c.name = QStringLiteral("Customer ") + c.phone.right(3);
+    run.model.customers.insert(c.phone, {c.name, std::nullopt});
+    return c;
+}
+
+Customer newCustomerInOrder(ScheduleShop::Run &run) {
+    const Customer c = newCustomer(run);
+    run.metInOrders << c.phone;
+    return c;
+}
+
+QString takeOrder(ScheduleShop::Run &run, const Customer &customer, const QString &id = generateOrderId()) {
+    std::mt19937_64 &g = run.script;
+    Order o;
+    o.id = id;
+    o.customer = customer;
+    o.date = QStringLiteral("Mar 2025, 14:05pm");
+    o.status = OrderStatus::Pending;
+    o.progress = 5;
+    const int items = 1 + below(g, 3);
+    for (int i = 0; i < items; ++i) {
+        OrderItem item;
+        item.name = QStringLiteral("Shirt %1").arg(i);
+        item.price = between(g, 5, 30);
+        o.amount += item.price;
+        o.items << item;
+    }
+    AppData::recordNewOrder(o);
+    ShopModel::OrderFacts facts;
+    facts.customerPhone = customer.phone;
+    facts.amount = o.amount;
+    facts.items = items;
+    run.model.orders.insert(o.id, facts);
+    run.created << o.id;
+    return o.id;
+}
+
+// A new-order form opened with `customer`, saved now.
+void saveFormOrder(ScheduleShop::Run &run, const Customer &customer) {
+    std::mt19937_64 &g = run.script;
+    Order o;
+    o.id = generateOrderId();
+    o.customer = customer;
+    o.date = QStringLiteral("Mar 2025, 15:10pm");
+    o.progress = 5;
+    OrderItem item;
+    item.name = QStringLiteral("Duvet");
+    item.price = between(g, 20, 60);
+    o.amount = item.price;
+    o.items << item;
+    const double paidNow = chance(g, 0.5) ? between(g, 1, 10) : 0;
+    runTask(saveNewOrder(o, paidNow), 60s);
+    ShopModel::OrderFacts facts;
+    facts.customerPhone = o.customer->phone;
+    facts.amount = o.amount;
+    facts.paid = paidNow;
+    facts.items = 1;
+    run.model.orders.insert(o.id, facts);
+    run.created << o.id;
+}
+
+void moveOrder(ScheduleShop::Run &run, const QString &id) {
+    std::optional<Order> current = AppData::orders().byId(id);
+    if (!current) return run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
+    if (current->status == OrderStatus::Delivered) return;
+    advanceOrderStatus(*current);
+    AppData::orders().update(*current);
+    run.model.orders[id].status = current->status;
+}
+
+void editNotes(ScheduleShop::Run &run, const QString &id) {
+    std::optional<Order> current = AppData::orders().byId(id);
+    if (!current) return run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
+    current->notes = QStringLiteral("Note %1").arg(++run.counter);
+    AppData::orders().update(*current);
+    run.model.orders[id].notes = current->notes;
+}
+
+void pay(ScheduleShop::Run &run, const QString &id, double amount) {
+    AppData::orders().recordPayment(id, amount);
+    run.model.orders[id].paid += amount;
+}
+
+// Saves a customer as a screen holding `c` would; `how` marks the name.
+void saveCustomer(ScheduleShop::Run &run, Customer c, const QString &how) {
+    c.address = QStringLiteral("%1 street %2").arg(how).arg(++run.counter);
+    c.name = QStringLiteral("Customer %1 %2%3").arg(c.phone.right(3), how.left(1).toLower()).arg(run.counter);
+    AppData::customers().update(c);
+    run.model.customers[c.phone] = {c.name, c.address};
+}
+
+// Until the row has left the log (its answer stored), at most `most`.
+void waitGone(const QString &opId, std::chrono::milliseconds most) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < most.count() && runTask(AppData::db().opById(opId))) idle(2ms);
 }
 
 } // namespace
@@ -77,18 +193,34 @@ void ScheduleShop::installRecorders() {
 
 void ScheduleShop::startDevice() { OpLogSync::start(); }
 
-// As the application quits: the drain ends after the operation it is sending.
+// As the application quits: the request out is cut off (one without a key after its
+// grace), and the drain ends with it.
 void ScheduleShop::quitDevice() {
     OpLogSync::stop();
+    cancelSyncRequests();
     std::function<QCoro::Task<void>()> close = [] { return AppData::shutdown(); };
     runTask(OpLogSync::withPaused(std::move(close)), 60s);
 }
 
+// As a new process: the engine starts afresh on the database left behind.
 void ScheduleShop::restartDevice() {
+    OpLogSync::resetForTesting();
+    OpLogSync::setClientFactory([this] { return client(); });
+    OpLogSync::setTimings(timings_);
     AppData::restartForTesting();
     runTask(AppData::init(), 60s);
     if (staffSession_) AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
     startDevice();
+}
+
+// Attempts counted for requests the quit cut off before the server heard of them.
+void ScheduleShop::noteCutAttempts(Run &run) {
+    QHash<QString, int> sent;
+    for (const RecordedRequest &r : server.requests())
+        if (!r.idempotencyKey.isEmpty()) ++sent[r.idempotencyKey];
+    for (const OpLogEntry &row : ops())
+        if (row.attempts > sent.value(row.opId) + run.cutAttempts.value(row.opId))
+            run.cutAttempts[row.opId] = row.attempts - sent.value(row.opId);
 }
 
 SeedReport ScheduleShop::runSeed(quint64 seed) {
@@ -110,7 +242,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     server.clearAppliedKeys();
     // An answer the server drops ends at this time-out, well above its longest delay.
     receiveTimeout = 900ms;
-    OpLogSync::setTimings({5ms, 40ms, 400ms});
+    timings_ = {5ms, 40ms, 400ms};
+    OpLogSync::setTimings(timings_);
 
     run.signOutAt = between(run.script, 4, kSteps - 8);
     run.signInAt = run.signOutAt + between(run.script, 1, 3);
@@ -118,6 +251,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     run.secondRestartAt = between(run.script, 4, kSteps - 1);
     run.hiccupAt = between(run.script, 3, kSteps - 8);
     if (chance(run.script, 0.5)) run.refusedOrder = QString(); // the first order updated is refused
+    if (chance(run.script, 0.6)) run.profileHiccupAt = between(run.script, 2, kSteps - 2);
     run.model.staffDay = chance(run.script, 0.4);
     if (run.model.staffDay) {
         // A manager signed in on a database of their own, who does not sign out.
@@ -151,6 +285,20 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         else if (roll < 0.99) fate.delay = std::chrono::milliseconds(between(g, 20, 80));
         else fate.delay = std::chrono::milliseconds(between(g, 150, 250));
         const bool write = request.method != QLatin1String("GET") && !request.idempotencyKey.isEmpty();
+        const QString order = write ? orderOf(request) : QString();
+        if (!order.isEmpty() && order == run.holdOnOrder) {
+            run.holdOnOrder.clear();
+            run.heldKey = request.idempotencyKey;
+            run.workerHeldUntil->store(steadyMs() + std::exchange(run.holdFor, 0));
+            fate.delay = std::chrono::milliseconds(between(g, 0, 2));
+            return fate;
+        }
+        if (!order.isEmpty() && order == run.quickOrder) {
+            if (run.quickKey.isEmpty()) run.quickKey = request.idempotencyKey;
+            fate.delay = run.quickKey == request.idempotencyKey ? std::chrono::milliseconds(between(g, 0, 2))
+                                                                : std::chrono::milliseconds(between(g, 60, 100));
+            return fate;
+        }
         const QString updatePath = QStringLiteral("/api/v1/shop/orders/mobile/");
         if (write && run.refusedOrder && run.refusedKey.isEmpty() && request.method == QLatin1String("PUT") &&
             request.path.startsWith(updatePath) && request.path.mid(updatePath.size()) != run.hiccupOrder &&
@@ -163,18 +311,16 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             return fate;
         }
         if (run.slowProfileAnswers && request.method == QLatin1String("PUT") && request.path == QLatin1String("/api/v1/shop")) {
-            fate.delay = std::chrono::milliseconds(between(g, 20, 400));
-            return fate;
-        }
-        if (write && !run.holdWhenSent.isEmpty()) {
-            // The row before the order's: its trip is held up while the order's row goes
-            // ahead and is answered.
-            if (!request.path.contains(run.holdWhenSent)) {
-                if (run.holdFor > 0) run.workerHeldUntil->store(steadyMs() + std::exchange(run.holdFor, 0));
-                return fate;
+            if (run.refuseProfile) {
+                // Busy for a moment: nothing applied, and the answer says so well within
+                // the grace a quit gives it.
+                ++run.profileRefusals;
+                fate.refuse = 503;
+                fate.refusalBody["message"] = "Try again shortly";
+                fate.delay = std::chrono::milliseconds(between(g, 0, 60));
+            } else {
+                fate.delay = std::chrono::milliseconds(between(g, 20, 400));
             }
-            run.holdWhenSent.clear();
-            fate.delay = std::chrono::milliseconds(between(g, 0, 4));
             return fate;
         }
         fate.dropAfterApplying = write && chance(g, 0.05);
@@ -202,21 +348,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
                 if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused: ") + result.message.value_or(QString("offline")));
                 run.signedOut = false;
             }
-            if (i == run.restartAt || i == run.secondRestartAt) {
-                if (!run.model.staffDay && chance(quitDraws, 0.5)) {
-                    // The quit comes while the profile's request is out.
-                    const qsizetype sent = server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size();
-                    run.slowProfileAnswers = true;
-                    screenStep(run, 79);
-                    waitUntil([&] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size() > sent; }, 3s);
-                    run.slowProfileAnswers = false;
-                }
-                run.report.steps << QStringLiteral("quit and restart");
-                quitDevice();
-                restartDevice();
-                // What was stored before the quit, whatever the drain had still to do.
-                checkLocal(run);
-            }
+            if (i == run.restartAt || i == run.secondRestartAt) quitAndRestart(run, quitDraws);
             // The failure lasts until the note's row went again after a failed trip, at
             // the latest until the day ends.
             if (!run.hiccupOrder.isEmpty() && requestsWithKey(run.hiccupKey) >= 2) failTrips(run, QString());
@@ -244,6 +376,139 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     return run.report;
 }
 
+// The profile saved, until the server has its request.
+void ScheduleShop::profileOut(Run &run) {
+    const auto puts = [this] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size(); };
+    const qsizetype sent = puts();
+    screenStep(run, 79);
+    waitUntil([&] { return puts() > sent; }, 3s);
+}
+
+void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws) {
+    // A failing disk that heals at the quit: rows answered meanwhile leave the log first.
+    if (!run.hiccupOrder.isEmpty()) {
+        failTrips(run, QString());
+        runTask(OpLogSync::drainAll(), 60s);
+    }
+    // A sheet or a form opened on a customer whom the server then re-keys, saved after
+    // the start.
+    std::optional<int> saveAfter;
+    if (!run.signedOut && (!run.sheet || !run.orderForm) && chance(draws, 0.5)) {
+        const Customer met = newCustomerInOrder(run);
+        takeOrder(run, met);
+        std::optional<Customer> &screen = run.sheet ? run.orderForm : run.sheet;
+        saveAfter = run.sheet ? 74 : 69;
+        run.report.steps << (run.sheet ? QStringLiteral("new-order form opened on a new customer")
+                                       : QStringLiteral("customer sheet opened on a new customer"));
+        screen = AppData::customers().byPhone(met.phone);
+        if (!screen) run.fault(QStringLiteral("customer %1 is missing from the list").arg(met.phone));
+        waitUntil([&] { return AppData::customers().byId(met.id) == std::nullopt; }, 3s);
+    }
+    if (!run.model.staffDay && !run.signedOut && chance(draws, 0.5)) {
+        // The quit comes while the profile's request is out: the server may refuse it for
+        // now (applying nothing), answer within the grace, or answer after a short one.
+        run.refuseProfile = chance(draws, 0.4);
+        SyncTimings quitting = timings_;
+        if (!run.refuseProfile && chance(draws, 0.5)) quitting.quitGrace = std::chrono::milliseconds(between(draws, 50, 200));
+        OpLogSync::setTimings(quitting);
+        run.slowProfileAnswers = true;
+        profileOut(run);
+        run.slowProfileAnswers = false;
+    }
+    run.report.steps << QStringLiteral("quit and restart");
+    quitDevice();
+    restartDevice();
+    noteCutAttempts(run);
+    // What was stored before the quit, whatever the drain had still to do.
+    checkLocal(run);
+    // A profile the user saved is on the server unless its row is still queued.
+    bool profileQueued = false;
+    for (const OpLogEntry &row : ops()) profileQueued = profileQueued || row.domain == QLatin1String("shop");
+    const ShopProfile onServer = ShopProfile::fromJson(shop().profile);
+    if (run.model.profile && !profileQueued && onServer.location != run.model.profile->location)
+        run.fault(QStringLiteral("the profile at %1 left the log unsent: the server has %2")
+                      .arg(run.model.profile->location, onServer.location));
+    if (saveAfter) screenStep(run, *saveAfter);
+}
+
+// The user edits an order, or its customer, as the order's answer comes: the worker holds
+// up the trips queued meanwhile, and the server answers the order at once.
+void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
+    std::mt19937_64 &g = run.script;
+    // Orders with nothing queued, whose next request is the one the script makes.
+    QSet<QString> queued;
+    for (const OpLogEntry &row : ops()) queued.insert(row.publicId.value_or(QString()));
+    QStringList quiet;
+    for (const QString &id : live)
+        if (!queued.contains(id) && id != run.refusedOrder.value_or(QString())) quiet << id;
+    if (run.signedOut) {
+        run.report.steps << QStringLiteral("note edit");
+        return editNotes(run, live.last());
+    }
+    const auto window = [&](QString &key) {
+        waitUntil([&] { return !key.isEmpty(); }, 3s);
+        idle(std::chrono::milliseconds(between(g, 4, 20)));
+    };
+    const auto endWindow = [&](const QString &answered) {
+        checkLists(run);
+        if (!answered.isEmpty()) waitGone(answered, 5s);
+        checkLists(run);
+        checkDatabase(run);
+        run.holdOnOrder.clear();
+        run.heldKey.clear();
+        run.quickOrder.clear();
+        run.quickKey.clear();
+    };
+    // A staff member's customer edits stay here, unchecked against the server's copy.
+    if (quiet.size() >= 2 && chance(g, run.model.staffDay ? 0.6 : 0.35)) {
+        // Another order's row goes first and its trip is held: the order's row goes ahead
+        // and is answered while the drain waits for the worker to read the row after it.
+        run.report.steps << QStringLiteral("order edit as its answer comes");
+        const QString id = quiet[below(g, int(quiet.size()))];
+        QStringList others = quiet;
+        others.removeAll(id);
+        const QString first = others[below(g, int(others.size()))];
+        run.holdOnOrder = first;
+        run.holdFor = between(g, 40, 150);
+        run.quickOrder = id;
+        pay(run, first, 1);
+        if (chance(g, 0.5) && run.model.orders[id].status != OrderStatus::Delivered) moveOrder(run, id);
+        else editNotes(run, id);
+        pay(run, others[below(g, int(others.size()))], 1);
+        window(run.quickKey);
+        editNotes(run, id);
+        return endWindow(run.quickKey);
+    }
+    // The order's own trip is held while the user saves its customer from a copy taken
+    // before the answer (a sheet, a new-order form) or from the list.
+    run.report.steps << QStringLiteral("customer saved as an order's answer is stored");
+    QStringList named;
+    for (const QString &id : std::as_const(quiet))
+        if (!run.model.orders[id].customerPhone.isEmpty()) named << id;
+    const bool newOne = named.isEmpty() || chance(g, 0.7);
+    const Customer customer = newOne ? newCustomerInOrder(run) : Customer();
+    const QString id = newOne ? generateOrderId() : named[below(g, int(named.size()))];
+    run.holdOnOrder = id;
+    run.holdFor = between(g, 40, 150);
+    if (newOne) takeOrder(run, customer, id);
+    else pay(run, id, between(g, 1, 5));
+    const QString phone = run.model.orders[id].customerPhone;
+    const std::optional<Customer> before = AppData::customers().byPhone(phone);
+    if (!before) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
+    window(run.heldKey);
+    const int how = below(g, 5);
+    if (how < 2) {
+        saveCustomer(run, *before, QStringLiteral("Sheet"));
+    } else if (how < 4) {
+        const std::optional<Customer> now = AppData::customers().byPhone(phone);
+        if (!now) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
+        saveCustomer(run, *now, QStringLiteral("Edit"));
+    } else {
+        saveFormOrder(run, *before);
+    }
+    endWindow(run.heldKey);
+}
+
 // The trips that remove the order's rows queued from now on fail until called again with
 // no order.
 void ScheduleShop::failTrips(Run &run, const QString &orderId) {
@@ -253,14 +518,11 @@ void ScheduleShop::failTrips(Run &run, const QString &orderId) {
 }
 
 QString ScheduleShop::orderOnItsWay(const QStringList &live) const {
-    const QString orders = QStringLiteral("/api/v1/shop/orders/");
     const QList<RecordedRequest> requests = server.requests();
     for (auto r = requests.crbegin(); r != requests.crend(); ++r) {
-        if (r->method == QLatin1String("GET") || !r->path.startsWith(QStringLiteral("/api/v1/shop/orders"))) continue;
-        QString id = r->path.mid(orders.size()).section(QLatin1Char('/'), 0, 0);
-        if (id == QLatin1String("mobile")) id = r->path.section(QLatin1Char('/'), 6, 6);
-        if (id.isEmpty()) id = QString::fromStdString(r->json().value("id", std::string()));
-        return live.contains(id) ? id : QString();
+        if (r->method == QLatin1String("GET")) continue;
+        const QString id = orderOf(*r);
+        if (!id.isEmpty()) return live.contains(id) ? id : QString();
     }
     return {};
 }
@@ -284,62 +546,6 @@ void ScheduleShop::step(Run &run) {
     const auto pickOrder = [&] { return !onItsWay.isEmpty() && chance(g, 0.5) ? onItsWay : pick(live); };
     QStringList phones = m.customers.keys();
 
-    const auto newOrder = [&](const Customer &customer) {
-        Order o;
-        o.id = generateOrderId();
-        o.customer = customer;
-        o.date = QStringLiteral("Mar 2025, 14:05pm");
-        o.status = OrderStatus::Pending;
-        o.progress = 5;
-        const int items = 1 + below(g, 3);
-        for (int i = 0; i < items; ++i) {
-            OrderItem item;
-            item.name = QStringLiteral("Shirt %1").arg(i);
-            item.price = between(g, 5, 30);
-            o.amount += item.price;
-            o.items << item;
-        }
-        AppData::recordNewOrder(o);
-        ShopModel::OrderFacts facts;
-        facts.customerPhone = customer.phone;
-        facts.amount = o.amount;
-        facts.items = items;
-        m.orders.insert(o.id, facts);
-        run.created << o.id;
-        return o.id;
-    };
-    const auto newCustomer = [&] {
-        Customer c;
-        c.id = newEntityId(QStringLiteral("CUS"));
-        c.phone = run.nextPhone();
-        c.name = QStringLiteral("Customer ") + c.phone.right(3);
-        m.customers.insert(c.phone, {c.name, std::nullopt});
-        return c;
-    };
-    const auto newCustomerInOrder = [&] {
-        const Customer c = newCustomer();
-        run.metInOrders << c.phone;
-        return c;
-    };
-    const auto move = [&](const QString &id) {
-        std::optional<Order> current = AppData::orders().byId(id);
-        if (!current) {
-            run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
-            return;
-        }
-        if (current->status == OrderStatus::Delivered) return;
-        advanceOrderStatus(*current);
-        AppData::orders().update(*current);
-        m.orders[id].status = current->status;
-    };
-    const auto editNotes = [&](const QString &id) {
-        std::optional<Order> current = AppData::orders().byId(id);
-        if (!current) return run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
-        current->notes = QStringLiteral("Note %1").arg(++run.counter);
-        AppData::orders().update(*current);
-        m.orders[id].notes = current->notes;
-    };
-
     if (run.stepIndex >= run.hiccupAt && run.hiccupStarted < 0 && !live.isEmpty() &&
         live.last() != run.refusedOrder.value_or(QString())) {
         // A note, then the shop's profile right behind it: the profile's row goes while the
@@ -348,11 +554,23 @@ void ScheduleShop::step(Run &run) {
         run.report.steps << QStringLiteral("note edit whose trip fails");
         run.hiccupStarted = run.stepIndex;
         failTrips(run, id);
-        editNotes(id);
+        editNotes(run, id);
         if (!m.staffDay) screenStep(run, 79);
         flush();
         for (const OpLogEntry &row : ops())
             if (row.publicId == id) run.hiccupKey = row.opId;
+        return;
+    }
+
+    if (run.stepIndex == run.profileHiccupAt && !m.staffDay && !run.signedOut) {
+        // The profile's answer comes, and the trip that would store it and remove its row
+        // fails: the row, sent without a key, must not go again.
+        run.report.steps << QStringLiteral("profile edit whose own trip fails");
+        onWorker(QStringLiteral("INSERT OR REPLACE INTO test_trip_fails SELECT '-', IFNULL(MAX(sequence), 0) FROM op_log"));
+        profileOut(run);
+        idle(std::chrono::milliseconds(between(g, 40, 100)));
+        onWorker(QStringLiteral("DELETE FROM test_trip_fails WHERE public_id = '-'"));
+        runTask(OpLogSync::drainAll(), 60s);
         return;
     }
 
@@ -362,52 +580,33 @@ void ScheduleShop::step(Run &run) {
     if (m.staffDay && (roll >= 95 || (roll >= 88 && m.staff.isEmpty()))) roll = 0;
     if (roll < 12) {
         run.report.steps << QStringLiteral("new order, new customer");
-        newOrder(newCustomerInOrder());
+        takeOrder(run, newCustomerInOrder(run));
     } else if (roll < 18) {
         run.report.steps << QStringLiteral("walk-in order");
         m.walkIns = true;
-        newOrder(Customer::guest());
+        takeOrder(run, Customer::guest());
     } else if (roll < 23 && !phones.isEmpty()) {
         run.report.steps << QStringLiteral("order of a known customer");
         const std::optional<Customer> known = AppData::customers().byPhone(phones[below(g, int(phones.size()))]);
-        if (known) newOrder(*known);
+        if (known) takeOrder(run, *known);
         else run.fault(QStringLiteral("a customer is missing from the list"));
     } else if (roll < 30) {
         run.report.steps << QStringLiteral("new order moved at once");
         const std::optional<Customer> known =
             chance(g, 0.5) || phones.isEmpty() ? std::optional<Customer>() : AppData::customers().byPhone(phones[0]);
-        move(newOrder(known ? *known : newCustomerInOrder()));
+        moveOrder(run, takeOrder(run, known ? *known : newCustomerInOrder(run)));
     } else if (roll < 40 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("status move");
-        move(pickOrder());
+        moveOrder(run, pickOrder());
     } else if (roll < 50 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("payment");
         const QString id = pickOrder();
-        const double amount = between(g, 1, 15);
-        AppData::orders().recordPayment(id, amount);
-        m.orders[id].paid += amount;
-    } else if (roll < 54 && !live.isEmpty()) {
+        pay(run, id, between(g, 1, 15));
+    } else if (roll < 51 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("note edit");
-        editNotes(pickOrder());
+        editNotes(run, pickOrder());
     } else if (roll < 58 && !live.isEmpty()) {
-        // The user edits an order as the server answers it: the worker holds up what the
-        // drain waits for before it stores the answer (the next row's read), and the user
-        // edits meanwhile.
-        run.report.steps << QStringLiteral("note edit as its answer comes");
-        const QString answered = pickOrder();
-        editNotes(answered);
-        if (live.size() > 1) {
-            const QString other = live[(live.indexOf(answered) + 1) % live.size()];
-            AppData::orders().recordPayment(other, 1);
-            m.orders[other].paid += 1;
-        }
-        // A refused order's rows wait for the end of the day.
-        if (answered != run.refusedOrder) run.holdWhenSent = answered;
-        run.holdFor = between(g, 40, 150);
-        waitUntil([&] { return run.holdWhenSent.isEmpty(); }, 3s);
-        run.holdWhenSent.clear();
-        idle(std::chrono::milliseconds(between(g, 6, 25)));
-        editNotes(answered);
+        answerWindowStep(run, live);
     } else if (roll < 61 && !live.isEmpty()) {
         run.report.steps << QStringLiteral("delete");
         const QString id = pick(live);
@@ -421,15 +620,12 @@ void ScheduleShop::step(Run &run) {
                                                                      : phones[below(g, int(phones.size()))];
         if (answered && m.customers.contains(answered->customer->phone) && chance(g, 0.5))
             phone = answered->customer->phone;
-        std::optional<Customer> c = AppData::customers().byPhone(phone);
+        const std::optional<Customer> c = AppData::customers().byPhone(phone);
         if (!c) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
-        c->address = QStringLiteral("Street %1").arg(++run.counter);
-        c->name = QStringLiteral("Customer %1 v%2").arg(phone.right(3)).arg(run.counter);
-        AppData::customers().update(*c);
-        m.customers[phone] = {c->name, c->address};
+        saveCustomer(run, *c, QStringLiteral("Edit"));
     } else if (roll < 69) {
         run.report.steps << QStringLiteral("new customer");
-        AppData::customers().add(newCustomer());
+        AppData::customers().add(newCustomer(run));
     } else if (roll < 88) {
         screenStep(run, roll);
     } else if (roll < 95 && !m.staff.isEmpty()) {
@@ -482,11 +678,7 @@ void ScheduleShop::screenStep(Run &run, int roll) {
             return;
         }
         run.report.steps << QStringLiteral("customer sheet saved");
-        Customer edited = *std::exchange(run.sheet, std::nullopt);
-        edited.address = QStringLiteral("Sheet street %1").arg(++run.counter);
-        edited.name = QStringLiteral("Customer %1 s%2").arg(edited.phone.right(3)).arg(run.counter);
-        AppData::customers().update(edited);
-        m.customers[edited.phone] = {edited.name, edited.address};
+        saveCustomer(run, *std::exchange(run.sheet, std::nullopt), QStringLiteral("Sheet"));
     } else if (roll >= 74 && roll < 79) {
         if (!run.orderForm) {
             run.report.steps << QStringLiteral("new-order form opened");
@@ -494,25 +686,7 @@ void ScheduleShop::screenStep(Run &run, int roll) {
             return;
         }
         run.report.steps << QStringLiteral("new-order form saved");
-        Order o;
-        o.id = generateOrderId();
-        o.customer = *std::exchange(run.orderForm, std::nullopt);
-        o.date = QStringLiteral("Mar 2025, 15:10pm");
-        o.progress = 5;
-        OrderItem item;
-        item.name = QStringLiteral("Duvet");
-        item.price = between(g, 20, 60);
-        o.amount = item.price;
-        o.items << item;
-        const double paidNow = chance(g, 0.5) ? between(g, 1, 10) : 0;
-        runTask(saveNewOrder(o, paidNow), 60s);
-        ShopModel::OrderFacts facts;
-        facts.customerPhone = o.customer->phone;
-        facts.amount = o.amount;
-        facts.paid = paidNow;
-        facts.items = 1;
-        m.orders.insert(o.id, facts);
-        run.created << o.id;
+        saveFormOrder(run, *std::exchange(run.orderForm, std::nullopt));
     } else if (roll < 82) {
         run.report.steps << QStringLiteral("profile edit");
         ShopProfile profile = AppData::shop().shop().value_or(ShopProfile());

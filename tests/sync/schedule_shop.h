@@ -1,12 +1,13 @@
 #pragma once
 
 // A shop's day driven by a seed while the engine drains: every step at a seeded moment,
-// the database worker and the server each holding up their work by seeded amounts, the
-// server dropping some answers after applying them, and one trip to the database failing
-// for a while. After every step what the user saved must be what the lists show and the
-// database holds; after the day the log is drained to the end and the device is started
-// again on the same database; then the user's edits, the server and the log's own
-// records must all agree.
+// the database worker and the server each holding up their work by seeded amounts (and
+// the trip of an answer the user edits around), the server dropping some answers after
+// applying them, trips to the database failing for a while, and quits that cut off what
+// is out as the application's quit does. After every step what the user saved must be
+// what the lists show and the database holds; after the day the log is drained to the
+// end and the device is started again on the same database; then the user's edits, the
+// server and the log's own records must all agree.
 
 #include "sync_fixture.h"
 
@@ -73,6 +74,12 @@ private:
     void startDevice();
     void quitDevice();
     void restartDevice();
+    void noteCutAttempts(Run &run);
+    void profileOut(Run &run);
+    // A quit and a start, with what the script does around them.
+    void quitAndRestart(Run &run, std::mt19937_64 &draws);
+    // The user edits an order or its customer while the order's answer comes in.
+    void answerWindowStep(Run &run, const QStringList &live);
     void installRecorders();
     void step(Run &run);
     void screenStep(Run &run, int roll);
@@ -90,6 +97,7 @@ private:
 
     // The bound staff user and role of a staff member's day, which a restart restores.
     std::optional<std::pair<QString, QString>> staffSession_;
+    SyncTimings timings_;
 };
 
 } // namespace corvela::test

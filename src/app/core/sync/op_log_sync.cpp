@@ -867,6 +867,19 @@ QCoro::Task<void> OpLogSync::drain() {
     Engine &e = engine();
     if (e.pauses > 0) co_return;
     const AuthTokenStore tokens = e.tokens;
+    // Rows answered before a failed trip need no server to leave the log, signed in or not,
+    // and whether or not this drain gets to them: kept only in memory until then, they
+    // would go again after a quit.
+    try {
+        const QList<QString> answered = e.answeredUnremoved.values();
+        for (const QString &opId : answered) {
+            if (!AppData::hasDatabase()) break;
+            auto removed = removeAnswered(&AppData::db(), opId);
+            co_await removed;
+        }
+    } catch (...) {
+        // Still unwritable: the rows stay known as answered, and the drain goes on.
+    }
     auto signedIn = tokens.isLoggedIn();
     if (!co_await signedIn) co_return;
     e.backingOff = false;
