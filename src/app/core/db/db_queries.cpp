@@ -31,13 +31,18 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key) {
 
 namespace {
 
-// Every key of a customer's former identifier, and only those: from the prefix to the
-// same text with its last character (':') stepped up.
-SqlParams rekeyedKeyRange() {
-    const QString first = state_keys::customerRekeyed(QString());
-    QString past = first;
+// Every key that starts with `prefix`, and only those: from the prefix to the same text
+// with its last character stepped up.
+SqlParams keyRange(const QString &prefix) {
+    QString past = prefix;
     past.back() = QChar(past.back().unicode() + 1);
-    return {first, past};
+    return {prefix, past};
+}
+
+SqlParams rekeyedKeyRange() { return keyRange(state_keys::customerRekeyed(QString())); }
+
+void deleteKeys(DbConnection &db, const SqlParams &range) {
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), range);
 }
 
 // Where a former identifier leads, following a customer re-keyed again; a few steps is
@@ -135,9 +140,7 @@ void moveCustomerWritten(DbConnection &db, const QString &from, const QString &t
 }
 
 void forgetCustomerWrites(DbConnection &db) {
-    // Every key of the notes, and only those (';' follows ':').
-    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"),
-                   {state_keys::customerWritten(QString()), QStringLiteral("customer_written_v1;")});
+    deleteKeys(db, keyRange(state_keys::customerWritten(QString())));
 }
 
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
@@ -306,8 +309,8 @@ void wipeShopData(DbConnection &db) {
         db.execChanges(QStringLiteral("DELETE FROM \"%1\" WHERE 1").arg(QLatin1String(table)));
     db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" IN (?, ?)"),
                    {state_keys::kAttendanceSettings, state_keys::kShopAppearance});
-    // The customers' former identifiers go with the customers (';' follows ':').
-    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), rekeyedKeyRange());
+    // The customers' former identifiers go with the customers.
+    deleteKeys(db, rekeyedKeyRange());
     setStateValue(db, state_keys::kPrefsMigrated, QStringLiteral("1"));
 }
 
