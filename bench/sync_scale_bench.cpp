@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -156,29 +157,59 @@ Order newOrder(int i, int customers) {
     return o;
 }
 
+// The shop's server runs on a thread of its own, as a real one runs elsewhere: on the
+// client's thread it would queue its work behind the engine's and charge it to the engine.
 struct Server {
-    test::FakeShopServer server;
+    QThread thread;
+    test::FakeShopServer *server = nullptr;
     HttpOptions options;
+
+    Server() {
+        thread.setObjectName(QStringLiteral("shop server"));
+        thread.start();
+        server = new test::FakeShopServer;
+        server->moveToThread(&thread);
+        onServer([this] { server->start(); });
+        options.baseUrl = server->baseUrl();
+        options.extraCaCertPath = test::FakeShopServer::defaultCertificatePath();
+    }
+    ~Server() {
+        onServer([this] {
+            server->stop();
+            delete server;
+        });
+        thread.quit();
+        thread.wait();
+    }
+    // Runs on the server's thread, between the runs: no request is out then.
+    template <typename F> void onServer(F &&work) {
+        QMetaObject::invokeMethod(server, std::forward<F>(work), Qt::BlockingQueuedConnection);
+    }
     ApiClient client() const { return ApiClient(options); }
     // A shop of its own, signed in, holding `orders` as the server's copies and the
     // customers of `customersOf` under the shop's identifiers: an answer re-keys only a
     // customer the server does not hold.
     QString newShop(const QList<Order> &orders, const QList<Order> &customersOf) {
-        const QString tenant = server.addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));
-        test::runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, server.shop(tenant)->users.first())));
-        test::FakeShop *shop = server.shop(tenant);
-        QSet<QString> known;
-        for (const Order &order : customersOf)
-            if (!order.customer->id.isEmpty() && !known.contains(order.customer->id)) {
-                known.insert(order.customer->id);
-                shop->customers.push_back(order.customer->toJson());
+        QString tenant;
+        QString token;
+        onServer([&] {
+            tenant = server->addShop(QStringLiteral("0240000001"), QStringLiteral("pass-1234"));
+            test::FakeShop *shop = server->shop(tenant);
+            token = server->tokenFor(tenant, shop->users.first());
+            QSet<QString> known;
+            for (const Order &order : customersOf)
+                if (!order.customer->id.isEmpty() && !known.contains(order.customer->id)) {
+                    known.insert(order.customer->id);
+                    shop->customers.push_back(order.customer->toJson());
+                }
+            for (const Order &order : orders) {
+                Json stored = order.toJson();
+                stored["amountPaid"] = order.amountPaid;
+                stored["createdBy"] = "0240000001";
+                shop->orders.push_back(std::move(stored));
             }
-        for (const Order &order : orders) {
-            Json stored = order.toJson();
-            stored["amountPaid"] = order.amountPaid;
-            stored["createdBy"] = "0240000001";
-            shop->orders.push_back(std::move(stored));
-        }
+        });
+        test::runTask(AuthTokenStore().writeTokens(token));
         return tenant;
     }
 };
@@ -291,9 +322,6 @@ int main(int argc, char **argv) {
     const Sizes sizes = parse(argc, argv);
 
     Server s;
-    s.server.start();
-    s.options.baseUrl = s.server.baseUrl();
-    s.options.extraCaCertPath = test::FakeShopServer::defaultCertificatePath();
     AppData::setStartupChores(noImport, noCleanup);
     OpLogSync::setClientFactory([&s] { return s.client(); });
 
