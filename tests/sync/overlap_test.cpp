@@ -107,6 +107,37 @@ protected:
         return name && std::holds_alternative<QString>(*name) ? std::get<QString>(*name) : QStringLiteral("<missing>");
     }
 
+    // The order's note edit, then the profile saved, drained: the profile's request goes
+    // ahead and is answered while the note's trip fails on the disk, and with
+    // `ownRemovalFails` the profile's own removal too. The disk heals afterwards.
+    struct ProfileAhead {
+        QString shopRow;
+        int putsBefore = 0;
+    };
+    void profileAheadOfAFailedTrip(std::mt19937 &rng, const QString &orderId, const QString &notes,
+                                   const QString &name, bool ownRemovalFails, ProfileAhead &out) {
+        const QString failing = editNotes(orderId, notes);
+        savedProfile(name);
+        flush();
+        out.shopRow = lastOp().opId;
+        onWorker(QStringLiteral("CREATE TEMP TRIGGER failing BEFORE DELETE ON op_log WHEN old.op_id IN ('%1', '%2')"
+                                " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                     .arg(failing, ownRemovalFails ? out.shopRow : failing));
+        out.putsBefore = shopPuts();
+        delayWorker(rng(), 40ms);
+        delayAnswers(rng(), 60ms);
+        drain();
+        setWorkerJobDelayForTesting({});
+        server.setSchedule(nullptr);
+        ASSERT_TRUE(OpLogSync::lastError().value_or(QString()).startsWith(QStringLiteral("Sync paused: ")));
+        ASSERT_EQ(shopPuts(), out.putsBefore + 1) << "the profile did not go ahead of the failed trip";
+        EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+        EXPECT_EQ(AppData::shop().shop()->shopName, name);
+        EXPECT_EQ(storedShopName(), name);
+        if (ownRemovalFails) ASSERT_TRUE(op(out.shopRow)) << "the profile's row left the log through the failing disk";
+        onWorker(QStringLiteral("DROP TRIGGER failing"));
+    }
+
     std::shared_ptr<std::atomic<bool>> workerStopped = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -383,38 +414,56 @@ TEST_F(OverlapTest, AShopProfileRowSentAheadOfAFailedTripGoesOnce) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 rng(seed);
         const QString notes = QStringLiteral("notes %1").arg(seed);
-        const QString failing = editNotes(QStringLiteral("OV-S"), notes);
         const QString name = QStringLiteral("Bright Laundry %1").arg(seed);
-        savedProfile(name);
-        flush();
-        const QString shopRow = lastOp().opId;
-        onWorker(QStringLiteral("CREATE TEMP TRIGGER failing BEFORE DELETE ON op_log WHEN old.op_id = '%1'"
-                                " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
-                     .arg(failing));
-        const int putsBefore = shopPuts();
-        delayWorker(rng(), 40ms);
-        delayAnswers(rng(), 60ms);
-        drain();
-        setWorkerJobDelayForTesting({});
-        server.setSchedule(nullptr);
-        ASSERT_TRUE(OpLogSync::lastError().value_or(QString()).startsWith(QStringLiteral("Sync paused: ")));
-        ASSERT_EQ(shopPuts(), putsBefore + 1) << "the profile did not go ahead of the failed trip";
-        EXPECT_EQ(shop().profile["shopName"], name.toStdString());
-        EXPECT_EQ(AppData::shop().shop()->shopName, name);
-        EXPECT_EQ(storedShopName(), name);
+        ProfileAhead sent;
+        ASSERT_NO_FATAL_FAILURE(profileAheadOfAFailedTrip(rng, QStringLiteral("OV-S"), notes, name, false, sent));
 
         const std::string elsewhere = "Osu " + std::to_string(seed);
         shop().profile["location"] = elsewhere; // another device, between the two drains
-        onWorker(QStringLiteral("DROP TRIGGER failing"));
         drain();
         EXPECT_TRUE(ops().empty());
-        EXPECT_FALSE(op(shopRow));
-        EXPECT_EQ(shopPuts(), putsBefore + 1) << "the answered profile went again";
+        EXPECT_FALSE(op(sent.shopRow));
+        EXPECT_EQ(shopPuts(), sent.putsBefore + 1) << "the answered profile went again";
         EXPECT_EQ(shop().profile["location"], elsewhere);
         EXPECT_EQ(shop().profile["shopName"], name.toStdString());
         EXPECT_EQ(AppData::shop().shop()->shopName, name);
         EXPECT_EQ(storedShopName(), name);
         EXPECT_EQ(serverRecord(shop().orders, QStringLiteral("OV-S"))["notes"], notes.toStdString());
+    }
+}
+
+// Answered before a failed trip, the profile's row is known as done only in memory until a
+// drain takes it out. A quit first, with the disk healed, must not leave it to go again on
+// the next start over a change made on another device meanwhile.
+// Disabled: it fails today, the quit leaves such a row queued.
+TEST_F(OverlapTest, DISABLED_AShopProfileRowAnsweredBeforeAFailedTripGoesOnceWhenTheQuitComesFirst) {
+    knownOrders({QStringLiteral("OV-Q")});
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        const QString notes = QStringLiteral("quit notes %1").arg(seed);
+        const QString name = QStringLiteral("Quitting Laundry %1").arg(seed);
+        ProfileAhead sent;
+        ASSERT_NO_FATAL_FAILURE(profileAheadOfAFailedTrip(rng, QStringLiteral("OV-Q"), notes, name, true, sent));
+
+        // The quit, as the application makes it, before any drain ran again.
+        OpLogSync::stop();
+        cancelSyncRequests();
+        std::function<QCoro::Task<void>()> close = [] { return AppData::shutdown(); };
+        runTask(OpLogSync::withPaused(std::move(close)));
+        const std::string elsewhere = "Dansoman " + std::to_string(seed);
+        shop().profile["location"] = elsewhere;
+        OpLogSync::resetForTesting();
+        OpLogSync::setClientFactory([this] { return client(); });
+        AppData::restartForTesting();
+        runTask(AppData::init());
+        drain();
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(shopPuts(), sent.putsBefore + 1) << "the answered profile went again after the restart";
+        EXPECT_EQ(shop().profile["location"], elsewhere);
+        EXPECT_EQ(shop().profile["shopName"], name.toStdString());
+        EXPECT_EQ(AppData::shop().shop()->shopName, name);
+        EXPECT_EQ(serverRecord(shop().orders, QStringLiteral("OV-Q"))["notes"], notes.toStdString());
     }
 }
 
