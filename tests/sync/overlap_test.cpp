@@ -435,8 +435,7 @@ TEST_F(OverlapTest, AShopProfileRowSentAheadOfAFailedTripGoesOnce) {
 // Answered before a failed trip, the profile's row is known as done only in memory until a
 // drain takes it out. A quit first, with the disk healed, must not leave it to go again on
 // the next start over a change made on another device meanwhile.
-// Disabled: it fails today, the quit leaves such a row queued.
-TEST_F(OverlapTest, DISABLED_AShopProfileRowAnsweredBeforeAFailedTripGoesOnceWhenTheQuitComesFirst) {
+TEST_F(OverlapTest, AShopProfileRowAnsweredBeforeAFailedTripGoesOnceWhenTheQuitComesFirst) {
     knownOrders({QStringLiteral("OV-Q")});
     for (unsigned seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);

@@ -463,6 +463,10 @@ QCoro::Task<void> OpLogSync::drainAll() {
     }
 }
 
+namespace {
+QCoro::Task<void> removeAnsweredRows();
+} // namespace
+
 QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> action) {
     Engine &e = engine();
     e.resumeAfterPause = e.resumeAfterPause || e.running;
@@ -473,6 +477,8 @@ QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> actio
         // The drain stops before its next operation.
         auto running = join(e.inFlight);
         co_await running;
+        auto answered = removeAnsweredRows();
+        co_await answered;
         auto step = action();
         co_await step;
     } catch (...) {
@@ -509,6 +515,22 @@ QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
     co_await removed;
     engine().answeredUnremoved.remove(opId);
     countRowDone();
+}
+
+// Rows answered before a failed trip need no server to leave the log, signed in or not,
+// at a drain or a pause (the quit's too): kept only in memory until then, they would go
+// again after a quit.
+QCoro::Task<void> removeAnsweredRows() {
+    try {
+        const QList<QString> answered = engine().answeredUnremoved.values();
+        for (const QString &opId : answered) {
+            if (!AppData::hasDatabase()) break;
+            auto removed = removeAnswered(&AppData::db(), opId);
+            co_await removed;
+        }
+    } catch (...) {
+        // Still unwritable: the rows stay known as answered.
+    }
 }
 
 // Waits for the trip and finishes the row; false when the drain's database is gone.
@@ -867,19 +889,8 @@ QCoro::Task<void> OpLogSync::drain() {
     Engine &e = engine();
     if (e.pauses > 0) co_return;
     const AuthTokenStore tokens = e.tokens;
-    // Rows answered before a failed trip need no server to leave the log, signed in or not,
-    // and whether or not this drain gets to them: kept only in memory until then, they
-    // would go again after a quit.
-    try {
-        const QList<QString> answered = e.answeredUnremoved.values();
-        for (const QString &opId : answered) {
-            if (!AppData::hasDatabase()) break;
-            auto removed = removeAnswered(&AppData::db(), opId);
-            co_await removed;
-        }
-    } catch (...) {
-        // Still unwritable: the rows stay known as answered, and the drain goes on.
-    }
+    auto answered = removeAnsweredRows();
+    co_await answered;
     auto signedIn = tokens.isLoggedIn();
     if (!co_await signedIn) co_return;
     e.backingOff = false;
