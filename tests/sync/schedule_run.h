@@ -44,6 +44,10 @@ struct ScheduleShop::Run {
     int hiccupStarted = -1;
     QString hiccupOrder;
     QString hiccupKey;
+    // The quit comes at the step after the hiccup's, once the server has the profile's
+    // request, before any drain took out the rows answered meanwhile.
+    bool quitAfterHiccup = false;
+    qsizetype hiccupPuts = -1;
     // At this step the trips that remove the profile's rows fail while its request goes.
     int profileHiccupAt = -1;
 

@@ -329,6 +329,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     startDevice();
     // Drawn apart, so that the day's script stays as it was.
     std::mt19937_64 quitDraws(seed * 31 + 3);
+    std::mt19937_64 hiccupQuitDraw(seed * 43 + 5);
+    run.quitAfterHiccup = chance(hiccupQuitDraw, 0.5);
 
     try {
         AttendanceSettings settings;
@@ -347,6 +349,11 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
                 const LoginResult result = runTask(AuthRepository(client(), AuthTokenStore()).login(run.ownerPhone, kPassword), 60s);
                 if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused: ") + result.message.value_or(QString("offline")));
                 run.signedOut = false;
+            }
+            if (run.quitAfterHiccup && run.hiccupStarted >= 0 && i == run.hiccupStarted + 1) {
+                waitUntil([&] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size() > run.hiccupPuts; }, 3s);
+                idle(std::chrono::milliseconds(between(hiccupQuitDraw, 100, 400)));
+                quitAndRestart(run, quitDraws, true);
             }
             if (i == run.restartAt || i == run.secondRestartAt) quitAndRestart(run, quitDraws);
             // The failure lasts until the note's row went again after a failed trip, at
@@ -384,16 +391,15 @@ void ScheduleShop::profileOut(Run &run) {
     waitUntil([&] { return puts() > sent; }, 3s);
 }
 
-void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws) {
-    // A failing disk that heals at the quit: rows answered meanwhile leave the log first.
-    if (!run.hiccupOrder.isEmpty()) {
-        failTrips(run, QString());
-        runTask(OpLogSync::drainAll(), 60s);
-    }
+void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing) {
+    // A failing disk that heals as the application quits: no drain comes in between, so
+    // the quit itself must take out the rows answered meanwhile.
+    if (healing) OpLogSync::stop();
+    if (!run.hiccupOrder.isEmpty()) failTrips(run, QString());
     // A sheet or a form opened on a customer whom the server then re-keys, saved after
     // the start.
     std::optional<int> saveAfter;
-    if (!run.signedOut && (!run.sheet || !run.orderForm) && chance(draws, 0.5)) {
+    if (!healing && !run.signedOut && (!run.sheet || !run.orderForm) && chance(draws, 0.5)) {
         const Customer met = newCustomerInOrder(run);
         takeOrder(run, met);
         std::optional<Customer> &screen = run.sheet ? run.orderForm : run.sheet;
@@ -404,7 +410,7 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws) {
         if (!screen) run.fault(QStringLiteral("customer %1 is missing from the list").arg(met.phone));
         waitUntil([&] { return AppData::customers().byId(met.id) == std::nullopt; }, 3s);
     }
-    if (!run.model.staffDay && !run.signedOut && chance(draws, 0.5)) {
+    if (!healing && !run.model.staffDay && !run.signedOut && chance(draws, 0.5)) {
         // The quit comes while the profile's request is out: the server may refuse it for
         // now (applying nothing), answer within the grace, or answer after a short one.
         run.refuseProfile = chance(draws, 0.4);
@@ -555,6 +561,7 @@ void ScheduleShop::step(Run &run) {
         run.hiccupStarted = run.stepIndex;
         failTrips(run, id);
         editNotes(run, id);
+        run.hiccupPuts = server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size();
         if (!m.staffDay) screenStep(run, 79);
         flush();
         for (const OpLogEntry &row : ops())

@@ -77,7 +77,8 @@ private:
     void noteCutAttempts(Run &run);
     void profileOut(Run &run);
     // A quit and a start, with what the script does around them.
-    void quitAndRestart(Run &run, std::mt19937_64 &draws);
+    // healing: the quit comes as the failing disk heals, with nothing else in between.
+    void quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing = false);
     // The user edits an order or its customer while the order's answer comes in.
     void answerWindowStep(Run &run, const QStringList &live);
     void installRecorders();
