@@ -78,7 +78,7 @@ TEST_F(FoldBackTest, AnUndoneReKeyingLeavesNoKeyToTheOldRow) {
 TEST_F(FoldBackTest, AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip) {
     for (const bool signedOut : {false, true}) {
         SCOPED_TRACE(signedOut ? "signed out, then a new start" : "signed in");
-        const int putsBefore = int(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size());
+        const int putsBefore = shopPuts();
         ShopProfile profile;
         profile.shopName = signedOut ? QStringLiteral("Quiet Laundry") : QStringLiteral("Bright Laundry");
         profile.phone = QStringLiteral("0240000001");
@@ -109,7 +109,7 @@ TEST_F(FoldBackTest, AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip) {
             EXPECT_GT(OpLogSync::completedRevision(), before);
         }
         EXPECT_TRUE(ops().empty());
-        EXPECT_EQ(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size(), putsBefore + 1);
+        EXPECT_EQ(shopPuts(), putsBefore + 1);
         EXPECT_EQ(shop().profile["location"], "Osu");
         EXPECT_EQ(shop().profile["shopName"], profile.shopName.toStdString());
     }

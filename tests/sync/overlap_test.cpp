@@ -92,7 +92,6 @@ protected:
             return fate;
         });
     }
-    int shopPuts() const { return int(server.requestsTo(QStringLiteral("PUT"), kShopPath).size()); }
     static ShopProfile savedProfile(const QString &name) {
         ShopProfile profile;
         profile.shopName = name;

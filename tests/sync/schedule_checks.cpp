@@ -365,8 +365,7 @@ void ScheduleShop::checkOperations(Run &run) {
     int shopRows = 0;
     for (const SeenOp &op : std::as_const(seen)) shopRows += op.domain == QLatin1String("shop");
     // A refusal applied nothing, so its row goes again.
-    const int shopSent =
-        int(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size()) - run.profileRefusals;
+    const int shopSent = shopPuts() - run.profileRefusals;
     if (shopSent != shopRows) run.fault(QStringLiteral("%1 profile rows queued, %2 sent").arg(shopRows).arg(shopSent));
 }
 

@@ -47,7 +47,7 @@ struct ScheduleShop::Run {
     // The quit comes at the step after the hiccup's, once the server has the profile's
     // request, before any drain took out the rows answered meanwhile.
     bool quitAfterHiccup = false;
-    qsizetype hiccupPuts = -1;
+    int hiccupPuts = -1;
     // At this step the trips that remove the profile's rows fail while its request goes.
     int profileHiccupAt = -1;
 

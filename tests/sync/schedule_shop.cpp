@@ -351,7 +351,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
                 run.signedOut = false;
             }
             if (run.quitAfterHiccup && run.hiccupStarted >= 0 && i == run.hiccupStarted + 1) {
-                waitUntil([&] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size() > run.hiccupPuts; }, 3s);
+                waitUntil([&] { return shopPuts() > run.hiccupPuts; }, 3s);
                 idle(std::chrono::milliseconds(between(hiccupQuitDraw, 100, 400)));
                 quitAndRestart(run, quitDraws, true);
             }
@@ -385,10 +385,9 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
 
 // The profile saved, until the server has its request.
 void ScheduleShop::profileOut(Run &run) {
-    const auto puts = [this] { return server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size(); };
-    const qsizetype sent = puts();
+    const int sent = shopPuts();
     screenStep(run, 79);
-    waitUntil([&] { return puts() > sent; }, 3s);
+    waitUntil([&] { return shopPuts() > sent; }, 3s);
 }
 
 void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing) {
@@ -561,7 +560,7 @@ void ScheduleShop::step(Run &run) {
         run.hiccupStarted = run.stepIndex;
         failTrips(run, id);
         editNotes(run, id);
-        run.hiccupPuts = server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size();
+        run.hiccupPuts = shopPuts();
         if (!m.staffDay) screenStep(run, 79);
         flush();
         for (const OpLogEntry &row : ops())

@@ -89,6 +89,8 @@ protected:
     }
     ApiClient client() { return ApiClient(options()); }
     FakeShop &shop() { return *server.shop(tenant); }
+    // The shop-profile requests the server has had.
+    int shopPuts() const { return int(server.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop")).size()); }
 
     // Every database worker job waits a seeded random time up to `most` first.
     static void delayWorker(unsigned seed, std::chrono::milliseconds most) {
