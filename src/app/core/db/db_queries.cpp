@@ -45,6 +45,10 @@ void deleteKeys(DbConnection &db, const SqlParams &range) {
     db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), range);
 }
 
+void deleteStateValue(DbConnection &db, const QString &key) {
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {key});
+}
+
 // Where a former identifier leads, following a customer re-keyed again; a few steps is
 // all a real shop makes. `next` gives one step, nothing at the end of the chain.
 QString followRekeyings(const QString &id, const std::function<std::optional<QString>(const QString &)> &next) {
@@ -67,7 +71,7 @@ void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString 
     if (from.isEmpty() || to.isEmpty() || from == to) return;
     setStateValue(db, state_keys::customerRekeyed(from), to);
     // The new identifier is the customer's own again: no chain may lead away from it.
-    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {state_keys::customerRekeyed(to)});
+    deleteStateValue(db, state_keys::customerRekeyed(to));
 }
 
 QHash<QString, QString> customerRekeyings(DbConnection &db) {
@@ -135,7 +139,7 @@ qint64 customerWrittenAt(DbConnection &db, const QString &id) {
 void moveCustomerWritten(DbConnection &db, const QString &from, const QString &to) {
     const qint64 latest = std::max(customerWrittenAt(db, from), customerWrittenAt(db, to));
     if (latest == 0) return;
-    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {state_keys::customerWritten(from)});
+    deleteStateValue(db, state_keys::customerWritten(from));
     noteCustomerWritten(db, to, latest);
 }
 
