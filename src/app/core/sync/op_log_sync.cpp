@@ -464,7 +464,38 @@ QCoro::Task<void> OpLogSync::drainAll() {
 }
 
 namespace {
-QCoro::Task<void> removeAnsweredRows();
+
+// Another row left the log.
+void countRowDone() {
+    Engine &e = engine();
+    ++e.completedRevision;
+    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
+}
+
+// A row sent without a key whose answer came leaves the log without going again.
+QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
+    auto removed = RelaxedDurability::call([&] { return db->deleteOp(opId); });
+    co_await removed;
+    engine().answeredUnremoved.remove(opId);
+    countRowDone();
+}
+
+// Rows answered before a failed trip need no server to leave the log, signed in or not,
+// at a drain or a pause (the quit's too): kept only in memory until then, they would go
+// again after a quit.
+QCoro::Task<void> removeAnsweredRows() {
+    try {
+        const QList<QString> answered = engine().answeredUnremoved.values();
+        for (const QString &opId : answered) {
+            if (!AppData::hasDatabase()) break;
+            auto removed = removeAnswered(&AppData::db(), opId);
+            co_await removed;
+        }
+    } catch (...) {
+        // Still unwritable: the rows stay known as answered.
+    }
+}
+
 } // namespace
 
 QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> action) {
@@ -501,37 +532,6 @@ struct Storing {
     QString domain;
     QString key;
 };
-
-// Another row left the log.
-void countRowDone() {
-    Engine &e = engine();
-    ++e.completedRevision;
-    emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
-}
-
-// A row sent without a key whose answer came leaves the log without going again.
-QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
-    auto removed = RelaxedDurability::call([&] { return db->deleteOp(opId); });
-    co_await removed;
-    engine().answeredUnremoved.remove(opId);
-    countRowDone();
-}
-
-// Rows answered before a failed trip need no server to leave the log, signed in or not,
-// at a drain or a pause (the quit's too): kept only in memory until then, they would go
-// again after a quit.
-QCoro::Task<void> removeAnsweredRows() {
-    try {
-        const QList<QString> answered = engine().answeredUnremoved.values();
-        for (const QString &opId : answered) {
-            if (!AppData::hasDatabase()) break;
-            auto removed = removeAnswered(&AppData::db(), opId);
-            co_await removed;
-        }
-    } catch (...) {
-        // Still unwritable: the rows stay known as answered.
-    }
-}
 
 // Waits for the trip and finishes the row; false when the drain's database is gone.
 QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore tokens,
