@@ -12,6 +12,7 @@
 #include "core/sync/op_replay.h"
 #include "core/sync/sync_quit.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 #include <exception>
 
 namespace corvela {
@@ -523,21 +525,41 @@ QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> actio
 
 namespace {
 
-// A row's last trip to the database (its answer's fold-back and its removal) on its way.
+// A row's last trip to the database (its answer's fold-back and its removal), queued
+// when the next row's request has left or when it is awaited, whichever comes first.
 struct Storing {
-    QCoro::Task<void> trip;
+    // Judges the answer against the lists and queues the trip, in one turn.
+    std::function<QCoro::Task<void>()> queue;
+    std::optional<QCoro::Task<void>> trip;
     std::shared_ptr<std::exception_ptr> refused;
     std::function<void()> after;
     QString opId;
     QString domain;
     QString key;
+
+    void launch() {
+        if (!trip) trip.emplace(std::exchange(queue, nullptr)());
+    }
 };
+
+// Lets the event loop run once before going on: Qt starts a request only from there, so
+// what the drain does next would otherwise hold the request back.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> resume) const {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [resume] { resume.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> noTrip() { co_return; }
 
 // Waits for the trip and finishes the row; false when the drain's database is gone.
 QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore tokens,
                          AppData::Generation generation) {
     try {
-        co_await storing.trip;
+        storing.launch();
+        co_await *storing.trip;
     } catch (...) {
         if (sentWithoutKey(storing.domain)) engine().answeredUnremoved.insert(storing.opId);
         throw;
@@ -726,11 +748,13 @@ private:
         context->foldBackLeaves = nullptr;
         std::exception_ptr settling;
         bool settled = true;
-        // The request goes out at once; the previous row's trip ends meanwhile, and
-        // the next row is read.
+        // The request goes out first; then the previous row's trip is queued and ends
+        // meanwhile, and the next row is read.
         e.sendingWithoutKey = sentWithoutKey(row);
         e.cutAfterSending = false;
         auto replay = sync::replayOne(row, context);
+        if (QCoreApplication::instance()) co_await NextTurn{};
+        if (storing) storing->launch();
         const QString next = nextId();
         if (!next.isEmpty()) out.ahead.emplace(peek(db, next));
         if (storing) {
@@ -858,9 +882,15 @@ private:
         };
         // The answer is judged against the lists in the turn that queues its trip: every
         // edit made before is stored ahead of it, every later one after it.
-        if (context->beforeTrip) std::exchange(context->beforeTrip, nullptr)();
-        Storing trip{RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); }), refused,
-                     std::exchange(context->afterFoldBack, nullptr), row.opId, row.domain, key};
+        auto queue = [beforeTrip = std::exchange(context->beforeTrip, nullptr), remove = std::move(remove),
+                      of = generation]() mutable -> QCoro::Task<void> {
+            // Another account's database is open: the row stays queued in its own.
+            if (!sameDatabase(of)) return noTrip();
+            if (beforeTrip) beforeTrip();
+            return RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); });
+        };
+        Storing trip{std::move(queue), std::nullopt, refused, std::exchange(context->afterFoldBack, nullptr),
+                     row.opId, row.domain, key};
         if (sendingNext) {
             *prefetched = std::move(*sendingNext);
             storing.emplace(std::move(trip));
