@@ -525,6 +525,19 @@ QCoro::Task<void> OpLogSync::withPaused(std::function<QCoro::Task<void>()> actio
 
 namespace {
 
+// A queued row read at the end of a trip that was going to the database anyway.
+struct Lookahead {
+    QString opId;
+    bool read = false;
+    std::optional<OpLogEntry> row;
+
+    void take(DbConnection &c) {
+        if (opId.isEmpty()) return;
+        row = queries::opById(c, opId);
+        read = true;
+    }
+};
+
 // A row's last trip to the database (its answer's fold-back and its removal), queued
 // when the next row's request has left or when it is awaited, whichever comes first.
 struct Storing {
@@ -536,9 +549,18 @@ struct Storing {
     QString opId;
     QString domain;
     QString key;
+    std::shared_ptr<Lookahead> lookahead = std::make_shared<Lookahead>();
 
     void launch() {
         if (!trip) trip.emplace(std::exchange(queue, nullptr)());
+    }
+    // Queued now, the trip also reads `rowAfter` once its own writes are done; false when
+    // it had been queued already.
+    bool launchReading(const QString &rowAfter) {
+        if (trip) return false;
+        lookahead->opId = rowAfter;
+        launch();
+        return true;
     }
 };
 
@@ -653,8 +675,10 @@ private:
         Claim claim;
         std::optional<ApiError> apiError;
         std::exception_ptr other;
-        // The next row, read while this request was out.
+        // The next row, read while this request was out: on its own or in the previous
+        // row's trip.
         std::optional<QCoro::Task<std::optional<OpLogEntry>>> ahead;
+        std::shared_ptr<Lookahead> readInTrip;
     };
 
     const OpLogEntry &listed() const { return rows[i]; }
@@ -754,9 +778,10 @@ private:
         e.cutAfterSending = false;
         auto replay = sync::replayOne(row, context);
         if (QCoreApplication::instance()) co_await NextTurn{};
-        if (storing) storing->launch();
         const QString next = nextId();
-        if (!next.isEmpty()) out.ahead.emplace(peek(db, next));
+        if (storing && storing->launchReading(next)) out.readInTrip = storing->lookahead;
+        else if (storing) storing->launch();
+        if (!next.isEmpty() && !out.readInTrip) out.ahead.emplace(peek(db, next));
         if (storing) {
             try {
                 auto previous = settlePrevious();
@@ -855,8 +880,11 @@ private:
         const QString next = nextId();
         std::optional<Claim> sendingNext;
         std::optional<OpLogCompanion> nextAttempt;
-        if (context->foldBackLeaves && sent.ahead) {
-            const std::optional<OpLogEntry> following = co_await *sent.ahead;
+        std::optional<std::optional<OpLogEntry>> read;
+        if (sent.ahead) read = co_await *sent.ahead;
+        else if (sent.readInTrip && sent.readInTrip->read) read = std::move(sent.readInTrip->row);
+        if (context->foldBackLeaves && read && !next.isEmpty()) {
+            const std::optional<OpLogEntry> &following = *read;
             if (!following) {
                 sendingNext.emplace();
             } else if (context->foldBackLeaves(*following) && following->state != kFailed && blockingKey(*following) != key &&
@@ -866,9 +894,10 @@ private:
             }
         }
         auto refused = std::make_shared<std::exception_ptr>();
-        auto remove = [foldBack = std::move(context->foldBack), opId = row.opId, nextId = next, nextAttempt,
-                       claimNext = !sendingNext, blocked = blocked, now, prefetched = prefetched,
-                       refused](DbConnection &c) {
+        auto lookahead = std::make_shared<Lookahead>();
+        auto store = [foldBack = std::move(context->foldBack), opId = row.opId, nextId = next, nextAttempt,
+                      claimNext = !sendingNext, blocked = blocked, now, prefetched = prefetched,
+                      refused](DbConnection &c) {
             if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) {
                 // The row sent ahead went all the same; the next claim waits for the
                 // refusal to block this record.
@@ -880,6 +909,11 @@ private:
             if (claimNext) *prefetched = claimRow(c, nextId, blocked, now);
             else if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
         };
+        // The row after the next is read last, as its payload stands after this answer.
+        auto remove = [store = std::move(store), lookahead](DbConnection &c) {
+            store(c);
+            lookahead->take(c);
+        };
         // The answer is judged against the lists in the turn that queues its trip: every
         // edit made before is stored ahead of it, every later one after it.
         auto queue = [beforeTrip = std::exchange(context->beforeTrip, nullptr), remove = std::move(remove),
@@ -890,7 +924,7 @@ private:
             return RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); });
         };
         Storing trip{std::move(queue), std::nullopt, refused, std::exchange(context->afterFoldBack, nullptr),
-                     row.opId, row.domain, key};
+                     row.opId, row.domain, key, std::move(lookahead)};
         if (sendingNext) {
             *prefetched = std::move(*sendingNext);
             storing.emplace(std::move(trip));
