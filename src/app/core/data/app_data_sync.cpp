@@ -146,9 +146,15 @@ AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serve
         if (hasDatabase() && customers().byId(serverId)) notifier()->noteCustomerRenamed(localId, serverId);
         if (stored && hasDatabase()) orders().showCustomer(localId, *stored);
     };
+    std::function<void(DbConnection &)> work = std::move(inner.work);
+    if (localId != serverId)
+        work = [work = std::move(work), forget = orders().forgetCustomerRows(localId, serverId)](DbConnection &c) {
+            work(c);
+            forget();
+        };
     // Only a new identifier or a staff session's customer rewrites or drops queued rows,
     // and only those that name the customer.
-    Adoption adoption{std::move(inner.work), std::move(finish)};
+    Adoption adoption{std::move(work), std::move(finish)};
     if (staffBound || localId != serverId)
         adoption.leaves = [localId, serverId](const OpLogEntry &op) {
             return !queries::opNamesCustomer(op, localId, serverId);

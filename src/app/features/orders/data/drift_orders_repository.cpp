@@ -400,6 +400,13 @@ void DriftOrdersRepository::noteCustomerShown(const Order &order) {
     if (ordersByCustomerBuilt_ && !order.customer->id.isEmpty()) ordersByCustomer_[order.customer->id].insert(order.id);
 }
 
+std::function<void()> DriftOrdersRepository::forgetCustomerRows(const QString &localId, const QString &serverId) const {
+    return [keys = keys_, from = customerKey(Customer{localId}), to = customerKey(Customer{serverId})] {
+        keys->customerRowUuidByKey.remove(from);
+        keys->customerRowUuidByKey.remove(to);
+    };
+}
+
 void DriftOrdersRepository::showCustomer(const QString &localId, const Customer &customer) {
     replay_.apply([this, localId, customer] {
         QList<qsizetype> showing = positionsShowing(customer.id);
@@ -410,15 +417,6 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
         }
         if (localId != customer.id) ordersByCustomer_.erase(localId);
     });
-    if (localId != customer.id) {
-        // The old row may be gone into the server's: orders written from now on look the
-        // customer's row up afresh.
-        auto forget = [keys = keys_, from = customerKey(Customer{localId}), to = customerKey(customer)](DbConnection &) {
-            keys->customerRowUuidByKey.remove(from);
-            keys->customerRowUuidByKey.remove(to);
-        };
-        database_.submit(std::move(forget), false);
-    }
     // Each order that shows the customer is told of, not the whole list.
     if (!hooks_->onOrderChanged) return bump();
     QList<QString> shown;

@@ -63,6 +63,9 @@ public:
     // The server re-keyed or rewrote a customer: every order naming it under either
     // identifier shows it as now stored, without the list being read again.
     void showCustomer(const QString &localId, const Customer &customer);
+    // For the worker, inside the trip that re-keys a customer: the old row may be gone
+    // into the server's, so orders written after it look the customer's row up afresh.
+    std::function<void()> forgetCustomerRows(const QString &localId, const QString &serverId) const;
 
     // A server's answer taken into an order inside a trip to the database that the
     // caller makes: `store` runs on the worker within it, then showEcho lists the order
