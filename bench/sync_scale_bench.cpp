@@ -325,8 +325,8 @@ int main(int argc, char **argv) {
     AppData::setStartupChores(noImport, noCleanup);
     OpLogSync::setClientFactory([&s] { return s.client(); });
 
-    std::printf("%8s %7s %-8s %12s %12s %8s %22s\n", "orders", "queued", "kind", "engine ms/op", "bare ms/op",
-                "ratio", "status write ms (best)");
+    std::printf("%8s %7s %-8s %12s %12s %8s %13s %22s\n", "orders", "queued", "kind", "engine ms/op", "bare ms/op",
+                "ratio", "(min - max)", "status write ms (best)");
     std::fflush(stdout);
     for (int orders : sizes.orders) {
         const QString templatePath = filledTemplate(orders);
@@ -334,7 +334,8 @@ int main(int argc, char **argv) {
             for (int queued : sizes.queued) {
                 if (kind != Kind::Create && kind != Kind::Rekey && queued > orders) continue;
                 // Rounds alternate the engine and the bare loop; the medians are shown, as
-                // a shared machine slows one run now and then.
+                // a shared machine slows one run now and then. The ratio is the median of
+                // each round's own: a round's two runs meet the machine in the same state.
                 std::vector<Figures> runs;
                 for (int r = 0; r < sizes.rounds; ++r) runs.push_back(runOne(s, templatePath, orders, queued, kind));
                 auto median = [&runs](double Figures::*field) {
@@ -343,6 +344,9 @@ int main(int argc, char **argv) {
                     std::sort(values.begin(), values.end());
                     return values[values.size() / 2];
                 };
+                std::vector<double> ratios;
+                for (const Figures &run : runs) ratios.push_back(run.engineMs / run.bareMs);
+                std::sort(ratios.begin(), ratios.end());
                 Figures f = runs.front();
                 f.engineMs = median(&Figures::engineMs);
                 f.bareMs = median(&Figures::bareMs);
@@ -352,8 +356,10 @@ int main(int argc, char **argv) {
                 const QByteArray write = f.statusWriteMs < 0 ? QByteArray("-")
                                                              : QByteArray::number(f.statusWriteMs, 'f', 2) + " (" +
                                                                    QByteArray::number(f.statusWriteBestMs, 'f', 2) + ")";
-                std::printf("%8d %7d %-8s %12.2f %12.2f %8.2f %22s%s\n", orders, queued, kindName(kind), f.engineMs,
-                            f.bareMs, f.engineMs / f.bareMs, write.constData(),
+                const QByteArray spread = "(" + QByteArray::number(ratios.front(), 'f', 2) + " - " +
+                                          QByteArray::number(ratios.back(), 'f', 2) + ")";
+                std::printf("%8d %7d %-8s %12.2f %12.2f %8.2f %13s %22s%s\n", orders, queued, kindName(kind), f.engineMs,
+                            f.bareMs, ratios[ratios.size() / 2], spread.constData(), write.constData(),
                             f.drained ? "" : "  (the log did not drain)");
                 std::fflush(stdout);
             }
