@@ -354,6 +354,8 @@ void ScheduleShop::checkOperations(Run &run) {
     }
     if (run.refusedAt >= 0) {
         for (qsizetype i = run.refusedAt + 1; i < run.blockedUntil && i < requests.size(); ++i) {
+            // The refused row itself goes again when a quit cut its answer off.
+            if (requests[i].idempotencyKey == run.refusedKey) continue;
             const SeenOp op = seen.value(requests[i].idempotencyKey);
             if (op.domain == QLatin1String("orders") && op.publicId == *run.refusedOrder)
                 run.fault(QStringLiteral("a %1 of the blocked order %2 was sent").arg(op.verb, op.publicId));

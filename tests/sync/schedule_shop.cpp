@@ -286,6 +286,13 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         else fate.delay = std::chrono::milliseconds(between(g, 150, 250));
         const bool write = request.method != QLatin1String("GET") && !request.idempotencyKey.isEmpty();
         const QString order = write ? orderOf(request) : QString();
+        // As a server that keeps its answer under the key: the refused request, sent again
+        // after a quit cut its answer off, is refused again.
+        if (!run.refusedKey.isEmpty() && request.idempotencyKey == run.refusedKey) {
+            fate.refuse = 422;
+            fate.refusalBody["message"] = "Refused on purpose";
+            return fate;
+        }
         if (!order.isEmpty() && order == run.holdOnOrder) {
             run.holdOnOrder.clear();
             run.heldKey = request.idempotencyKey;
