@@ -288,11 +288,12 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         const QString order = write ? orderOf(request) : QString();
         // As a server that keeps its answer under the key: the refused request, sent again
         // after a quit cut its answer off, is refused again.
-        if (!run.refusedKey.isEmpty() && request.idempotencyKey == run.refusedKey) {
+        const auto refusedOnPurpose = [&fate] {
             fate.refuse = 422;
             fate.refusalBody["message"] = "Refused on purpose";
             return fate;
-        }
+        };
+        if (!run.refusedKey.isEmpty() && request.idempotencyKey == run.refusedKey) return refusedOnPurpose();
         if (!order.isEmpty() && order == run.holdOnOrder) {
             run.holdOnOrder.clear();
             run.heldKey = request.idempotencyKey;
@@ -313,9 +314,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             run.refusedOrder = request.path.mid(updatePath.size());
             run.refusedKey = request.idempotencyKey;
             run.refusedAt = server.requests().size() - 1;
-            fate.refuse = 422;
-            fate.refusalBody["message"] = "Refused on purpose";
-            return fate;
+            return refusedOnPurpose();
         }
         if (run.slowProfileAnswers && request.method == QLatin1String("PUT") && request.path == QLatin1String("/api/v1/shop")) {
             if (run.refuseProfile) {

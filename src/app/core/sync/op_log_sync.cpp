@@ -549,7 +549,7 @@ struct Storing {
     QString opId;
     QString domain;
     QString key;
-    std::shared_ptr<Lookahead> lookahead = std::make_shared<Lookahead>();
+    std::shared_ptr<Lookahead> lookahead;
 
     void launch() {
         if (!trip) trip.emplace(std::exchange(queue, nullptr)());
@@ -780,7 +780,6 @@ private:
         if (QCoreApplication::instance()) co_await NextTurn{};
         const QString next = nextId();
         if (storing && storing->launchReading(next)) out.readInTrip = storing->lookahead;
-        else if (storing) storing->launch();
         if (!next.isEmpty() && !out.readInTrip) out.ahead.emplace(peek(db, next));
         if (storing) {
             try {
