@@ -5,6 +5,7 @@
 #include "core/json/json_read.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace corvela::queries {
 
@@ -99,14 +100,27 @@ std::vector<OpLogEntry> pendingOps(DbConnection &db) {
 }
 
 std::vector<OpLogEntry> opsNamingCustomer(DbConnection &db, const QString &localId, const QString &serverId) {
-    // One select per index; unreadable rows come along so that the caller sees them.
-    static const QString sql =
-        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" IN (?, ?)"
-                       " UNION SELECT * FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 IN (?, ?)"
-                       " UNION SELECT * FROM \"op_log\" WHERE %2"
-                       " ORDER BY \"sequence\" ASC")
-            .arg(QLatin1String(schema::kQueuedOrderCustomer), QLatin1String(schema::kUnreadablePayload));
-    return db.selectRows<OpLogEntry>(sql, {localId, serverId, localId, serverId});
+    // One select per index, merged here: a UNION builds a temporary table at each call,
+    // whose page cache SQLite takes from the heap and gives back to the system each time.
+    // Unreadable rows come along so that the caller sees them.
+    static const QString ofCustomer =
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" IN (?, ?)");
+    static const QString ofOrders =
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 IN (?, ?)")
+            .arg(QLatin1String(schema::kQueuedOrderCustomer));
+    static const QString unreadable =
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE %1").arg(QLatin1String(schema::kUnreadablePayload));
+    const SqlParams ids{localId, serverId};
+    std::vector<OpLogEntry> rows = db.selectRows<OpLogEntry>(ofCustomer, ids);
+    auto add = [&](std::vector<OpLogEntry> more) { std::move(more.begin(), more.end(), std::back_inserter(rows)); };
+    add(db.selectRows<OpLogEntry>(ofOrders, ids));
+    add(db.selectRows<OpLogEntry>(unreadable));
+    auto bySequence = [](const OpLogEntry &a, const OpLogEntry &b) { return a.sequence < b.sequence; };
+    std::sort(rows.begin(), rows.end(), bySequence);
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const OpLogEntry &a, const OpLogEntry &b) { return a.sequence == b.sequence; }),
+               rows.end());
+    return rows;
 }
 
 bool opNamesCustomer(const OpLogEntry &op, const QString &localId, const QString &serverId) {
