@@ -377,6 +377,69 @@ TEST_F(OverlapTest, AttendanceGivenAStaffMemberGoesAsRewrittenNotAsReadAhead) {
     EXPECT_EQ(stored["staffId"], "ST-1");
 }
 
+// A late reason rewrites the queued clock-out. A drain that read that row ahead stops
+// first and sends it as rewritten; one already sending it has the user told it synced,
+// and the shift here keeps what the server holds.
+class LateReasonTest : public OverlapTest {
+protected:
+    // A closed shift with its clock-in queued before an edit of OV-X and its clock-out after.
+    AttendanceLog queuedShift() {
+        onWorker(QStringLiteral("INSERT INTO staff_members (uuid, public_id, name) VALUES ('s-1', 'ST-1', 'Esi')"));
+        runTask(AppData::staff().reload());
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const AttendanceLog shift = runTask(AppData::staff().clockIn(QStringLiteral("ST-1"), {}, now.addSecs(-3600)));
+        editNotes(QStringLiteral("OV-X"), QStringLiteral("one"));
+        runTask(AppData::staff().clockOut(shift.id, now, std::nullopt));
+        flush();
+        return shift;
+    }
+    static QString clockOutPath(const AttendanceLog &shift) {
+        return QStringLiteral("/api/v1/shop/attendance/%1/clock-out").arg(shift.id);
+    }
+};
+
+TEST_F(LateReasonTest, ReadAheadTheClockOutGoesWithTheReason) {
+    knownOrders({QStringLiteral("OV-X")});
+    const AttendanceLog shift = queuedShift();
+    server.holdNext(QStringLiteral("PUT"), updatePath(QStringLiteral("OV-X")));
+    auto running = OpLogSync::drainAll();
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    runTask(AppData::db().read([](DbConnection &) {})); // the clock-out's row was read ahead
+    auto adding = AppData::addClockOutReason(shift.id, QStringLiteral("Clinic"));
+    server.releaseHeld();
+    runTask(std::move(running));
+    runTask(std::move(adding));
+    drain();
+
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(server.requestsTo(QStringLiteral("POST"), clockOutPath(shift)).size(), 1u) << "a copy without it went";
+    EXPECT_EQ(serverRecord(shop().attendance, shift.id)["earlyClockOutReason"], "Clinic");
+    EXPECT_EQ(AppData::staff().attendance().front().earlyClockOutReason, std::optional(QStringLiteral("Clinic")));
+}
+
+TEST_F(LateReasonTest, WhileTheClockOutIsSentTheReasonIsRefusedNotLost) {
+    knownOrders({QStringLiteral("OV-X")});
+    const AttendanceLog shift = queuedShift();
+    server.holdNext(QStringLiteral("POST"), clockOutPath(shift));
+    auto running = OpLogSync::drainAll();
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    auto adding = AppData::addClockOutReason(shift.id, QStringLiteral("Clinic"));
+    server.releaseHeld();
+    runTask(std::move(running));
+    QString refusal;
+    try {
+        runTask(std::move(adding));
+    } catch (const ArgumentError &e) {
+        refusal = e.message();
+    }
+    drain();
+
+    EXPECT_EQ(refusal, QStringLiteral("This shift has already synced."));
+    EXPECT_TRUE(ops().empty());
+    EXPECT_FALSE(serverRecord(shop().attendance, shift.id).contains("earlyClockOutReason"));
+    EXPECT_EQ(AppData::staff().attendance().front().earlyClockOutReason, std::nullopt);
+}
+
 // A drain reads the queue once; a caller of drainAll() who queued a row after that read
 // must not hear "done" until a drain that saw the row has ended.
 TEST_F(OverlapTest, DrainAllEndsAfterTheRowsQueuedBeforeItWhileADrainRan) {

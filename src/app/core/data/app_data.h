@@ -123,6 +123,8 @@ public:
     static void recordNewOrder(Order order);
     // Gives queued attendance without a staff member to that member; returns how many.
     static QCoro::Task<int> assignUnidentifiedAttendance(QString staffPublicId);
+    // Adds the reason to a closed shift whose clock-out is still queued, rewriting it.
+    static QCoro::Task<void> addClockOutReason(QString attendanceId, QString reason);
 
     static QCoro::Task<void> bindAccount(QString tenant, QString loginPhone, std::optional<QString> adminUser);
     static QCoro::Task<void> setStaffSession(Json session);

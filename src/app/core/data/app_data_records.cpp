@@ -1,5 +1,5 @@
 // Work that spans repositories: a new order with its customer's count, and queued
-// attendance given a staff member.
+// attendance given a staff member or a late reason.
 
 #include "core/data/app_data.h"
 
@@ -93,6 +93,15 @@ QCoro::Task<int> AppData::assignUnidentifiedAttendance(QString staffPublicId) {
     std::function<QCoro::Task<int>()> assign = [staffPublicId] { return assignUnidentifiedNow(staffPublicId); };
     auto paused = OpLogSync::withPaused<int>(std::move(assign));
     co_return co_await paused;
+}
+
+QCoro::Task<void> AppData::addClockOutReason(QString attendanceId, QString reason) {
+    // The same for the queued clock-out: the drain may have read it ahead, or be sending it.
+    std::function<QCoro::Task<void>()> add = [attendanceId, reason] {
+        return staff().addClockOutReason(attendanceId, reason);
+    };
+    auto paused = OpLogSync::withPaused(std::move(add));
+    co_await paused;
 }
 
 } // namespace corvela

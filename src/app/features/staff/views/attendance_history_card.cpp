@@ -244,9 +244,8 @@ QCoro::Task<void> AttendanceHistoryCard::addReason(QPointer<AttendanceHistoryCar
     const QString id = self->log_.id;
     const QString text = *reason;
     try {
-        std::function<QCoro::Task<void>()> write = [id, text]() { return AppData::staff().addClockOutReason(id, text); };
-        auto pausing = OpLogSync::withPaused(std::move(write));
-        co_await pausing;
+        auto adding = AppData::addClockOutReason(id, text);
+        co_await adding;
         OpLogSync::requestDrain();
     } catch (...) {
         if (self)
