@@ -118,7 +118,8 @@ public:
         // remove any). No work leaves every one.
         std::function<bool(const OpLogEntry &)> leaves = [](const OpLogEntry &) { return true; };
     };
-    static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId);
+    // A trip that removes the row `opId` as well (`rowGoes`) has that row left as it is.
+    static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool rowGoes);
     // Returns at once; every write is queued.
     static void recordNewOrder(Order order);
     // Gives queued attendance without a staff member to that member; returns how many.

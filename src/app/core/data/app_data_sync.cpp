@@ -127,18 +127,19 @@ QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QStr
 // --- Work across repositories ------------------------------------------------------
 
 QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId) {
-    Adoption adoption = orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId));
+    Adoption adoption = orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId), false);
     if (!adoption.work) co_return;
     auto write = need(state().queue).run(std::move(adoption.work));
     co_await write;
     adoption.finish();
 }
 
-AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId) {
+AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId,
+                                                 bool rowGoes) {
     const bool staffBound = cacheUser().has_value();
     const QString serverId = serverCustomer.id;
     DriftCustomersRepository::Adoption inner =
-        customers().orderCustomerAdoption(localId, std::move(serverCustomer), std::move(opId), staffBound);
+        customers().orderCustomerAdoption(localId, std::move(serverCustomer), std::move(opId), staffBound, rowGoes);
     if (!inner.work) return {};
     auto finish = [localId, serverId, customerFinish = std::move(inner.finish)] {
         const std::optional<Customer> stored = customerFinish();

@@ -121,7 +121,7 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     // The re-keying, the payments still queued and the new total are stored in the trip
     // that removes the row: the re-keying is the server's word and never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
-        AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId));
+        AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId, true));
     context->foldBackLeaves = adoption->leaves;
     auto total = std::make_shared<double>(0);
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
@@ -162,7 +162,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     // The re-keying, the merge with the payments still queued and its write are stored
     // in the trip that removes the row: the re-keying never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
-        AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId));
+        AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId, true));
     context->foldBackLeaves = adoption->leaves;
     // Whether the order is still as sent is judged when the trip is queued: an edit made
     // after the answer came, while the drain waited, is then stored ahead of the trip.

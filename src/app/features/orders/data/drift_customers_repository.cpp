@@ -379,7 +379,8 @@ std::optional<Customer> DriftCustomersRepository::byPhone(const QString &phone) 
 QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustomer(QString localId,
                                                                                   Customer serverCustomer,
                                                                                   QString opId, bool staffBound) {
-    Adoption adoption = orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId), staffBound);
+    Adoption adoption =
+        orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId), staffBound, false);
     if (!adoption.work) co_return std::nullopt;
     auto write = queue_.run(std::move(adoption.work));
     co_await write;
@@ -388,7 +389,8 @@ QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustome
 
 DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdoption(QString localId,
                                                                                    Customer serverCustomer,
-                                                                                   QString opId, bool staffBound) {
+                                                                                   QString opId, bool staffBound,
+                                                                                   bool rowGoes) {
     if (localId.isEmpty() || serverCustomer.id.isEmpty()) return {};
     std::weak_ptr<Hooks> alive = hooks_;
     const QDateTime now = Clock::nowUtc();
@@ -399,7 +401,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     auto storedDeleted = std::make_shared<bool>(false);
     auto storedUuid = std::make_shared<QString>();
     auto writesBefore = std::make_shared<quint64>(0);
-    auto rekey = [keys = keys_, localId, serverCustomer, opId, staffBound, now, ordersSeeIt, changed, stored,
+    auto rekey = [keys = keys_, localId, serverCustomer, opId, staffBound, rowGoes, now, ordersSeeIt, changed, stored,
                   storedDeleted, storedUuid, writesBefore](DbConnection &db) {
         *writesBefore = keys->lastWriteRun;
         const QString &serverId = serverCustomer.id;
@@ -466,7 +468,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
                 const QString named = QString::fromStdString(id->get<std::string>());
                 if (named != localId && named != serverId) continue;
                 if (op.opId != opId) orderStillNamesIt = true;
-                if (named == localId && rename) {
+                if (named == localId && rename && !(rowGoes && op.opId == opId)) {
                     (*customer)["id"] = json::str(serverId);
                     OpLogCompanion change;
                     change.payloadJson = QString::fromStdString(payload.dump());
@@ -478,10 +480,12 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
         // The answer tells the customer as the server held it when it first took this
         // operation: a repeat of the key gets that answer again. A logged write made after
         // the operation, queued or already taken by the server since, is newer than it.
-        const std::optional<OpLogEntry> replayed = queries::opById(db, opId);
+        const auto read = std::find_if(ops.begin(), ops.end(), [&](const OpLogEntry &op) { return op.opId == opId; });
+        const std::optional<qint64> replayed =
+            read != ops.end() ? std::optional<qint64>(read->sequence) : queries::opSequence(db, opId);
         const bool writtenAfter =
             replayed && std::max(queries::customerWrittenAt(db, localId),
-                                 rename ? queries::customerWrittenAt(db, serverId) : 0) > replayed->sequence;
+                                 rename ? queries::customerWrittenAt(db, serverId) : 0) > *replayed;
         const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
         Customer chosen = serverCustomer;
         bool dirty = fromOps.has_value() || orderStillNamesIt;

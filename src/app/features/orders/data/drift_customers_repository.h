@@ -78,12 +78,14 @@ public:
                                                             bool staffBound);
     // The same inside a trip to the database that the caller makes: `work` runs on the
     // worker within it (empty: nothing to do), then `finish` here gives what
-    // adoptOrderCustomer gives.
+    // adoptOrderCustomer gives. A trip that removes the row `opId` as well (`rowGoes`)
+    // has that row left as it is.
     struct Adoption {
         std::function<void(DbConnection &)> work;
         std::function<std::optional<Customer>()> finish;
     };
-    Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool staffBound);
+    Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool staffBound,
+                                   bool rowGoes);
 
     // The walk-in Guest that was sent without an identifier, found by the JSON text it was
     // sent as, is listed under the identifier the server gave it, on a row of its own. The
