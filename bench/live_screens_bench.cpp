@@ -19,6 +19,7 @@
 #include "desktop/pages/dashboard/dashboard_page.h"
 #include "desktop/pages/orders/orders_page.h"
 #include "desktop/pages/reports/reports_page.h"
+#include "desktop/pages/settings/settings_page.h"
 #include "desktop/pages/staff/staff_page.h"
 #include "features/analytics/data/analytics_controller.h"
 #include "features/analytics/views/analytics_view.h"
@@ -29,6 +30,7 @@
 #include "features/orders/data/drift_orders_repository.h"
 #include "features/orders/views/all_orders_view.h"
 #include "features/orders/views/order_view.h"
+#include "features/staff/views/attendance_view.h"
 #include "phone_widgets/phone_api.h"
 
 #include "bench_support.h"
@@ -203,12 +205,14 @@ int main(int argc, char **argv) {
                           phone);
          }},
         {"phone Customers", [&] { return shown(std::make_unique<CustomersView>(), phone); }},
+        {"phone Attendance", [&] { return shown(std::make_unique<AttendanceView>(), phone); }},
         {"desktop Orders", [&] { return shown(std::make_unique<desk::OrdersPage>(), desktop); }},
         {"desktop Dashboard",
          [&] { return shown(std::make_unique<desk::DashboardPage>(nullptr, desktopOptions), desktop); }},
         {"desktop Reports", [&] { return shown(std::make_unique<desk::ReportsPage>(nullptr, desktopOptions), desktop); }},
         {"desktop Customers", [&] { return shown(std::make_unique<desk::CustomersPage>(), desktop); }},
         {"desktop Staff", [&] { return shown(std::make_unique<desk::StaffPage>(), desktop); }},
+        {"desktop Settings", [&] { return shown(std::make_unique<desk::SettingsPage>(), desktop); }},
     };
 
     std::printf("%d orders; stalls of the GUI thread in ms (median / longest)\n", orders);

@@ -210,6 +210,11 @@ std::optional<OpLogEntry> opById(DbConnection &db, const QString &opId) {
     return first(db.selectRows<OpLogEntry>(QStringLiteral("SELECT * FROM \"op_log\" WHERE \"op_id\" = ?"), {opId}));
 }
 
+std::vector<OpLogEntry> failedOps(DbConnection &db) {
+    return db.selectRows<OpLogEntry>(
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"state\" = 'failed' ORDER BY \"sequence\" ASC"));
+}
+
 std::optional<qint64> opSequence(DbConnection &db, const QString &opId) {
     const std::optional<SqlValue> found =
         db.scalar(QStringLiteral("SELECT \"sequence\" FROM \"op_log\" WHERE \"op_id\" = ?"), {opId});

@@ -126,6 +126,8 @@ const std::vector<LookupIndex> &lookupIndexes() {
         index("op_log_by_order_customer", (std::string("\"op_log\" (\"domain\", (") + kQueuedOrderCustomer +
                                            ")) WHERE \"domain\" = 'orders'").c_str()),
         index("op_log_unreadable", (std::string("\"op_log\" (\"sequence\") WHERE ") + kUnreadablePayload).c_str()),
+        // The screens that list failed changes read them at every change of the log.
+        index("op_log_failed", "\"op_log\" (\"sequence\") WHERE \"state\" = 'failed'"),
     };
     return indexes;
 }

@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/db/app_database.h"
+#include "core/db/db_queries.h"
 
 #include <QPointer>
 
@@ -20,7 +21,7 @@ struct Watch {
 QCoro::Task<void> readFailed(QPointer<AppDatabase> db, QPointer<QObject> context, std::shared_ptr<Watch> watch,
                              quint64 serial) {
     if (!db || db->isClosed()) co_return;
-    auto reading = db->pendingOps();
+    auto reading = db->read([](DbConnection &c) { return queries::failedOps(c); });
     std::vector<OpLogEntry> rows = co_await reading;
     // A later read answers for a later state of the log.
     if (!context || serial != watch->serial) co_return;

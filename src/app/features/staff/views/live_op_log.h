@@ -14,8 +14,10 @@ namespace corvela {
 
 class AppDatabase;
 
-// Every row of the open database's operation log, read again after each committed
-// change of it. Empty until the first read has answered.
+// The queued attendance rows of the open database, read again after each committed
+// change of the log; `changed` only when they differ. Empty until the first read has
+// answered. Only they are read: a drain of thousands of other rows costs the screen
+// one small read per row, and no rebuild.
 class LiveOpLog : public QObject {
     Q_OBJECT
 public:
