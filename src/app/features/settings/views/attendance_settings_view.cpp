@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
+#include "core/db/db_queries.h"
 #include "core/errors.h"
 #include "core/sync/op_log_sync.h"
 #include "features/settings/views/settings_link_row.h"
@@ -247,12 +248,10 @@ QCoro::Task<void> AttendanceSettingsView::saveFor(QPointer<AttendanceSettingsVie
         if (!self || !db || openDatabase() != db.get()) {
             ended = true;
         } else {
-            auto reading = db->pendingOps();
-            const std::vector<OpLogEntry> queued = co_await reading;
-            bool waiting = false;
-            for (const OpLogEntry &op : queued)
-                if (op.domain == QLatin1String("attendanceSettings")) waiting = true;
-            outcome = waiting ? kWaiting : kSaved;
+            auto reading = db->read([](DbConnection &c) {
+                return queries::hasQueuedOp(c, QStringLiteral("attendanceSettings"), std::nullopt);
+            });
+            outcome = co_await reading ? kWaiting : kSaved;
         }
     } catch (...) {
         outcome = kSaveFailed;
