@@ -5,20 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/db/db_queries.h"
 
-#include <algorithm>
-
 namespace corvela {
-
-namespace {
-
-bool sameRows(const std::vector<OpLogEntry> &a, const std::vector<OpLogEntry> &b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const OpLogEntry &x, const OpLogEntry &y) {
-        return x.opId == y.opId && x.verb == y.verb && x.publicId == y.publicId && x.payloadJson == y.payloadJson &&
-               x.state == y.state;
-    });
-}
-
-} // namespace
 
 LiveOpLog::LiveOpLog(QObject *parent) : QObject(parent) {
     if (!AppData::hasDatabase()) return;
@@ -33,7 +20,7 @@ QCoro::Task<void> LiveOpLog::load(QPointer<LiveOpLog> self) {
     std::vector<OpLogEntry> rows = co_await reading;
     // A later read answers for a later state of the log.
     if (!self || serial != self->serial_) co_return;
-    if (self->loaded_ && sameRows(rows, self->rows_)) co_return;
+    if (self->loaded_ && rows == self->rows_) co_return;
     self->rows_ = std::move(rows);
     self->loaded_ = true;
     emit self->changed();
