@@ -496,6 +496,13 @@ TEST_F(AppDataTest, AdoptOrderCustomerFindsTheOrdersThatShowTheCustomerNow) {
     QStringList shown;
     for (const Order &o : appdata::orders()) shown << o.id + QLatin1Char('=') + o.customer->id;
     EXPECT_EQ(shown, (QStringList{QStringLiteral("TR-Z=A1"), QStringLiteral("TR-W=CUS-C"), QStringLiteral("TR-Y=A1")}));
+
+    // After a reload, the orders read show their customer as well.
+    runTask(AppData::orders().reload());
+    QStringList afterReload = adopt(QStringLiteral("A1"), QStringLiteral("A2"));
+    afterReload.sort();
+    EXPECT_EQ(afterReload, (QStringList{QStringLiteral("TR-Y"), QStringLiteral("TR-Z")}));
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-W"))->customer->id, QStringLiteral("CUS-C"));
 }
 
 // --- Start-up chores -----------------------------------------------------------------

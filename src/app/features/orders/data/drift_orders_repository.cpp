@@ -312,9 +312,25 @@ QCoro::Task<DriftOrdersRepository::Loaded> DriftOrdersRepository::readAll() {
         flush();
         // Dropping the first entries only moves the list's start: the room stays ahead.
         out.remove(0, headroom);
-        Loaded loaded{std::move(out), {}};
+        Loaded loaded{std::move(out), {}, {}};
         const QList<Order> &list = loaded.orders;
         loaded.positions.map(list.size(), [&list](qsizetype i) -> const QString & { return list[i].id; });
+        // Built here, not on the GUI thread at the first answer that names a customer: a
+        // shop's worth of entries would hold the screens for a tenth of a second. Grouped
+        // first by the customer object its orders share, so each customer is hashed once.
+        std::vector<std::pair<const Customer *, qsizetype>> shown;
+        shown.reserve(size_t(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (!list[i].customer->id.isEmpty()) shown.emplace_back(list[i].customer.operator->(), i);
+        std::sort(shown.begin(), shown.end());
+        loaded.byCustomer.reserve(size_t(customerRows.size()));
+        for (auto next = shown.begin(); next != shown.end();) {
+            const Customer *shared = next->first;
+            const auto end = std::find_if(next, shown.end(), [shared](const auto &entry) { return entry.first != shared; });
+            QList<QString> &ids = loaded.byCustomer[shared->id];
+            ids.reserve(ids.size() + (end - next));
+            for (; next != end; ++next) ids.append(list[next->second].id);
+        }
         return loaded;
     };
     auto read = database_.read(std::move(fill));
@@ -346,8 +362,7 @@ void DriftOrdersRepository::takeLoaded(Loaded &loaded) {
     // order across; what was listed before goes when `loaded` does.
     orders_.swap(loaded.orders);
     std::swap(positions_, loaded.positions);
-    ordersByCustomer_.clear();
-    ordersByCustomerBuilt_ = false;
+    ordersByCustomer_.swap(loaded.byCustomer);
 }
 
 QCoro::Task<void> DriftOrdersRepository::flush() { return queue_.flush(); }
@@ -373,31 +388,25 @@ qsizetype DriftOrdersRepository::indexOf(const QString &id) const {
 }
 
 QList<qsizetype> DriftOrdersRepository::positionsShowing(const QString &customerId) {
-    if (!ordersByCustomerBuilt_) {
-        for (const Order &order : std::as_const(orders_))
-            if (!order.customer->id.isEmpty()) ordersByCustomer_[order.customer->id].insert(order.id);
-        ordersByCustomerBuilt_ = true;
-    }
     QList<qsizetype> found;
     const auto entry = ordersByCustomer_.find(customerId);
     if (entry == ordersByCustomer_.end()) return found;
-    std::unordered_set<QString> &ids = entry->second;
-    for (auto it = ids.begin(); it != ids.end();) {
-        const qsizetype i = indexOf(*it);
-        if (i >= 0 && orders_[i].customer->id == customerId) {
-            found.append(i);
-            ++it;
-        } else {
-            it = ids.erase(it);
-        }
-    }
-    if (ids.empty()) ordersByCustomer_.erase(entry);
+    QList<QString> &ids = entry->second;
+    ids.removeIf([&](const QString &id) {
+        const qsizetype i = indexOf(id);
+        if (i < 0 || orders_[i].customer->id != customerId) return true;
+        found.append(i);
+        return false;
+    });
+    if (ids.isEmpty()) ordersByCustomer_.erase(entry);
     std::sort(found.begin(), found.end());
     return found;
 }
 
 void DriftOrdersRepository::noteCustomerShown(const Order &order) {
-    if (ordersByCustomerBuilt_ && !order.customer->id.isEmpty()) ordersByCustomer_[order.customer->id].insert(order.id);
+    if (order.customer->id.isEmpty()) return;
+    QList<QString> &ids = ordersByCustomer_[order.customer->id];
+    if (!ids.contains(order.id)) ids.append(order.id);
 }
 
 std::function<void()> DriftOrdersRepository::forgetCustomerRows(const QString &localId, const QString &serverId) const {

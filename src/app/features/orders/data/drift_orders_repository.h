@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace corvela {
 
@@ -113,10 +112,15 @@ private:
     DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
     // The key that decides which customers row an order's customer shares.
     static QString customerKey(const Customer &customer);
-    // The list as read, with its position index mapped by the reader, off the GUI thread.
+    // Each customer's order identifiers, each at most once, in a small list: a QSet takes
+    // a few kilobytes for its first entry, which for a shop's customers is tens of megabytes.
+    using OrdersByCustomer = std::unordered_map<QString, QList<QString>>;
+    // The list as read, with its position index and its orders by customer built by the
+    // reader, off the GUI thread.
     struct Loaded {
         QList<Order> orders;
         PositionIndex positions;
+        OrdersByCustomer byCustomer;
     };
     QCoro::Task<Loaded> readAll();
     void takeLoaded(Loaded &loaded);
@@ -141,12 +145,10 @@ private:
     DbWriteQueue &queue_;
     QList<Order> orders_;
     mutable PositionIndex positions_;
-    // Order identifiers by the customer each showed since the index was built (on first
-    // use after a load): checked against the list when read, so an order that has since
-    // shown another customer or gone only costs its lookup. Standard sets: a QSet takes a
-    // few kilobytes for its first entry, which for a shop's customers is tens of megabytes.
-    std::unordered_map<QString, std::unordered_set<QString>> ordersByCustomer_;
-    bool ordersByCustomerBuilt_ = false;
+    // Order identifiers by the customer each showed since the load, which builds it:
+    // checked against the list when read, so an order that has since shown another
+    // customer or gone only costs its lookup.
+    OrdersByCustomer ordersByCustomer_;
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;
