@@ -148,7 +148,7 @@ QCoro::Task<std::optional<QString>> requestClockOutReason(QWidget *place) {
 }
 
 bool AttendanceHistoryCard::opMatches(const OpLogEntry &op, const AttendanceLog &log) {
-    if (op.domain != QLatin1String("attendance") || op.verb == QLatin1String("clockIn")) return false;
+    if (op.verb == QLatin1String("clockIn")) return false;
     if (op.publicId) return *op.publicId == log.id;
     Json payload;
     try {

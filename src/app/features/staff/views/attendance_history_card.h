@@ -29,7 +29,7 @@ public:
     // Without a log to follow the card reads one of its own.
     AttendanceHistoryCard(const AttendanceLog &log, LiveOpLog *ops = nullptr, QWidget *parent = nullptr);
 
-    // Whether a queued operation is this shift's change (clock-in excepted).
+    // Whether a queued attendance operation is this shift's change (clock-in excepted).
     static bool opMatches(const OpLogEntry &op, const AttendanceLog &log);
     const AttendanceLog &shift() const { return log_; }
     PhoneButton *reasonButton() const { return reason_; }

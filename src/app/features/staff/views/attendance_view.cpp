@@ -290,7 +290,6 @@ void AttendanceView::rebuildHistory(const QList<AttendanceLog> &shown) {
 
 bool AttendanceView::unidentifiedQueued() const {
     for (const OpLogEntry &op : ops_->rows()) {
-        if (op.domain != QLatin1String("attendance")) continue;
         try {
             const Json payload = json::parseObjectText(op.payloadJson, QStringLiteral("The queued shift"));
             if (!payload.contains("staffId") || json::anyToText(payload["staffId"]).isEmpty()) return true;
