@@ -1,8 +1,10 @@
 #include "db_test_support.h"
 
 #include "core/db/db_queries.h"
+#include "core/db/wal_checkpointer.h"
 #include "core/errors.h"
 
+#include <QFile>
 #include <QTimer>
 
 using namespace corvela;
@@ -46,4 +48,43 @@ TEST_F(SingleWriterTest, AWriteWaitsForABriefOutsideLock) {
     EXPECT_EQ(runTask(db.stateValue(QStringLiteral("k"))), QStringLiteral("2"));
 }
 
+// The write-ahead log is copied back into the file beside the worker: it does not grow
+// for ever while writes go on, and a close at any moment, even with a copy queued or
+// running, keeps every write and removes the log.
+TEST_F(SingleWriterTest, TheLogIsCopiedBackBesideTheWriterAndAnyCloseKeepsEveryWrite) {
+    const QString path = dbPath(kTestDbName);
+    const QString page(3000, QLatin1Char('x'));
+    // A transaction of about fifty pages; three give a copy to do.
+    auto write = [page](int round) {
+        return [page, round](DbConnection &c) {
+            for (int k = 0; k < 50; ++k) queries::setStateValue(c, QStringLiteral("k%1").arg(k), page + QString::number(round));
+        };
+    };
+    auto framesInLog = [&path] {
+        // busy | frames in the log | frames copied back
+        return RawDb(path).rows(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).value(0).section(QLatin1Char('|'), 1, 1).toInt();
+    };
+
+    AppDatabase &db = open();
+    int round = 0;
+    for (; round < 100; ++round) runTask(db.transaction(write(round)));
+    WalCheckpointer::waitIdleForTesting();
+    // The next write starts the log afresh, as everything before is in the file.
+    runTask(db.transaction(write(round++)));
+    EXPECT_LT(framesInLog(), WalCheckpointer::kPages);
+
+    // Closes right after a copy was queued, and at moments around it.
+    for (int close = 0; close < 6; ++close) {
+        AppDatabase &again = open();
+        for (int i = 0; i < 25 + close; ++i) runTask(again.transaction(write(round++)));
+        closeDb();
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << close;
+        EXPECT_EQ(RawDb(path).one(QStringLiteral("SELECT value FROM sync_state WHERE key = 'k49'")),
+                  page + QString::number(round - 1))
+            << close;
+    }
+    WalCheckpointer::waitIdleForTesting();
+}
+
 } // namespace
+

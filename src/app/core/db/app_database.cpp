@@ -3,6 +3,7 @@
 #include "core/db/app_database.h"
 
 #include "core/db/db_queries.h"
+#include "core/db/wal_checkpointer.h"
 #include "core/db/worker_delay.h"
 #include "core/errors.h"
 
@@ -51,6 +52,8 @@ struct AppDatabase::WorkerSide {
     // Held while the connection is open: a second copy of the application must not
     // write the same account's database.
     std::unique_ptr<QLockFile> lock;
+    // Before the connection, which must go first.
+    std::unique_ptr<WalCheckpointer> checkpoints;
     std::unique_ptr<DbConnection> connection;
     std::exception_ptr openError;
     bool opened = false;
@@ -69,6 +72,8 @@ struct AppDatabase::WorkerSide {
                 takeLock();
                 auto c = std::make_unique<DbConnection>(path);
                 schema::openAndMigrate(*c);
+                checkpoints = std::make_unique<WalCheckpointer>(path);
+                checkpoints->attach(c->handle());
                 lastCount = queries::opCount(*c);
                 c->takeOpLogChanged();
                 connection = std::move(c);
@@ -94,7 +99,9 @@ struct AppDatabase::WorkerSide {
     }
 
     void shut() {
+        if (checkpoints) checkpoints->shut();
         connection.reset(); // SQLite's final checkpoint happens here
+        checkpoints.reset();
         lock.reset();
         closed = true;
     }

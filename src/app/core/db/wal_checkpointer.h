@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace corvela {
+
+// Copies a database's write-ahead log back into its file on a thread of its own, through
+// a connection of its own. Left to the connection that commits (SQLite's default), each
+// thousandth page written held that commit, and the worker's next jobs, for ~10 ms.
+class WalCheckpointer {
+public:
+    // Pages in the log before it is copied back: SQLite's own default.
+    static constexpr int kPages = 1000;
+    // Pages in the log before the writer copies it back itself.
+    static constexpr int kMostPages = 4 * kPages;
+
+    explicit WalCheckpointer(QString path);
+    ~WalCheckpointer();
+    WalCheckpointer(const WalCheckpointer &) = delete;
+    WalCheckpointer &operator=(const WalCheckpointer &) = delete;
+
+    // Takes over the checkpoints of `db`, the database's one writing connection, which
+    // must close before this object goes.
+    void attach(sqlite3 *db);
+    // Ends the checkpoints, waiting for one that runs: before the writing connection
+    // closes, so that it closes last and its final checkpoint removes the log.
+    void shut();
+
+    // Waits until no checkpoint is queued or running. For tests.
+    static void waitIdleForTesting();
+
+    struct State; // shared with the checkpoint thread
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace corvela
