@@ -132,6 +132,46 @@ TEST_F(ApiClientTest, CancelledRequestIs400WithoutStatus) {
     EXPECT_FALSE(error.message().isEmpty());
 }
 
+// The drain waits for a request's body to be with the network before it goes on with
+// other work: the wait ends once the body is taken, before any answer, and ends too when
+// the body never goes (nothing listens, the request is cancelled, there is none).
+TEST_F(ApiClientTest, TheWaitForABodyEndsWhenTheNetworkHasItOrNeverWill) {
+    signInOwner();
+    const QString post = QStringLiteral("POST");
+    RequestOptions withBody;
+    withBody.body = Json{{"name", "Ama"}, {"phone", "0240000002"}};
+
+    ApiClient api = client();
+    server.holdNext(post, kCustomers);
+    auto held = api.requestJson(post, kCustomers, withBody);
+    runTask(api.bodiesTaken());
+    EXPECT_FALSE(held.isReady()) << "the wait ended with the answer, not with the body";
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_EQ(Json::parse(server.requestsTo(post, kCustomers).last().body.toStdString()), *withBody.body);
+    server.releaseHeld();
+    EXPECT_NO_THROW(runTask(std::move(held)));
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    HttpOptions refused = options();
+    refused.baseUrl = QUrl(QStringLiteral("https://127.0.0.1:") + QString::number(probe.serverPort()));
+    probe.close();
+    ApiClient unreachable(refused);
+    auto lost = unreachable.requestJson(post, kCustomers, withBody);
+    runTask(unreachable.bodiesTaken());
+    EXPECT_EQ(apiErrorOf(std::move(lost)).code(), ApiError::kOffline);
+
+    auto cancelled = api.requestJson(post, kCustomers, withBody);
+    api.cancelAll();
+    runTask(api.bodiesTaken());
+    EXPECT_THROW(runTask(std::move(cancelled)), ApiError);
+
+    auto bodiless = api.requestJson(kGet, kOrders);
+    auto none = api.bodiesTaken();
+    EXPECT_TRUE(none.isReady());
+    EXPECT_NO_THROW(runTask(std::move(bodiless)));
+}
+
 // A server on this machine at the build's own address (a demo one, say) must never answer
 // a test that forgot to name its fake server.
 TEST(ApiClientDefaults, TheTestBuildsOwnAddressReachesNoServer) {

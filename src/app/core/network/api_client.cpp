@@ -154,6 +154,7 @@ QCoro::Task<HttpResponse> ApiClient::download(HttpRequest request, QIODevice *si
 
 void ApiClient::cancelAll() { impl_->http.cancelAll(); }
 bool ApiClient::sentUnanswered() const { return impl_->http.sentUnanswered(); }
+QCoro::Task<void> ApiClient::bodiesTaken() const { return impl_->http.bodiesTaken(); }
 
 ApiError ApiClient::mapError(const HttpFailure &failure) {
     using Kind = HttpFailure::Kind;

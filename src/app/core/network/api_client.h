@@ -54,6 +54,8 @@ public:
     void cancelAll();
     // Whether a request still running has reached the network whole.
     bool sentUnanswered() const;
+    // See HttpClient::bodiesTaken.
+    QCoro::Task<void> bodiesTaken() const;
 
     static ApiError mapError(const HttpFailure &failure);
 

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileDevice>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvela {
 
@@ -25,15 +27,63 @@ HttpFailure::HttpFailure(Kind kind, QString message, std::optional<HttpResponse>
     : std::runtime_error(message.toStdString()), kind_(kind), message_(std::move(message)),
       response_(std::move(response)), tags_(std::move(tags)) {}
 
+// Tells from the event loop: the network thread fetches a body inside a call of its own.
+class BodiesTaken : public QObject {
+    Q_OBJECT
+public:
+    void notifyLater() {
+        QMetaObject::invokeMethod(this, [this] { emit allTaken(); }, Qt::QueuedConnection);
+    }
+signals:
+    void allTaken();
+};
+
 struct HttpClient::Shared {
     HttpOptions options;
     // The system's trust; loopback addresses also trust the extra certificate.
     QSslConfiguration ssl;
     QSslConfiguration loopbackSsl;
     QList<QPointer<QNetworkReply>> running;
+    // Bodies Qt's network thread has yet to fetch, and what tells their waiters that
+    // none is left.
+    int untakenBodies = 0;
+    std::unique_ptr<BodiesTaken> bodiesTaken;
+
+    void bodyTaken() {
+        if (--untakenBodies == 0 && bodiesTaken) bodiesTaken->notifyLater();
+    }
 };
 
 namespace {
+
+// A request's body. Qt's network thread fetches it through this thread, whose other work
+// holds it back meanwhile: `taken` tells when the network has all of it, or never will.
+class BodyDevice : public QIODevice {
+public:
+    BodyDevice(QByteArray data, std::function<void()> taken) : data_(std::move(data)), taken_(std::move(taken)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~BodyDevice() override { markTaken(); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return data_.size(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override {
+        const qint64 n = std::clamp<qint64>(data_.size() - pos(), 0, max);
+        std::memcpy(out, data_.constData() + pos(), size_t(n));
+        if (pos() + n >= data_.size()) markTaken();
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    void markTaken() {
+        if (auto taken = std::exchange(taken_, nullptr)) taken();
+    }
+
+    QByteArray data_;
+    std::function<void()> taken_;
+};
 
 // One manager per trust setting (the application has one): a manager reuses its open
 // connections whatever TLS configuration a later request asks for, so clients that trust
@@ -274,7 +324,17 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
             nr.setRawHeader(name, value);
         }
         QNetworkAccessManager &manager = sharedManager(o.extraCaCertPath);
-        QNetworkReply *reply = body ? manager.sendCustomRequest(nr, method, *body) : manager.sendCustomRequest(nr, method);
+        QNetworkReply *reply = nullptr;
+        if (body && !body->isEmpty()) {
+            ++shared->untakenBodies;
+            auto *upload = new BodyDevice(*body, [weak = std::weak_ptr<HttpClient::Shared>(shared)] {
+                if (const auto alive = weak.lock()) alive->bodyTaken();
+            });
+            reply = manager.sendCustomRequest(nr, method, upload);
+            upload->setParent(reply);
+        } else {
+            reply = body ? manager.sendCustomRequest(nr, method, *body) : manager.sendCustomRequest(nr, method);
+        }
         shared->running.append(reply);
 
         auto watch = std::make_shared<Watch>();
@@ -425,6 +485,14 @@ bool HttpClient::sentUnanswered() const {
     return false;
 }
 
+QCoro::Task<void> HttpClient::bodiesTaken() const {
+    const std::shared_ptr<Shared> shared = shared_;
+    while (shared->untakenBodies > 0) {
+        if (!shared->bodiesTaken) shared->bodiesTaken = std::make_unique<BodiesTaken>();
+        co_await qCoro(shared->bodiesTaken.get(), &BodiesTaken::allTaken);
+    }
+}
+
 void HttpClient::cancelAll() {
     const QList<QPointer<QNetworkReply>> running = shared_->running;
     for (const QPointer<QNetworkReply> &reply : running)
@@ -432,3 +500,5 @@ void HttpClient::cancelAll() {
 }
 
 } // namespace corvela
+
+#include "http_client.moc"

@@ -111,6 +111,10 @@ public:
     void cancelAll();
     // Whether a request still running has reached the network whole.
     bool sentUnanswered() const;
+    // Ends once Qt's network thread holds the body of every request of this client (or
+    // its request ended): it fetches each through this thread, so work begun here
+    // before then holds the request back.
+    QCoro::Task<void> bodiesTaken() const;
 
     struct Shared;
 

@@ -777,7 +777,12 @@ private:
         e.sendingWithoutKey = sentWithoutKey(row);
         e.cutAfterSending = false;
         auto replay = sync::replayOne(row, context);
-        if (QCoreApplication::instance()) co_await NextTurn{};
+        if (QCoreApplication::instance()) {
+            co_await NextTurn{};
+            // The work below would otherwise hold the request's body back.
+            auto taken = context->client.bodiesTaken();
+            co_await taken;
+        }
         const QString next = nextId();
         if (storing && storing->launchReading(next)) out.readInTrip = storing->lookahead;
         if (!next.isEmpty() && !out.readInTrip) out.ahead.emplace(peek(db, next));
