@@ -3,6 +3,8 @@
 
 #include "core/config/app_config.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTcpServer>
 
 using namespace corvela;
@@ -26,6 +28,25 @@ struct CounterLog {
 };
 
 using ApiClientTest = ServerTest;
+
+// Holds back every deferred deletion while it lives; they happen once it is gone.
+class HoldDeletions : public QObject {
+public:
+    HoldDeletions() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HoldDeletions() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (const QPointer<QObject> &object : std::as_const(held_))
+            if (object) object->deleteLater();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::DeferredDelete) return false;
+        held_ << watched;
+        return true;
+    }
+
+private:
+    QList<QPointer<QObject>> held_;
+};
 
 TEST_F(ApiClientTest, ReturnsTheEnvelopeAndSendsTheConventions) {
     const QString token = signInOwner();
@@ -158,7 +179,12 @@ TEST_F(ApiClientTest, TheWaitForABodyEndsWhenTheNetworkHasItOrNeverWill) {
     probe.close();
     ApiClient unreachable(refused);
     auto lost = unreachable.requestJson(post, kCustomers, withBody);
-    runTask(unreachable.bodiesTaken());
+    {
+        // With deletions put off, as an event loop puts off those queued inside it
+        // until it returns.
+        HoldDeletions held;
+        runTask(unreachable.bodiesTaken());
+    }
     EXPECT_EQ(apiErrorOf(std::move(lost)).code(), ApiError::kOffline);
 
     auto cancelled = api.requestJson(post, kCustomers, withBody);

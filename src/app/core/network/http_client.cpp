@@ -64,6 +64,8 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~BodyDevice() override { markTaken(); }
+    // The request ended: what the network has not taken of the body it never will.
+    void requestEnded() { markTaken(); }
     bool isSequential() const override { return false; }
     qint64 size() const override { return data_.size(); }
 
@@ -325,9 +327,10 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
         }
         QNetworkAccessManager &manager = sharedManager(o.extraCaCertPath);
         QNetworkReply *reply = nullptr;
+        QPointer<BodyDevice> upload;
         if (body && !body->isEmpty()) {
             ++shared->untakenBodies;
-            auto *upload = new BodyDevice(*body, [weak = std::weak_ptr<HttpClient::Shared>(shared)] {
+            upload = new BodyDevice(*body, [weak = std::weak_ptr<HttpClient::Shared>(shared)] {
                 if (const auto alive = weak.lock()) alive->bodyTaken();
             });
             reply = manager.sendCustomRequest(nr, method, upload);
@@ -386,6 +389,8 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
         }
 
         if (!reply->isFinished()) co_await qCoro(reply).waitForFinished();
+        // Not left to the reply's deletion, which a nested event loop may put off.
+        if (upload) upload->requestEnded();
         if (sink) pump(*reply, *watch, *sink);
         timer->stop();
         deadline->stop();
