@@ -54,7 +54,7 @@ TEST_F(SingleWriterTest, AWriteWaitsForABriefOutsideLock) {
 TEST_F(SingleWriterTest, TheLogIsCopiedBackBesideTheWriterAndAnyCloseKeepsEveryWrite) {
     const QString path = dbPath(kTestDbName);
     const QString page(3000, QLatin1Char('x'));
-    // A transaction of about fifty pages; three give a copy to do.
+    // A transaction of about fifty pages; twenty fill the log to a copy.
     auto write = [page](int round) {
         return [page, round](DbConnection &c) {
             for (int k = 0; k < 50; ++k) queries::setStateValue(c, QStringLiteral("k%1").arg(k), page + QString::number(round));
@@ -87,4 +87,3 @@ TEST_F(SingleWriterTest, TheLogIsCopiedBackBesideTheWriterAndAnyCloseKeepsEveryW
 }
 
 } // namespace
-
