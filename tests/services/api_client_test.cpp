@@ -182,7 +182,7 @@ TEST_F(ApiClientTest, TheWaitForABodyEndsWhenTheNetworkHasItOrNeverWill) {
     {
         // With deletions put off, as an event loop puts off those queued inside it
         // until it returns.
-        HoldDeletions held;
+        HoldDeletions deletionsHeld;
         runTask(unreachable.bodiesTaken());
     }
     EXPECT_EQ(apiErrorOf(std::move(lost)).code(), ApiError::kOffline);
