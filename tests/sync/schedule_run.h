@@ -50,6 +50,14 @@ struct ScheduleShop::Run {
     int hiccupPuts = -1;
     // At this step the trips that remove the profile's rows fail while its request goes.
     int profileHiccupAt = -1;
+    // An order's write that the server applies and whose answer it loses: sent again, it is
+    // refused while the server still works on it ("in progress"), and the rows after it go.
+    // The user edits the order's customer, then retries the write, which the server answers
+    // as it first did, naming the customer as it was then.
+    bool inProgressWanted = false;
+    QString inProgressKey;
+    QString inProgressOrder;
+    bool inProgressRetried = false;
 
     // The database worker starts no job before this time (steady clock, in ms) when the
     // script asks for a hold-up.

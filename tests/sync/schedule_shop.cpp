@@ -158,6 +158,15 @@ void waitGone(const QString &opId, std::chrono::milliseconds most) {
     while (waited.elapsed() < most.count() && runTask(AppData::db().opById(opId))) idle(2ms);
 }
 
+// An order write the server may take and then refuse as still in progress: one of a
+// known customer's orders, which no other arrangement of the day has in hand.
+bool inProgressCandidate(const ScheduleShop::Run &run, const QString &order) {
+    if (order.isEmpty() || !run.model.orders.contains(order)) return false;
+    if (run.model.orders[order].customerPhone.isEmpty()) return false;
+    return order != run.hiccupOrder && order != run.refusedOrder.value_or(QString()) && order != run.holdOnOrder &&
+           order != run.quickOrder;
+}
+
 } // namespace
 
 QString SeedReport::text() const {
@@ -329,6 +338,18 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             }
             return fate;
         }
+        if (!run.inProgressKey.isEmpty() && request.idempotencyKey == run.inProgressKey && !run.inProgressRetried) {
+            fate.refuse = 409;
+            fate.refusalBody["message"] = "A request with this key is still being processed.";
+            return fate;
+        }
+        if (run.inProgressWanted && run.inProgressKey.isEmpty() && request.method != QLatin1String("DELETE") &&
+            inProgressCandidate(run, order)) {
+            run.inProgressKey = request.idempotencyKey;
+            run.inProgressOrder = order;
+            fate.dropAfterApplying = true;
+            return fate;
+        }
         fate.dropAfterApplying = write && chance(g, 0.05);
         return fate;
     });
@@ -337,6 +358,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     std::mt19937_64 quitDraws(seed * 31 + 3);
     std::mt19937_64 hiccupQuitDraw(seed * 43 + 5);
     run.quitAfterHiccup = chance(hiccupQuitDraw, 0.5);
+    std::mt19937_64 inProgressDraw(seed * 59 + 7);
+    run.inProgressWanted = chance(inProgressDraw, 0.6);
 
     try {
         AttendanceSettings settings;
@@ -520,6 +543,28 @@ void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
     endWindow(run.heldKey);
 }
 
+// The write refused as in progress waits as a failed row while the rows after it go: the
+// user saves the order's customer, then retries the write from the sync problems list.
+void ScheduleShop::inProgressStep(Run &run) {
+    std::mt19937_64 &g = run.script;
+    run.report.steps << QStringLiteral("customer edit, then the write refused as in progress retried");
+    const QString phone = run.model.orders[run.inProgressOrder].customerPhone;
+    const std::optional<Customer> c = AppData::customers().byPhone(phone);
+    if (!c) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
+    saveCustomer(run, *c, QStringLiteral("Edit"));
+    // Mostly the edit's own row has gone, and the server holds it, before the retry.
+    if (chance(g, 0.75)) {
+        flush();
+        for (const OpLogEntry &row : ops())
+            if (row.domain == QLatin1String("customers") && row.publicId == c->id) waitGone(row.opId, 60s);
+    }
+    checkLists(run);
+    run.inProgressRetried = true;
+    runTask(OpLogSync::retryFailed(run.inProgressKey), 60s);
+    checkLists(run);
+    waitGone(run.inProgressKey, 5s);
+}
+
 // The trips that remove the order's rows queued from now on fail until called again with
 // no order.
 void ScheduleShop::failTrips(Run &run, const QString &orderId) {
@@ -572,6 +617,11 @@ void ScheduleShop::step(Run &run) {
         for (const OpLogEntry &row : ops())
             if (row.publicId == id) run.hiccupKey = row.opId;
         return;
+    }
+
+    if (!run.inProgressKey.isEmpty() && !run.inProgressRetried && !run.signedOut) {
+        const std::optional<OpLogEntry> row = runTask(AppData::db().opById(run.inProgressKey));
+        if (row && row->state == QLatin1String("failed")) return inProgressStep(run);
     }
 
     if (run.stepIndex == run.profileHiccupAt && !m.staffDay && !run.signedOut) {
@@ -752,7 +802,7 @@ void ScheduleShop::settle(Run &run) {
         if (rows.empty()) break;
         for (const OpLogEntry &row : rows) {
             if (row.state != QLatin1String("failed")) continue;
-            if (row.opId != run.refusedKey)
+            if (row.opId != run.refusedKey && row.opId != run.inProgressKey)
                 run.fault(QStringLiteral("a %1 %2 of %3 failed: %4")
                               .arg(row.domain, row.verb, row.publicId.value_or(QString()), row.lastError.value_or(QString())));
             if (run.blockedUntil < 0) run.blockedUntil = server.requests().size();

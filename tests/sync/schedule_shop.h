@@ -81,6 +81,8 @@ private:
     void quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing = false);
     // The user edits an order or its customer while the order's answer comes in.
     void answerWindowStep(Run &run, const QStringList &live);
+    // The user edits the customer of a write refused as in progress, then retries it.
+    void inProgressStep(Run &run);
     void installRecorders();
     void step(Run &run);
     void screenStep(Run &run, int roll);
