@@ -16,6 +16,7 @@
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_drop_down.h"
+#include "ui/main_app_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -262,6 +263,36 @@ TEST_F(SignupStepsTest, AMembersFormRulesAddNothingUntilTheyAllPass) {
     }
     retype(form->pinField(), QStringLiteral("1234567"));
     EXPECT_EQ(form->pinField()->text(), QStringLiteral("123456")) << "at most six characters";
+}
+
+// The form's "Add Team Member" is filled in the action colour with its label light on
+// it: nothing the page paints around it may take its fill away.
+TEST_F(SignupStepsTest, TheMemberFormsAddButtonIsDrawnFilledWithItsLabel) {
+    open(RouteRequests::signupTeam(record()));
+    auto *team = page<SignupTeamView>();
+    ASSERT_NE(team, nullptr);
+    tap(team->openFormButton());
+    PhoneButton *add = team->memberForm()->addButton();
+    ASSERT_TRUE(add->isVisible());
+    team->scrollArea()->ensureWidgetVisible(add, 0, 24);
+    settle();
+    const QImage shown = add->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb action = MainAppColors::of(add).primary().rgb();
+    int filled = 0, label = 0, middle = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb px = shown.pixel(x, y);
+            if (px == action) ++filled;
+            const bool inMiddle = y > shown.height() / 3 && y < 2 * shown.height() / 3 && x > shown.width() / 5 &&
+                                  x < 4 * shown.width() / 5;
+            if (!inMiddle) continue;
+            ++middle;
+            if (qRed(px) > 200 && qGreen(px) > 200 && qBlue(px) > 200) ++label;
+        }
+    const int all = shown.width() * shown.height();
+    EXPECT_GT(filled, all * 6 / 10) << "the fill: " << filled << " of " << all << " pixels";
+    EXPECT_GT(label, middle / 100) << "the label: " << label << " light pixels of " << middle;
+    EXPECT_LT(label, middle / 2) << "the label: " << label << " light pixels of " << middle;
 }
 
 TEST_F(SignupStepsTest, AnAddedMemberIsANewHireWhosePinLivesOnlyInTheSharedMap) {
