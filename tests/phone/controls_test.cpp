@@ -570,6 +570,39 @@ TEST_F(ControlsTest, TheDropDownListIsARoundedPanelWithNothingAboveOrBelowItsIte
     box->hidePopup();
 }
 
+// The open list writes its choices in the font of its box, whatever font the box's
+// screen gives it.
+TEST_F(ControlsTest, TheDropDownListUsesItsBoxsFont) {
+    openHome();
+    const struct {
+        const char *where;
+        QString sheet; // of the box's holder
+    } places[] = {
+        {"the theme's box", QString()},
+        {"a screen's larger, bold box", QStringLiteral("QComboBox { font-size: 19px; font-weight: 700; }")},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.where);
+        auto *holder = new QWidget(page());
+        holder->setStyleSheet(place.sheet);
+        holder->setGeometry(0, 100, page()->width(), 80);
+        auto *box = new PhoneDropDown({QStringLiteral("Manager"), QStringLiteral("Sales"), QStringLiteral("Auditing")}, holder);
+        box->setGeometry(16, 10, page()->width() - 32, 52);
+        holder->show();
+        click(box);
+        QWidget *popup = box->view()->window();
+        ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+        const QFontInfo boxFont(box->font()), listFont(box->view()->font());
+        EXPECT_EQ(listFont.family().toStdString(), boxFont.family().toStdString());
+        EXPECT_EQ(listFont.pixelSize(), boxFont.pixelSize());
+        EXPECT_EQ(listFont.weight(), boxFont.weight());
+        EXPECT_EQ(box->view()->font().toString().toStdString(), box->font().toString().toStdString());
+        box->hidePopup();
+        ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }));
+        delete holder;
+    }
+}
+
 TEST_F(ControlsTest, ADropDownListOpensInsideThePhoneWindow) {
     openHome();
     // A window with screen room below it, where the list's own placement would go.

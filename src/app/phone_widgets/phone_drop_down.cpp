@@ -76,6 +76,13 @@ PhoneDropDown::PhoneDropDown(const QStringList &items, QWidget *parent) : QCombo
     finishDropDownList(this, 12);
 }
 
+void PhoneDropDown::showPopup() {
+    // The list lives in a window of its own, and windows inherit no font: it would write
+    // its choices in the application's font, not the one the box shows.
+    view()->setFont(font());
+    QComboBox::showPopup();
+}
+
 void PhoneDropDown::paintEvent(QPaintEvent *event) {
     QComboBox::paintEvent(event);
     QPainter p(this);

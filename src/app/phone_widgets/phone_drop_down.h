@@ -12,6 +12,8 @@ public:
     // The open list's outline: it must read as the list's edge on a white card too.
     static const QColor kListOutline;
 
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -5,6 +5,8 @@
 #include "accept_fixture.h"
 
 #include "desktop/controls/date_picker.h"
+#include "features/auth/views/signup_team_view.h"
+#include "features/auth/views/team_member_form.h"
 #include "desktop/desktop_theme.h"
 #include "features/analytics/data/analytics_controller.h"
 #include "features/analytics/views/analytics_view.h"
@@ -649,6 +651,38 @@ TEST_F(PopupShotsTest, EveryDropDownCalendarMenuAndDialogOfThePhone) {
         answer(false);
         eventually([&] { return !settings->busy(); });
     }
+}
+
+// The sign-up's team step with a member typed in, its "Add Team Member" in view, and
+// the role list open over the form.
+TEST_F(PopupShotsTest, TheSignUpTeamStepAndItsRoleList) {
+    start(kPhoneSmall);
+    if (HasFatalFailure()) return;
+    ShopProfile profile;
+    profile.ownerName = QStringLiteral("Kwame Mensah");
+    profile.shopName = QStringLiteral("Fresh Fold");
+    profile.location = QStringLiteral("Accra - Osu");
+    nav()->open(RouteRequests::signupTeam(SignupData(profile, QStringLiteral("pass-1234"))));
+    ASSERT_TRUE(landsOn(QStringLiteral("/signupTeam")));
+    auto *team = page<auth::SignupTeamView>();
+    ASSERT_NE(team, nullptr);
+    tap(team->openFormButton());
+    auth::TeamMemberForm *form = team->memberForm();
+    retype(form->nameField()->edit(), QStringLiteral("Ama Owusu"));
+    retype(form->phoneField()->edit(), QStringLiteral("0241112222"));
+    retype(form->emailField()->edit(), QStringLiteral("ama@freshfold.com"));
+    retype(form->pinField()->edit(), QStringLiteral("246810"));
+    settle();
+    team->scrollArea()->ensureWidgetVisible(form->addButton(), 0, 24);
+    shot(QStringLiteral("signup-team-form"));
+    dropDowns(QStringLiteral("signup-team"), form);
+    // "Continue" with the e-mail and the PIN taken out again: the form says what is missing.
+    retype(form->emailField()->edit(), QString());
+    retype(form->pinField()->edit(), QString());
+    tap(team->continueButton());
+    settle();
+    EXPECT_EQ(path(), QStringLiteral("/signupTeam"));
+    shot(QStringLiteral("signup-team-missing"));
 }
 
 // The desktop's date box at the foot of its window: its calendar opens above the box,

@@ -124,9 +124,11 @@ void AuthFlowTest::registerShop() {
     addMember(team, QStringLiteral("Ama Owusu"), QStringLiteral("0241112222"), kManagerPin, -1);
     tap(team->memberForm()->addButton());
     addMember(team, QStringLiteral("Yaw Boateng"), QStringLiteral("0243334444"), kSalesPin, 1);
+    settle();
+    team->scrollArea()->ensureWidgetVisible(team->memberForm()->addButton(), 0, 24);
     grab("signup_team_form");
-    tap(team->memberForm()->addButton());
-    ASSERT_EQ(team->team().size(), 2);
+    // "Continue" straight from the filled form: the member it holds is registered too.
+    ASSERT_EQ(team->team().size(), 1);
     next(team->continueButton(), QStringLiteral("/signupDone"));
 
     auto *review = page<SignupDoneView>();

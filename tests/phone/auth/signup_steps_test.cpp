@@ -16,10 +16,12 @@
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_drop_down.h"
+#include "ui/main_app_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace corvela;
 using namespace corvela::auth;
@@ -264,6 +266,36 @@ TEST_F(SignupStepsTest, AMembersFormRulesAddNothingUntilTheyAllPass) {
     EXPECT_EQ(form->pinField()->text(), QStringLiteral("123456")) << "at most six characters";
 }
 
+// The form's "Add Team Member" is filled in the action colour with its label light on
+// it: nothing the page paints around it may take its fill away.
+TEST_F(SignupStepsTest, TheMemberFormsAddButtonIsDrawnFilledWithItsLabel) {
+    open(RouteRequests::signupTeam(record()));
+    auto *team = page<SignupTeamView>();
+    ASSERT_NE(team, nullptr);
+    tap(team->openFormButton());
+    PhoneButton *add = team->memberForm()->addButton();
+    ASSERT_TRUE(add->isVisible());
+    team->scrollArea()->ensureWidgetVisible(add, 0, 24);
+    settle();
+    const QImage shown = add->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb action = MainAppColors::of(add).primary().rgb();
+    int filled = 0, label = 0, middle = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb px = shown.pixel(x, y);
+            if (px == action) ++filled;
+            const bool inMiddle = y > shown.height() / 3 && y < 2 * shown.height() / 3 && x > shown.width() / 5 &&
+                                  x < 4 * shown.width() / 5;
+            if (!inMiddle) continue;
+            ++middle;
+            if (qRed(px) > 200 && qGreen(px) > 200 && qBlue(px) > 200) ++label;
+        }
+    const int all = shown.width() * shown.height();
+    EXPECT_GT(filled, all * 6 / 10) << "the fill: " << filled << " of " << all << " pixels";
+    EXPECT_GT(label, middle / 100) << "the label: " << label << " light pixels of " << middle;
+    EXPECT_LT(label, middle / 2) << "the label: " << label << " light pixels of " << middle;
+}
+
 TEST_F(SignupStepsTest, AnAddedMemberIsANewHireWhosePinLivesOnlyInTheSharedMap) {
     const ScopedFixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
     for (const QString &location : {QStringLiteral("Accra - Osu"), QString()}) {
@@ -326,15 +358,95 @@ TEST_F(SignupStepsTest, RemovingAMemberTakesItsPinAndSkipCarriesTheTeamAsContinu
         EXPECT_EQ(received.teamPins->size(), 2);
         EXPECT_EQ(team->memberRows().size(), 2);
 
-        // Typed into an open form but not added: left out.
+        // Typed into an open form but not added: a skip leaves it out; "Continue" says
+        // what is missing, and goes on once the form is empty again.
         tap(team->openFormButton());
         retype(team->memberForm()->nameField(), QStringLiteral("Not Added"));
+        if (qstrcmp(button, "teamContinue") == 0) {
+            tap(team->continueButton());
+            settle();
+            EXPECT_EQ(path(), QStringLiteral("/signupTeam"));
+            EXPECT_EQ(messageOf(team->memberForm()->phoneField()), QStringLiteral("Phone number is required"));
+            retype(team->memberForm()->nameField(), QString());
+        }
         tap(findByName<QWidget>(team, QString::fromLatin1(button)));
         settle();
         auto *review = page<SignupDoneView>();
         ASSERT_NE(review, nullptr) << button;
         EXPECT_EQ(review->rowValue(QStringLiteral("Team")), QStringLiteral("2 members"));
         EXPECT_EQ(review->createButton()->text(), QStringLiteral("Create Account"));
+    }
+}
+
+// "Continue" with a member typed into the open form: a complete one joins the team with
+// its PIN, one with something missing keeps the step and says what under each field, and
+// a form holding nothing but blanks is no member.
+TEST_F(SignupStepsTest, ContinueTakesTheMemberTypedIntoTheOpenFormOrSaysWhatIsMissing) {
+    const QString badPin = QStringLiteral("Enter a 6-digit security code");
+    struct Case {
+        const char *name, *phone, *email, *pin;
+        QStringList messages; // name, phone, e-mail, PIN; empty when the member is taken
+    };
+    const Case cases[] = {
+        {"  Esi Darko ", "0245556666", "esi@freshfold.com", "333333", {}},
+        {"Esi Darko", "", "", "", {"", "Phone number is required", "Email address is required", badPin}},
+        {"", "0245556666", "", "", {"Please enter the member's name", "", "Email address is required", badPin}},
+        {"", "", "", "333333", {"Please enter the member's name", "Phone number is required", "Email address is required", ""}},
+        {"Esi Darko", "0245556666", "esi.freshfold.com", "333333", {"", "", "Enter a valid email address", ""}},
+        {"Esi Darko", "0245556666", "esi@freshfold.com", "33333", {"", "", "", badPin}},
+        {" ", "  ", "", "", {}},
+    };
+    // A short phone: scrolled down to "Continue", the form's top is out of view.
+    openApp(QSize(375, 667));
+    for (const Case &c : cases) {
+        const QString label = QString::fromUtf8(c.name) + QLatin1Char('/') + QString::fromUtf8(c.pin);
+        SignupData received = record();
+        open(RouteRequests::signupTeam(received));
+        auto *team = page<SignupTeamView>();
+        ASSERT_NE(team, nullptr);
+        addMember(team, QStringLiteral("Ama Owusu"), QStringLiteral("0241112222"), QStringLiteral("111111"));
+        tap(team->openFormButton());
+        TeamMemberForm *form = team->memberForm();
+        retype(form->nameField(), QString::fromUtf8(c.name));
+        retype(form->phoneField(), QString::fromUtf8(c.phone));
+        retype(form->emailField(), QString::fromUtf8(c.email));
+        retype(form->pinField(), QString::fromUtf8(c.pin));
+        settle();
+        team->scrollArea()->verticalScrollBar()->setValue(team->scrollArea()->verticalScrollBar()->maximum());
+        tap(team->continueButton());
+        settle();
+        if (!c.messages.isEmpty()) {
+            EXPECT_EQ(path(), QStringLiteral("/signupTeam")) << label.toStdString();
+            EXPECT_EQ((QStringList{messageOf(form->nameField()), messageOf(form->phoneField()),
+                                   messageOf(form->emailField()), messageOf(form->pinField())}),
+                      c.messages)
+                << label.toStdString();
+            EXPECT_EQ(team->team().size(), 1) << label.toStdString();
+            EXPECT_EQ(received.teamPins->size(), 1) << label.toStdString();
+            EXPECT_TRUE(team->formOpen());
+            EXPECT_EQ(form->nameField()->text(), QString::fromUtf8(c.name)) << "what was typed stays";
+            // The first field that says what is missing is brought into view.
+            for (AuthTextField *field : {form->nameField(), form->phoneField(), form->emailField(), form->pinField()})
+                if (field->error()) {
+                    QWidget *viewport = team->scrollArea()->viewport();
+                    EXPECT_TRUE(viewport->rect().contains(QRect(field->mapTo(viewport, QPoint(0, 0)), field->size())))
+                        << label.toStdString();
+                    break;
+                }
+            continue;
+        }
+        auto *review = page<SignupDoneView>();
+        ASSERT_NE(review, nullptr) << label.toStdString();
+        const bool typed = !QString::fromUtf8(c.name).trimmed().isEmpty();
+        EXPECT_EQ(review->rowValue(QStringLiteral("Team")), typed ? QStringLiteral("2 members") : QStringLiteral("1 member"));
+        ASSERT_EQ(review->received().team.size(), typed ? 2 : 1);
+        if (!typed) continue;
+        const StaffMember esi = review->received().team.last();
+        EXPECT_EQ(esi.name, QStringLiteral("Esi Darko"));
+        EXPECT_EQ(esi.role, StaffRole::sales);
+        EXPECT_EQ(esi.email, QStringLiteral("esi@freshfold.com"));
+        EXPECT_EQ(received.teamPins->value(esi.id), QStringLiteral("333333"));
+        EXPECT_EQ(received.teamPins->size(), 2);
     }
 }
 

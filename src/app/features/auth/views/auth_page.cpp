@@ -19,7 +19,11 @@ constexpr int kMaxWidth = 420;
 AuthPage::AuthPage(const QString &name, QWidget *parent) : QWidget(parent) {
     setObjectName(name);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#%1, #authPageContent { background-color: #FFFFFF; }").arg(name));
+    // Each rule names what it paints: a rule without a selector would reach every widget
+    // below, and being nearer than the theme's it would beat the theme's button fills.
+    setStyleSheet(QStringLiteral("#%1, #authPageContent, #authPageScroll > QWidget#qt_scrollarea_viewport"
+                                 " { background-color: #FFFFFF; }")
+                      .arg(name));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -51,7 +55,6 @@ AuthPage::AuthPage(const QString &name, QWidget *parent) : QWidget(parent) {
         if (PhoneNavigator *nav = navigator(); nav && nav->canPop()) nav->pop();
     });
     scroll_->setWidget(content);
-    scroll_->viewport()->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
 }
 
 void AuthPage::addStepTop(OnboardingStep step, const QString &title, const QString &subtitle) {

@@ -29,6 +29,7 @@ public:
     // The value shown in the summary row with this label ("Owner", "Email", ...).
     QString rowValue(const QString &label) const;
 
+    const SignupData &received() const { return data_; }
     AuthPrimaryButton *createButton() const { return create_; }
     bool creating() const { return creating_; }
     bool created() const { return created_; }

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace corvela::auth {
@@ -94,7 +95,7 @@ SignupTeamView::SignupTeamView(SignupData data, QWidget *parent)
     openForm_->setIcon(glyphIcon(kPerson, MainAppColors::of(this).kPrimaryColor(), 20));
     connect(openForm_, &QPushButton::clicked, this, &SignupTeamView::openForm);
     connect(form_, &TeamMemberForm::addRequested, this, &SignupTeamView::addMember);
-    connect(continue_, &QAbstractButton::clicked, this, &SignupTeamView::next);
+    connect(continue_, &QAbstractButton::clicked, this, &SignupTeamView::proceed);
     connect(skip_, &QPushButton::clicked, this, &SignupTeamView::next);
     showTeam();
 }
@@ -114,8 +115,8 @@ void SignupTeamView::openForm() {
     form_->nameField()->edit()->setFocus(Qt::OtherFocusReason);
 }
 
-void SignupTeamView::addMember() {
-    if (!form_->validate()) return;
+bool SignupTeamView::addMember() {
+    if (!form_->validate()) return false;
     StaffMember member = newStaffMember(Clock::now());
     member.name = form_->nameField()->text().trimmed();
     member.role = form_->selectedRole();
@@ -130,6 +131,7 @@ void SignupTeamView::addMember() {
     form_->hide();
     openForm_->show();
     showTeam();
+    return true;
 }
 
 void SignupTeamView::removeMember(const QString &id) {
@@ -151,8 +153,17 @@ void SignupTeamView::showTeam() {
     rows_->parentWidget()->setVisible(!team_.isEmpty());
 }
 
+void SignupTeamView::proceed() {
+    // An owner who typed a member and pressed "Continue" means to have them.
+    if (formOpen() && form_->hasInput() && !addMember()) {
+        if (AuthTextField *missing = form_->firstFailing()) scrollArea()->ensureWidgetVisible(missing, 0, 24);
+        return;
+    }
+    next();
+}
+
 void SignupTeamView::next() {
-    // What is typed in an open form and not added stays out.
+    // A skip leaves out what is typed in an open form and not added.
     SignupData next(data_.profile, data_.password, team_, data_.teamPins);
     if (PhoneNavigator *nav = navigator()) nav->open(RouteRequests::signupDone(std::move(next)));
 }

@@ -35,9 +35,13 @@ public:
     QList<QWidget *> memberRows() const;
 
     void openForm();
-    void addMember();
+    // False, with the form's messages shown, when a rule fails.
+    bool addMember();
     void removeMember(const QString &id);
-    // "Continue" and "Skip for now": the team as it stands goes to the review.
+    // "Continue": a member typed into the open form joins the team first; a form with
+    // something missing says what and keeps the step.
+    void proceed();
+    // "Skip for now": the team as it stands goes to the review, without the open form.
     void next();
 
 private:

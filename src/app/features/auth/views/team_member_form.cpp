@@ -95,6 +95,18 @@ TeamMemberForm::TeamMemberForm(QWidget *parent) : QFrame(parent) {
 
 bool TeamMemberForm::validate() { return AuthTextField::validateAll({name_, phone_, email_, pin_}); }
 
+bool TeamMemberForm::hasInput() const {
+    for (const AuthTextField *field : {name_, phone_, email_, pin_})
+        if (!field->text().trimmed().isEmpty()) return true;
+    return false;
+}
+
+AuthTextField *TeamMemberForm::firstFailing() const {
+    for (AuthTextField *field : {name_, phone_, email_, pin_})
+        if (field->error()) return field;
+    return nullptr;
+}
+
 void TeamMemberForm::clearInputs() {
     for (AuthTextField *field : {name_, phone_, email_, pin_}) {
         field->setText(QString());

@@ -30,6 +30,10 @@ public:
 
     // Checks every rule, each field showing its own message; true when all pass.
     bool validate();
+    // Whether anything but blanks is typed in one of the four inputs.
+    bool hasInput() const;
+    // The first input, top down, that shows a rule's message; null when none does.
+    AuthTextField *firstFailing() const;
     // Empties the four inputs and their messages.
     void clearInputs();
 
