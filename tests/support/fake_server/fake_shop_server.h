@@ -56,6 +56,8 @@ struct FakeUser {
     QString branchId = QStringLiteral("BR-MAIN");
     QString staffRole;    // manager, sales or auditing for staff users
     QString staffId;
+    bool active = true;   // a deactivated staff member neither signs in nor keeps a session
+    int credentialsVersion = 0; // raised by a new PIN: tokens of an older one stop working
 };
 
 // The other answer forms of the real server, which the client's readers accept.
