@@ -5,6 +5,7 @@
 // test can script (hold, fail, answer, close, delay, redirect).
 
 #include "core/json/json_read.h"
+#include "fake_ledger.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -80,7 +81,7 @@ struct FakeShop {
     QString tenant;
     Json profile = Json::object();
     QList<FakeUser> users;
-    Json orders = Json::array();
+    ShopOrders orders;
     Json customers = Json::array();
     Json staff = Json::array();
     Json branches = Json::array();

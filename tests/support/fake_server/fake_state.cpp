@@ -108,7 +108,7 @@ Json FakeShopServer::stateJson() const {
         shops.push_back({{"tenant", stateText(shop.tenant)},
                          {"profile", shop.profile},
                          {"users", std::move(users)},
-                         {"orders", shop.orders},
+                         {"orders", shop.orders.list()},
                          {"customers", shop.customers},
                          {"staff", shop.staff},
                          {"branches", shop.branches},
