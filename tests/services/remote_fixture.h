@@ -32,10 +32,12 @@ protected:
     }
 
     // The customer as the server keeps them: its figures come from the shop's orders,
-    // whatever a body said.
-    static Customer asKept(Customer c, double owed, int orders) {
+    // whatever a body said; the last order's month is that of order() unless given.
+    static Customer asKept(Customer c, double owed, int orders,
+                           std::optional<QString> lastOrder = QStringLiteral("Mar 2025")) {
         c.outstandingBalance = owed;
         c.totalOrders = orders;
+        c.lastOrderDate = orders > 0 ? lastOrder : std::nullopt;
         return c;
     }
 

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 namespace corvela::test::routes {
 
@@ -96,9 +95,12 @@ int sizeOf(const RecordedRequest &request, int fallbackSize) {
 }
 
 Json page(const Json &records, const Call &call, int fallbackSize) {
+    return pageOver(qsizetype(records.size()), call, fallbackSize, [&records](qsizetype i) { return records[size_t(i)]; });
+}
+
+Json pageOver(qsizetype total, const Call &call, int fallbackSize, const std::function<Json(qsizetype)> &shaped) {
     const qsizetype pageNumber = pageOf(call.request);
     const qsizetype size = sizeOf(call.request, fallbackSize);
-    const auto total = qsizetype(records.size());
     if (call.shop.shapes.endlessPages) {
         const std::string id = "ENDLESS-" + std::to_string(pageNumber);
         Json data = Json::object();
@@ -109,7 +111,7 @@ Json page(const Json &records, const Call &call, int fallbackSize) {
     }
     Json content = Json::array();
     for (qsizetype i = pageNumber * size; i < total && i < (pageNumber + 1) * size; ++i)
-        content.push_back(records[size_t(i)]);
+        content.push_back(shaped(i));
     Json data = Json::object();
     data["content"] = std::move(content);
     if (!call.shop.shapes.noLast) data["last"] = (pageNumber + 1) * size >= total;
@@ -134,46 +136,13 @@ QString customerIdOf(const Json &order) {
     return customer != order.end() && customer->is_object() ? idOf(*customer) : QString();
 }
 
-CustomerFigures::CustomerFigures(const FakeShop &shop, const QSet<QString> &ids) {
-    // Every answer reads the orders of the customers it names, which for one customer of
-    // thousands of orders is all of them: only the fields the figures need, no text made.
-    std::unordered_set<std::string> wanted;
-    for (const QString &id : ids)
-        if (!id.isEmpty()) wanted.insert(id.toStdString());
-    if (wanted.empty()) return;
-    Order order;
-    for (const Json &record : shop.orders) {
-        const Json *customer = record.is_object() ? json::find(record, "customer") : nullptr;
-        const Json *id = customer && customer->is_object() ? json::find(*customer, "id") : nullptr;
-        if (!id || !id->is_string() || !wanted.contains(id->get_ref<const std::string &>())) continue;
-        try {
-            order.amount = json::readDouble(record, "amount");
-            order.amountPaid = json::readDouble(record, "amountPaid");
-            order.items.clear();
-            for (const Json &item : json::readArray(record, "items")) {
-                if (!item.is_object()) continue;
-                OrderItem &line = order.items.emplace_back();
-                line.price = json::readDouble(item, "price");
-            }
-            Tally &tally = tallies_[QString::fromStdString(id->get_ref<const std::string &>())];
-            ++tally.orders;
-            tally.owed += order.balanceDue();
-        } catch (const std::exception &) {
-            // A record that no longer reads is left out, as the figures leave it out.
-        }
-    }
-}
-
-double CustomerFigures::owedBy(const QString &id) const {
-    // Money in cents, as a server that sums decimals has it.
-    return std::round(tallies_.value(id).owed * 100) / 100;
-}
-
 Json CustomerFigures::filled(Json customer) const {
     const QString id = idOf(customer);
     if (id.isEmpty()) return customer;
     customer["outstandingBalance"] = owedBy(id);
     customer["totalOrders"] = ordersOf(id);
+    const std::optional<QString> last = ledger_.lastOrderOf(id);
+    customer["lastOrderDate"] = last ? Json(last->toStdString()) : Json(nullptr);
     return customer;
 }
 

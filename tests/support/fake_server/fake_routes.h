@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -54,6 +56,9 @@ int sizeOf(const RecordedRequest &request, int fallbackSize);
 // One page of already shaped records, with "last" and "totalPages" unless the shop's
 // shapes leave them out.
 Json page(const Json &records, const Call &call, int fallbackSize);
+// The same page of `total` records, where `shaped(i)` makes record i as answered: only
+// the records of the page are made.
+Json pageOver(qsizetype total, const Call &call, int fallbackSize, const std::function<Json(qsizetype)> &shaped);
 // The record as the server writes it: "publicId" beside "id", the server's number as
 // "id" in the numeric-id shape.
 Json withServerId(const Json &record, FakeShop &shop);
@@ -79,25 +84,21 @@ std::optional<Reply> notifications(const Call &call);
 std::optional<Reply> analytics(const Call &call);
 
 // What the server keeps on each customer from the shop's orders, as a real server does:
-// how many orders name the customer and what they still owe, counted afresh from the
-// orders at each answer so that new orders, payments, edits and deletes all show.
+// how many orders name the customer, what they still owe and the month of their last
+// order, kept by the shop's orders as they change so that new orders, payments, edits
+// and deletes all show.
 class CustomerFigures {
 public:
-    // The figures of the customers `ids` names, from every order of the shop.
-    CustomerFigures(const FakeShop &shop, const QSet<QString> &ids);
+    explicit CustomerFigures(const FakeShop &shop) : ledger_(shop.orders.ledger()) {}
 
-    qsizetype ordersOf(const QString &id) const { return tallies_.value(id).orders; }
-    double owedBy(const QString &id) const;
-    // The customer record with "outstandingBalance" and "totalOrders" as the server has
-    // them; a customer without an identifier is left as it came.
+    qsizetype ordersOf(const QString &id) const { return ledger_.ordersOf(id); }
+    double owedBy(const QString &id) const { return ledger_.owedBy(id); }
+    // The customer record with "outstandingBalance", "totalOrders" and "lastOrderDate" as
+    // the server has them; a customer without an identifier is left as it came.
     Json filled(Json customer) const;
 
 private:
-    struct Tally {
-        qsizetype orders = 0;
-        double owed = 0;
-    };
-    QHash<QString, Tally> tallies_;
+    const CustomerLedger &ledger_;
 };
 
 // The identifier of an order's customer, empty for a walk-in.

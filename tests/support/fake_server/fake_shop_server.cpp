@@ -200,6 +200,7 @@ QString FakeShopServer::tokenFor(const QString &tenant, const FakeUser &user, st
     claims["role"] = user.role.toStdString();
     claims["sub"] = user.phone.toStdString();
     claims["exp"] = QDateTime::currentSecsSinceEpoch() + ttl.count();
+    if (user.credentialsVersion != 0) claims["ver"] = user.credentialsVersion;
     return mintToken(claims);
 }
 
@@ -239,8 +240,12 @@ std::optional<QPair<QString, FakeUser>> FakeShopServer::authenticate(const Recor
     if (shopIt == shops_.end()) return std::nullopt;
     const auto id = claims.find("id");
     if (id == claims.end()) return std::nullopt;
+    const auto version = claims.find("ver");
+    const Json signedVersion = version == claims.end() ? Json(0) : *version;
     for (const FakeUser &user : shopIt->users)
-        if (user.id == *id) return qMakePair(tenant, user);
+        if (user.id == *id)
+            return user.active && signedVersion == Json(user.credentialsVersion) ? std::optional(qMakePair(tenant, user))
+                                                                                 : std::nullopt;
     return std::nullopt;
 }
 
@@ -634,7 +639,9 @@ FakeShopServer::Answer FakeShopServer::logIn(const RecordedRequest &request) {
                                  : QString();
     for (const FakeShop &candidate : std::as_const(shops_)) {
         for (const FakeUser &user : candidate.users) {
-            if (user.phone != phone || password.isEmpty() || !passwordMatches(user.passwordHash, password)) continue;
+            if (!user.active || user.phone.isEmpty() || user.phone != phone || password.isEmpty() ||
+                !passwordMatches(user.passwordHash, password))
+                continue;
             Json answer = message(QStringLiteral("Login successful"));
             answer["token"] = tokenFor(candidate.tenant, user).toStdString();
             return Answer{200, jsonBytes(answer), {}};

@@ -5,6 +5,7 @@
 // test can script (hold, fail, answer, close, delay, redirect).
 
 #include "core/json/json_read.h"
+#include "fake_ledger.h"
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
@@ -56,6 +57,8 @@ struct FakeUser {
     QString branchId = QStringLiteral("BR-MAIN");
     QString staffRole;    // manager, sales or auditing for staff users
     QString staffId;
+    bool active = true;   // a deactivated staff member neither signs in nor keeps a session
+    int credentialsVersion = 0; // raised by a new PIN: tokens of an older one stop working
 };
 
 // The other answer forms of the real server, which the client's readers accept.
@@ -78,7 +81,7 @@ struct FakeShop {
     QString tenant;
     Json profile = Json::object();
     QList<FakeUser> users;
-    Json orders = Json::array();
+    ShopOrders orders;
     Json customers = Json::array();
     Json staff = Json::array();
     Json branches = Json::array();

@@ -36,7 +36,9 @@ Json userJson(const FakeUser &user) {
             {"role", stateText(user.role)},
             {"branchId", stateText(user.branchId)},
             {"staffRole", stateText(user.staffRole)},
-            {"staffId", stateText(user.staffId)}};
+            {"staffId", stateText(user.staffId)},
+            {"active", user.active},
+            {"credentialsVersion", user.credentialsVersion}};
 }
 
 FakeUser userFrom(const Json &json) {
@@ -48,6 +50,9 @@ FakeUser userFrom(const Json &json) {
     user.branchId = stateString(json, "branchId");
     user.staffRole = stateString(json, "staffRole");
     user.staffId = stateString(json, "staffId");
+    // Files saved before staff could be deactivated or change their PIN hold neither.
+    user.active = json.value("active", true);
+    user.credentialsVersion = json.value("credentialsVersion", 0);
     return user;
 }
 
@@ -103,7 +108,7 @@ Json FakeShopServer::stateJson() const {
         shops.push_back({{"tenant", stateText(shop.tenant)},
                          {"profile", shop.profile},
                          {"users", std::move(users)},
-                         {"orders", shop.orders},
+                         {"orders", shop.orders.list()},
                          {"customers", shop.customers},
                          {"staff", shop.staff},
                          {"branches", shop.branches},

@@ -95,7 +95,7 @@ std::optional<Reply> analytics(const Call &call) {
     // The newest orders of the whole shop, as the order list has them, whatever the
     // period: more than either dashboard shows.
     std::vector<const Json *> newest;
-    for (size_t i = 0; i < call.shop.orders.size() && i < kRecentOrders; ++i) newest.push_back(&call.shop.orders[i]);
+    for (size_t i = 0; i < call.shop.orders.size() && i < kRecentOrders; ++i) newest.push_back(&call.shop.orders.list()[i]);
     Json recent = shapedOrders(newest, call.shop);
 
     Json data = Json::object();

@@ -14,7 +14,7 @@ Json shapedCustomer(const Json &customer, FakeShop &shop, const CustomerFigures 
 }
 
 Json shapedCustomer(const Json &customer, FakeShop &shop) {
-    return shapedCustomer(customer, shop, CustomerFigures(shop, {idOf(customer)}));
+    return shapedCustomer(customer, shop, CustomerFigures(shop));
 }
 
 // The body in our own form: "publicId" becomes the identifier.
@@ -42,17 +42,15 @@ std::optional<Reply> customers(const Call &call) {
         const QString search = request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed();
         const int size = sizeOf(request, 20);
         std::vector<const Json *> matched;
-        QSet<QString> ids;
         for (const Json &customer : shop.customers) {
             if (int(matched.size()) >= size) break;
             if (search.isEmpty() || idOf(customer).contains(search, Qt::CaseInsensitive) ||
                 text(customer, "name").contains(search, Qt::CaseInsensitive) ||
                 text(customer, "phone").contains(search, Qt::CaseInsensitive)) {
                 matched.push_back(&customer);
-                ids.insert(idOf(customer));
             }
         }
-        const CustomerFigures figures(shop, ids);
+        const CustomerFigures figures(shop);
         Json found = Json::array();
         for (const Json *customer : matched) found.push_back(shapedCustomer(*customer, shop, figures));
         if (shop.shapes.bareLists) return ok(std::move(found));

@@ -113,9 +113,7 @@ QByteArray orderItemsCsv(const FakeShop &shop, const Period &period) {
 
 // Counted and owed from the orders the server holds, as its customer answers have them.
 QByteArray customersCsv(const FakeShop &shop) {
-    QSet<QString> ids;
-    for (const Json &record : shop.customers) ids.insert(idOf(record));
-    const CustomerFigures figures(shop, ids);
+    const CustomerFigures figures(shop);
     QByteArray out = header({"Customer", "Name", "Phone", "Orders", "Amount owed"});
     for (const Json &record : shop.customers) {
         try {

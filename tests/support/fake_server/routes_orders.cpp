@@ -1,5 +1,7 @@
 #include "fake_routes.h"
 
+#include <cctype>
+
 namespace corvela::test::routes {
 
 namespace {
@@ -36,11 +38,21 @@ void adoptCustomer(FakeShop &shop, Json &order) {
         shop.customers.push_back(*it);
         return;
     }
-    const QString phone = text(*it, "phone");
-    if (!phone.isEmpty()) {
+    const std::string phone = text(*it, "phone").toStdString();
+    if (!phone.empty()) {
+        // Compared as stored, without a text made for each of the shop's customers.
         for (const Json &known : shop.customers) {
-            if (text(known, "phone") != phone || idOf(known).isEmpty()) continue;
-            (*it)["id"] = idOf(known).toStdString();
+            const Json *knownPhone = known.is_object() ? json::find(known, "phone") : nullptr;
+            if (!knownPhone || !knownPhone->is_string()) continue;
+            const std::string &stored = knownPhone->get_ref<const std::string &>();
+            if (stored != phone) {
+                const bool padded = !stored.empty() && (std::isspace((unsigned char)stored.front()) ||
+                                                     std::isspace((unsigned char)stored.back()));
+                if (!padded || QString::fromStdString(stored).trimmed().toStdString() != phone) continue;
+            }
+            const QString knownId = idOf(known);
+            if (knownId.isEmpty()) continue;
+            (*it)["id"] = knownId.toStdString();
             return;
         }
     }
@@ -77,13 +89,11 @@ Json shapedOrder(const Json &stored, const FakeShop &shop, const CustomerFigures
 }
 
 Json shapedOrder(const Json &stored, const FakeShop &shop) {
-    return shapedOrder(stored, shop, CustomerFigures(shop, {customerIdOf(stored)}));
+    return shapedOrder(stored, shop, CustomerFigures(shop));
 }
 
 Json shapedOrders(const std::vector<const Json *> &orders, const FakeShop &shop) {
-    QSet<QString> named;
-    for (const Json *order : orders) named.insert(customerIdOf(*order));
-    const CustomerFigures figures(shop, named);
+    const CustomerFigures figures(shop);
     Json shaped = Json::array();
     for (const Json *order : orders) shaped.push_back(shapedOrder(*order, shop, figures));
     return shaped;
@@ -97,51 +107,55 @@ std::optional<Reply> orders(const Call &call) {
         const QString search = request.queryValue(QStringLiteral("search")).value_or(QString());
         const QString status = request.queryValue(QStringLiteral("status")).value_or(QString());
         std::vector<const Json *> matched;
-        for (const Json &order : shop.orders)
+        for (const Json &order : shop.orders.list())
             if (matches(order, search) && (status.isEmpty() || text(order, "status") == status))
                 matched.push_back(&order);
-        return ok(page(shapedOrders(matched, shop), call, 20));
+        const CustomerFigures figures(shop);
+        return ok(pageOver(qsizetype(matched.size()), call, 20,
+                           [&](qsizetype i) { return shapedOrder(*matched[size_t(i)], shop, figures); }));
     }
     if (call.is("GET", {"shop", "orders", "*"})) {
-        const int i = indexOf(shop.orders, call.at(2));
-        return i < 0 ? notFound() : orderReply(shop.orders[size_t(i)], shop);
+        const int i = indexOf(shop.orders.list(), call.at(2));
+        return i < 0 ? notFound() : orderReply(shop.orders.list()[size_t(i)], shop);
     }
     if (call.is("POST", {"shop", "orders", "mobile"})) {
         const Json body = request.json();
         if (!body.is_object()) return validation("order", QStringLiteral("An order is required"));
         QString id = text(body, "id");
         if (id.isEmpty()) id = newId(QStringLiteral("TR"));
-        if (indexOf(shop.orders, id) >= 0) return error(409, QStringLiteral("An order with this id already exists."));
+        if (indexOf(shop.orders.list(), id) >= 0)
+            return error(409, QStringLiteral("An order with this id already exists."));
         Json order = storedOrder(body, id, nullptr, call.user);
         adoptCustomer(shop, order);
-        shop.orders.insert(shop.orders.begin(), order);
+        shop.orders.insertFirst(order);
         return orderReply(order, shop, 201);
     }
     if (call.is("PUT", {"shop", "orders", "mobile", "*"})) {
-        const int i = indexOf(shop.orders, call.at(3));
+        const int i = indexOf(shop.orders.list(), call.at(3));
         const Json body = request.json();
         if (i < 0) return notFound();
         if (!body.is_object()) return validation("order", QStringLiteral("An order is required"));
-        Json &order = shop.orders[size_t(i)];
-        order = storedOrder(body, call.at(3), order, call.user);
+        Json order = storedOrder(body, call.at(3), shop.orders.list()[size_t(i)], call.user);
         adoptCustomer(shop, order);
-        return orderReply(order, shop);
+        shop.orders.replace(size_t(i), std::move(order));
+        return orderReply(shop.orders.list()[size_t(i)], shop);
     }
     if (call.is("POST", {"shop", "orders", "*", "payments"})) {
-        const int i = indexOf(shop.orders, call.at(2));
+        const int i = indexOf(shop.orders.list(), call.at(2));
         if (i < 0) return notFound();
         const Json body = request.json();
         const auto amount = body.is_object() ? body.find("amount") : body.end();
         if (!body.is_object() || amount == body.end() || !amount->is_number() || amount->get<double>() <= 0)
             return validation("amount", QStringLiteral("Amount must be greater than zero"));
-        Json &order = shop.orders[size_t(i)];
+        Json order = shop.orders.list()[size_t(i)];
         order["amountPaid"] = order.value("amountPaid", 0.0) + amount->get<double>();
-        return orderReply(order, shop);
+        shop.orders.replace(size_t(i), std::move(order));
+        return orderReply(shop.orders.list()[size_t(i)], shop);
     }
     if (call.is("DELETE", {"shop", "orders", "*"})) {
-        const int i = indexOf(shop.orders, call.at(2));
+        const int i = indexOf(shop.orders.list(), call.at(2));
         if (i < 0) return notFound();
-        shop.orders.erase(size_t(i));
+        shop.orders.removeAt(size_t(i));
         return Reply{200, message(QStringLiteral("Order deleted."))};
     }
     return std::nullopt;
