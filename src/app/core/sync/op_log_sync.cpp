@@ -410,8 +410,8 @@ void OpLogSync::stop() {
 
 namespace {
 // A request without a key may be applied as soon as it leaves (before this thread hears
-// that it went): it keeps its answer for the grace, and cut off after it went it counts
-// as sent, lest the next start send it twice.
+// that it went): it keeps its answer for the grace; cut off after it went, it stays
+// queued quietly, and its next attempt asks the server what arrived.
 void cutRequests() {
     Engine &e = engine();
     if (!e.client) return;

@@ -202,7 +202,7 @@ QCoro::Task<void> replayShop(OpLogEntry entry, Json payload, std::shared_ptr<Rep
                 auto forget = AppData::db().read([sentKey](DbConnection &c) { queries::deleteStateValue(c, sentKey); });
                 co_await forget;
             } catch (...) {
-                // Kept, the note only makes the next attempt look first.
+                // Kept, the note only makes the next attempt ask the server first.
             }
         }
         std::rethrow_exception(failure);
