@@ -6,6 +6,7 @@
 
 #include "core/db/worker_delay.h"
 #include "core/sync/sync_quit.h"
+#include "features/branch/data/shop_profile_refresh.h"
 
 #include <QThread>
 #include <QTimer>
@@ -564,8 +565,10 @@ TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
                 server.holdNext(QStringLiteral("PUT"), kShopPath);
             } else {
                 auto refuseAfter = std::make_shared<std::mt19937>(rng());
-                server.setSchedule([refuseAfter](const RecordedRequest &) {
+                server.setSchedule([refuseAfter](const RecordedRequest &request) {
                     FakeShopServer::Fate fate;
+                    // The profile's update only: the engine reads the profile before it.
+                    if (request.method != QLatin1String("PUT")) return fate;
                     fate.refuse = 503;
                     fate.delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(*refuseAfter));
                     return fate;
@@ -607,6 +610,149 @@ TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
             EXPECT_EQ(shop().profile["location"], elsewhere);
             EXPECT_EQ(AppData::shop().shop()->shopName, name);
             EXPECT_EQ(storedShopName(), name);
+        }
+    }
+}
+
+// The profile's request carries no key, so the engine cannot send it again blindly once it
+// may have reached the server; nor may it drop the row, or the next refresh puts the
+// server's old profile over the edit. These follow such a row over a quit and a restart.
+class ProfileResendTest : public OverlapTest {
+protected:
+    // The quit as the application makes it, then the next start on the same database.
+    void quitAndRestart(const std::function<void()> &meanwhile) {
+        OpLogSync::stop();
+        cancelSyncRequests();
+        std::function<QCoro::Task<void>()> close = [] { return AppData::shutdown(); };
+        runTask(OpLogSync::withPaused(std::move(close)));
+        meanwhile();
+        OpLogSync::resetForTesting();
+        OpLogSync::setClientFactory([this] { return client(); });
+        AppData::restartForTesting();
+        runTask(AppData::init());
+    }
+    bool refreshProfile() { return runTask(ShopProfileRefresh(RemoteShopService(client())).refresh()); }
+    // What the user saved, as the screens show it and as the database holds it.
+    static void expectShown(const QString &name, const char *step) {
+        const std::optional<ShopProfile> &shown = AppData::shop().shop();
+        EXPECT_EQ(shown ? shown->shopName.toStdString() : "<none>", name.toStdString()) << step;
+        EXPECT_EQ(storedShopName().toStdString(), name.toStdString()) << step;
+    }
+    std::string serverShopName() { return shop().profile.value("shopName", std::string()); }
+    // After the restart: a refresh keeps the queued edit; the drain puts what the server
+    // lacks and, when `changedElsewhere` is set, keeps that other device's location; then a
+    // refresh takes the server's profile.
+    void afterTheRestart(std::mt19937 &rng, const QString &name, const std::string &changedElsewhere) {
+        expectShown(name, "restarted");
+        EXPECT_FALSE(refreshProfile()) << "a refresh applied the server's profile over the queued edit";
+        expectShown(name, "refreshed before the drain");
+        delayWorker(rng(), 30ms);
+        delayAnswers(rng(), 40ms);
+        drain();
+        setWorkerJobDelayForTesting({});
+        server.setSchedule(nullptr);
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(serverShopName(), name.toStdString()) << "the edit never reached the server";
+        if (!changedElsewhere.empty())
+            EXPECT_EQ(shop().profile.value("location", std::string()), changedElsewhere) << "another device's change was undone";
+        expectShown(name, "drained");
+        EXPECT_TRUE(refreshProfile());
+        expectShown(name, "refreshed");
+        if (!changedElsewhere.empty()) EXPECT_EQ(AppData::shop().shop()->location.toStdString(), changedElsewhere);
+    }
+};
+
+// A quit cuts off the profile's request after its grace, and the server never applies it.
+// The row stays; after the restart it goes, and the edit is on the server.
+TEST_F(ProfileResendTest, AProfileRequestCutOffUnappliedByTheQuitGoesAfterTheRestart) {
+    unsigned seed = 0;
+    for (const bool elsewhere : {false, true}) {
+        for (int round = 0; round < 3; ++round) {
+            ++seed;
+            SCOPED_TRACE(testing::Message() << (elsewhere ? "changed elsewhere meanwhile" : "alone") << ", seed " << seed);
+            std::mt19937 rng(seed);
+            SyncTimings timings = OpLogSync::timings();
+            timings.quitGrace = std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 120)(rng));
+            OpLogSync::setTimings(timings);
+            const std::string before = serverShopName();
+            const QString name = QStringLiteral("Cut Laundry %1").arg(seed);
+            savedProfile(name);
+            flush();
+            expectShown(name, "saved");
+            const int putsBefore = shopPuts();
+            server.holdNext(QStringLiteral("PUT"), kShopPath);
+            delayWorker(rng(), 30ms);
+            auto running = OpLogSync::drainAll();
+            ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+            pause(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 20)(rng)));
+            cancelSyncRequests();
+            runTask(std::move(running));
+            setWorkerJobDelayForTesting({});
+            server.dropHeld();
+            expectShown(name, "cut off");
+            EXPECT_EQ(serverShopName(), before);
+            EXPECT_EQ(ops().size(), 1u) << "the unapplied profile left the log";
+
+            const std::string location = elsewhere ? "Kaneshie " + std::to_string(seed) : std::string();
+            quitAndRestart([&] {
+                if (elsewhere) shop().profile["location"] = location;
+            });
+            afterTheRestart(rng, name, location);
+            EXPECT_EQ(shopPuts(), putsBefore + 2);
+        }
+    }
+}
+
+// The answer of the profile's request is lost during a drain: the client gives up waiting,
+// the server having applied it or not. After a restart an applied request does not go
+// again (it would undo another device's change made since); an unapplied one goes, and
+// leaves such a change in place.
+TEST_F(ProfileResendTest, AProfileRowWhoseAnswerWasLostGoesOnlyWhereTheServerLacksIt) {
+    receiveTimeout = 600ms;
+    unsigned seed = 0;
+    for (const bool applied : {true, false}) {
+        for (const bool elsewhere : {false, true}) {
+            for (int round = 0; round < 2; ++round) {
+                ++seed;
+                SCOPED_TRACE(testing::Message() << (applied ? "applied" : "not applied") << ", "
+                                                << (elsewhere ? "changed elsewhere meanwhile" : "alone") << ", seed "
+                                                << seed);
+                std::mt19937 rng(seed);
+                const std::string before = serverShopName();
+                const QString name = QStringLiteral("Lost Laundry %1").arg(seed);
+                savedProfile(name);
+                flush();
+                expectShown(name, "saved");
+                const int putsBefore = shopPuts();
+                auto delays = std::make_shared<std::mt19937>(rng());
+                auto lost = std::make_shared<bool>(false);
+                server.setSchedule([delays, lost, applied](const RecordedRequest &request) {
+                    FakeShopServer::Fate fate;
+                    if (request.method == QLatin1String("PUT") && request.path == kShopPath && !std::exchange(*lost, true)) {
+                        fate.dropAfterApplying = applied;
+                        fate.dropUnapplied = !applied;
+                        return fate;
+                    }
+                    fate.delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(*delays));
+                    return fate;
+                });
+                delayWorker(rng(), 30ms);
+                // A read before the request may time out on a busy machine too.
+                for (int drains = 0; drains < 5 && shopPuts() == putsBefore; ++drains) drain();
+                setWorkerJobDelayForTesting({});
+                server.setSchedule(nullptr);
+                ASSERT_EQ(shopPuts(), putsBefore + 1);
+                expectShown(name, "answer lost");
+                EXPECT_EQ(serverShopName(), applied ? name.toStdString() : before);
+                EXPECT_EQ(ops().size(), 1u);
+
+                const std::string location = elsewhere ? "Dzorwulu " + std::to_string(seed) : std::string();
+                quitAndRestart([&] {
+                    if (elsewhere) shop().profile["location"] = location;
+                });
+                afterTheRestart(rng, name, location);
+                EXPECT_EQ(shopPuts(), putsBefore + (applied ? 1 : 2)) << "the applied profile went again";
+            }
         }
     }
 }

@@ -280,6 +280,15 @@ void FakeShopServer::applyHeldWithoutAnswer() {
     }
 }
 
+void FakeShopServer::dropHeld() {
+    std::deque<Pending> held = std::move(held_);
+    held_.clear();
+    for (Pending &pending : held) {
+        pending.responder.reset();
+        if (pending.socket) pending.socket->abort();
+    }
+}
+
 void FakeShopServer::failHeld(int status, Json body) {
     std::deque<Pending> held = std::move(held_);
     held_.clear();
@@ -466,6 +475,11 @@ void FakeShopServer::scheduled(Pending pending, const Fate &fate) {
         return;
     }
     if (!pending.socket || pending.socket->state() != QAbstractSocket::ConnectedState) return;
+    if (fate.dropUnapplied) {
+        // Left open until the client gives up, as an answer that never comes.
+        lost_.push_back(std::move(pending));
+        return;
+    }
     const Answer applied = answer(pending.request);
     auto shared = std::make_shared<Pending>(std::move(pending));
     auto deliver = [this, shared, applied, drop = fate.dropAfterApplying] {

@@ -160,6 +160,8 @@ public:
     void releaseHeld();
     // Applies every held request's change and closes its connection without an answer.
     void applyHeldWithoutAnswer();
+    // Closes every held request's connection without applying it: lost on its way in.
+    void dropHeld();
     // Answers every held request with that status and body instead.
     void failHeld(int status, Json body = Json::object());
     void failNext(const QString &method, const QString &path, int status, Json body = Json::object(),
@@ -192,6 +194,7 @@ public:
     struct Fate {
         std::chrono::milliseconds delay{0};
         bool dropAfterApplying = false; // applied, then never answered
+        bool dropUnapplied = false;     // lost on its way in: never applied, never answered
         std::optional<int> refuse; // answered with this status, nothing applied
         Json refusalBody = Json::object();
     };

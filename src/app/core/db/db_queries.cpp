@@ -30,6 +30,10 @@ std::optional<QString> stateValue(DbConnection &db, const QString &key) {
     return rows.front().value;
 }
 
+void deleteStateValue(DbConnection &db, const QString &key) {
+    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {key});
+}
+
 namespace {
 
 // Every key that starts with `prefix`, and only those: from the prefix to the same text
@@ -44,10 +48,6 @@ SqlParams rekeyedKeyRange() { return keyRange(state_keys::customerRekeyed(QStrin
 
 void deleteKeys(DbConnection &db, const SqlParams &range) {
     db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), range);
-}
-
-void deleteStateValue(DbConnection &db, const QString &key) {
-    db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" = ?"), {key});
 }
 
 // Where a former identifier leads, following a customer re-keyed again; a few steps is

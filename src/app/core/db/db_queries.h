@@ -18,6 +18,7 @@ namespace corvela::queries {
 
 void setStateValue(DbConnection &db, const QString &key, const QString &value);
 std::optional<QString> stateValue(DbConnection &db, const QString &key);
+void deleteStateValue(DbConnection &db, const QString &key);
 
 // The identifier the customer once known as `id` goes by now (itself when the server never
 // re-keyed it); empty stays empty.

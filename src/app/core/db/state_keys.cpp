@@ -6,6 +6,8 @@ QString customerRekeyed(const QString &oldId) { return QStringLiteral("customer_
 
 QString customerWritten(const QString &id) { return QStringLiteral("customer_written_v1:") + id; }
 
+QString shopProfileSent(const QString &opId) { return QStringLiteral("shop_profile_sent_v1:") + opId; }
+
 QString notificationInbox(const QString &userId) { return QStringLiteral("notification_inbox_v2:") + userId; }
 
 QString analyticsCache(const QString &periodName, const QDate &today) {

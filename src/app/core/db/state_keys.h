@@ -25,6 +25,9 @@ QString customerRekeyed(const QString &oldId);
 // The log's sequence of the customer's last logged write: an answer to an operation queued
 // before it says less of the customer than the row does, even once that write went out.
 QString customerWritten(const QString &id);
+// A shop-profile update that went without an answer: the server's profile as it was
+// just before, to tell at the next attempt whether the update arrived.
+QString shopProfileSent(const QString &opId);
 // A user's saved notices.
 QString notificationInbox(const QString &userId);
 // A cached dashboard answer: "analytics_v1_<period>", and for "thisMonth" also

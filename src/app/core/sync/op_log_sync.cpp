@@ -5,6 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
 #include "core/db/db_queries.h"
+#include "core/db/state_keys.h"
 #include "core/errors.h"
 #include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
@@ -409,8 +410,8 @@ void OpLogSync::stop() {
 
 namespace {
 // A request without a key may be applied as soon as it leaves (before this thread hears
-// that it went): it keeps its answer for the grace, and cut off after it went it counts
-// as sent, lest the next start send it twice.
+// that it went): it keeps its answer for the grace; cut off after it went, it stays
+// queued quietly, and its next attempt asks the server what arrived.
 void cutRequests() {
     Engine &e = engine();
     if (!e.client) return;
@@ -474,9 +475,15 @@ void countRowDone() {
     emit OpLogSync::notifier()->completedRevisionChanged(e.completedRevision);
 }
 
-// A row sent without a key whose answer came leaves the log without going again.
+// A row sent without a key whose answer came leaves the log without going again, and
+// with it the note kept for a profile update's answer.
 QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
-    auto removed = RelaxedDurability::call([&] { return db->deleteOp(opId); });
+    auto removed = RelaxedDurability::call([&] {
+        return db->transaction([opId](DbConnection &c) {
+            queries::deleteOp(c, opId);
+            queries::deleteStateValue(c, state_keys::shopProfileSent(opId));
+        });
+    });
     co_await removed;
     engine().answeredUnremoved.remove(opId);
     countRowDone();
@@ -833,9 +840,8 @@ private:
         const OpLogEntry &row = *sent.claim.row;
         const QString key = blockingKey(row);
         if (sent.apiError && std::exchange(e.cutAfterSending, false)) {
-            // Cut off by the quit after it went: the server may hold it already.
-            auto removed = removeAnswered(db, row.opId);
-            co_await removed;
+            // Cut off by the quit after it went: the server may hold it already. The row
+            // stays; its next attempt first asks the server what of it arrived.
             co_return Next::stop;
         }
         if (sent.apiError) {
@@ -1014,7 +1020,10 @@ QCoro::Task<void> discardStep(QString opId) {
     auto read = db->opById(opId);
     const std::optional<OpLogEntry> row = co_await read;
     if (!row || row->state != kFailed) co_return;
-    auto removed = db->deleteOp(opId);
+    auto removed = db->transaction([opId](DbConnection &c) {
+        queries::deleteOp(c, opId);
+        queries::deleteStateValue(c, state_keys::shopProfileSent(opId));
+    });
     co_await removed;
     auto pin = AuthTokenStore(engine().tokens).deletePendingPin(opId);
     co_await pin;

@@ -1,5 +1,9 @@
 #include "core/sync/op_replay.h"
 
+#include "core/db/app_database.h"
+#include "core/db/db_queries.h"
+#include "core/db/state_keys.h"
+
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/branch/data/remote_branches_service.h"
 #include "features/branch/data/remote_shop_service.h"
@@ -29,6 +33,43 @@ QCoro::Task<void> sendDelete(Remote remote, OpLogEntry entry, Json payload) {
     if (id.isEmpty()) co_return;
     auto send = remote.remove(id, entry.opId);
     co_await send;
+}
+
+// The server's profile noted before an update went, or nothing when it cannot be read.
+std::optional<Json> notedProfile(const QString &text) {
+    try {
+        return json::parseObjectText(text, QStringLiteral("The noted shop profile"));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// What of a profile update the server lacks, judged field by field against the profile it
+// held before the update went: a field it still holds as it was is missing; one changed
+// since to anything else was changed elsewhere (after the update arrived, or before) and
+// stays as the server has it. Gives the server's profile with the missing fields put
+// back, or nothing when none is missing.
+std::optional<Json> stillMissing(const Json &sending, const Json &before, const Json &now) {
+    Json merged = now;
+    bool missing = false;
+    for (const auto &[key, value] : sending.items()) {
+        const auto held = now.find(key);
+        const Json heldValue = held == now.end() ? Json(nullptr) : *held;
+        if (heldValue == value) continue;
+        const auto was = before.find(key);
+        if (was == before.end() || *was != heldValue) continue;
+        merged[key] = value;
+        missing = true;
+    }
+    if (!missing) return std::nullopt;
+    return merged;
+}
+
+// The server's profile is stored only while the local one is still what the row sent.
+void foldShopBack(const OpLogEntry &entry, const ShopProfile &server) {
+    const std::optional<ShopProfile> &local = AppData::shop().shop();
+    const QString localText = local ? jsonText(local->toJson()) : QStringLiteral("null");
+    if (localText == entry.payloadJson) AppData::shop().save(server, false);
 }
 
 } // namespace
@@ -118,14 +159,56 @@ QCoro::Task<void> replayAttendanceSettings(OpLogEntry entry, Json payload, std::
 }
 
 QCoro::Task<void> replayShop(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
-    const ShopProfile profile = RemoteShopService::fromBackend(payload);
     RemoteShopService remote(context->client);
-    auto send = remote.update(profile);
-    const ShopProfile server = co_await send;
+    Json sending = RemoteShopService::toBackend(RemoteShopService::fromBackend(payload));
+    // The update carries no key: one that went without an answer may have been applied,
+    // and sent again whole it would undo what another device changed since. The server's
+    // profile noted before each attempt tells the next one what of it arrived.
+    const QString sentKey = state_keys::shopProfileSent(entry.opId);
+    auto readNote = AppData::db().stateValue(sentKey);
+    const std::optional<QString> note = co_await readNote;
+    auto fetch = remote.fetch();
+    const ShopProfile before = co_await fetch;
     if (!context->current()) co_return;
-    const std::optional<ShopProfile> &local = AppData::shop().shop();
-    const QString localText = local ? jsonText(local->toJson()) : QStringLiteral("null");
-    if (localText == entry.payloadJson) AppData::shop().save(server, false);
+    const Json held = RemoteShopService::toBackend(before);
+    context->foldBack = [sentKey](DbConnection &c) { queries::deleteStateValue(c, sentKey); };
+    if (const std::optional<Json> noted = note ? notedProfile(*note) : std::nullopt) {
+        std::optional<Json> missing = stillMissing(sending, *noted, held);
+        if (!missing) {
+            foldShopBack(entry, before);
+            co_return;
+        }
+        sending = std::move(*missing);
+    }
+    auto noting = AppData::db().setStateValue(sentKey, jsonText(held));
+    co_await noting;
+
+    std::optional<ShopProfile> server;
+    std::exception_ptr failure;
+    bool answered = false;
+    try {
+        auto send = remote.update(RemoteShopService::fromBackend(sending));
+        server = co_await send;
+    } catch (const ApiError &error) {
+        failure = std::current_exception();
+        answered = error.hasStatus();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A refusal applied nothing: the next attempt is a first one again.
+        if (answered) {
+            try {
+                auto forget = AppData::db().read([sentKey](DbConnection &c) { queries::deleteStateValue(c, sentKey); });
+                co_await forget;
+            } catch (...) {
+                // Kept, the note only makes the next attempt ask the server first.
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+    if (!context->current()) co_return;
+    foldShopBack(entry, *server);
 }
 
 QCoro::Task<void> replayNotifications(OpLogEntry, Json payload, std::shared_ptr<ReplayContext> context) {
