@@ -338,7 +338,10 @@ TEST_F(OverlapTest, TheNextRowGoesWhileATripIsStoredUnlessItIsOfTheSameRecord) {
         // The next row was read while the request was out; the trip now cannot be stored.
         stopWorker();
         server.releaseHeld();
-        const bool wentAhead = waitUntil([&] { return requestsWithKey(next) == 1; }, 400ms);
+        // The trip is held until then: a row that goes ahead goes by construction, so its
+        // wait ends only on a hang; one that waits for the trip gets a window to go wrongly.
+        const bool wentAhead = waitUntil([&] { return requestsWithKey(next) == 1; },
+                                         c.goesAhead ? std::chrono::milliseconds(kHangDeadline) : 400ms);
         resumeWorker();
         EXPECT_EQ(wentAhead, c.goesAhead);
         runTask(std::move(running));
