@@ -251,7 +251,7 @@ TEST_F(FailedOpsTest, AnEditMadeWhileADiscardStoresTheServerCopyIsKept) {
             AppData::customers().update(edited);
         });
         runTask(OpLogSync::discardFailed(failed));
-        waitUntil([&] { return AppData::customers().byId(id)->name == kept; }, std::chrono::milliseconds(200));
+        waitUntil([&] { return AppData::customers().byId(id)->name == kept; });
         flush();
         setWorkerJobDelayForTesting({});
         EXPECT_EQ(AppData::customers().byId(id)->name, kept) << "edit at " << editAt << " ms, busy " << busy;

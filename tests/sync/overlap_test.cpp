@@ -553,7 +553,7 @@ TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
             // The grace is no deadline for the answered rounds: on a busy machine Qt's network
             // thread may wait longer than a short grace both to read the answer and to tell
             // this thread that the request went, and a cut in between is what the grace is
-            // there to avoid. The held rounds wait the grace out, long enough to hear it went.
+            // there to avoid. The held rounds wait the grace out after this thread heard it went.
             SyncTimings timings = OpLogSync::timings();
             timings.quitGrace = c.answer == Answer::held ? 1s : 30s;
             OpLogSync::setTimings(timings);
@@ -578,8 +578,13 @@ TEST_F(OverlapTest, AShopProfileRequestOutAtTheQuitGoesOnce) {
                 });
             }
             delayWorker(rng(), 30ms);
+            auto engineClient = std::make_shared<std::optional<ApiClient>>();
+            OpLogSync::setClientFactory([this, engineClient] { return engineClient->emplace(client()); });
             auto running = OpLogSync::drainAll();
             ASSERT_TRUE(waitUntil([&] { return shopPuts() == putsBefore + 1; }));
+            // A held request is cut off after it went only once this thread heard it went.
+            if (c.answer == Answer::held)
+                ASSERT_TRUE(waitUntil([&] { return *engineClient && (*engineClient)->sentUnanswered(); }));
             pause(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 20)(rng)));
             cancelSyncRequests();
             runTask(std::move(running));
