@@ -74,7 +74,7 @@ TEST(CrashTest, KillDuringQueuedWritesLosesNothingFlushed) {
     ASSERT_TRUE(waitUntil([&] { return lastFlushed() >= 200; }, std::chrono::seconds(60)))
         << "child output: " << out.toStdString();
     child->kill(); // SIGKILL: no clean-up of any kind
-    ASSERT_TRUE(child->waitForFinished(10000));
+    ASSERT_TRUE(child->waitForFinished(kHangDeadlineMs));
     lastFlushed();
     child.reset();
     ASSERT_GE(flushed, 200);

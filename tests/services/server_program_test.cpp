@@ -29,7 +29,7 @@ public:
     explicit ServerProgram(const QString &statePath) {
         process_.start(QStringLiteral(CORVELA_FAKE_SERVER_PROGRAM),
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), statePath});
-        while (!process_.canReadLine() && process_.waitForReadyRead(30000)) {
+        while (!process_.canReadLine() && process_.waitForReadyRead(kHangDeadlineMs)) {
         }
         port_ = quint16(process_.readLine().trimmed().toUInt());
     }

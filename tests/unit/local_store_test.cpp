@@ -171,7 +171,7 @@ TEST(LocalStoreCrash, KilledMidWriteLeavesAReadableFile) {
     for (int round = 0; round < 4; ++round) {
         // Owned, so a failed assertion still kills the child instead of leaving ctest waiting on it.
         std::unique_ptr<QProcess> child(test::startChild(QStringLiteral("LocalStoreChild.DISABLED_WritesForever")));
-        ASSERT_TRUE(child->waitForStarted());
+        ASSERT_TRUE(child->waitForStarted(int(std::chrono::milliseconds(test::kHangDeadline).count())));
         ASSERT_TRUE(test::waitUntil([] { return QFile::exists(LocalStore::filePath()); }, std::chrono::seconds(60)));
         QThread::msleep(20 + 37 * round);
         child->kill(); // SIGKILL
