@@ -227,7 +227,7 @@ TEST_F(ControlsTest, DatePickerOpensItsCalendarFromTheGlyphAndF4) {
     picker->setDateRange(QDate(2026, 12, 13), QDate(2027, 12, 14));
     picker->setGeometry(20, 20, 220, 36);
     show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kHangDeadlineMs));
 
     // A real click on the glyph at the end of the box.
     QWidget *glyph = nullptr;
@@ -265,7 +265,7 @@ TEST_F(ControlsTest, DatePickerOpensItsCalendarFromTheGlyphAndF4) {
 TEST_F(ControlsTest, DatePickerCalendarOpensInsideTheWindow) {
     window_->resize(700, 520);
     show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kHangDeadlineMs));
     const QRect room(window_->mapToGlobal(QPoint(0, 0)), window_->size());
     const struct {
         const char *where;
@@ -300,7 +300,7 @@ TEST_F(ControlsTest, DatePickerCalendarGreysTheDaysItRefusesAndPaintsWeekendsLik
     picker->setDateRange(QDate(2026, 12, 13), QDate(2027, 12, 14));
     picker->setGeometry(20, 20, 220, 36);
     show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kHangDeadlineMs));
     picker->openCalendar();
     ASSERT_TRUE(waitUntil([&] { return picker->flyout()->isVisible(); }));
     const auto textColour = [&](int day) {
@@ -327,7 +327,7 @@ TEST_F(ControlsTest, DatePickerYearArrowsStepWithinTheRange) {
     picker->setDateRange(QDate(2026, 12, 13), QDate(2027, 12, 14));
     picker->setGeometry(20, 20, 220, 36);
     show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kHangDeadlineMs));
     picker->setFocus();
     picker->setCurrentSection(QDateTimeEdit::YearSection);
     // A whole year on would pass the end of the range: the year goes as far as allowed.

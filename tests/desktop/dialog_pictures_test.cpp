@@ -53,7 +53,7 @@ protected:
         interface_ = buildGallery(galleryPalette(GetParam())).release();
         layout->addWidget(interface_);
         window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kHangDeadlineMs));
         accent_ = desktopThemeAt(interface_)->accent.normal;
     }
 
@@ -197,7 +197,7 @@ TEST_P(DialogPicturesTest, DropDownListsAndTheCalendarAreRoundedPanelsWithoutStr
 
 TEST_P(DialogPicturesTest, ThePrintDialogWearsTheThemeOverTheDimmedWindowAndSaysTheReceiptsPaper) {
     QApplication::setActiveWindow(window_.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), kHangDeadlineMs));
     findByName(interface_, QStringLiteral("galleryAmount"))->setFocus();
     struct Case {
         QSizeF points;

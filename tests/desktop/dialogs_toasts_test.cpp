@@ -112,7 +112,7 @@ TEST_F(DialogTest, TabStaysInsideTheDialog) {
     ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
     QDialog *dialog = openDialog();
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, kHangDeadlineMs));
     for (int i = 0; i < 4; ++i) {
         pressKeyOnFocus(Qt::Key_Tab);
         ASSERT_TRUE(QApplication::focusWidget());
@@ -188,16 +188,19 @@ TEST_F(ToastTest, AppearsAfterTheDelayAtTheBottomCentreThenGoes) {
     EXPECT_EQ(window_->height() - toast->geometry().bottom() - 1, 24);
     EXPECT_NEAR(toast->geometry().center().x(), window_->width() / 2, 1);
     EXPECT_GE(toast->x(), 16);
-    EXPECT_TRUE(waitUntil([&] { return toasts().isEmpty(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return toasts().isEmpty(); }));
 }
 
 TEST_F(ToastTest, CloseButtonFadesAtOnce) {
     ToastTimings::setScale(1.0);
     showToast(window_.get(), QStringLiteral("Order saved."));
+    // Shown for 300 s once it appears: only the close ends it within the wait below.
+    ToastTimings::setScale(100.0);
     QWidget *toast = waitForToast(window_.get());
     ASSERT_TRUE(toast);
+    ToastTimings::setScale(1.0);
     click(findByName(toast, QStringLiteral("infoBarClose")));
-    EXPECT_TRUE(waitUntil([&] { return toasts().isEmpty(); }, std::chrono::milliseconds(1500)));
+    EXPECT_TRUE(waitUntil([&] { return toasts().isEmpty(); }));
 }
 
 TEST_F(ToastTest, NewToastLiesOverTheOldOneAndOutlivesItsPage) {

@@ -23,7 +23,7 @@ TEST(GalleryTest, EveryControlInForestAndSlate) {
     for (const QString &id : {QStringLiteral("forest"), QStringLiteral("slate")}) {
         auto window = buildGallery(galleryPalette(id));
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kHangDeadlineMs));
         findByName<QLineEdit>(window.get(), QStringLiteral("galleryAmount"))->setFocus();
         desk::showToast(window.get(), QStringLiteral("ORD-1A2B3C4D saved for Ama Mensah, GH\u20B5 48.00 paid."));
         ASSERT_TRUE(waitForToast(window.get()));
@@ -57,7 +57,7 @@ TEST(GalleryTest, EveryControlInForestAndSlate) {
 TEST(GalleryTest, TabReachesEveryControlInOrderWithAVisibleFocusMark) {
     auto window = buildGallery(ShopAppearance::defaultAppearance());
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kHangDeadlineMs));
     const QStringList expected{QStringLiteral("galleryAmount"), QStringLiteral("gallerySuggest"),
                                QStringLiteral("galleryPassword"), QStringLiteral("galleryDate"),
                                QStringLiteral("galleryToggle"), QStringLiteral("galleryCancel"),

@@ -111,8 +111,7 @@ void AcceptTest::TearDown() {
     // Whatever a page, the refresher or the engine started ends once its answer comes:
     // let it, so that no frame is left behind for the leak check.
     const bool settled = waitUntil(
-        [] { return forgottenTasksRunning() == 0 && !OpLogSync::isSyncing() && !DesktopRefresh::instance().busy(); },
-        std::chrono::seconds(15));
+        [] { return forgottenTasksRunning() == 0 && !OpLogSync::isSyncing() && !DesktopRefresh::instance().busy(); });
     if (!settled) ADD_FAILURE() << forgottenTasksRunning() << " background tasks still running at the end";
     if (AppData::hasDatabase() && !AppData::db().isClosed()) {
         try {
@@ -150,8 +149,8 @@ DesktopApp &AcceptTest::openApp() {
     app->show();
     app->activateWindow();
     QApplication::setActiveWindow(app.get());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
-    waitUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get(), kHangDeadlineMs));
+    waitUntil([] { return QApplication::focusWidget() != nullptr; });
     return *app;
 }
 

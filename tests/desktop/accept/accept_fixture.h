@@ -65,11 +65,11 @@ protected:
 
     // Waits for a toast whose message contains the text, shown since the last toast this
     // matched: a toast lasts under a second in the tests, which a loaded machine can miss.
-    bool toastSays(const QString &text, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool toastSays(const QString &text, std::chrono::milliseconds timeout = kHangDeadline) const;
     // Waits for a modal dialog with that object name (any when empty) and activates it.
     QDialog *waitForDialog(const QString &name = {}) const;
     // Waits until the operation log is empty.
-    static bool logDrained(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    static bool logDrained(std::chrono::milliseconds timeout = kHangDeadline);
     static int opCount();
 
     // On the Attendance page, picks the seeded member with the keyboard and clocks them

@@ -135,8 +135,7 @@ TEST_F(AcceptOrdersTest, PayTheRestAndDeliver) {
     openApp();
     signInAsOwner();
     ASSERT_FALSE(takeOrderFromTheKeyboard().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return orders()->selectedId().has_value() && orders()->detailPane(); },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return orders()->selectedId().has_value() && orders()->detailPane(); }));
     const QString id = *orders()->selectedId();
     ASSERT_TRUE(logDrained());
 

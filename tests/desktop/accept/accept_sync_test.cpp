@@ -164,8 +164,7 @@ TEST_F(AcceptSyncTest, ARefusedChangeIsRetriedOrDiscardedFromSettings) {
     grab(QStringLiteral("settings-refused-change"));
 
     click(failedRow(title)->findChild<QPushButton *>(QStringLiteral("retry")));
-    ASSERT_TRUE(waitUntil([&] { return pendingText() == QStringLiteral("Everything on this computer has reached the server."); },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return pendingText() == QStringLiteral("Everything on this computer has reached the server."); }));
     EXPECT_TRUE(find(QStringLiteral("noProblems"))->isVisible());
     EXPECT_EQ(countWhere(shop().customers, "id", customerId), 1);
 
@@ -180,8 +179,7 @@ TEST_F(AcceptSyncTest, ARefusedChangeIsRetriedOrDiscardedFromSettings) {
     typeText(name, QStringLiteral("Osu Fresh"));
     click(find<QPushButton>(QStringLiteral("saveProfile")));
     EXPECT_TRUE(toastSays(QStringLiteral("Business profile saved.")));
-    ASSERT_TRUE(waitUntil([&] { return failedRow(QStringLiteral("Business profile update")) != nullptr; },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return failedRow(QStringLiteral("Business profile update")) != nullptr; }));
     EXPECT_EQ(shell()->pane()->header()->shopName(), QStringLiteral("Osu Fresh"));
     click(failedRow(QStringLiteral("Business profile update"))->findChild<QPushButton *>(QStringLiteral("discard")));
     QDialog *question = waitForDialog();
@@ -193,8 +191,7 @@ TEST_F(AcceptSyncTest, ARefusedChangeIsRetriedOrDiscardedFromSettings) {
     // The profile has no record identifier to fetch by: the server's copy comes with the
     // next refresh, here F5.
     key(Qt::Key_F5);
-    ASSERT_TRUE(waitUntil([&] { return appdata::currentShop() && appdata::currentShop()->shopName.toStdString() == serverName; },
-                          std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return appdata::currentShop() && appdata::currentShop()->shopName.toStdString() == serverName; }));
     EXPECT_TRUE(waitUntil([&] { return shell()->pane()->header()->shopName().toStdString() == serverName; }));
     EXPECT_EQ(opCount(), 0);
     EXPECT_EQ(shop().profile.value("shopName", std::string()), serverName);

@@ -8,6 +8,7 @@
 #include "refresh_fixture.h"
 #include "ui_test.h"
 
+#include "core/async/forgotten_tasks.h"
 #include "core/clock.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/shell/shell_controller.h"
@@ -36,8 +37,8 @@ protected:
     template <typename Pred> static bool waitSettled(Pred pred) {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 30000) {
-            waitUntil(pred, std::chrono::seconds(30));
+        while (clock.elapsed() < std::chrono::milliseconds(kHangDeadline).count()) {
+            waitUntil(pred);
             waitUntil([] { return false; }, std::chrono::milliseconds(200));
             if (pred()) return true;
         }
@@ -52,9 +53,7 @@ protected:
         window_.reset();
         // A page's fetch still on the wire ends once its answer comes; let it, so that
         // its frame is not left behind for the leak check.
-        QElapsedTimer settling;
-        settling.start();
-        while (settling.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitUntil([] { return forgottenTasksRunning() == 0; });
         center_.reset();
         RefreshTest::TearDown();
     }
@@ -75,7 +74,7 @@ protected:
         layout->addWidget(page);
         window_->show();
         window_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), kHangDeadlineMs));
         // A child added to a shown window is shown by the next turn of the event loop.
         EXPECT_TRUE(waitUntil([&] { return page->isVisible(); }));
         return page;

@@ -180,8 +180,7 @@ TEST_F(DashboardTest, TilesForFixedData) {
             [&] {
                 if (!c.reports.isEmpty()) return tilesOf(reports, kReportTiles) == c.reports;
                 return findByName<QLabel>(reports, QStringLiteral("pageSubtitle"))->text() == c.reportsEmptyText;
-            },
-            std::chrono::seconds(30));
+            });
         if (!c.reports.isEmpty()) {
             EXPECT_EQ(tilesOf(reports, kReportTiles), c.reports);
         }
@@ -201,7 +200,7 @@ TEST_F(DashboardTest, OpeningAPageAsksTheServerOnce) {
     answerAnalytics(richAnswer());
     // The window's first activation comes after the first page has started.
     delete openPage<DashboardPage>();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), kHangDeadlineMs));
     const auto asksOnce = [&](QWidget *page, AnalyticsController *controller, int before) {
         waitUntil([] { return false; }, 300ms); // well past the debounce
         EXPECT_FALSE(controller->loading());

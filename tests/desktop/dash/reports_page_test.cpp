@@ -227,8 +227,7 @@ TEST_F(ReportsTest, EmptyListAndFailedRefresh) {
     page = openReports();
     const QString failed = QStringLiteral("Could not update dashboard. Tap retry.");
     // A refresh that a late connectivity or data notice starts ends in the same failure.
-    waitUntil([&] { return findByName<QLabel>(page, QStringLiteral("pageSubtitle"))->text() == failed; },
-              std::chrono::seconds(30));
+    waitUntil([&] { return findByName<QLabel>(page, QStringLiteral("pageSubtitle"))->text() == failed; });
     EXPECT_EQ(findByName<QLabel>(page, QStringLiteral("pageSubtitle"))->text(), failed);
     auto *empty = findByName<QWidget>(page, QStringLiteral("reportsEmpty"));
     ASSERT_TRUE(empty && empty->isVisible());

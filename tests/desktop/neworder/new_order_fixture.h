@@ -67,7 +67,7 @@ protected:
         openForm();
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kHangDeadlineMs));
         form->setFocus();
     }
 
@@ -144,7 +144,7 @@ protected:
     // the activation back to the window, with its focus where the form put it.
     void reactivate() {
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kHangDeadlineMs));
     }
 
     std::unique_ptr<QWidget> window;

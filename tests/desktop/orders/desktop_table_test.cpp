@@ -407,7 +407,7 @@ TEST_F(DesktopFixture, MakingATableOpensNoWindowOfItsOwn) {
     } shows;
     auto *layout = new QVBoxLayout(window_.get());
     show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get(), kHangDeadlineMs));
     qApp->installEventFilter(&shows);
     auto *loose = new DesktopTable<Row>;
     loose->setEmpty(new EmptyState(glyphs::kInbox, "Nothing here"));

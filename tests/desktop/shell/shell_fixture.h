@@ -130,7 +130,7 @@ protected:
         app->show();
         app->activateWindow();
         QApplication::setActiveWindow(app.get());
-        waitUntil([] { return QApplication::focusWidget() != nullptr; }, std::chrono::milliseconds(500));
+        waitUntil([] { return QApplication::focusWidget() != nullptr; });
         return *app;
     }
 
