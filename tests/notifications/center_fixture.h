@@ -71,7 +71,7 @@ protected:
 
     // Lets the channel's subscription and the catch-up fetch it asks for finish.
     void settle() {
-        if (!waitUntil([&] { return broker().subscribers(tenant) == 1; }, 5s)) return;
+        if (!waitUntil([&] { return broker().subscribers(tenant) == 1; })) return;
         // The channel asked for the catch-up as it subscribed, so the debounce is running
         // by the time the broker counts the subscriber.
         waitUntil([&] { return !center->refreshScheduled() && !center->loading(); });

@@ -160,7 +160,7 @@ TEST_F(NotificationCenterTest, TheScopeResetsWhenTheSessionOrTheDatabaseChanges)
         server.releaseHeld();
         // The fetch reconnected the channel, whose catch-up fetches once more.
         ASSERT_TRUE(waitUntil(
-            [&] { return broker().subscribers(tenant) == 1 && !c.refreshScheduled() && !c.loading(); }, 30s));
+            [&] { return broker().subscribers(tenant) == 1 && !c.refreshScheduled() && !c.loading(); }));
     }
     {
         SCOPED_TRACE("the same error again is unread after the scope changed");

@@ -70,7 +70,7 @@ inline BottomSheet *openSheet(QWidget *window) {
 }
 
 // Waits for a snack bar over the root that holds place.
-inline SnackBar *waitForSnackBar(QWidget *place, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+inline SnackBar *waitForSnackBar(QWidget *place, std::chrono::milliseconds timeout = kHangDeadline) {
     SnackBar *bar = nullptr;
     waitUntil([&] { return (bar = SnackBar::current(place)) != nullptr; }, timeout);
     return bar;
@@ -134,7 +134,7 @@ public:
         app = new MyApp(options ? std::move(*options) : appOptions(), window.get());
         app->setGeometry(window->rect());
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), kHangDeadlineMs));
         return app;
     }
 

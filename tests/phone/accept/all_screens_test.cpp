@@ -695,7 +695,7 @@ TEST_F(PopupShotsTest, TheDesktopCalendarAtTheFootOfItsWindow) {
     auto *date = new desk::DatePicker(QDate::currentDate(), &desk);
     date->setGeometry(24, 560 - 60, 220, 36);
     desk.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&desk, kHangDeadlineMs));
     QTest::qWait(300);
     date->setFocus();
     QTest::keyClick(date, Qt::Key_F4);

@@ -42,7 +42,7 @@ protected:
         column->addWidget(w);
         w->show();
         host->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get(), kHangDeadlineMs));
         return w;
     }
     std::unique_ptr<QWidget> host;

@@ -83,7 +83,7 @@ protected:
 
     // The text of the snack bar shown now (waits for one), which is then dismissed.
     QString snackText() {
-        SnackBar *bar = waitForSnackBar(nav(), std::chrono::seconds(15));
+        SnackBar *bar = waitForSnackBar(nav());
         if (!bar) return {};
         const QString text = bar->message();
         bar->dismiss();
@@ -110,7 +110,7 @@ protected:
             server.closeNext(QString(), QString::fromLatin1(path), FakeShopServer::kAlways);
     }
     // Waits until the navigator shows this path and its transition is over.
-    bool landsOn(const QString &expected, std::chrono::seconds within = std::chrono::seconds(15)) {
+    bool landsOn(const QString &expected, std::chrono::seconds within = kHangDeadline) {
         const bool ok = waitPatiently([&] { return path() == expected; }, within);
         if (ok) settle();
         return ok;

@@ -41,7 +41,7 @@ TEST_P(SettingsControlsTest, TheToggleRowAsksForTheOppositeAndShowsOnlyWhatItIsG
     column->addWidget(card);
     column->addStretch(1);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kHangDeadlineMs));
 
     EXPECT_EQ(scaffold->appBar()->title(), QStringLiteral("Notifications"));
     EXPECT_EQ(card->title(), QStringLiteral("ALERTS"));

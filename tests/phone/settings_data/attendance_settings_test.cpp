@@ -252,8 +252,7 @@ TEST_P(AttendanceSettingsTest, WithoutAStoredPolicyAndNoServerItAsksToRetry) {
 
     shop().attendanceSettings = policy(QStringLiteral("08:00"), QStringLiteral("16:00")).toJson();
     click(view->retryButton());
-    ASSERT_TRUE(waitUntil([&] { return !view->loading() && AppData::attendanceSettings().settings(); },
-                          std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return !view->loading() && AppData::attendanceSettings().settings(); }));
     EXPECT_EQ(view->startRow()->value(), QStringLiteral("08:00"));
     EXPECT_TRUE(view->saveButton()->isEnabled());
     EXPECT_FALSE(view->retryButton()->isVisible());
