@@ -51,6 +51,7 @@ struct Member {
     double rating;
     std::int64_t reliability;
     std::optional<bool> shiftOpen; // none: never clocked in
+    bool deactivated = false;
 };
 
 struct Case {
@@ -130,12 +131,14 @@ protected:
             member.status = m.status;
             member.performanceRating = m.rating;
             member.shiftReliability = m.reliability;
+            member.deactivated = m.deactivated;
             shop().staff.push_back(member.toJson());
             staff << member;
             if (!m.shiftOpen) continue;
             AttendanceLog shift = record(QStringLiteral("AT-") + m.id, m.id);
             if (!*m.shiftOpen) shift.clockOutAt = shift.clockInAt->addSecs(8 * 3600);
             shop().attendance.push_back(shift.toJson());
+            logs << shift;
         }
     }
 
@@ -144,6 +147,7 @@ protected:
     }
 
     QList<StaffMember> staff;
+    QList<AttendanceLog> logs;
 };
 
 TEST_F(ServerAnalyticsTest, TheServersFiguresEqualThoseComputedOnThisComputer) {
@@ -153,6 +157,7 @@ TEST_F(ServerAnalyticsTest, TheServersFiguresEqualThoseComputedOnThisComputer) {
         shop().staff = Json::array();
         shop().attendance = Json::array();
         staff.clear();
+        logs.clear();
         seed(c);
         for (AnalyticsPeriod period : {AnalyticsPeriod::thisMonth, AnalyticsPeriod::allTime}) {
             SCOPED_TRACE(std::string(c.name) + " / " + analyticsPeriodName(period).toStdString());
@@ -166,7 +171,7 @@ TEST_F(ServerAnalyticsTest, TheServersFiguresEqualThoseComputedOnThisComputer) {
                 EXPECT_EQ(serviceAmountOf(server.serviceBreakdown, type), serviceAmountOf(local, type))
                     << serviceTypeName(type).toStdString();
             EXPECT_EQ(server.topCustomers, topCustomers(inPeriod));
-            EXPECT_EQ(server.team, teamSnapshot(staff));
+            EXPECT_EQ(server.team, teamSnapshot(staff, logs));
             expectSameMonths(buildMonthlyRevenue(c.orders), server.monthlyRevenue);
         }
     }
@@ -192,13 +197,14 @@ TEST_F(ServerAnalyticsTest, TheFiguresAreNotTrivial) {
 
 TEST_F(ServerAnalyticsTest, TheTeamIsOnShiftAsTheAttendanceSays) {
     // The record says active but a shift is open; the record says on shift but every shift
-    // is closed, or none was ever opened.
+    // is closed, or none was ever opened; a deactivated member's shift is still open.
     seed({"",
           {},
           {{"ST-A", StaffStatus::active, 4, 80, true},
            {"ST-B", StaffStatus::onShift, 4, 80, false},
-           {"ST-C", StaffStatus::onShift, 4, 80, std::nullopt}}});
-    EXPECT_EQ(fetch(AnalyticsPeriod::allTime).team, (TeamSnapshot{1, 3, 4, 80}));
+           {"ST-C", StaffStatus::onShift, 4, 80, std::nullopt},
+           {"ST-D", StaffStatus::onShift, 4, 80, true, true}}});
+    EXPECT_EQ(fetch(AnalyticsPeriod::allTime).team, (TeamSnapshot{1, 4, 4, 80}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "features/analytics/models/local_analytics.h"
+#include "features/staff/models/shift_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(LocalAnalytics, NoOrders) {
                             {OrderStatus::Drying, 0}, {OrderStatus::Ready, 0},
                             {OrderStatus::Delivered, 0}}));
     EXPECT_TRUE(topCustomers(none).isEmpty());
-    EXPECT_EQ(teamSnapshot({}), TeamSnapshot{});
+    EXPECT_EQ(teamSnapshot({}, {}), TeamSnapshot{});
 }
 
 TEST(LocalAnalytics, SummaryPerPeriod) {
@@ -226,18 +227,64 @@ TEST(LocalAnalytics, TopCustomers) {
 
 TEST(LocalAnalytics, TeamSnapshot) {
     StaffMember a;
-    a.status = StaffStatus::onShift;
+    a.id = QStringLiteral("ST-A");
     a.performanceRating = 4.5;
     a.shiftReliability = 80;
     StaffMember b;
-    b.status = StaffStatus::offShift;
+    b.id = QStringLiteral("ST-B");
     b.performanceRating = 3.5;
     b.shiftReliability = 85;
-    EXPECT_EQ(teamSnapshot({a, b}), (TeamSnapshot{1, 2, 4.0, 83}));
+    AttendanceLog open;
+    open.staffId = a.id;
+    open.clockInAt = QDateTime(QDate(2025, 3, 15), QTime(8, 0));
+    EXPECT_EQ(teamSnapshot({a, b}, {open}), (TeamSnapshot{1, 2, 4.0, 83}));
     a.shiftReliability = 81;
     b.shiftReliability = 82; // 81.5 rounds away from zero
-    a.status = StaffStatus::active;
-    EXPECT_EQ(teamSnapshot({a, b}), (TeamSnapshot{0, 2, 4.0, 82}));
+    EXPECT_EQ(teamSnapshot({a, b}, {}), (TeamSnapshot{0, 2, 4.0, 82}));
+}
+
+// Who is on shift now is the attendance's word, the same on every screen that counts or
+// filters by it; the member's stored status never decides it.
+TEST(ShiftRules, OnShiftNowIsAnActiveMemberWithAnOpenShift) {
+    const QDateTime today(QDate(2025, 3, 15), QTime(8, 0));
+    const auto shift = [&](const char *staffId, QDateTime in, bool closed) {
+        AttendanceLog log;
+        if (*staffId) log.staffId = QString::fromLatin1(staffId);
+        log.clockInAt = in;
+        if (closed) log.clockOutAt = in.addSecs(3600);
+        return log;
+    };
+    const auto member = [](const char *id, StaffStatus status, bool deactivated = false) {
+        StaffMember m;
+        m.id = QString::fromLatin1(id);
+        m.status = status;
+        m.deactivated = deactivated;
+        return m;
+    };
+    const struct {
+        const char *name;
+        StaffMember member;
+        QList<AttendanceLog> logs;
+        bool onShift;
+    } cases[] = {
+        {"clocked in, stored status Active", member("ST-1", StaffStatus::active), {shift("ST-1", today, false)}, true},
+        {"stored status On Shift, shift closed", member("ST-1", StaffStatus::onShift), {shift("ST-1", today, true)}, false},
+        {"stored status On Shift, never clocked in", member("ST-1", StaffStatus::onShift), {}, false},
+        {"deactivated with a shift still open", member("ST-1", StaffStatus::onShift, true), {shift("ST-1", today, false)},
+         false},
+        {"a shift left open three days ago", member("ST-1", StaffStatus::offShift),
+         {shift("ST-1", today.addDays(-3), false)}, true},
+        {"an open shift of someone else", member("ST-1", StaffStatus::active), {shift("ST-2", today, false)}, false},
+        {"an open shift of nobody", member("ST-1", StaffStatus::active), {shift("", today, false)}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(onShiftNow({c.member}, c.logs).contains(c.member.id), c.onShift);
+        EXPECT_EQ(teamSnapshot({c.member}, c.logs).onShift, c.onShift ? 1 : 0);
+    }
+    // Two shifts left open by one member (two devices offline) are one member on shift.
+    const QList<AttendanceLog> twice{shift("ST-1", today.addDays(-1), false), shift("ST-1", today, false)};
+    EXPECT_EQ(teamSnapshot({member("ST-1", StaffStatus::active), member("ST-2", StaffStatus::active)}, twice).onShift, 1);
 }
 
 } // namespace

@@ -163,8 +163,9 @@ TEST_F(StaffPageTest, DeactivateAsksReactivateDoesNot) {
     ASSERT_TRUE(answerDialog(QStringLiteral("Deactivate")));
     ASSERT_TRUE(waitToast(QStringLiteral("Ama Owusu deactivated.")));
     EXPECT_TRUE(AppData::staff().byId(QStringLiteral("ST-AMA00002"))->deactivated);
-    // Still on shift until clocked out, as the Attendance page counts her.
-    EXPECT_EQ(subtitle(), QStringLiteral("1 active \u00B7 1 on shift now"));
+    // Her shift stays open until someone clocks it out, but she no longer counts beside the
+    // active staff: on shift now never exceeds active.
+    EXPECT_EQ(subtitle(), QStringLiteral("1 active \u00B7 0 on shift now"));
     // The pane stays with the member hidden from the list.
     EXPECT_EQ(page->selectedId(), QStringLiteral("ST-AMA00002"));
     EXPECT_TRUE(StaffPage::visibleMembers(QString(), false).size() == 1);

@@ -141,18 +141,16 @@ TEST_F(AnalyticsWidgetsTest, TheChartsDrawWhatTheyAreGiven) {
     EXPECT_TRUE(team.onDuty().isEmpty());
     StaffMember a, b, c;
     a.name = QStringLiteral("Ama");
-    a.status = StaffStatus::onShift;
     a.performanceRating = 4;
     b.name = QStringLiteral("Kofi");
-    b.status = StaffStatus::onShift;
     b.performanceRating = 4;
     c.name = QStringLiteral("Esi");
-    c.status = StaffStatus::offShift;
     c.performanceRating = 5;
-    TeamSnapshotCard duty({2, 3, 4.0, 80}, {a, c, b}, window.get());
-    ASSERT_EQ(duty.onDuty().size(), 2);
-    EXPECT_EQ(duty.onDuty().at(0).name, QStringLiteral("Ama"));
-    EXPECT_EQ(duty.onDuty().at(1).name, QStringLiteral("Kofi"));
+    TeamSnapshotCard duty({3, 4, 4.3, 80}, {a, c, b}, window.get());
+    ASSERT_EQ(duty.onDuty().size(), 3);
+    EXPECT_EQ(duty.onDuty().at(0).name, QStringLiteral("Esi"));
+    EXPECT_EQ(duty.onDuty().at(1).name, QStringLiteral("Ama"));
+    EXPECT_EQ(duty.onDuty().at(2).name, QStringLiteral("Kofi"));
 }
 
 TEST_F(AnalyticsWidgetsTest, BarsHaveRoundedTopsAndABarShowsItsTooltipOnTheTextColour) {
@@ -346,7 +344,7 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
     ASSERT_FALSE(view->controller()->snapshot());
     const auto afresh = [] {
         return AnalyticsFigures::choose(std::nullopt, appdata::orders(), appdata::staffMembers(),
-                                        AnalyticsPeriod::thisMonth);
+                                        appdata::shiftHistory(), AnalyticsPeriod::thisMonth);
     };
     ASSERT_EQ(*view->shownFigures(), afresh());
 

@@ -5,6 +5,7 @@
 
 #include "core/db/app_database.h"
 #include "features/home/views/bottom_nav_bar.h"
+#include "features/orders/views/all_orders_view.h"
 #include "features/orders/views/order_details.h"
 #include "features/orders/views/payment_sheet.h"
 #include "features/orders/views/status_picker_sheet.h"
@@ -152,6 +153,49 @@ TEST_P(OrderDetailsTest, UndoTappedAfterLeavingTheOrderStillPutsItBack) {
     EXPECT_EQ(bar->message(), OrderDetails::kNotStoredMessage);
     flush();
     EXPECT_EQ(ops().size(), queued);
+}
+
+// The Undo message stays while the order moves on at another counter; tapping it then
+// must not put the older status over the newer one.
+TEST_P(OrderDetailsTest, AStaleUndoLeavesALaterStatusAlone) {
+    MainView *main = openHome(GetParam());
+    Order o = makeOrder(QStringLiteral("TR-UNDOLATE"), OrderStatus::Pending, 60);
+    o.progress = 12;
+    addServerOrder(o);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    tapWhere(details->advanceButton());
+    ASSERT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
+    tapWhere(details->findChild<SubAppBar *>()->backButton());
+    ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    drain();
+
+    Order ready = *AppData::orders().byId(o.id);
+    setOrderStatus(ready, OrderStatus::Ready);
+    for (Json &record : shop().orders)
+        if (record.value("id", std::string()) == o.id.toStdString()) record = ready.toJson();
+    nav()->open(RouteRequests::allOrders());
+    settle();
+    auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([&] { return AppData::orders().byId(o.id)->status == OrderStatus::Ready && !all->loading(); }));
+
+    SnackBar *bar = SnackBar::current(all);
+    ASSERT_TRUE(bar && bar->actionButton());
+    ASSERT_EQ(bar->message(), QStringLiteral("Order marked as Washing"));
+    const size_t queued = ops().size();
+    tapWhere(bar->actionButton());
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Ready);
+    EXPECT_EQ(AppData::orders().byId(o.id)->progress, ready.progress);
+    bar = waitForSnackBar(all);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->message(), OrderDetails::kUndoTooLateMessage);
+    EXPECT_EQ(bar->actionButton(), nullptr);
+    grab(window.get(), QStringLiteral("details_undo_too_late"));
+    flush();
+    EXPECT_EQ(ops().size(), queued);
+    drain();
+    EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Ready");
 }
 
 TEST_P(OrderDetailsTest, APaymentTyped12Comma5Records125WithItsOperationAsIdempotencyKey) {

@@ -7,6 +7,8 @@
 #include "features/customers/views/customer_card_list.h"
 #include "features/customers/views/customer_profile_view.h"
 #include "features/customers/views/customers_view.h"
+#include "features/orders/views/all_orders_view.h"
+#include "features/orders/views/order_card_list.h"
 #include "features/customers/views/quick_create_customer_sheet.h"
 #include "phone_widgets/empty_state_placeholder.h"
 #include "phone_widgets/icon_button.h"
@@ -299,6 +301,83 @@ TEST_P(CustomersScreensTest, AnEditSheetOpenWhileTheServerReKeysSavesOntoTheCust
     settle();
     EXPECT_EQ(profile->customer().id, QStringLiteral("78"));
     grab(QStringLiteral("profile-after-new-identifier"));
+}
+
+// The customer is deleted while the edit sheet is open: saving then says the change went
+// nowhere, instead of closing as if it had been saved.
+TEST_P(CustomersScreensTest, AnEditOfACustomerDeletedMeanwhileSaysItWasNotSaved) {
+    start(GetParam());
+    const Customer kojo = person(QStringLiteral("CUS-KOJO"), QStringLiteral("Kojo Antwi"), QStringLiteral("0555111333"));
+    holdLocally(kojo);
+    open(RouteRequests::customerProfile(kojo));
+    auto *profile = page<CustomerProfileView>();
+    ASSERT_TRUE(profile->editButton()->isVisibleTo(profile));
+    click(profile->editButton());
+    BottomSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openSheet(window.get())) != nullptr; }));
+    AppData::customers().deleteCustomer(kojo.id);
+    flush();
+    const size_t queuedBefore = ops().size();
+
+    auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("editName"));
+    name->selectAll();
+    typeText(name, QStringLiteral("Kojo Mensah"));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("saveCustomer")));
+    SnackBar *bar = waitForSnackBar(profile);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->message(), QStringLiteral("Kojo Mensah is no longer in your records, so the changes were not saved."));
+    EXPECT_EQ(profile->customer().name, QStringLiteral("Kojo Antwi"));
+    EXPECT_FALSE(AppData::customers().byId(kojo.id));
+    EXPECT_FALSE(profile->editButton()->isVisibleTo(profile));
+    grab(QStringLiteral("profile-edit-of-deleted"));
+    flush();
+    EXPECT_EQ(ops().size(), queuedBefore);
+}
+
+// The orders point to their customer's row: renamed in the profile, the customer's orders
+// show the new name in the orders list at once, as they do after a reload.
+TEST_P(CustomersScreensTest, ARenamedCustomersOrdersShowTheNewNameInTheOrdersList) {
+    start(GetParam());
+    const Customer kojo = person(QStringLiteral("CUS-KOJO"), QStringLiteral("Kojo Antwi"), QStringLiteral("0555111333"));
+    holdLocally(kojo);
+    for (const char *id : {"TR-KOJO0001", "TR-KOJO0002", "TR-OTHER001"}) {
+        Order o = order(QString::fromLatin1(id), 30, QString());
+        if (QString::fromLatin1(id).startsWith(QStringLiteral("TR-KOJO"))) o.customer = kojo;
+        else o.customer = person(QStringLiteral("CUS-ESI"), QStringLiteral("Esi Manu"), QStringLiteral("0200"));
+        AppData::recordNewOrder(o);
+    }
+    flush();
+    open(RouteRequests::customerProfile(*AppData::customers().byId(kojo.id)));
+    auto *profile = page<CustomerProfileView>();
+    click(profile->editButton());
+    BottomSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openSheet(window.get())) != nullptr; }));
+    auto *name = sheet->findChild<QLineEdit *>(QStringLiteral("editName"));
+    name->selectAll();
+    typeText(name, QStringLiteral("Kojo Mensah"));
+    click(sheet->findChild<QPushButton *>(QStringLiteral("saveCustomer")));
+    ASSERT_TRUE(waitUntil([&] { return profile->customer().name == QStringLiteral("Kojo Mensah"); }));
+
+    open(RouteRequests::allOrders());
+    auto *all = page<AllOrdersView>();
+    ASSERT_TRUE(all);
+    const auto shownNames = [all] {
+        QMap<QString, QString> names;
+        for (int r = 0; r < all->list()->orders()->rowCount(); ++r) {
+            const Order *o = all->list()->orders()->orderAt(r);
+            names.insert(o->id, o->customer->name);
+        }
+        return names;
+    };
+    const QMap<QString, QString> expected{{QStringLiteral("TR-KOJO0001"), QStringLiteral("Kojo Mensah")},
+                                          {QStringLiteral("TR-KOJO0002"), QStringLiteral("Kojo Mensah")},
+                                          {QStringLiteral("TR-OTHER001"), QStringLiteral("Esi Manu")}};
+    EXPECT_EQ(shownNames(), expected);
+    grab(QStringLiteral("orders-after-rename"));
+    flush();
+    runTask(AppData::reloadCaches());
+    settle();
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-KOJO0001"))->customer->name, QStringLiteral("Kojo Mensah"));
 }
 
 TEST_P(CustomersScreensTest, OnlyAHeldCustomerWithAnIdentifierCanBeEditedOrDeleted) {

@@ -2,6 +2,7 @@
 
 #include "staff_fixture.h"
 
+#include "core/clock.h"
 #include "core/data/app_data_notifier.h"
 #include "features/staff/views/staff_cards.h"
 #include "features/staff/views/staff_management_view.h"
@@ -34,10 +35,28 @@ protected:
         seed(member(QStringLiteral("ST-AMA00001"), QStringLiteral("Ama Owusu"), StaffRole::manager, StaffStatus::onShift));
         seed(member(QStringLiteral("ST-KOFI0002"), QStringLiteral("Kofi Mensah"), StaffRole::auditing));
         seed(member(QStringLiteral("ST-ESI00003"), QStringLiteral("Esi Manu"), StaffRole::sales));
-        StaffMember gone = member(QStringLiteral("ST-YAW00004"), QStringLiteral("Yaw Boateng"), StaffRole::auditing,
-                                  StaffStatus::onShift);
-        gone.deactivated = true;
-        seed(gone);
+        seed(member(QStringLiteral("ST-YAW00004"), QStringLiteral("Yaw Boateng"), StaffRole::auditing,
+                    StaffStatus::onShift));
+        // Both clocked in, so on shift by the attendance too; Yaw deactivated since.
+        clockIn(QStringLiteral("ST-AMA00001"), Clock::now().addSecs(-600));
+        clockIn(QStringLiteral("ST-YAW00004"), Clock::now().addSecs(-600));
+        deactivate(QStringLiteral("ST-YAW00004"));
+    }
+    static AttendanceLog clockIn(const QString &id, const QDateTime &at) {
+        AttendanceSettings hours;
+        hours.shiftStart = QStringLiteral("09:00");
+        hours.shiftEnd = QStringLiteral("17:00");
+        const AttendanceLog shift = runTask(AppData::staff().clockIn(id, hours, at));
+        flush();
+        return shift;
+    }
+    static void deactivate(const QString &id) {
+        StaffMember m = *AppData::staff().byId(id);
+        m.deactivated = true;
+        StaffWriteOptions o;
+        o.enqueueSync = false;
+        AppData::staff().update(m, o);
+        flush();
     }
 };
 
@@ -79,6 +98,41 @@ TEST_P(StaffListTest, SearchAndFilterKeepTheRepositoryOrderAndNeverListTheDeacti
             EXPECT_TRUE(hireCardShown(view));
         }
     }
+}
+
+// "On Shift" lists who is clocked in, as every other on-shift figure counts them: not the
+// members whose stored status reads On Shift.
+TEST_P(StaffListTest, OnShiftListsWhoIsClockedInWhateverTheirStatusSays) {
+    openApp(size());
+    signIn();
+    const QString ama = QStringLiteral("ST-AMA00001"), kofi = QStringLiteral("ST-KOFI0002"),
+                  esi = QStringLiteral("ST-ESI00003"), yaw = QStringLiteral("ST-YAW00004");
+    seed(member(ama, QStringLiteral("Ama Owusu"), StaffRole::manager));
+    seed(member(kofi, QStringLiteral("Kofi Mensah"), StaffRole::auditing, StaffStatus::onShift));
+    seed(member(esi, QStringLiteral("Esi Manu"), StaffRole::sales, StaffStatus::offShift));
+    seed(member(yaw, QStringLiteral("Yaw Boateng"), StaffRole::sales, StaffStatus::onShift));
+    const QDateTime now = Clock::now();
+    clockIn(ama, now.addSecs(-1800));
+    // Left open three days ago: the attendance screens still run its clock until it is closed.
+    const AttendanceLog forgotten = clockIn(esi, now.addDays(-3));
+    // Deactivated while on shift: the shift stays open, to be clocked out.
+    clockIn(yaw, now.addSecs(-3600));
+    deactivate(yaw);
+
+    StaffManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view->firstLoad(); }));
+    click(view->onShiftPill());
+    EXPECT_EQ(cardIds(view), (QStringList{ama, esi}));
+    EXPECT_EQ(view->bodyState(), QStringLiteral("grid"));
+
+    runTask(AppData::staff().clockOut(forgotten.id, now, std::nullopt));
+    flush();
+    click(view->allRolesPill());
+    EXPECT_EQ(cardIds(view), (QStringList{ama, kofi, esi}));
+    click(view->onShiftPill());
+    EXPECT_EQ(cardIds(view), (QStringList{ama}));
+    ASSERT_TRUE(grab(QStringLiteral("staff-list-on-shift")));
 }
 
 TEST_P(StaffListTest, PlaceholdersShowOnlyUntilTheFirstRefreshOfAnEmptyList) {

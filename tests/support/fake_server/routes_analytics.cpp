@@ -5,9 +5,6 @@
 #include "features/analytics/models/local_analytics.h"
 #include "features/analytics/models/order_months.h"
 #include "features/staff/models/attendance_log.h"
-#include "features/staff/models/shift_rules.h"
-
-#include <QSet>
 
 namespace corvela::test::routes {
 
@@ -17,30 +14,24 @@ namespace {
 constexpr int kTrendMonths = 6;
 constexpr size_t kRecentOrders = 10;
 
-// The staff with their status as the attendance tells it: a member is on shift now while
-// a shift of theirs is open, and not otherwise, whatever the record's status says.
-QList<StaffMember> staffOnDuty(const FakeShop &shop) {
-    QSet<QString> open;
+// The team as the attendance tells it, by the client's own rule of who is on shift now,
+// whatever the records' status says.
+TeamSnapshot shopTeam(const FakeShop &shop) {
+    QList<AttendanceLog> logs;
     for (const Json &record : shop.attendance) {
         try {
-            const AttendanceLog log = AttendanceLog::fromJson(record);
-            if (log.staffId && isOpenShift(log)) open.insert(*log.staffId);
+            logs << AttendanceLog::fromJson(record);
         } catch (const std::exception &) {
         }
     }
     QList<StaffMember> staff;
     for (const Json &record : shop.staff) {
         try {
-            StaffMember member = StaffMember::fromJson(record);
-            if (open.contains(member.id))
-                member.status = StaffStatus::onShift;
-            else if (member.status == StaffStatus::onShift)
-                member.status = StaffStatus::offShift;
-            staff << member;
+            staff << StaffMember::fromJson(record);
         } catch (const std::exception &) {
         }
     }
-    return staff;
+    return teamSnapshot(staff, logs);
 }
 
 Json optionalNumber(const std::optional<double> &value) { return value ? Json(*value) : Json(nullptr); }
@@ -89,7 +80,7 @@ std::optional<Reply> analytics(const Call &call) {
                              {"orderCount", c.orderCount},
                              {"spend", c.spend}});
 
-    const TeamSnapshot team = teamSnapshot(staffOnDuty(call.shop));
+    const TeamSnapshot team = shopTeam(call.shop);
     const AnalyticsDeltas deltas = buildAnalyticsDeltas(orders, now);
 
     // The newest orders of the whole shop, as the order list has them, whatever the

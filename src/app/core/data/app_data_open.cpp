@@ -181,6 +181,9 @@ QCoro::Task<void> AppData::loadRepositories() {
     DriftCustomersRepository::Callbacks customerCallbacks;
     customerCallbacks.canEnqueueCustomer = canEnqueueCustomer;
     customerCallbacks.onChanged = [](const QString &id) {
+        // The orders read their customer from its row: a rename shows on them at once.
+        if (State &st = state(); st.orders && st.customers && !id.isEmpty())
+            if (std::optional<Customer> now = st.customers->byId(id)) st.orders->followCustomer(*now);
         notifier()->noteCustomer(id);
         raiseRevision();
     };

@@ -141,7 +141,7 @@ AttendancePage::AttendancePage(QWidget *parent) : QWidget(parent) {
 }
 
 QString AttendancePage::subtitle() const {
-    const QString count = QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now");
+    const QString count = QString::number(onShiftNow(AppData::staff().members(), AppData::staff().attendance()).size()) + QStringLiteral(" on shift now");
     const auto &s = currentSettings();
     if (s && s->shiftStart && s->shiftEnd)
         return QStringLiteral("Shift ") + *s->shiftStart + QStringLiteral("\u2013") + *s->shiftEnd + QStringLiteral(" (") +

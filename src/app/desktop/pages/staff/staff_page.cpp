@@ -155,10 +155,11 @@ void StaffPage::select(const std::optional<QString> &id) {
 void StaffPage::showMembers(const QList<QString> *changedIds) {
     qsizetype active = 0;
     QList<StaffMember> visible = visibleMembers(search_->text(), showDeactivated_->isChecked(), &active);
-    // The count the Attendance page and the server's team figures give: a clocked-in member
-    // whose stored status still reads Active is on shift.
+    // The count the Attendance page and the team figures give: a clocked-in member whose
+    // stored status still reads Active is on shift.
     page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") +
-                       QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now"));
+                       QString::number(onShiftNow(AppData::staff().members(), AppData::staff().attendance()).size()) +
+                       QStringLiteral(" on shift now"));
     setEmptyState(AppData::staff().members().isEmpty());
     if (changedIds)
         table_->updateRows(std::move(visible), [changedIds](const StaffMember &m) { return changedIds->contains(m.id); });

@@ -1,6 +1,7 @@
 #include "features/analytics/models/local_analytics.h"
 
 #include "features/analytics/models/order_months.h"
+#include "features/staff/models/shift_rules.h"
 
 #include <QHash>
 
@@ -191,14 +192,14 @@ QString spenderKey(const Order &order) {
     return order.customer->id.isEmpty() ? order.customer->phone : order.customer->id;
 }
 
-TeamSnapshot teamSnapshot(const QList<StaffMember> &staff) {
+TeamSnapshot teamSnapshot(const QList<StaffMember> &staff, const QList<AttendanceLog> &logs) {
     TeamSnapshot team;
     team.total = staff.size();
     if (staff.isEmpty()) return team;
+    team.onShift = onShiftNow(staff, logs).size();
     double rating = 0;
     double reliability = 0;
     for (const StaffMember &member : staff) {
-        if (member.status == StaffStatus::onShift) ++team.onShift;
         rating += member.performanceRating;
         reliability += double(member.shiftReliability);
     }

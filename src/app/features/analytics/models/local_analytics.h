@@ -4,6 +4,7 @@
 #include "features/analytics/models/analytics_figures.h"
 #include "features/analytics/models/analytics_period.h"
 #include "features/orders/models/order.h"
+#include "features/staff/models/attendance_log.h"
 #include "features/staff/models/staff_member.h"
 
 #include <QDateTime>
@@ -51,7 +52,8 @@ ServiceAmounts serviceRevenue(const QList<Order> &orders);
 StatusCounts statusDistribution(const QList<Order> &orders);
 // The four best customers by delivered spend.
 QList<CustomerSpend> topCustomers(const QList<Order> &orders);
-TeamSnapshot teamSnapshot(const QList<StaffMember> &staff);
+// On shift as the attendance says (see onShiftNow), not as the members' stored status.
+TeamSnapshot teamSnapshot(const QList<StaffMember> &staff, const QList<AttendanceLog> &logs);
 
 // The change from `previous` to `current` in percent; none unless `previous` is above 0.
 std::optional<double> percentChange(double current, double previous);

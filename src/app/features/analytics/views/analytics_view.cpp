@@ -15,6 +15,7 @@
 #include "features/analytics/views/team_snapshot_card.h"
 #include "features/analytics/views/top_customers_card.h"
 #include "features/orders/data/drift_orders_repository.h"
+#include "features/staff/models/shift_rules.h"
 #include "phone_widgets/phone_api.h"
 #include "phone_widgets/pull_to_refresh.h"
 #include "phone_widgets/scroll_column.h"
@@ -66,6 +67,14 @@ QWidget *analyticsSkeleton(QWidget *parent) {
     return shimmer;
 }
 
+QList<StaffMember> membersOnDuty(const QList<StaffMember> &staff, const QList<AttendanceLog> &logs) {
+    const QSet<QString> on = onShiftNow(staff, logs);
+    QList<StaffMember> out;
+    for (const StaffMember &m : staff)
+        if (on.contains(m.id)) out << m;
+    return out;
+}
+
 AnalyticsControllerOptions controllerOptions() {
     AnalyticsControllerOptions o;
     o.client = PhoneApi::makeClient();
@@ -75,7 +84,8 @@ AnalyticsControllerOptions controllerOptions() {
 } // namespace
 
 AnalyticsFigures AnalyticsFigures::choose(const std::optional<DashboardSnapshot> &snapshot, const QList<Order> &orders,
-                                          const QList<StaffMember> &staff, AnalyticsPeriod period) {
+                                          const QList<StaffMember> &staff, const QList<AttendanceLog> &logs,
+                                          AnalyticsPeriod period) {
     AnalyticsFigures f;
     if (snapshot) {
         f.summary = snapshot->summary;
@@ -94,14 +104,14 @@ AnalyticsFigures AnalyticsFigures::choose(const std::optional<DashboardSnapshot>
     f.statuses = statusDistribution(inPeriod);
     f.services = serviceRevenue(inPeriod);
     f.customers = topCustomers(inPeriod);
-    f.team = teamSnapshot(staff);
-    f.staff = staff;
+    f.team = teamSnapshot(staff, logs);
+    f.onDuty = membersOnDuty(staff, logs);
     return f;
 }
 
 AnalyticsFigures AnalyticsFigures::counted(const LocalAnalyticsTally &tally, const QList<Order> &orders,
                                            const LocalAnalyticsTally::PositionOf &positionOf,
-                                           const QList<StaffMember> &staff) {
+                                           const QList<StaffMember> &staff, const QList<AttendanceLog> &logs) {
     AnalyticsFigures f;
     f.summary = tally.summary();
     f.deltas = tally.deltas();
@@ -109,8 +119,8 @@ AnalyticsFigures AnalyticsFigures::counted(const LocalAnalyticsTally &tally, con
     f.statuses = tally.statuses();
     f.services = tally.services(orders);
     f.customers = tally.customers(orders, positionOf);
-    f.team = teamSnapshot(staff);
-    f.staff = staff;
+    f.team = teamSnapshot(staff, logs);
+    f.onDuty = membersOnDuty(staff, logs);
     return f;
 }
 
@@ -162,7 +172,7 @@ void AnalyticsView::rebuild() {
     if (figures_) figures_->setVisible(!skeleton);
     if (skeleton) return;
     const AnalyticsPeriod period = controller_->period();
-    AnalyticsFigures figures = snapshot ? AnalyticsFigures::choose(snapshot, {}, {}, period) : localFigures(period);
+    AnalyticsFigures figures = snapshot ? AnalyticsFigures::choose(snapshot, {}, {}, {}, period) : localFigures(period);
     if (figures_ && shown_ == figures && shownPeriod_ == period) return;
     const int scrolled = scroll_->verticalScrollBar()->value();
     if (!figures_) {
@@ -175,7 +185,7 @@ void AnalyticsView::rebuild() {
         swap(grid_, new AnalyticsGrid(figures.summary, figures.deltas, period));
         swap(services_, new ServiceBreakdownChart(figures.services));
         swap(customers_, new TopCustomersCard(figures.customers));
-        swap(team_, new TeamSnapshotCard(figures.team, figures.staff));
+        swap(team_, new TeamSnapshotCard(figures.team, figures.onDuty));
     }
     shown_ = std::move(figures);
     shownPeriod_ = period;
@@ -197,7 +207,7 @@ AnalyticsFigures AnalyticsView::localFigures(AnalyticsPeriod period) {
     const auto positionOf = [](const QString &id) -> qsizetype {
         return AppData::hasDatabase() ? AppData::orders().positionOf(id) : -1;
     };
-    return AnalyticsFigures::counted(tally_, orders, positionOf, appdata::staffMembers());
+    return AnalyticsFigures::counted(tally_, orders, positionOf, appdata::staffMembers(), appdata::shiftHistory());
 }
 
 void AnalyticsView::swap(QWidget *&slot, QWidget *fresh) {
@@ -237,7 +247,7 @@ void AnalyticsView::buildFigures(const AnalyticsFigures &figures, AnalyticsPerio
     customers_ = new TopCustomersCard(figures.customers);
     column->addWidget(whiteCard(customers_, box));
     column->addWidget(new SectionHeader(QStringLiteral("Team Snapshot"), box, QStringLiteral("Live staff overview")));
-    team_ = new TeamSnapshotCard(figures.team, figures.staff);
+    team_ = new TeamSnapshotCard(figures.team, figures.onDuty);
     column->addWidget(whiteCard(team_, box));
     column_->insertWidget(column_->indexOf(skeleton_) + 1, box);
     figures_ = box;

@@ -4,6 +4,7 @@
 #include "features/analytics/models/analytics_period.h"
 #include "features/analytics/models/dashboard_snapshot.h"
 #include "features/analytics/models/local_analytics_tally.h"
+#include "features/staff/models/attendance_log.h"
 #include "features/staff/models/staff_member.h"
 
 #include <QWidget>
@@ -32,15 +33,18 @@ struct AnalyticsFigures {
     ServiceAmounts services;
     QList<CustomerSpend> customers;
     TeamSnapshot team;
-    QList<StaffMember> staff;
+    // The members on shift now, for the card's best-rated on duty.
+    QList<StaffMember> onDuty;
     bool operator==(const AnalyticsFigures &) const = default;
 
     // Without a snapshot the figures are counted afresh from `orders`.
     static AnalyticsFigures choose(const std::optional<DashboardSnapshot> &snapshot, const QList<Order> &orders,
-                                   const QList<StaffMember> &staff, AnalyticsPeriod period);
+                                   const QList<StaffMember> &staff, const QList<AttendanceLog> &logs,
+                                   AnalyticsPeriod period);
     // The local figures as `tally` keeps them for the list `orders`: the same as counted afresh.
     static AnalyticsFigures counted(const LocalAnalyticsTally &tally, const QList<Order> &orders,
-                                    const LocalAnalyticsTally::PositionOf &positionOf, const QList<StaffMember> &staff);
+                                    const LocalAnalyticsTally::PositionOf &positionOf, const QList<StaffMember> &staff,
+                                    const QList<AttendanceLog> &logs);
 };
 
 // The shop's figures for this month or all time: key figures with their changes, the

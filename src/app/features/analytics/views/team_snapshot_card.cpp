@@ -18,11 +18,9 @@ constexpr int kDuty = 66;
 const QColor kAmber{0xF5, 0xA6, 0x23};
 } // namespace
 
-TeamSnapshotCard::TeamSnapshotCard(TeamSnapshot team, QList<StaffMember> staff, QWidget *parent)
-    : QWidget(parent), team_(team) {
+TeamSnapshotCard::TeamSnapshotCard(TeamSnapshot team, QList<StaffMember> onDuty, QWidget *parent)
+    : QWidget(parent), team_(team), onDuty_(std::move(onDuty)) {
     setObjectName(QStringLiteral("teamSnapshotCard"));
-    for (const StaffMember &m : staff)
-        if (m.status == StaffStatus::onShift) onDuty_ << m;
     std::stable_sort(onDuty_.begin(), onDuty_.end(), [](const StaffMember &a, const StaffMember &b) {
         return a.performanceRating > b.performanceRating;
     });

@@ -11,7 +11,8 @@ namespace corvela {
 class TeamSnapshotCard : public QWidget {
     Q_OBJECT
 public:
-    TeamSnapshotCard(TeamSnapshot team, QList<StaffMember> staff, QWidget *parent = nullptr);
+    // onDuty: the members on shift now, in the staff list's order.
+    TeamSnapshotCard(TeamSnapshot team, QList<StaffMember> onDuty, QWidget *parent = nullptr);
 
     // "2/5", "4.3", "80%"
     QStringList tileValues() const;

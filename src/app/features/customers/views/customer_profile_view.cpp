@@ -374,9 +374,14 @@ QWidget *CustomerProfileView::historyCard(const Order &order) {
 QCoro::Task<void> CustomerProfileView::editProfile(QPointer<CustomerProfileView> self) {
     auto asking = editCustomerSheet(self, self->customer_);
     const std::optional<Customer> edited = co_await asking;
-    if (!edited || !self || !self->editable()) co_return;
+    if (!edited || !self || self->customer_.id.isEmpty() || !AppData::hasDatabase()) co_return;
     const Customer saved = onCustomerAsListedNow(*edited, EditedFields::contactAndTier);
-    if (AppData::customers().update(saved)) self->customer_ = saved;
+    // Deleted while the sheet was open, here or at another counter: the edit has nowhere
+    // to go, and the user must not believe it saved.
+    if (AppData::customers().update(saved))
+        self->customer_ = saved;
+    else
+        SnackBar::show(self, saved.name + QStringLiteral(" is no longer in your records, so the changes were not saved."));
     self->redraw();
 }
 

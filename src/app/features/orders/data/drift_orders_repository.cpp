@@ -363,6 +363,11 @@ void DriftOrdersRepository::takeLoaded(Loaded &loaded) {
     orders_.swap(loaded.orders);
     std::swap(positions_, loaded.positions);
     ordersByCustomer_.swap(loaded.byCustomer);
+    // Loaded orders show their customer's row.
+    rowCustomers_.clear();
+    for (const auto &[customerId, ids] : ordersByCustomer_)
+        if (const qsizetype i = ids.isEmpty() ? -1 : indexOf(ids.first()); i >= 0)
+            rowCustomers_.insert(customerId, *orders_[i].customer);
 }
 
 QCoro::Task<void> DriftOrdersRepository::flush() { return queue_.flush(); }
@@ -431,6 +436,30 @@ void DriftOrdersRepository::showCustomer(const QString &localId, const Customer 
     QList<QString> shown;
     for (const qsizetype i : positionsShowing(customer.id)) shown.append(orders_[i].id);
     for (const QString &id : std::as_const(shown)) bump(id);
+}
+
+void DriftOrdersRepository::followCustomer(const Customer &customer) {
+    if (customer.id.isEmpty()) return;
+    const auto stale = [customer](const Customer &shown) {
+        return shown.name != customer.name || shown.phone != customer.phone || shown.tier != customer.tier ||
+               shown.address != customer.address;
+    };
+    // Most changes (a sale's count, a balance) leave what the orders show alone. An order
+    // saved with another copy of the customer (the server's, picked in a search) keeps
+    // it until the customer itself changes.
+    const auto known = rowCustomers_.constFind(customer.id);
+    const bool moved = known != rowCustomers_.cend() && stale(*known);
+    rowCustomers_.insert(customer.id, customer);
+    if (!moved) return;
+    QList<QString> changed;
+    for (const qsizetype i : positionsShowing(customer.id))
+        if (stale(*orders_[i].customer)) changed.append(orders_[i].id);
+    if (changed.isEmpty()) return;
+    replay_.apply([this, customer, stale] {
+        for (const qsizetype i : positionsShowing(customer.id))
+            if (stale(*orders_[i].customer)) orders_[i].customer = customer;
+    });
+    for (const QString &id : std::as_const(changed)) bump(id);
 }
 
 void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write &)> write, const QString &what,

@@ -62,6 +62,10 @@ public:
     // The server re-keyed or rewrote a customer: every order naming it under either
     // identifier shows it as now stored, without the list being read again.
     void showCustomer(const QString &localId, const Customer &customer);
+    // A customer as the customers' list holds it after a change there. When its name,
+    // phone, tier or address changed (renamed here or at another counter), the orders
+    // that point to its row show it as the row now holds it, as a reload would.
+    void followCustomer(const Customer &customer);
     // For the worker, inside the trip that re-keys a customer: the old row may be gone
     // into the server's, so orders written after it look the customer's row up afresh.
     std::function<void()> forgetCustomerRows(const QString &localId, const QString &serverId) const;
@@ -149,6 +153,9 @@ private:
     // checked against the list when read, so an order that has since shown another
     // customer or gone only costs its lookup.
     OrdersByCustomer ordersByCustomer_;
+    // Each customer as its row was last known here (by the load, then by the customers'
+    // list), so that only a change of it moves the orders, not every change of the list.
+    QHash<QString, Customer> rowCustomers_;
     std::shared_ptr<RowKeys> keys_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;

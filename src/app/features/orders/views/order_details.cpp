@@ -33,6 +33,8 @@ namespace corvela {
 
 const QString OrderDetails::kNotStoredMessage =
     QStringLiteral("This order is not saved on this device yet. Refresh the orders and try again.");
+const QString OrderDetails::kUndoTooLateMessage =
+    QStringLiteral("This order has changed since, so this change can no longer be undone.");
 
 namespace {
 
@@ -55,6 +57,9 @@ struct OrderDetails::UndoStep {
     QString orderId;
     OrderStatus status;
     std::optional<double> progress;
+    // What the move set: Undo acts only while the order still holds it.
+    OrderStatus movedTo;
+    std::optional<double> movedProgress;
 };
 
 OrderDetails::OrderDetails(std::optional<Order> order, QWidget *parent) : QWidget(parent), order_(std::move(order)) {
@@ -172,7 +177,8 @@ void OrderDetails::advanceStatus() {
     rebuild();
     // The navigator outlives this screen and shows messages where this one would.
     QWidget *place = PhoneNavigator::of(this);
-    UndoStep step{this, place ? place : window(), AppData::generation(), stored->id, previous, previousProgress};
+    UndoStep step{this, place ? place : window(), AppData::generation(), stored->id, previous, previousProgress,
+                  stored->status, stored->progress};
     SnackBar::show(this, QStringLiteral("Order marked as ") + orderStatusName(stored->status),
                    SnackBar::Action{QStringLiteral("Undo"), [step] { undo(step); }}, kNeverCloses);
 }
@@ -184,6 +190,12 @@ void OrderDetails::undo(const UndoStep &step) {
     std::optional<Order> stored = AppData::orders().byId(step.orderId);
     if (!stored) {
         if (step.place) SnackBar::show(step.place, kNotStoredMessage);
+        return;
+    }
+    // A later move (here, at another counter, pulled from the server) must not be
+    // overwritten by the older status.
+    if (stored->status != step.movedTo || stored->progress != step.movedProgress) {
+        if (step.place) SnackBar::show(step.place, kUndoTooLateMessage);
         return;
     }
     stored->status = step.status;

@@ -25,6 +25,7 @@ class OrderDetails : public QWidget {
     Q_OBJECT
 public:
     static const QString kNotStoredMessage;
+    static const QString kUndoTooLateMessage;
 
     explicit OrderDetails(std::optional<Order> order, QWidget *parent = nullptr);
 

@@ -19,7 +19,15 @@ QString shiftDurationText(qint64 seconds) {
 
 bool isOpenShift(const AttendanceLog &log) { return log.clockInAt && !log.clockOutAt; }
 
-qsizetype openShiftCount(const QList<AttendanceLog> &logs) { return std::count_if(logs.begin(), logs.end(), isOpenShift); }
+QSet<QString> onShiftNow(const QList<StaffMember> &members, const QList<AttendanceLog> &logs) {
+    QSet<QString> open;
+    for (const AttendanceLog &log : logs)
+        if (log.staffId && isOpenShift(log)) open.insert(*log.staffId);
+    QSet<QString> on;
+    for (const StaffMember &m : members)
+        if (!m.deactivated && open.contains(m.id)) on.insert(m.id);
+    return on;
+}
 
 std::optional<AttendanceLog> openShiftOf(const QList<AttendanceLog> &logs, const std::optional<QString> &staffId) {
     if (!staffId) return std::nullopt;

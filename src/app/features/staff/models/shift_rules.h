@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,9 +18,12 @@ QString shiftDurationText(qint64 seconds);
 
 bool isOpenShift(const AttendanceLog &log);
 
-// "On shift now" wherever it is shown: the shifts clocked in and not yet out, over all
-// staff. A member's stored status does not follow the clock, so it cannot tell.
-qsizetype openShiftCount(const QList<AttendanceLog> &logs);
+// Who is "on shift now" wherever it is counted or filtered: the members not deactivated
+// with a shift clocked in and not yet out, whatever day it began (a night shift runs past
+// midnight, and a shift left open runs on the attendance screens until it is clocked out).
+// A member's stored status does not follow the clock, so it cannot tell; a deactivated
+// member's forgotten shift must not count beside the active staff.
+QSet<QString> onShiftNow(const QList<StaffMember> &members, const QList<AttendanceLog> &logs);
 
 // The first open shift of this member in the list's order.
 std::optional<AttendanceLog> openShiftOf(const QList<AttendanceLog> &logs, const std::optional<QString> &staffId);

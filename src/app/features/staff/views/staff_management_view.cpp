@@ -6,6 +6,7 @@
 #include "features/home/views/custom_search_field.h"
 #include "features/staff/data/drift_staff_repository.h"
 #include "features/staff/data/remote_staff_service.h"
+#include "features/staff/models/shift_rules.h"
 #include "features/staff/views/staff_cards.h"
 #include "phone_widgets/phone_api.h"
 #include "features/staff/views/staff_view_frame.h"
@@ -98,10 +99,12 @@ bool StaffManagementView::firstLoad() const {
 
 QList<StaffMember> StaffManagementView::filteredMembers() const {
     const QString query = search_->text().trimmed().toLower();
+    const QList<StaffMember> &members = AppData::staff().members();
+    const QSet<QString> onShift = onShiftOnly_ ? onShiftNow(members, AppData::staff().attendance()) : QSet<QString>();
     QList<StaffMember> out;
-    for (const StaffMember &m : AppData::staff().members()) {
+    for (const StaffMember &m : members) {
         if (m.deactivated) continue;
-        if (onShiftOnly_ && m.status != StaffStatus::onShift) continue;
+        if (onShiftOnly_ && !onShift.contains(m.id)) continue;
         if (!query.isEmpty() && !m.name.toLower().contains(query) && !staffRoleLabel(m.role).toLower().contains(query))
             continue;
         out.push_back(m);
