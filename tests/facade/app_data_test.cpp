@@ -765,6 +765,27 @@ TEST_F(AppDataTest, ResetAllEmptiesTheAccountButKeepsItBound) {
               (QStringList{QStringLiteral("prefs_migrated_v1=1"), QStringLiteral("shop_cache_owner_v1=T")}));
 }
 
+// The reset wipes the re-keyed customer with its former identifier: a customer given that
+// identifier afterwards is listed under it, not under the wiped one's.
+TEST_F(AppDataTest, ResetAllForgetsFormerCustomerIdentifiers) {
+    runTask(AppData::init());
+    runTask(AppData::bindAccount(QStringLiteral("T"), QStringLiteral("0244"), std::nullopt));
+    const QString local = QStringLiteral("CUS-RESET01");
+    AppData::recordNewOrder(order(QStringLiteral("TR-RESET01"), customer(local)));
+    runTask(AppData::flush());
+    runTask(AppData::adoptOrderCustomer(local, customer(QStringLiteral("42")), QStringLiteral("op-none")));
+    ASSERT_EQ(AppData::customers().currentId(local).toStdString(), "42");
+
+    runTask(AppData::resetAll());
+    EXPECT_EQ(AppData::customers().currentId(local).toStdString(), local.toStdString());
+    EXPECT_FALSE(AppData::customers().renamedCustomer(local));
+    AppData::customers().add(customer(local));
+    runTask(AppData::flush());
+    EXPECT_TRUE(AppData::customers().byId(local));
+    EXPECT_FALSE(AppData::customers().byId(QStringLiteral("42")));
+    EXPECT_EQ(raw().rows(QStringLiteral("SELECT public_id FROM customers")), QStringList{local});
+}
+
 TEST_F(AppDataTest, ShutdownStoresEveryQueuedWriteThenClosesAndLetsGo) {
     runTask(AppData::init());
     runTask(AppData::bindAccount(QStringLiteral("T"), QStringLiteral("0244"), std::nullopt));

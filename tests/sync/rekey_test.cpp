@@ -3,6 +3,7 @@
 // customer. Each seed delays the database worker and the user's next step by its own
 // amounts after the answer; what the user saved is checked after every step.
 
+#include "scripted_customer_ids.h"
 #include "sync_fixture.h"
 
 #include "features/orders/models/order_status.h"
@@ -234,6 +235,44 @@ TEST_F(RekeyTest, FormsOpenedBeforeARestartKeepOneCustomer) {
         expectOneCustomer(opened.phone, late.name, {first, second}, "sent", true, session.staff ? opened.name : QString());
         expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name),
                            {first, second}, opened.id);
+    }
+}
+
+// A new customer drawn the identifier that a re-keyed customer had (or that a listed one
+// has) is not that customer: the identifier is drawn again, and the two stay apart here
+// and on the server.
+TEST_F(RekeyTest, ANewCustomerNeverTakesAKnownIdentifier) {
+    for (const Session &session : kSessions) {
+        SCOPED_TRACE(session.name);
+        openDevice(session);
+        const QString known = QStringLiteral("CUS-0000000A");
+        ScriptedIds ids({known, known, QStringLiteral("CUS-0000000B")});
+        auto newCustomerWithOrder = [](const QString &name, const QString &phone, const QString &orderId) {
+            Customer c;
+            c.id = runTask(AppData::customers().newCustomerId());
+            c.name = name;
+            c.phone = phone;
+            Order o = order(orderId);
+            o.customer = c;
+            AppData::recordNewOrder(o);
+            flush();
+            return c;
+        };
+        const Customer first = newCustomerWithOrder(QStringLiteral("Kofi"), QStringLiteral("0245000001"), QStringLiteral("RT-A"));
+        ASSERT_EQ(first.id.toStdString(), known.toStdString());
+        drain();
+        if (session.staff)
+            ASSERT_NE(AppData::customers().byPhone(first.phone)->id, known) << "the server kept the identifier";
+
+        const Customer second = newCustomerWithOrder(QStringLiteral("Esi"), QStringLiteral("0245000002"), QStringLiteral("RT-B"));
+        EXPECT_EQ(second.id.toStdString(), "CUS-0000000B");
+        expectOneCustomer(first.phone, first.name, {QStringLiteral("RT-A")}, "the first, after the second came");
+        expectOneCustomer(second.phone, second.name, {QStringLiteral("RT-B")}, "the second");
+        drain();
+        expectOneCustomer(first.phone, first.name, {QStringLiteral("RT-A")}, "the first, sent");
+        expectOneCustomer(second.phone, second.name, {QStringLiteral("RT-B")}, "the second, sent");
+        expectServerAgrees(first.phone, first.name, {QStringLiteral("RT-A")}, first.id);
+        expectServerAgrees(second.phone, second.name, {QStringLiteral("RT-B")}, second.id);
     }
 }
 

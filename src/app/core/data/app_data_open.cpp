@@ -11,6 +11,7 @@
 #include "core/db/demo_cleanup.h"
 #include "core/db/prefs_migration.h"
 #include "core/db/state_keys.h"
+#include "features/orders/data/drift_customers_repository.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -315,6 +316,8 @@ QCoro::Task<void> AppData::resetAll() {
     auto wipe = [](DbConnection &c) { queries::wipeShopData(c); };
     auto write = db().transaction(std::move(wipe));
     co_await write;
+    // The former identifiers went with their customers.
+    customers().forgetRenamed();
     auto caches = reloadCaches(true);
     co_await caches;
     auto settings = attendanceSettings().load();

@@ -95,6 +95,40 @@ QHash<QString, QString> customerRekeyings(DbConnection &db) {
     return now;
 }
 
+namespace {
+
+// Whether anything stored or queued still names the customer identifier: a customers row
+// (soft-deleted too), a customer's queued operation, or a queued order's customer.
+bool customerIdNamed(DbConnection &db, const QString &id) {
+    static const QString ofOrders = QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 = ? LIMIT 1")
+                                        .arg(QLatin1String(schema::kQueuedOrderCustomer));
+    return db.scalar(QStringLiteral("SELECT 1 FROM \"customers\" WHERE \"public_id\" = ? LIMIT 1"), {id}) ||
+           hasQueuedOp(db, QStringLiteral("customers"), id) || db.scalar(ofOrders, {id});
+}
+
+} // namespace
+
+QHash<QString, QString> pruneCustomerRekeyings(DbConnection &db) {
+    const QHash<QString, QString> former = customerRekeyings(db);
+    // Dropping a link would cut the chain of an identifier before it: those kept lead
+    // straight to the end.
+    for (auto it = former.cbegin(); it != former.cend(); ++it) {
+        if (customerIdNamed(db, it.key())) setStateValue(db, state_keys::customerRekeyed(it.key()), *it);
+        else deleteStateValue(db, state_keys::customerRekeyed(it.key()));
+    }
+    // Links that lead back to themselves, or nowhere, lead nowhere now.
+    const SqlParams range = rekeyedKeyRange();
+    const qsizetype prefix = std::get<QString>(range.front()).size();
+    for (const SyncStateEntry &row : db.selectRows<SyncStateEntry>(
+             QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), range))
+        if (!former.contains(row.key.mid(prefix))) deleteStateValue(db, row.key);
+    return former;
+}
+
+bool customerIdKnown(DbConnection &db, const QString &id) {
+    return customerIdNamed(db, id) || stateValue(db, state_keys::customerRekeyed(id)).has_value();
+}
+
 std::vector<OpLogEntry> pendingOps(DbConnection &db) {
     return db.selectRows<OpLogEntry>(QStringLiteral("SELECT * FROM \"op_log\" ORDER BY \"sequence\" ASC"));
 }

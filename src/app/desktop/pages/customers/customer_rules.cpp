@@ -88,12 +88,8 @@ std::variant<QString, Customer> checkCustomerInput(const CustomerInput &input, c
         const std::optional<Customer> holder = byPhone(phone);
         if (holder && (!edited || holder->id != edited->id)) return holder->name + QStringLiteral(" already uses this phone number.");
     }
-    Customer out;
-    if (edited) {
-        out = *edited;
-    } else {
-        out.id = newEntityId(QStringLiteral("CUS"));
-    }
+    // A new customer has no identifier yet: the page gives it the one it drew.
+    Customer out = edited.value_or(Customer());
     out.name = name;
     out.phone = phone;
     // An emptied field removes the stored address.

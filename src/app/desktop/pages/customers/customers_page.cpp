@@ -378,15 +378,30 @@ void CustomersPage::remove(const Customer &customer) {
 }
 
 QCoro::Task<void> CustomersPage::editFlow(QPointer<CustomersPage> page, std::optional<Customer> customer) {
+    // A new customer's identifier is drawn while the dialog is open, ready when it closes.
+    AppData::Generation started = AppData::generation();
+    std::optional<QCoro::Task<QString>> drawing;
+    if (!customer) drawing.emplace(AppData::customers().newCustomerId());
     auto dialog = showCustomerDialog(page, customer);
     const std::optional<Customer> result = co_await dialog;
-    if (!result || !page) co_return;
     if (!customer) {
-        AppData::customers().add(*result);
-        page->selected_ = customerRowKey(*result);
+        QString id = co_await *drawing;
+        if (!result || !page) co_return;
+        if (!AppData::isCurrent(started)) {
+            // Drawn in another shop's records.
+            started = AppData::generation();
+            auto again = AppData::customers().newCustomerId();
+            id = co_await again;
+            if (!page || !AppData::isCurrent(started)) co_return;
+        }
+        Customer added = *result;
+        added.id = id;
+        AppData::customers().add(added);
+        page->selected_ = customerRowKey(added);
         page->rebuild();
-        showToast(page, result->name + QStringLiteral(" added."));
+        showToast(page, added.name + QStringLiteral(" added."));
     } else {
+        if (!result || !page) co_return;
         const Customer saved = onCustomerAsListedNow(*result, EditedFields::contact);
         if (AppData::customers().update(saved))
             showToast(page, saved.name + QStringLiteral(" updated."));

@@ -468,14 +468,16 @@ void NewOrderForm::save() {
     setError(std::nullopt);
 
     Customer customer;
+    bool drawCustomerId = false;
     if (draft_.newCustomer) {
         const QString phone = draft_.newPhone.trimmed();
         std::optional<Customer> known = phone.isEmpty() ? std::nullopt : AppData::customers().byPhone(phone);
         if (known) {
             customer = *known;
         } else {
-            if (!pendingCustomerId_) pendingCustomerId_ = newEntityId(QStringLiteral("CUS"));
-            customer.id = *pendingCustomerId_;
+            // Drawn as the save runs, unless an earlier try drew it.
+            customer.id = pendingCustomerId_.value_or(QString());
+            drawCustomerId = !pendingCustomerId_;
             customer.name = draft_.newName.trimmed();
             customer.phone = phone;
         }
@@ -484,13 +486,21 @@ void NewOrderForm::save() {
     }
     if (!pendingOrderId_) pendingOrderId_ = generateOrderId();
     Order order = draft_.toOrder(*pendingOrderId_, customer, rate, now(), session);
-    fireAndForget(runSave(QPointer<NewOrderForm>(this), std::move(order), draft_.paidNowRounded()),
+    fireAndForget(runSave(QPointer<NewOrderForm>(this), std::move(order), draft_.paidNowRounded(), drawCustomerId),
                   QStringLiteral("Saving a new order"));
 }
 
-QCoro::Task<void> NewOrderForm::runSave(QPointer<NewOrderForm> form, Order order, double paid) {
+QCoro::Task<void> NewOrderForm::runSave(QPointer<NewOrderForm> form, Order order, double paid, bool drawCustomerId) {
     std::optional<Order> saved;
     try {
+        if (drawCustomerId) {
+            auto drawing = AppData::customers().newCustomerId();
+            const QString id = co_await drawing;
+            if (form) form->pendingCustomerId_ = id;
+            Customer customer = *order.customer;
+            customer.id = id;
+            order.customer = std::move(customer);
+        }
         auto saving = saveNewOrder(order, paid);
         saved = co_await saving;
     } catch (...) {

@@ -100,7 +100,7 @@ private:
     void setSaving(bool saving);
     void commitNumberBoxes();
     double taxRate() const;
-    static QCoro::Task<void> runSave(QPointer<NewOrderForm> form, Order order, double paid);
+    static QCoro::Task<void> runSave(QPointer<NewOrderForm> form, Order order, double paid, bool drawCustomerId);
     static QDateTime now();
 
     NewOrderDraft draft_;

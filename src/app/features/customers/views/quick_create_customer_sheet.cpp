@@ -154,9 +154,7 @@ void QuickCreateCustomerSheet::onSubmit() {
             return;
         }
     }
-    if (!pendingId_) pendingId_ = newEntityId(QStringLiteral("CUS"));
     Customer customer;
-    customer.id = *pendingId_;
     customer.name = name;
     customer.phone = phone;
     fireAndForget(create(QPointer<QuickCreateCustomerSheet>(this), customer), QStringLiteral("Creating a customer"));
@@ -165,8 +163,16 @@ void QuickCreateCustomerSheet::onSubmit() {
 QCoro::Task<void> QuickCreateCustomerSheet::create(QPointer<QuickCreateCustomerSheet> self, Customer customer) {
     const AppData::Generation started = AppData::generation();
     bool failed = false;
-    AppData::customers().add(customer);
     try {
+        if (!self->pendingId_) {
+            // Kept for a second try, so that it saves the same customer.
+            auto drawing = AppData::customers().newCustomerId();
+            const QString id = co_await drawing;
+            if (!self || self->finished() || !AppData::isCurrent(started)) co_return;
+            self->pendingId_ = id;
+        }
+        customer.id = *self->pendingId_;
+        AppData::customers().add(customer);
         auto flushed = AppData::flush();
         co_await flushed;
     } catch (...) {
@@ -176,7 +182,9 @@ QCoro::Task<void> QuickCreateCustomerSheet::create(QPointer<QuickCreateCustomerS
     // The flush throws the first failed write of any repository: the customer may be
     // stored all the same, and the reloaded list says so.
     if (failed) {
-        if (std::optional<Customer> stored = AppData::customers().byId(customer.id)) {
+        const std::optional<Customer> stored =
+            customer.id.isEmpty() ? std::nullopt : AppData::customers().byId(customer.id);
+        if (stored) {
             self->close(*stored);
             co_return;
         }

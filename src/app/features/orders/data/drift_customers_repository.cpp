@@ -9,6 +9,7 @@
 #include "core/db/keyed_list.h"
 #include "core/db/reload_snapshot.h"
 #include "core/errors.h"
+#include "core/formatters/formatters.h"
 #include "features/orders/data/repository_keys.h"
 
 #include <QDateTime>
@@ -35,6 +36,11 @@ void logCustomerOp(DbConnection &db, const Json &payload, const std::optional<QS
     if (publicId && !publicId->isEmpty()) queries::noteCustomerWritten(db, *publicId, sequence);
 }
 
+DriftCustomersRepository::IdSource &idSource() {
+    static DriftCustomersRepository::IdSource source;
+    return source;
+}
+
 } // namespace
 
 DriftCustomersRepository::DriftCustomersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks)
@@ -49,12 +55,21 @@ DriftCustomersRepository::~DriftCustomersRepository() = default;
 QCoro::Task<std::unique_ptr<DriftCustomersRepository>> DriftCustomersRepository::load(AppDatabase &database,
                                                                                       DbWriteQueue &queue,
                                                                                       Callbacks callbacks) {
-    auto clean = queue.run(&DriftCustomersRepository::removeEmptyPlaceholders);
+    // Nothing can name a former identifier that no row or queued operation names once
+    // the list that followed it is gone: the table lets it go, this list follows it still.
+    auto former = std::make_shared<QHash<QString, QString>>();
+    auto cleanUp = [former](DbConnection &db) {
+        removeEmptyPlaceholders(db);
+        *former = queries::pruneCustomerRekeyings(db);
+    };
+    auto clean = queue.run(std::move(cleanUp));
     co_await clean;
     std::unique_ptr<DriftCustomersRepository> repo(
         new DriftCustomersRepository(database, queue, std::move(callbacks)));
     auto read = repo->readAll();
-    repo->replaceList(co_await read);
+    Listed listed = co_await read;
+    listed.renamed.insert(*former);
+    repo->replaceList(std::move(listed));
     co_return repo;
 }
 
@@ -361,6 +376,38 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
     bumpRecord(QString());
     bump(serverCustomer.id);
     co_return true;
+}
+
+QCoro::Task<QString> DriftCustomersRepository::newCustomerId() {
+    std::weak_ptr<Hooks> alive = hooks_;
+    const IdSource source = idSource();
+    for (;;) {
+        auto drawn = std::make_shared<QString>();
+        // On the worker, after every write queued before: what the list holds is stored.
+        auto draw = [keys = keys_, source, drawn](DbConnection &db) {
+            for (;;) {
+                const QString candidate = source ? source() : newEntityId(QStringLiteral("CUS"));
+                if (candidate.isEmpty() || keys->drawn.contains(candidate) || queries::customerIdKnown(db, candidate))
+                    continue;
+                keys->drawn.insert(candidate);
+                *drawn = candidate;
+                return;
+            }
+        };
+        auto drawing = queue_.run(std::move(draw));
+        co_await drawing;
+        // Former identifiers the table let go at load are still followed here.
+        if (alive.expired() || (currentId(*drawn) == *drawn && indexOfId(*drawn) < 0)) co_return *drawn;
+    }
+}
+
+DriftCustomersRepository::IdSource DriftCustomersRepository::setIdSourceForTesting(IdSource source) {
+    return std::exchange(idSource(), std::move(source));
+}
+
+void DriftCustomersRepository::forgetRenamed() {
+    renamed_.clear();
+    formerIds_.clear();
 }
 
 std::optional<Customer> DriftCustomersRepository::byId(const QString &id) const {

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,17 @@ public:
     // Lists a row that the orders repository has just inserted; writes nothing.
     void adopt(Customer customer, const QString &rowUuid);
 
+    // An identifier for a customer made on this device: drawn again while the device knows
+    // the one drawn, as a customer, in a queued operation or as a former identifier. Runs
+    // after every write queued before it, and no later draw gives the same one again.
+    QCoro::Task<QString> newCustomerId();
+    // Where newCustomerId draws from (called on the database worker); empty: the usual
+    // random identifier. Gives the source it replaces.
+    using IdSource = std::function<QString()>;
+    static IdSource setIdSourceForTesting(IdSource source);
+    // The former identifiers followed, for a reset that wiped their customers.
+    void forgetRenamed();
+
     std::optional<Customer> byId(const QString &id) const override;
     std::optional<Customer> byPhone(const QString &phone) const override;
     // The identifier that a customer known as `id` goes by now: the server's once it
@@ -104,6 +116,8 @@ private:
         QHash<QString, QString> uuidByPublicId;
         // The serial of the last customer write the worker has run.
         quint64 lastWriteRun = 0;
+        // Identifiers newCustomerId gave out: not stored yet, perhaps never.
+        QSet<QString> drawn;
     };
 
     struct Hooks {
