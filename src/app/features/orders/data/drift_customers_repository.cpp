@@ -434,177 +434,231 @@ QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustome
     co_return adoption.finish();
 }
 
+// One re-keying: its steps on the worker, inside the caller's trip, leave what the list
+// then takes.
+struct DriftCustomersRepository::AdoptionRun {
+    std::shared_ptr<RowKeys> keys;
+    QString localId;
+    Customer serverCustomer;
+    QString opId;
+    bool staffBound = false;
+    bool rowGoes = false;
+    QDateTime now;
+
+    // Found on the worker.
+    std::optional<CustomerRow> localRow, serverRow;
+    std::optional<Customer> fromOps;
+    bool droppedOp = false;
+    bool orderStillNamesIt = false;
+
+    // Left for finishAdoption.
+    quint64 writesBefore = 0;
+    bool changed = true;
+    bool ordersSeeIt = false;
+    // The stored row as a reload would list it, and whether it is marked deleted.
+    std::optional<Customer> stored;
+    bool storedDeleted = false;
+    QString storedUuid;
+
+    const QString &serverId() const { return serverCustomer.id; }
+    bool rename() const { return localId != serverId(); }
+
+    void onWorker(DbConnection &db);
+    void rewriteQueuedOps(DbConnection &db, const std::vector<OpLogEntry> &ops);
+    bool writtenAfter(DbConnection &db, const std::vector<OpLogEntry> &ops) const;
+    Customer chosenData(bool writtenAfter, bool &dirty) const;
+    void store(DbConnection &db, const CustomersCompanion &row, const QString &target);
+};
+
+void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
+    writesBefore = keys->lastWriteRun;
+    // Without a rename no order's payload changes: the queue is asked only whether
+    // one still names the customer, which keeps a long queue of one customer's
+    // orders from being read in full for each of them.
+    const std::vector<OpLogEntry> ops =
+        rename() ? queries::opsNamingCustomer(db, localId, serverId()) : queries::customerOps(db, serverId());
+    localRow = queries::customerByPublicId(db, localId);
+    serverRow = rename() ? queries::customerByPublicId(db, serverId()) : localRow;
+    const QString target = serverRow ? serverRow->uuid : localRow ? localRow->uuid : rowUuid();
+
+    orderStillNamesIt = !rename() && queries::orderOpNamesCustomer(db, serverId(), opId);
+    rewriteQueuedOps(db, ops);
+
+    bool dirty = false;
+    const Customer chosen = chosenData(writtenAfter(db, ops), dirty);
+    CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
+    row.uuid = target;
+    row.publicId = serverId();
+    const bool deleted = (localRow && localRow->deleted) || (serverRow && serverRow->deleted);
+    row.deleted = deleted;
+    row.dirty = dirty;
+    row.updatedAt = now;
+
+    const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
+    ordersSeeIt = rename() || !targetRow || targetRow->deleted != deleted ||
+                  CustomerRowMapper::toModel(*targetRow).toJson() != chosen.toJson();
+    // The usual case of a drain, every order of a known customer: the row already
+    // says it all, and neither the write nor the reload after it would change a thing.
+    if (!ordersSeeIt && !fromOps && !droppedOp && targetRow->dirty == dirty && (!localRow || localRow->uuid == target)) {
+        changed = false;
+        return;
+    }
+    store(db, row, target);
+}
+
+void DriftCustomersRepository::AdoptionRun::rewriteQueuedOps(DbConnection &db, const std::vector<OpLogEntry> &ops) {
+    static const OpLogTable opLog;
+    const QString bySequence = QStringLiteral("\"sequence\" = ?");
+    for (const OpLogEntry &op : ops) {
+        const QString publicId = op.publicId.value_or(QString());
+        const bool ofThisCustomer =
+            op.domain == repository_keys::kCustomers && op.publicId && (publicId == localId || publicId == serverId());
+        Json payload;
+        try {
+            payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
+        } catch (const FormatError &) {
+            // Another record's unreadable row names no one and never goes out as it is:
+            // it must not hold this answer back.
+            if (ofThisCustomer) throw;
+            continue;
+        } catch (const TypeError &) {
+            if (ofThisCustomer) throw;
+            continue;
+        }
+        if (ofThisCustomer) {
+            if (staffBound && publicId == localId && op.verb == QLatin1String("create")) {
+                // A staff session may not create customers on the server: the
+                // server's copy replaces this one.
+                queries::deleteOp(db, op.opId);
+                droppedOp = true;
+                continue;
+            }
+            if (op.verb != QLatin1String("delete")) {
+                Json data = payload;
+                data["id"] = json::str(serverId());
+                fromOps = Customer::fromJson(data);
+            }
+            if (publicId == localId && rename()) {
+                payload["id"] = json::str(serverId());
+                OpLogCompanion change;
+                change.publicId = serverId();
+                change.payloadJson = QString::fromStdString(payload.dump());
+                db.update(opLog, change, bySequence, {op.sequence});
+            }
+        } else if (op.domain == repository_keys::kOrders) {
+            auto customer = payload.find("customer");
+            if (customer == payload.end() || !customer->is_object()) continue;
+            auto id = customer->find("id");
+            if (id == customer->end() || !id->is_string()) continue;
+            const QString named = QString::fromStdString(id->get<std::string>());
+            if (named != localId && named != serverId()) continue;
+            if (op.opId != opId) orderStillNamesIt = true;
+            if (named == localId && rename() && !(rowGoes && op.opId == opId)) {
+                (*customer)["id"] = json::str(serverId());
+                OpLogCompanion change;
+                change.payloadJson = QString::fromStdString(payload.dump());
+                db.update(opLog, change, bySequence, {op.sequence});
+            }
+        }
+    }
+}
+
+bool DriftCustomersRepository::AdoptionRun::writtenAfter(DbConnection &db, const std::vector<OpLogEntry> &ops) const {
+    // The answer tells the customer as the server held it when it first took this
+    // operation: a repeat of the key gets that answer again. A logged write made after
+    // the operation, queued or already taken by the server since, is newer than it.
+    // Unlike writtenSince, it counts logged writes only, by the log's own sequence,
+    // which outlives a restart and the write's leaving the log.
+    const auto read = std::find_if(ops.begin(), ops.end(), [&](const OpLogEntry &op) { return op.opId == opId; });
+    const std::optional<qint64> replayed =
+        read != ops.end() ? std::optional<qint64>(read->sequence) : queries::opSequence(db, opId);
+    return replayed && std::max(queries::customerWrittenAt(db, localId),
+                                rename() ? queries::customerWrittenAt(db, serverId()) : 0) > *replayed;
+}
+
+Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bool &dirty) const {
+    dirty = fromOps.has_value() || orderStillNamesIt;
+    if (fromOps) return *fromOps;
+    const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
+    if ((orderStillNamesIt || writtenAfter) && kept) {
+        Customer chosen = CustomerRowMapper::toModel(*kept);
+        chosen.id = serverId();
+        dirty = dirty || kept->dirty;
+        return chosen;
+    }
+    return serverCustomer;
+}
+
+void DriftCustomersRepository::AdoptionRun::store(DbConnection &db, const CustomersCompanion &row, const QString &target) {
+    static const CustomersTable customers;
+    static const OrdersTable orders;
+    if (localRow && localRow->uuid != target) {
+        OrdersCompanion moved;
+        moved.customerUuid = target;
+        db.update(orders, moved, QStringLiteral("\"customer_uuid\" = ?"), {localRow->uuid});
+        db.deleteWhere(customers, repository_keys::kByUuid, {localRow->uuid});
+    }
+    if (!localRow && !serverRow) db.insert(customers, row);
+    else db.update(customers, row, repository_keys::kByUuid, {target});
+    if (const std::optional<CustomerRow> written = queries::customerByPublicId(db, serverId())) {
+        stored = CustomerRowMapper::toModel(*written);
+        storedDeleted = written->deleted;
+        storedUuid = written->uuid;
+    }
+    // Writes and screens that still name the old identifier find the customer.
+    if (rename()) {
+        queries::recordCustomerRekeyed(db, localId, serverId());
+        queries::moveCustomerWritten(db, localId, serverId());
+    }
+    // Left to the rows: a fold-back refused after this is undone by its savepoint,
+    // which would leave a remembered key pointing at a row that is gone.
+    keys->uuidByPublicId.remove(localId);
+    keys->uuidByPublicId.remove(serverId());
+}
+
 DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdoption(QString localId,
                                                                                    Customer serverCustomer,
                                                                                    QString opId, bool staffBound,
                                                                                    bool rowGoes) {
     if (localId.isEmpty() || serverCustomer.id.isEmpty()) return {};
-    std::weak_ptr<Hooks> alive = hooks_;
-    const QDateTime now = Clock::nowUtc();
-    auto ordersSeeIt = std::make_shared<bool>(false);
-    auto changed = std::make_shared<bool>(true);
-    // The stored row as a reload would list it, and whether it is marked deleted.
-    auto stored = std::make_shared<std::optional<Customer>>();
-    auto storedDeleted = std::make_shared<bool>(false);
-    auto storedUuid = std::make_shared<QString>();
-    auto writesBefore = std::make_shared<quint64>(0);
-    auto rekey = [keys = keys_, localId, serverCustomer, opId, staffBound, rowGoes, now, ordersSeeIt, changed, stored,
-                  storedDeleted, storedUuid, writesBefore](DbConnection &db) {
-        *writesBefore = keys->lastWriteRun;
-        const QString &serverId = serverCustomer.id;
-        const bool rename = localId != serverId;
-        static const OpLogTable opLog;
-        static const CustomersTable customers;
-        static const OrdersTable orders;
-        const QString bySequence = QStringLiteral("\"sequence\" = ?");
-
-        // Without a rename no order's payload changes: the queue is asked only whether
-        // one still names the customer, which keeps a long queue of one customer's
-        // orders from being read in full for each of them.
-        const std::vector<OpLogEntry> ops =
-            rename ? queries::opsNamingCustomer(db, localId, serverId) : queries::customerOps(db, serverId);
-        const std::optional<CustomerRow> localRow = queries::customerByPublicId(db, localId);
-        const std::optional<CustomerRow> serverRow =
-            rename ? queries::customerByPublicId(db, serverId) : localRow;
-        const QString target = serverRow ? serverRow->uuid : localRow ? localRow->uuid : rowUuid();
-
-        std::optional<Customer> fromOps;
-        bool droppedOp = false;
-        bool orderStillNamesIt = !rename && queries::orderOpNamesCustomer(db, serverId, opId);
-        for (const OpLogEntry &op : ops) {
-            const QString publicId = op.publicId.value_or(QString());
-            const bool ofThisCustomer =
-                op.domain == repository_keys::kCustomers && op.publicId && (publicId == localId || publicId == serverId);
-            Json payload;
-            try {
-                payload = json::parseObjectText(op.payloadJson, QStringLiteral("An operation payload"));
-            } catch (const FormatError &) {
-                // Another record's unreadable row names no one and never goes out as it is:
-                // it must not hold this answer back.
-                if (ofThisCustomer) throw;
-                continue;
-            } catch (const TypeError &) {
-                if (ofThisCustomer) throw;
-                continue;
-            }
-            if (ofThisCustomer) {
-                if (staffBound && publicId == localId && op.verb == QLatin1String("create")) {
-                    // A staff session may not create customers on the server: the
-                    // server's copy replaces this one.
-                    queries::deleteOp(db, op.opId);
-                    droppedOp = true;
-                    continue;
-                }
-                if (op.verb != QLatin1String("delete")) {
-                    Json data = payload;
-                    data["id"] = json::str(serverId);
-                    fromOps = Customer::fromJson(data);
-                }
-                if (publicId == localId && rename) {
-                    payload["id"] = json::str(serverId);
-                    OpLogCompanion change;
-                    change.publicId = serverId;
-                    change.payloadJson = QString::fromStdString(payload.dump());
-                    db.update(opLog, change, bySequence, {op.sequence});
-                }
-            } else if (op.domain == repository_keys::kOrders) {
-                auto customer = payload.find("customer");
-                if (customer == payload.end() || !customer->is_object()) continue;
-                auto id = customer->find("id");
-                if (id == customer->end() || !id->is_string()) continue;
-                const QString named = QString::fromStdString(id->get<std::string>());
-                if (named != localId && named != serverId) continue;
-                if (op.opId != opId) orderStillNamesIt = true;
-                if (named == localId && rename && !(rowGoes && op.opId == opId)) {
-                    (*customer)["id"] = json::str(serverId);
-                    OpLogCompanion change;
-                    change.payloadJson = QString::fromStdString(payload.dump());
-                    db.update(opLog, change, bySequence, {op.sequence});
-                }
-            }
-        }
-
-        // The answer tells the customer as the server held it when it first took this
-        // operation: a repeat of the key gets that answer again. A logged write made after
-        // the operation, queued or already taken by the server since, is newer than it.
-        const auto read = std::find_if(ops.begin(), ops.end(), [&](const OpLogEntry &op) { return op.opId == opId; });
-        const std::optional<qint64> replayed =
-            read != ops.end() ? std::optional<qint64>(read->sequence) : queries::opSequence(db, opId);
-        const bool writtenAfter =
-            replayed && std::max(queries::customerWrittenAt(db, localId),
-                                 rename ? queries::customerWrittenAt(db, serverId) : 0) > *replayed;
-        const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
-        Customer chosen = serverCustomer;
-        bool dirty = fromOps.has_value() || orderStillNamesIt;
-        if (fromOps) {
-            chosen = *fromOps;
-        } else if ((orderStillNamesIt || writtenAfter) && kept) {
-            chosen = CustomerRowMapper::toModel(*kept);
-            chosen.id = serverId;
-            dirty = dirty || kept->dirty;
-        }
-
-        CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
-        row.uuid = target;
-        row.publicId = serverId;
-        const bool deleted = (localRow && localRow->deleted) || (serverRow && serverRow->deleted);
-        row.deleted = deleted;
-        row.dirty = dirty;
-        row.updatedAt = now;
-
-        const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
-        *ordersSeeIt = rename || !targetRow || targetRow->deleted != deleted ||
-                       CustomerRowMapper::toModel(*targetRow).toJson() != chosen.toJson();
-        // The usual case of a drain, every order of a known customer: the row already
-        // says it all, and neither the write nor the reload after it would change a thing.
-        if (!*ordersSeeIt && !fromOps && !droppedOp && targetRow->dirty == dirty && (!localRow || localRow->uuid == target)) {
-            *changed = false;
-            return;
-        }
-        if (localRow && localRow->uuid != target) {
-            OrdersCompanion moved;
-            moved.customerUuid = target;
-            db.update(orders, moved, QStringLiteral("\"customer_uuid\" = ?"), {localRow->uuid});
-            db.deleteWhere(customers, repository_keys::kByUuid, {localRow->uuid});
-        }
-        if (!localRow && !serverRow) db.insert(customers, row);
-        else db.update(customers, row, repository_keys::kByUuid, {target});
-        if (const std::optional<CustomerRow> written = queries::customerByPublicId(db, serverId)) {
-            *stored = CustomerRowMapper::toModel(*written);
-            *storedDeleted = written->deleted;
-            *storedUuid = written->uuid;
-        }
-        // Writes and screens that still name the old identifier find the customer.
-        if (rename) {
-            queries::recordCustomerRekeyed(db, localId, serverId);
-            queries::moveCustomerWritten(db, localId, serverId);
-        }
-        // Left to the rows: a fold-back refused after this is undone by its savepoint,
-        // which would leave a remembered key pointing at a row that is gone.
-        keys->uuidByPublicId.remove(localId);
-        keys->uuidByPublicId.remove(serverId);
+    auto run = std::make_shared<AdoptionRun>();
+    run->keys = keys_;
+    run->localId = std::move(localId);
+    run->serverCustomer = std::move(serverCustomer);
+    run->opId = std::move(opId);
+    run->staffBound = staffBound;
+    run->rowGoes = rowGoes;
+    run->now = Clock::nowUtc();
+    auto work = [run](DbConnection &db) { run->onWorker(db); };
+    auto finish = [this, alive = std::weak_ptr<Hooks>(hooks_), run]() -> std::optional<Customer> {
+        if (alive.expired()) return std::nullopt;
+        return finishAdoption(*run);
     };
-    const bool rename = localId != serverCustomer.id;
-    auto finish = [this, alive, localId, serverId = serverCustomer.id, rename, changed, stored, storedDeleted,
-                   storedUuid, ordersSeeIt, writesBefore]() -> std::optional<Customer> {
-        if (alive.expired() || !*changed || !*stored) return std::nullopt;
-        if (rename) noteRenamed(localId, serverId);
-        // A write of the customer queued after this trip, under either identifier, holds
-        // a later copy than the stored one, in the list now and in the table once it runs.
-        const bool writtenSince = std::max(lastWriteOf_.value(serverId), rename ? lastWriteOf_.value(localId) : 0) >
-                                  *writesBefore;
-        if (!rename && writtenSince) return std::nullopt;
-        // The answer changes one customer: the list takes it without being read again.
-        replay_.apply([this, localId, customer = **stored, deleted = *storedDeleted, rowUuid = *storedUuid,
-                       writtenSince] { listRekey(localId, customer, deleted, rowUuid, writtenSince); });
-        // A new identifier is one record gone and one come: both are named, and the
-        // facade tells the lists which became which.
-        bump(localId);
-        if (rename) bump(serverId);
-        if (!*ordersSeeIt) return std::nullopt;
-        return byId(serverId).value_or(**stored);
-    };
-    return {std::move(rekey), std::move(finish)};
+    return {std::move(work), std::move(finish)};
+}
+
+std::optional<Customer> DriftCustomersRepository::finishAdoption(const AdoptionRun &run) {
+    if (!run.changed || !run.stored) return std::nullopt;
+    const QString &localId = run.localId;
+    const QString &serverId = run.serverId();
+    const bool rename = run.rename();
+    if (rename) noteRenamed(localId, serverId);
+    // A write of the customer queued after this trip, under either identifier, holds
+    // a later copy than the stored one, in the list now and in the table once it runs.
+    // Unlike writtenAfter, it counts every write queued here, logged or not, by the
+    // queue's serial: such a write has not run, so the log has no sequence for it yet.
+    const bool writtenSince =
+        std::max(lastWriteOf_.value(serverId), rename ? lastWriteOf_.value(localId) : 0) > run.writesBefore;
+    if (!rename && writtenSince) return std::nullopt;
+    // The answer changes one customer: the list takes it without being read again.
+    replay_.apply([this, localId, customer = *run.stored, deleted = run.storedDeleted, rowUuid = run.storedUuid,
+                   writtenSince] { listRekey(localId, customer, deleted, rowUuid, writtenSince); });
+    // A new identifier is one record gone and one come: both are named, and the
+    // facade tells the lists which became which.
+    bump(localId);
+    if (rename) bump(serverId);
+    if (!run.ordersSeeIt) return std::nullopt;
+    return byId(serverId).value_or(*run.stored);
 }
 
 void DriftCustomersRepository::listRekey(const QString &localId, const Customer &customer, bool deleted,

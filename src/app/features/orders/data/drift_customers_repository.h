@@ -131,6 +131,10 @@ private:
         QHash<QString, QString> renamed;
     };
 
+    struct AdoptionRun;
+    // The list's part of a re-keying, once its trip to the database has run.
+    std::optional<Customer> finishAdoption(const AdoptionRun &run);
+
     DriftCustomersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
     QCoro::Task<Listed> readAll();
     void replaceList(Listed listed);
