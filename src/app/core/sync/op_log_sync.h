@@ -1,5 +1,61 @@
 #pragma once
 
+// The overlap rules the engine keeps, what each protects, and the test that proves it
+// (tests/sync). The user keeps working while a row is out, its answer is stored on the
+// database worker, and the next row may already be on its way.
+//
+// - An answer is folded back only into a record that still equals what was sent, checked
+//   in the trip that stores it: an edit made meanwhile outlives the answer.
+//   OverlapTest.AnEditWhileTheDrainWaitsForTheWorkerOutlivesTheAnswer,
+//   ReplayOrdersTest.EchoFoldsBackOnlyWhileTheLocalOrderStillEqualsThePayload
+// - A customer write queued after an order's trip keeps its copy in the list and the table
+//   (writtenSince, by the write queue's serial).
+//   OverlapTest.ACustomerEditWhileAnOrderAnswerIsStoredOutlivesTheEarlierEcho
+// - An answer repeated under the same key never undoes a customer write logged after its
+//   row, even one sent since or before a restart (writtenAfter, by the log's sequence).
+//   ReplayedAnswerTest.ACustomerEditAfterTheOperationOutlivesItsRepeatedAnswer
+// - A customer the server re-keys stays one customer: writes, orders and forms under the
+//   old identifier land on it, and a new identifier is never one the device knows.
+//   RekeyTest.EditsUnderTheOldIdentifierLandOnTheReKeyedCustomer,
+//   RekeyTest.OrdersUnderTheOldIdentifierKeepOneCustomer,
+//   RekeyTest.FormsOpenedBeforeARestartKeepOneCustomer,
+//   RekeyTest.ANewCustomerNeverTakesAKnownIdentifier
+// - A refused row blocks only its own record, and a later row of it waits even when the
+//   row between vanished.
+//   FailedOpsTest.ARefusedRowBlocksOnlyItsOwnRecordUntilRetried,
+//   OverlapTest.ARowOfARefusedRecordWaitsWhenTheRowBetweenVanished
+// - Sending ahead: a row of another record goes while the previous trip is stored, one of
+//   the same record waits; the row sent ahead is counted once, and a failed trip leaves
+//   both rows queued to apply once under their keys.
+//   OverlapTest.TheNextRowGoesWhileATripIsStoredUnlessItIsOfTheSameRecord,
+//   OverlapTest.TheRowSentAheadIsCountedWhenThePreviousFoldBackIsRefused,
+//   OverlapTest.AFailedTripKeepsBothRowsQueuedAndCountedAndTheyApplyOnce
+// - A pause takes back the attempt of the row it keeps back, and rows rewritten under a
+//   pause go as rewritten, not as read ahead.
+//   OverlapTest.APauseTakesBackTheAttemptOfTheRowItKeepsBack,
+//   OverlapTest.AttendanceGivenAStaffMemberGoesAsRewrittenNotAsReadAhead
+// - A trip that rolls back leaves the worker no row key of what it undid.
+//   FoldBackTest.AnUndoneReKeyingLeavesNoKeyToTheOldRow,
+//   FoldBackTest.AnOrderAfterARolledBackEchoFindsItsCustomerStored
+// - A shop-profile row carries no key and goes at most once: not again after a failed
+//   trip, a quit, or a request cut off after it went.
+//   OverlapTest.AShopProfileRowSentAheadOfAFailedTripGoesOnce,
+//   OverlapTest.AShopProfileRowAnsweredBeforeAFailedTripGoesOnceWhenTheQuitComesFirst,
+//   OverlapTest.AShopProfileRequestOutAtTheQuitGoesOnce,
+//   FoldBackTest.AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip
+// - A discard stores the server's copy only while nothing of the record is queued, checked
+//   where it is written. FailedOpsTest.AnEditMadeWhileADiscardStoresTheServerCopyIsKept
+// - drainAll ends only after a drain that read the rows queued before it; a write during a
+//   drain causes exactly one more.
+//   OverlapTest.DrainAllEndsAfterTheRowsQueuedBeforeItWhileADrainRan,
+//   SchedulingTest.AWriteDuringADrainCausesExactlyOneFollowUpDrain
+// - Overlapping pauses restart the engine only after the last, and never after a stop.
+//   SchedulingTest.OverlappingPausesRestartOnlyAfterTheLastEnds,
+//   SchedulingTest.AStopDuringAPauseHoldsWhicheverPauseEndsLast
+// - A quit or a crash mid-request leaves the row queued with its key: it goes once later.
+//   SchedulingTest.CancelledRequestsEndTheDrainAndTheRowGoesOnceLater,
+//   SyncCrashTest.KillDuringADrainThenRestartDoublesNothing
+
 #include "core/network/api_client.h"
 #include "core/network/auth_token_store.h"
 #include "core/sync/sync_timings.h"
