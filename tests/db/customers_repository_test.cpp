@@ -524,46 +524,4 @@ TEST_F(CustomersRepositoryTest, NewCustomerIdsPassOverEveryIdentifierTheDeviceKn
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^CUS-[0-9A-F]{8}$")).match(usual).hasMatch()) << usual.toStdString();
 }
 
-// A former identifier stays in the table while a stored customer or a queued operation
-// names it; the others leave it at the next load, which still follows them until the one
-// after it. One kept leads straight to the end of its chain.
-TEST_F(CustomersRepositoryTest, FormerIdentifiersLeaveTheTableOnceNothingNamesThem) {
-    const QString rekeyed = QStringLiteral("customer_rekeyed_v1:");
-    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name) VALUES ('u-c', 'SRV-C', 'Abena'), "
-                       "('u-e', 'SRV-E', 'Kofi'), ('u-h', 'CUS-H', 'Held');"
-                       "INSERT INTO sync_state (key, value) VALUES "
-                       "('%1CUS-A', 'CUS-B'), ('%1CUS-B', 'SRV-C'), ('%1CUS-D', 'SRV-E'), ('%1CUS-F', 'SRV-E'), "
-                       "('%1CUS-G', 'SRV-E'), ('%1CUS-H', 'SRV-E'), ('%1CUS-X', '');")
-            .arg(rekeyed) +
-        opRow(QStringLiteral("OP-1"), QStringLiteral("customers"), QStringLiteral("CUS-A"), QStringLiteral("update"),
-              customerJson(QStringLiteral("CUS-A"))) +
-        opRow(QStringLiteral("OP-2"), QStringLiteral("orders"), QStringLiteral("TR-1"), QStringLiteral("create"),
-              orderJson(QStringLiteral("CUS-F"))));
-    const QStringList kept{rekeyed + QStringLiteral("CUS-A|SRV-C"), rekeyed + QStringLiteral("CUS-F|SRV-E"),
-                           rekeyed + QStringLiteral("CUS-H|SRV-E")};
-    const QString stored = QStringLiteral("SELECT key || '|' || value FROM sync_state WHERE key LIKE 'customer_rekeyed_v1:%' "
-                                          "ORDER BY key");
-    const std::vector<std::pair<QString, QString>> leads{
-        {QStringLiteral("CUS-A"), QStringLiteral("SRV-C")}, {QStringLiteral("CUS-B"), QStringLiteral("SRV-C")},
-        {QStringLiteral("CUS-D"), QStringLiteral("SRV-E")}, {QStringLiteral("CUS-F"), QStringLiteral("SRV-E")},
-        {QStringLiteral("CUS-G"), QStringLiteral("SRV-E")}};
-
-    auto &repo = load();
-    EXPECT_EQ(rows(stored).join(QLatin1Char(' ')).toStdString(), kept.join(QLatin1Char(' ')).toStdString());
-    for (const auto &[held, now] : leads) EXPECT_EQ(repo.currentId(held).toStdString(), now.toStdString()) << held.toStdString();
-    {
-        // Followed still, so not new either.
-        ScriptedIds ids({QStringLiteral("CUS-B"), QStringLiteral("CUS-NEW00001")});
-        EXPECT_EQ(runTask(repo.newCustomerId()).toStdString(), "CUS-NEW00001");
-    }
-
-    repo_.reset();
-    auto &next = load();
-    EXPECT_EQ(rows(stored).join(QLatin1Char(' ')).toStdString(), kept.join(QLatin1Char(' ')).toStdString());
-    for (const auto &[held, now] : leads) {
-        const bool named = held == QLatin1String("CUS-A") || held == QLatin1String("CUS-F");
-        EXPECT_EQ(next.currentId(held).toStdString(), (named ? now : held).toStdString()) << held.toStdString();
-    }
-}
-
 } // namespace

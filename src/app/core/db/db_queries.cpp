@@ -97,7 +97,7 @@ QHash<QString, QString> customerRekeyings(DbConnection &db) {
 
 namespace {
 
-// Whether anything stored or queued still names the customer identifier: a customers row
+// Whether anything stored or queued names the customer identifier: a customers row
 // (soft-deleted too), a customer's queued operation, or a queued order's customer.
 bool customerIdNamed(DbConnection &db, const QString &id) {
     static const QString ofOrders = QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 = ? LIMIT 1")
@@ -107,23 +107,6 @@ bool customerIdNamed(DbConnection &db, const QString &id) {
 }
 
 } // namespace
-
-QHash<QString, QString> pruneCustomerRekeyings(DbConnection &db) {
-    const QHash<QString, QString> former = customerRekeyings(db);
-    // Dropping a link would cut the chain of an identifier before it: those kept lead
-    // straight to the end.
-    for (auto it = former.cbegin(); it != former.cend(); ++it) {
-        if (customerIdNamed(db, it.key())) setStateValue(db, state_keys::customerRekeyed(it.key()), *it);
-        else deleteStateValue(db, state_keys::customerRekeyed(it.key()));
-    }
-    // Links that lead back to themselves, or nowhere, lead nowhere now.
-    const SqlParams range = rekeyedKeyRange();
-    const qsizetype prefix = std::get<QString>(range.front()).size();
-    for (const SyncStateEntry &row : db.selectRows<SyncStateEntry>(
-             QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), range))
-        if (!former.contains(row.key.mid(prefix))) deleteStateValue(db, row.key);
-    return former;
-}
 
 bool customerIdKnown(DbConnection &db, const QString &id) {
     return customerIdNamed(db, id) || stateValue(db, state_keys::customerRekeyed(id)).has_value();

@@ -28,10 +28,6 @@ void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString 
 // Every former identifier kept, each with the identifier it leads to now.
 QHash<QString, QString> customerRekeyings(DbConnection &db);
 
-// Drops every former identifier that nothing stored or queued names any more, and lets
-// each one kept lead straight to the end of its chain; gives every former identifier as
-// it was before, for the list to follow while it stays open.
-QHash<QString, QString> pruneCustomerRekeyings(DbConnection &db);
 // Whether the device knows the customer identifier: a customers row, a queued operation
 // or order naming it, or a former identifier kept.
 bool customerIdKnown(DbConnection &db, const QString &id);

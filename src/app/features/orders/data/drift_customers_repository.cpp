@@ -55,21 +55,12 @@ DriftCustomersRepository::~DriftCustomersRepository() = default;
 QCoro::Task<std::unique_ptr<DriftCustomersRepository>> DriftCustomersRepository::load(AppDatabase &database,
                                                                                       DbWriteQueue &queue,
                                                                                       Callbacks callbacks) {
-    // Nothing can name a former identifier that no row or queued operation names once
-    // the list that followed it is gone: the table lets it go, this list follows it still.
-    auto former = std::make_shared<QHash<QString, QString>>();
-    auto cleanUp = [former](DbConnection &db) {
-        removeEmptyPlaceholders(db);
-        *former = queries::pruneCustomerRekeyings(db);
-    };
-    auto clean = queue.run(std::move(cleanUp));
+    auto clean = queue.run(&DriftCustomersRepository::removeEmptyPlaceholders);
     co_await clean;
     std::unique_ptr<DriftCustomersRepository> repo(
         new DriftCustomersRepository(database, queue, std::move(callbacks)));
     auto read = repo->readAll();
-    Listed listed = co_await read;
-    listed.renamed.insert(*former);
-    repo->replaceList(std::move(listed));
+    repo->replaceList(co_await read);
     co_return repo;
 }
 
@@ -379,26 +370,21 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
 }
 
 QCoro::Task<QString> DriftCustomersRepository::newCustomerId() {
-    std::weak_ptr<Hooks> alive = hooks_;
-    const IdSource source = idSource();
-    for (;;) {
-        auto drawn = std::make_shared<QString>();
-        // On the worker, after every write queued before: what the list holds is stored.
-        auto draw = [keys = keys_, source, drawn](DbConnection &db) {
-            for (;;) {
-                const QString candidate = source ? source() : newEntityId(QStringLiteral("CUS"));
-                if (candidate.isEmpty() || keys->drawn.contains(candidate) || queries::customerIdKnown(db, candidate))
-                    continue;
-                keys->drawn.insert(candidate);
-                *drawn = candidate;
-                return;
-            }
-        };
-        auto drawing = queue_.run(std::move(draw));
-        co_await drawing;
-        // Former identifiers the table let go at load are still followed here.
-        if (alive.expired() || (currentId(*drawn) == *drawn && indexOfId(*drawn) < 0)) co_return *drawn;
-    }
+    auto drawn = std::make_shared<QString>();
+    // On the worker, after every write queued before: what the list holds is stored.
+    auto draw = [keys = keys_, source = idSource(), drawn](DbConnection &db) {
+        for (;;) {
+            const QString candidate = source ? source() : newEntityId(QStringLiteral("CUS"));
+            if (candidate.isEmpty() || keys->drawn.contains(candidate) || queries::customerIdKnown(db, candidate))
+                continue;
+            keys->drawn.insert(candidate);
+            *drawn = candidate;
+            return;
+        }
+    };
+    auto drawing = queue_.run(std::move(draw));
+    co_await drawing;
+    co_return *drawn;
 }
 
 DriftCustomersRepository::IdSource DriftCustomersRepository::setIdSourceForTesting(IdSource source) {
