@@ -77,16 +77,17 @@ TEST_F(AppDataTest, ABurstOfWritesMovesTheRevisionEachTimeAndIsToldOnceWithWhatC
     AppData::orders().recordPayment(QStringLiteral("TR-OLD1"), 5);
     AppData::orders().deleteOrder(QStringLiteral("TR-OLD1"));
     AppData::orders().addFirst(order(QStringLiteral("TR-NEW2"), ama), false);
-    EXPECT_EQ(AppData::revision(), before + 5);
+    // The payment and the delete move what Ama owes as well: two changes of her record.
+    EXPECT_EQ(AppData::revision(), before + 7);
     EXPECT_EQ(raised.size(), 0);
     EXPECT_TRUE(told.empty()) << "told before the turn ended";
     QCoreApplication::processEvents();
     ASSERT_EQ(raised.size(), 1);
-    EXPECT_EQ(raised.front().front().toInt(), before + 5);
+    EXPECT_EQ(raised.front().front().toInt(), before + 7);
     ASSERT_EQ(told.size(), 1u);
     const DataChange &c = told.front();
     EXPECT_FALSE(c.ordersReloaded);
-    EXPECT_EQ(c.revision, before + 5);
+    EXPECT_EQ(c.revision, before + 7);
     ASSERT_EQ(c.orders.size(), 3);
     EXPECT_EQ(c.orders[0].id, QStringLiteral("TR-NEW1"));
     ASSERT_TRUE(c.orders[0].order.has_value());
@@ -94,7 +95,9 @@ TEST_F(AppDataTest, ABurstOfWritesMovesTheRevisionEachTimeAndIsToldOnceWithWhatC
     EXPECT_EQ(c.orders[1].id, QStringLiteral("TR-OLD1"));
     EXPECT_FALSE(c.orders[1].order.has_value());
     EXPECT_EQ(c.orders[2].id, QStringLiteral("TR-NEW2"));
-    EXPECT_FALSE(c.customers.any() || c.branches.any() || c.staff.any() || c.other);
+    EXPECT_FALSE(c.customers.all);
+    EXPECT_EQ(c.customers.keys, QList<QString>{QStringLiteral("CUS-1")});
+    EXPECT_FALSE(c.walkIns || c.branches.any() || c.staff.any() || c.other);
 
     // A reload stands for the whole list, whatever else the turn changed.
     told.clear();

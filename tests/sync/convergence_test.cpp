@@ -1,5 +1,8 @@
 #include "sync_fixture.h"
 
+#include "core/formatters/formatters.h"
+#include "fake_routes.h"
+
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/remote_orders_service.h"
 #include "features/settings/data/appearance_repository.h"
@@ -138,6 +141,20 @@ protected:
             EXPECT_EQ(stored.value("address", Json()), c.address ? json::str(*c.address) : Json()) << c.id.toStdString();
         }
         EXPECT_EQ(shop().customers.size(), size_t(AppData::customers().customers().size()));
+        // What each customer owes is the server's sum of their orders, on screen and stored,
+        // however the answers fell: a change not yet answered (the delete) moved it here too.
+        if (!refused) {
+            QSet<QString> ids;
+            for (const Customer &c : AppData::customers().customers()) ids.insert(c.id);
+            const routes::CustomerFigures figures(shop(), ids);
+            for (const Customer &c : AppData::customers().customers()) {
+                const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(c.id));
+                ASSERT_TRUE(row) << c.id.toStdString();
+                EXPECT_EQ(formatAmount(c.outstandingBalance.value_or(0)), formatAmount(figures.owedBy(c.id)))
+                    << c.id.toStdString();
+                EXPECT_EQ(row->outstandingBalance, c.outstandingBalance) << c.id.toStdString();
+            }
+        }
 
         if (!skip("staff", QStringLiteral("ST-1"))) {
             QSet<QString> localStaff;

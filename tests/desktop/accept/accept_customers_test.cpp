@@ -12,14 +12,19 @@
 #include "desktop/pages/orders/order_detail_pane.h"
 #include "desktop/pages/orders/orders_page.h"
 #include "features/orders/data/drift_customers_repository.h"
+#include "fake_routes.h"
 #include "features/orders/data/drift_orders_repository.h"
+#include "run_task.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace corvela::test {
 namespace {
@@ -59,6 +64,139 @@ protected:
         if (auto *pane = find<desk::DetailPane>(QStringLiteral("customerPane")))
             for (auto *row : pane->findChildren<desk::OrderLinkRow *>()) out << row->facts();
         return out;
+    }
+
+    desk::OrdersPage *ordersPage() const { return pageAs<desk::OrdersPage>(); }
+
+    void clickOrder(const QString &id) const {
+        auto *table = ordersPage()->table();
+        table->setClickDelay(0);
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->rowIdAt(r) != id) continue;
+            const QRect cell = table->view()->visualRect(table->view()->model()->index(r, 0));
+            QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cell.center());
+            return;
+        }
+        ADD_FAILURE() << "no row for " << id.toStdString();
+    }
+
+    // The order pane's "Owes in total" figure, empty when the row is not shown.
+    QString orderPaneOwes() const {
+        desk::OrderDetailPane *pane = ordersPage() ? ordersPage()->detailPane() : nullptr;
+        if (!pane) return QStringLiteral("(no pane)");
+        for (auto *row : pane->findChildren<desk::FieldRow *>()) {
+            const QList<QLabel *> labels = row->findChildren<QLabel *>();
+            if (!labels.isEmpty() && labels.first()->text() == QLatin1String("Owes in total")) return row->valueText();
+        }
+        return QString();
+    }
+    static QString owesText(double owed) { return owed > 0.004 ? formatAmount(owed) : QString(); }
+
+    // What each customer owes by the orders on this computer.
+    struct Owed {
+        QHash<QString, double> byCustomer;
+        QHash<QString, QString> anOrderOf;
+        double total = 0;
+        int owing = 0;
+    };
+    static Owed owedByOrders() {
+        Owed owed;
+        for (const Order &o : AppData::orders().orders()) {
+            if (o.customer->id.isEmpty()) continue;
+            owed.byCustomer[o.customer->id] += o.balanceDue();
+            owed.anOrderOf.insert(o.customer->id, o.id);
+            owed.total += o.balanceDue();
+        }
+        for (double d : std::as_const(owed.byCustomer)) owed.owing += d > 0.004;
+        return owed;
+    }
+
+    // Every figure of what customers owe, read from the screens, against the orders.
+    void expectOwedAgrees(const char *step) {
+        SCOPED_TRACE(step);
+        const Owed owed = owedByOrders();
+        go(DesktopSection::customers);
+        const QString subtitleNow = QStringLiteral("%1 customers \u00b7 %2 owed")
+                                        .arg(owed.byCustomer.size())
+                                        .arg(formatAmount(owed.total));
+        EXPECT_TRUE(waitUntil([&] { return subtitle() == subtitleNow; }))
+            << subtitle().toStdString() << " against " << subtitleNow.toStdString();
+        EXPECT_EQ(filter()->button(1)->text(), QStringLiteral("Owes money (%1)").arg(owed.owing));
+        click(filter()->button(1));
+        EXPECT_EQ(customers()->table()->rowCount(), owed.owing);
+        click(filter()->button(0));
+
+        go(DesktopSection::orders);
+        for (auto it = owed.anOrderOf.cbegin(); it != owed.anOrderOf.cend(); ++it) {
+            SCOPED_TRACE(it.value().toStdString());
+            clickOrder(it.value());
+            const QString wanted = owesText(owed.byCustomer.value(it.key()));
+            EXPECT_TRUE(waitUntil([&] {
+                return ordersPage()->detailPane() && ordersPage()->detailPane()->order().id == it.value() &&
+                       orderPaneOwes() == wanted;
+            })) << orderPaneOwes().toStdString() << " against " << wanted.toStdString();
+        }
+
+        go(DesktopSection::dashboard);
+        auto *tile = findByName<desk::StatTile>(page(), QStringLiteral("tileOwed"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return tile->isVisible() && tile->value() == formatAmount(owed.total); }))
+            << tile->value().toStdString();
+    }
+
+    // A new order on the Orders page for a customer already listed, chosen from the
+    // search's suggestions: one shirt at `price`; its identifier, selected on the page.
+    QString orderForKnownCustomer(const QString &name, const QString &price) {
+        go(DesktopSection::orders);
+        key(Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return ordersPage()->formShowing() && ordersPage()->form()->isVisible(); }));
+        EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("customer-search"); }));
+        typeOnFocus(name);
+        auto *search = find<QLineEdit>(QStringLiteral("customer-search"));
+        QWidget *popup = search->completer()->popup();
+        EXPECT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("item-name-0"); })) << focusName().toStdString();
+        reactivate();
+        find<QLineEdit>(QStringLiteral("item-name-0"))->setFocus();
+        typeOnFocus(QStringLiteral("Shirt"));
+        find<QLineEdit>(QStringLiteral("item-price-0"))->setFocus();
+        typeOnFocus(price);
+        key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(waitUntil([&] { return !ordersPage()->formShowing(); }));
+        const QString id = ordersPage()->selectedId().value_or(QString());
+        EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + name + QStringLiteral(".")));
+        return id;
+    }
+
+    void payFromPane(const QString &orderId, const QString &amount) {
+        go(DesktopSection::orders);
+        clickOrder(orderId);
+        ASSERT_TRUE(waitUntil([&] { return ordersPage()->detailPane() && ordersPage()->detailPane()->order().id == orderId; }));
+        auto *pay = ordersPage()->detailPane()->findChild<QPushButton *>(QStringLiteral("panePayment"));
+        ASSERT_NE(pay, nullptr);
+        click(pay);
+        ASSERT_NE(waitForDialog(QStringLiteral("desktop-payment-dialog")), nullptr);
+        key(Qt::Key_A, Qt::ControlModifier);
+        typeOnFocus(amount);
+        key(Qt::Key_Return);
+        EXPECT_TRUE(toastSays(QStringLiteral("recorded for ") + orderId + QStringLiteral(".")));
+        reactivate();
+    }
+
+    void deleteFromPane(const QString &orderId) {
+        go(DesktopSection::orders);
+        clickOrder(orderId);
+        ASSERT_TRUE(waitUntil([&] { return ordersPage()->detailPane() && ordersPage()->detailPane()->order().id == orderId; }));
+        auto *remove = ordersPage()->detailPane()->findChild<QToolButton *>(QStringLiteral("paneDelete"));
+        ASSERT_NE(remove, nullptr);
+        click(remove);
+        QDialog *question = waitForDialog();
+        ASSERT_NE(question, nullptr);
+        click(question->findChild<QPushButton *>(QStringLiteral("confirmAccept")));
+        EXPECT_TRUE(toastSays(orderId + QStringLiteral(" deleted.")));
+        reactivate();
     }
 };
 
@@ -127,6 +265,71 @@ TEST_F(AcceptCustomersTest, WhatCustomersOweMatchesTheOrdersOnceSynced) {
     EXPECT_TRUE(waitUntil([&] { return count->isVisible() && count->value() == QLatin1String("2"); }))
         << count->value().toStdString();
     grab(QStringLiteral("dashboard-owing"));
+}
+
+
+// While the server is away, what each customer owes moves with every change of their
+// orders (a new order, a payment, an edit of its amount, a delete): the Customers page
+// and its "Owes money" filter, the order's pane and the dashboard's tile agree with the
+// orders at each step, and still agree once the server is back and has answered each one.
+TEST_F(AcceptCustomersTest, WhatCustomersOweFollowsTheOrdersWhileTheServerIsAway) {
+    openApp();
+    signInAsOwner();
+    const QString kojo = QStringLiteral("Kojo Asante"), kojoPhone = QStringLiteral("0241112233");
+    // Kojo owes for an order the server already has.
+    const QString earlier = takeQuickOrder(kojo, kojoPhone, QStringLiteral("20"));
+    ASSERT_TRUE(logDrained());
+    server.stop();
+
+    // The new order's own pane tells what Kojo owes in all, this order with the earlier one.
+    const QString kojos = orderForKnownCustomer(kojo, QStringLiteral("30"));
+    ASSERT_TRUE(waitUntil([&] { return ordersPage()->detailPane() != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return orderPaneOwes() == formatAmount(50); })) << orderPaneOwes().toStdString();
+    ASSERT_EQ(AppData::customers().byPhone(kojoPhone)->totalOrders, 2);
+    expectOwedAgrees("a new order");
+
+    payFromPane(kojos, QStringLiteral("10"));
+    // The open pane follows at once.
+    EXPECT_TRUE(waitUntil([&] { return orderPaneOwes() == formatAmount(40); })) << orderPaneOwes().toStdString();
+    expectOwedAgrees("a payment");
+
+    // No screen edits an order's amount: the repository's update is what one would call.
+    Order edited = *AppData::orders().byId(kojos);
+    edited.amount = 36;
+    AppData::orders().update(edited);
+    expectOwedAgrees("an amount edit");
+
+    const QString adjoas = takeQuickOrder(QStringLiteral("Adjoa Mensah"), QStringLiteral("0243334455"), QStringLiteral("25"));
+    expectOwedAgrees("a new customer's order");
+
+    deleteFromPane(earlier);
+    expectOwedAgrees("a delete");
+    EXPECT_DOUBLE_EQ(AppData::customers().byPhone(kojoPhone)->outstandingBalance.value_or(-1), 26);
+
+    // Kept over a restart of the lists: the database holds the figures the screens show.
+    runTask(AppData::flush());
+    runTask(AppData::reloadCaches(false));
+    expectOwedAgrees("read back from the database");
+
+    // With Adjoa's pane open, the server comes back and answers every change.
+    go(DesktopSection::orders);
+    clickOrder(adjoas);
+    ASSERT_TRUE(waitUntil([&] { return ordersPage()->detailPane() && orderPaneOwes() == formatAmount(25); }));
+    ASSERT_TRUE(server.restart());
+    ASSERT_TRUE(logDrained());
+    EXPECT_TRUE(waitUntil([&] { return orderPaneOwes() == formatAmount(25); })) << orderPaneOwes().toStdString();
+    // The server's figures, kept from its own orders, are those of this computer.
+    const Owed owed = owedByOrders();
+    QSet<QString> ids;
+    for (const Customer &c : AppData::customers().customers()) ids.insert(c.id);
+    const routes::CustomerFigures onServer(shop(), ids);
+    for (const Customer &c : AppData::customers().customers()) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(formatAmount(c.outstandingBalance.value_or(0)), formatAmount(onServer.owedBy(c.id)));
+        EXPECT_EQ(formatAmount(c.outstandingBalance.value_or(0)), formatAmount(owed.byCustomer.value(c.id)));
+    }
+    expectOwedAgrees("after the server answered");
+    grab(QStringLiteral("customers-owing-after-offline-work"));
 }
 
 } // namespace

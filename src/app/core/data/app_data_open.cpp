@@ -228,6 +228,10 @@ QCoro::Task<void> AppData::loadRepositories() {
         if (State &st = state(); st.customers) return st.customers->renamedCustomer(id);
         return std::nullopt;
     });
+    s.orders->setMoveCustomerBalance([](const QString &id, double delta) -> DriftOrdersRepository::BalanceStep {
+        if (State &st = state(); st.customers) return st.customers->moveBalance(id, delta);
+        return {};
+    });
 }
 // --- Accounts --------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "core/data/app_data_state.h"
 #include "core/db/db_queries.h"
+#include "core/formatters/payment_amount.h"
 #include "core/sync/op_log_sync.h"
 
 namespace corvela {
@@ -32,17 +33,21 @@ void AppData::recordNewOrder(Order order) {
     const Customer &customer = order.customer;
     if (customer.id.isEmpty()) return; // a walk-in order
     const QString month = order.date.section(QLatin1Char(','), 0, 0).trimmed();
+    // What the new order leaves unpaid is owed at once, stored with the count.
+    const double owed = order.balanceDue();
     // A staff session keeps the customer local; the server learns of it through the order.
     const bool enqueue = isOwner();
     if (const std::optional<Customer> known = customers().byId(customer.id)) {
         Customer updated = *known;
         updated.totalOrders = known->totalOrders.value_or(0) + 1;
         updated.lastOrderDate = month.isEmpty() ? known->lastOrderDate : std::optional<QString>(month);
+        if (owed > 0) updated.outstandingBalance = roundedBalance(known->outstandingBalance.value_or(0) + owed);
         customers().update(updated, enqueue);
     } else {
         Customer added = customer;
         added.totalOrders = 1;
         if (!month.isEmpty()) added.lastOrderDate = month;
+        if (owed > 0) added.outstandingBalance = roundedBalance(customer.outstandingBalance.value_or(0) + owed);
         customers().add(added, enqueue);
     }
 }

@@ -10,6 +10,7 @@
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
 #include "features/branch/data/drift_branches_repository.h"
+#include "features/orders/data/drift_customers_repository.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,8 +125,8 @@ QList<QWidget *> paneBody(const Order &order) {
     body << new SectionLabel(QStringLiteral("Customer"));
     body << new FieldRow(QStringLiteral("Name"), order.customer->name, true);
     body << new FieldRow(QStringLiteral("Phone"), order.customer->phone);
-    if (order.customer->outstandingBalance.value_or(0) > 0)
-        body << new FieldRow(QStringLiteral("Owes in total"), formatAmount(*order.customer->outstandingBalance));
+    const double owes = customerOwesNow(order);
+    if (owes > 0) body << new FieldRow(QStringLiteral("Owes in total"), formatAmount(owes));
 
     body << new SectionLabel(QStringLiteral("Order"));
     body << new FieldRow(QStringLiteral("Branch"), branchName(order.branchId));
@@ -149,9 +150,18 @@ QList<QWidget *> paneBody(const Order &order) {
 
 } // namespace
 
+double customerOwesNow(const Order &order) {
+    // The customer's own record moves with every order change; the order's copy of the
+    // customer is only what it was when the order was last stored.
+    const QString &id = order.customer->id;
+    if (!id.isEmpty() && AppData::hasDatabase())
+        if (const std::optional<Customer> record = AppData::customers().byId(id)) return record->outstandingBalance.value_or(0);
+    return order.customer->outstandingBalance.value_or(0);
+}
+
 OrderDetailPane::OrderDetailPane(const Order &order, const OrderPaneCallbacks &callbacks, QWidget *parent)
     : DetailPane(order.id, order.date, callbacks.onClose, paneActions(order, callbacks), paneBody(order), parent),
-      order_(order) {
+      order_(order), customerOwes_(customerOwesNow(order)) {
     setObjectName(QStringLiteral("orderDetailPane"));
 }
 

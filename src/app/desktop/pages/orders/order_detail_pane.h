@@ -16,6 +16,9 @@ struct OrderPaneCallbacks {
     std::function<void()> onDelete;
 };
 
+// What the order's customer owes in all, as their record has it now.
+double customerOwesNow(const Order &order);
+
 // One order at the right of the Orders page: status box, payment, print and delete,
 // then customer, order, items and money. It holds no state: the page builds a new
 // one whenever the order shown changes.
@@ -24,9 +27,12 @@ class OrderDetailPane : public DetailPane {
 public:
     OrderDetailPane(const Order &order, const OrderPaneCallbacks &callbacks, QWidget *parent = nullptr);
     const Order &order() const { return order_; }
+    // The customer's balance as shown: the page builds a new pane when it moves.
+    double customerOwes() const { return customerOwes_; }
 
 private:
     Order order_;
+    double customerOwes_ = 0;
 };
 
 } // namespace corvela::desk

@@ -323,8 +323,9 @@ void OrdersPage::refilter() {
 
 void OrdersPage::applyChange(const DataChange &change) {
     applyOrderChange(change);
-    // The pane names its order's branch.
-    if (pane_ && (change.branches.all || change.branches.keys.contains(pane_->order().branchId))) {
+    // The pane names its order's branch and what its customer owes.
+    const bool customerMoved = pane_ && change.anyCustomers() && customerOwesNow(pane_->order()) != pane_->customerOwes();
+    if (customerMoved || (pane_ && (change.branches.all || change.branches.keys.contains(pane_->order().branchId)))) {
         paneStale_ = true;
         updateSelection();
     }

@@ -10,6 +10,7 @@
 #include "core/db/reload_snapshot.h"
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
+#include "core/formatters/payment_amount.h"
 #include "features/orders/data/repository_keys.h"
 
 #include <QDateTime>
@@ -564,8 +565,14 @@ bool DriftCustomersRepository::AdoptionRun::writtenAfter(DbConnection &db, const
 
 Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bool &dirty) const {
     dirty = fromOps.has_value() || orderStillNamesIt;
-    if (fromOps) return *fromOps;
     const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
+    if (fromOps) {
+        Customer chosen = *fromOps;
+        // What the customer owes is the server's sum of its orders, unless an order change
+        // made here is queued behind this answer: the row holds that, not the payload.
+        chosen.outstandingBalance = writtenAfter && kept ? kept->outstandingBalance : serverCustomer.outstandingBalance;
+        return chosen;
+    }
     if ((orderStillNamesIt || writtenAfter) && kept) {
         Customer chosen = CustomerRowMapper::toModel(*kept);
         chosen.id = serverId();
@@ -712,6 +719,40 @@ void DriftCustomersRepository::noteRenamed(const QString &from, const QString &t
     moved.removeAll(to);
     for (const QString &former : std::as_const(moved)) renamed_.insert(former, to);
     if (!moved.isEmpty()) formerIds_[to] += moved;
+}
+
+DriftCustomersRepository::BalanceStep DriftCustomersRepository::moveBalance(const QString &listedId, double delta) {
+    const QString id = currentId(listedId);
+    if (id.isEmpty() || delta == 0 || indexOfId(id) < 0) return {};
+    replay_.apply([this, id, delta] { listMoveBalance(id, delta); });
+    // Counted as a write of the customer: an answer folded back meanwhile keeps the list's copy.
+    const quint64 serial = ++writesQueued_;
+    lastWriteOf_.insert(id, serial);
+    bump(id);
+    return [keys = keys_, serial, queuedId = id, delta](DbConnection &db, qint64 sequence) {
+        keys->lastWriteRun = serial;
+        const QString id = queries::currentCustomerId(db, queuedId);
+        const std::optional<QString> uuid = rowOf(db, keys->uuidByPublicId, id);
+        if (!uuid) return;
+        const std::optional<SqlValue> stored =
+            db.scalar(QStringLiteral("SELECT \"outstanding_balance\" FROM \"customers\" WHERE \"uuid\" = ?"), {*uuid});
+        double before = 0;
+        if (stored) {
+            if (const auto *d = std::get_if<double>(&*stored)) before = *d;
+            else if (const auto *i = std::get_if<qint64>(&*stored)) before = double(*i);
+        }
+        db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ? WHERE \"uuid\" = ?"),
+                {roundedBalance(before + delta), *uuid});
+        // An answer to an operation sent ahead of this one does not know of the change yet.
+        if (sequence > 0) queries::noteCustomerWritten(db, id, sequence);
+    };
+}
+
+void DriftCustomersRepository::listMoveBalance(const QString &id, double delta) {
+    const qsizetype index = indexOfId(id);
+    if (index < 0) return;
+    std::optional<double> &balance = customers_[index].outstandingBalance;
+    balance = roundedBalance(balance.value_or(0) + delta);
 }
 
 void DriftCustomersRepository::setOnChanged(RecordChanged callback) {

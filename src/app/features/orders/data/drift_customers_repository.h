@@ -106,6 +106,13 @@ public:
     // Other customers without an identifier keep their rows as they are.
     QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
 
+    // What an order change made here does to what its customer owes: the list moves at
+    // once; the returned step moves the row inside the order's own write, on the worker,
+    // after its operation is logged under `sequence` (0: none was). Empty for a customer
+    // that is not listed.
+    using BalanceStep = std::function<void(DbConnection &, qint64 sequence)>;
+    BalanceStep moveBalance(const QString &id, double delta);
+
     void setOnChanged(RecordChanged callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
 
@@ -155,6 +162,7 @@ private:
                    bool keepListed);
     void noteRenamed(const QString &from, const QString &to);
     void listName(const Customer &customer, const QString &rowKey);
+    void listMoveBalance(const QString &id, double delta);
     // Empty: every customer, or one without an identifier.
     void bump(const QString &id = {});
     // The customer named by `id`, a walk-in's change when it has none.

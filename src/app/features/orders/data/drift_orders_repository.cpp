@@ -168,9 +168,10 @@ struct DriftOrdersRepository::Write {
         }
     }
 
-    void storeUpdate(DbConnection &db, Order order, bool enqueueSync, bool customerOps) {
+    // The sequence of the operation it logged, 0 when none.
+    qint64 storeUpdate(DbConnection &db, Order order, bool enqueueSync, bool customerOps) {
         const auto uuid = orderRowUuid(db, order.id);
-        if (!uuid) return;
+        if (!uuid) return 0;
         rekeyCustomer(db, order);
         const auto customerUuid = ensureCustomerRow(db, order.customer, customerOps);
         OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, now);
@@ -184,7 +185,8 @@ struct DriftOrdersRepository::Write {
             db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
             insertItems(db, *uuid, order.items);
         }
-        if (enqueueSync) logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
+        if (!enqueueSync) return 0;
+        return logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
     }
 
     // A status move or a payment leaves the items as they are: rewriting them would cost
@@ -535,10 +537,15 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     // An edit without customer details keeps the customer the order already has.
     const bool keepCustomer = !order.customer->hasIdentity();
     if (keepCustomer) order.customer = orders_[index].customer;
+    // The server's copy of an order comes with its customer as the server has it.
+    std::vector<BalanceStep> moves = enqueueSync ? balanceSteps(&orders_[index], &order) : std::vector<BalanceStep>();
     listUpdate(order, keepCustomer);
-    queueWrite([order, enqueueSync, customerOps](DbConnection &db,
-                                                 Write &w) { w.storeUpdate(db, order, enqueueSync, customerOps); },
-               QStringLiteral("Updating order %1").arg(order.id));
+    queueWrite(
+        [order, enqueueSync, customerOps, moves = std::move(moves)](DbConnection &db, Write &w) {
+            const qint64 sequence = w.storeUpdate(db, order, enqueueSync, customerOps);
+            for (const BalanceStep &step : moves) step(db, sequence);
+        },
+        QStringLiteral("Updating order %1").arg(order.id));
     localChange(order.id, enqueueSync);
     bump(order.id);
 }
@@ -582,7 +589,11 @@ void DriftOrdersRepository::listUpdate(const Order &order, bool keepCustomer) {
 }
 
 void DriftOrdersRepository::recordPayment(const QString &orderId, double amount) {
-    if (indexOf(orderId) < 0 || !(amount > 0)) return;
+    const qsizetype index = indexOf(orderId);
+    if (index < 0 || !(amount > 0)) return;
+    Order paid = orders_[index];
+    paid.amountPaid += amount;
+    std::vector<BalanceStep> moves = balanceSteps(&orders_[index], &paid);
     replay_.apply([this, orderId, amount] {
         if (const qsizetype i = indexOf(orderId); i >= 0) orders_[i].amountPaid += amount;
     });
@@ -590,9 +601,13 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
     // The total is added up by the database: a lost list entry or a failed earlier
     // payment must not decide what is stored.
     queueWrite(
-        [orderId, amount](DbConnection &db, Write &w) {
+        [orderId, amount, moves = std::move(moves)](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            if (!uuid) return;
+            // The listed customer has moved: its row moves with it, found or not.
+            const auto moveBalances = [&moves, &db](qint64 sequence) {
+                for (const BalanceStep &step : moves) step(db, sequence);
+            };
+            if (!uuid) return moveBalances(0);
             OrdersCompanion row;
             row.dirty = true;
             row.updatedAt = w.now;
@@ -606,7 +621,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
             payload["amount"] = amount;
-            logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment"));
+            moveBalances(logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment")));
         },
         QStringLiteral("Recording a payment on order %1").arg(orderId),
         [this, orderId, amount](bool committed, const Write &w) {
@@ -632,6 +647,8 @@ void DriftOrdersRepository::paymentStored(const QString &orderId, double amount,
 }
 
 void DriftOrdersRepository::deleteOrder(const QString &orderId) {
+    std::vector<BalanceStep> moves;
+    if (const qsizetype index = indexOf(orderId); index >= 0) moves = balanceSteps(&orders_[index], nullptr);
     replay_.apply([this, orderId] {
         // Each removal is told to the index, which then needs no new map.
         for (qsizetype i = indexOf(orderId); i >= 0; i = indexOf(orderId)) {
@@ -640,16 +657,20 @@ void DriftOrdersRepository::deleteOrder(const QString &orderId) {
         }
     });
     queueWrite(
-        [orderId](DbConnection &db, Write &w) {
+        [orderId, moves = std::move(moves)](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            if (!uuid) return;
+            // The listed customer has moved: its row moves with it, found or not.
+            const auto moveBalances = [&moves, &db](qint64 sequence) {
+                for (const BalanceStep &step : moves) step(db, sequence);
+            };
+            if (!uuid) return moveBalances(0);
             static const OrdersTable orders;
             static const OrderItemsTable items;
             db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
             db.deleteWhere(orders, repository_keys::kByUuid, {*uuid});
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
-            logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete"));
+            moveBalances(logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete")));
             // The row is gone: a second delete of the id must find nothing to log.
             w.learnedOrderKeys.remove(orderId);
             w.forgottenOrderIds.append(orderId);
@@ -675,6 +696,31 @@ void DriftOrdersRepository::setOnLocalOrderChange(std::function<void(const QStri
 
 void DriftOrdersRepository::setRenamedCustomer(std::function<std::optional<Customer>(const QString &)> callback) {
     hooks_->renamedCustomer = std::move(callback);
+}
+
+std::vector<DriftOrdersRepository::BalanceStep> DriftOrdersRepository::balanceSteps(const Order *before,
+                                                                                  const Order *after) {
+    std::vector<BalanceStep> steps;
+    if (!hooks_->moveCustomerBalance) return steps;
+    const auto move = [&](const QString &customerId, double delta) {
+        if (customerId.isEmpty()) return;
+        if (BalanceStep step = hooks_->moveCustomerBalance(customerId, delta)) steps.push_back(std::move(step));
+    };
+    const QString was = before ? before->customer->id : QString();
+    const QString now = after ? after->customer->id : QString();
+    const double owedBefore = before ? before->balanceDue() : 0;
+    const double owedAfter = after ? after->balanceDue() : 0;
+    if (was == now) {
+        move(now, owedAfter - owedBefore);
+    } else {
+        move(was, -owedBefore);
+        move(now, owedAfter);
+    }
+    return steps;
+}
+
+void DriftOrdersRepository::setMoveCustomerBalance(std::function<BalanceStep(const QString &, double)> callback) {
+    hooks_->moveCustomerBalance = std::move(callback);
 }
 
 void DriftOrdersRepository::setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback) {

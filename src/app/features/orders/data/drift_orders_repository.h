@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace corvela {
 
@@ -95,6 +96,11 @@ public:
     // The customer now listed for an identifier the server replaced (nothing for any
     // other): an order handed over with the old one takes it.
     void setRenamedCustomer(std::function<std::optional<Customer>(const QString &)> callback);
+    // A user's change of an order moves what its customer owes: the callback moves the
+    // listed customer at once and gives the step that moves its row, which the order's
+    // write runs after logging its operation (0: none was logged).
+    using BalanceStep = std::function<void(DbConnection &, qint64 sequence)>;
+    void setMoveCustomerBalance(std::function<BalanceStep(const QString &customerId, double delta)> callback);
 
 private:
     // Row keys by order id and by customer key; read and written only on the database
@@ -111,6 +117,7 @@ private:
         std::function<void(const QString &)> onLocalOrderChange;
         std::function<void(const Customer &, const QString &)> onCustomerCreated;
         std::function<std::optional<Customer>(const QString &)> renamedCustomer;
+        std::function<BalanceStep(const QString &, double)> moveCustomerBalance;
     };
 
     DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
@@ -139,6 +146,8 @@ private:
     // without customer details keeps the customer listed.
     void listUpdate(const Order &order, bool keepCustomer);
     void takeRenamedCustomer(Order &order) const;
+    // The balance moves of a user's change from `before` to `after` (null: none).
+    std::vector<BalanceStep> balanceSteps(const Order *before, const Order *after);
     void localChange(const QString &orderId, bool enqueueSync);
     void bump();
     void bump(const QString &orderId);
