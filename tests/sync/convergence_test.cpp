@@ -239,6 +239,30 @@ TEST_F(ConvergenceTest, AShopDayDrainsToTheServerRecordByRecord) {
     EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
 }
 
+// An answer to a change sent ahead of a delete tells the customer as the server had them
+// before the delete, and the delete's own answer tells nothing: what the customer owes stays
+// as the delete moved it here, which is what the server then holds too.
+TEST_F(ConvergenceTest, WhatACustomerOwesKeepsADeleteQueuedBehindAnAnsweredPayment) {
+    AppData::recordNewOrder(order(QStringLiteral("TR-1"), 60, QStringLiteral("CUS-1")));
+    AppData::recordNewOrder(order(QStringLiteral("TR-2"), 30, QStringLiteral("CUS-1")));
+    drainUntilSettled();
+    ASSERT_TRUE(ops().empty());
+    const auto owed = [] { return AppData::customers().byId(QStringLiteral("CUS-1"))->outstandingBalance.value_or(0); };
+    ASSERT_DOUBLE_EQ(owed(), 90);
+
+    AppData::orders().recordPayment(QStringLiteral("TR-1"), 10);
+    AppData::orders().deleteOrder(QStringLiteral("TR-2"));
+    EXPECT_DOUBLE_EQ(owed(), 50);
+    drainUntilSettled();
+    ASSERT_TRUE(ops().empty());
+    const routes::CustomerFigures figures(shop(), {QStringLiteral("CUS-1")});
+    EXPECT_DOUBLE_EQ(figures.owedBy(QStringLiteral("CUS-1")), 50);
+    EXPECT_DOUBLE_EQ(owed(), 50);
+    const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(QStringLiteral("CUS-1")));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->outstandingBalance, std::optional<double>(50));
+}
+
 TEST_F(ConvergenceTest, ServerErrorAtEveryPosition) { faultAtEveryPosition(Fault::serverError); }
 TEST_F(ConvergenceTest, ConnectionClosedAtEveryPosition) { faultAtEveryPosition(Fault::closedBeforeRequest); }
 TEST_F(ConvergenceTest, AnswerLostAfterTheChangeAtEveryPosition) { faultAtEveryPosition(Fault::answerLost); }

@@ -731,8 +731,8 @@ DriftCustomersRepository::BalanceStep DriftCustomersRepository::moveBalance(cons
     bump(id);
     return [keys = keys_, serial, queuedId = id, delta](DbConnection &db, qint64 sequence) {
         keys->lastWriteRun = serial;
-        const QString id = queries::currentCustomerId(db, queuedId);
-        const std::optional<QString> uuid = rowOf(db, keys->uuidByPublicId, id);
+        const QString current = queries::currentCustomerId(db, queuedId);
+        const std::optional<QString> uuid = rowOf(db, keys->uuidByPublicId, current);
         if (!uuid) return;
         const std::optional<SqlValue> stored =
             db.scalar(QStringLiteral("SELECT \"outstanding_balance\" FROM \"customers\" WHERE \"uuid\" = ?"), {*uuid});
@@ -744,7 +744,7 @@ DriftCustomersRepository::BalanceStep DriftCustomersRepository::moveBalance(cons
         db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ? WHERE \"uuid\" = ?"),
                 {roundedBalance(before + delta), *uuid});
         // An answer to an operation sent ahead of this one does not know of the change yet.
-        if (sequence > 0) queries::noteCustomerWritten(db, id, sequence);
+        if (sequence > 0) queries::noteCustomerWritten(db, current, sequence);
     };
 }
 
