@@ -144,9 +144,7 @@ protected:
         // What each customer owes is the server's sum of their orders, on screen and stored,
         // however the answers fell: a change not yet answered (the delete) moved it here too.
         if (!refused) {
-            QSet<QString> ids;
-            for (const Customer &c : AppData::customers().customers()) ids.insert(c.id);
-            const routes::CustomerFigures figures(shop(), ids);
+            const routes::CustomerFigures figures(shop());
             for (const Customer &c : AppData::customers().customers()) {
                 const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(c.id));
                 ASSERT_TRUE(row) << c.id.toStdString();
@@ -255,7 +253,7 @@ TEST_F(ConvergenceTest, WhatACustomerOwesKeepsADeleteQueuedBehindAnAnsweredPayme
     EXPECT_DOUBLE_EQ(owed(), 50);
     drainUntilSettled();
     ASSERT_TRUE(ops().empty());
-    const routes::CustomerFigures figures(shop(), {QStringLiteral("CUS-1")});
+    const routes::CustomerFigures figures(shop());
     EXPECT_DOUBLE_EQ(figures.owedBy(QStringLiteral("CUS-1")), 50);
     EXPECT_DOUBLE_EQ(owed(), 50);
     const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(QStringLiteral("CUS-1")));

@@ -320,16 +320,17 @@ TEST_F(AcceptCustomersTest, WhatCustomersOweFollowsTheOrdersWhileTheServerIsAway
     EXPECT_TRUE(waitUntil([&] { return orderPaneOwes() == formatAmount(25); })) << orderPaneOwes().toStdString();
     // The server's figures, kept from its own orders, are those of this computer.
     const Owed owed = owedByOrders();
-    QSet<QString> ids;
-    for (const Customer &c : AppData::customers().customers()) ids.insert(c.id);
-    const routes::CustomerFigures onServer(shop(), ids);
+    const routes::CustomerFigures onServer(shop());
     for (const Customer &c : AppData::customers().customers()) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(formatAmount(c.outstandingBalance.value_or(0)), formatAmount(onServer.owedBy(c.id)));
         EXPECT_EQ(formatAmount(c.outstandingBalance.value_or(0)), formatAmount(owed.byCustomer.value(c.id)));
     }
     expectOwedAgrees("after the server answered");
-    grab(QStringLiteral("customers-owing-after-offline-work"));
+    grab(QStringLiteral("dashboard-owed-after-offline-work"));
+    go(DesktopSection::customers);
+    click(filter()->button(1));
+    grab(QStringLiteral("customers-owed-after-offline-work"));
 }
 
 } // namespace

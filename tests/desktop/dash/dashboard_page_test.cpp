@@ -151,11 +151,12 @@ TEST_F(DashboardTest, TilesForFixedData) {
           {QStringLiteral("GH\u20B5 104.21"), QStringLiteral("+0.0% vs previous period")},
           {QStringLiteral("33%"), QStringLiteral("No earlier period to compare")}},
          {}},
+        // The unpaid order taken at the counter is owed at once, before the server has it.
         {"server totals plus a queued local order", false, true,
          {{QStringLiteral("GH\u20B5 1,250.50"), month},
           {QStringLiteral("13"), QStringLiteral("3 open \u00B7 1 ready for pickup")},
           {QStringLiteral("GH\u20B5 96.19"), month},
-          owed},
+          {QStringLiteral("GH\u20B5 165.50"), QStringLiteral("Unpaid order balances")}},
          {3, 3, 1, 2, 4},
          {{QStringLiteral("GH\u20B5 1,250.50"), QStringLiteral("+12.5% vs previous period")},
           {QStringLiteral("13"), QStringLiteral("-3.0% vs previous period")},
