@@ -126,10 +126,12 @@ TEST_F(LoginViewTest, TheProfilePullNeitherOverwritesAQueuedLocalChangeNorStopsT
     shop().profile["shopName"] = "From the server";
     LoginView *view = openLogin();
     ASSERT_NE(view, nullptr);
+    // The queued change's own drain reads the server's profile too, before it sends it.
+    countAtSignIn(QStringLiteral("GET"), QStringLiteral("/api/v1/shop"));
     fill(view, kSeededOwnerPhone, kOwnerPassword);
     tap(view->loginButton());
     ASSERT_TRUE(landsOn(QStringLiteral("/home")));
-    EXPECT_EQ(requestCount(QStringLiteral("GET"), QStringLiteral("/api/v1/shop")), 1);
+    EXPECT_EQ(countedAtSignIn(), 1);
     flush();
     EXPECT_EQ(AppData::shop().shop().value_or(ShopProfile()).shopName, QStringLiteral("Typed here")) << "a queued change wins";
 
