@@ -37,8 +37,9 @@ protected:
     QString subtitle() const { return find<QLabel>(QStringLiteral("pageSubtitle"))->text(); }
     desk::PillToggleGroup *filter() const { return find<desk::PillToggleGroup>(QStringLiteral("customerFilter")); }
 
-    void clickCustomer(const QString &id) const {
-        desk::DesktopTableBase *table = customers()->table();
+    void clickCustomer(const QString &id) const { clickRow(customers()->table(), id); }
+
+    static void clickRow(desk::DesktopTableBase *table, const QString &id) {
         table->setClickDelay(0);
         for (int r = 0; r < table->rowCount(); ++r) {
             if (table->rowIdAt(r) != id) continue;
@@ -68,17 +69,7 @@ protected:
 
     desk::OrdersPage *ordersPage() const { return pageAs<desk::OrdersPage>(); }
 
-    void clickOrder(const QString &id) const {
-        auto *table = ordersPage()->table();
-        table->setClickDelay(0);
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (table->rowIdAt(r) != id) continue;
-            const QRect cell = table->view()->visualRect(table->view()->model()->index(r, 0));
-            QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cell.center());
-            return;
-        }
-        ADD_FAILURE() << "no row for " << id.toStdString();
-    }
+    void clickOrder(const QString &id) const { clickRow(ordersPage()->table(), id); }
 
     // The order pane's "Owes in total" figure, empty when the row is not shown.
     QString orderPaneOwes() const {
