@@ -2,10 +2,16 @@
 // on this computer, each count of queued operations and each kind of operation, the sync
 // engine drains the queue to the fake shop server, and a bare loop sends the same
 // requests (same bodies, same network manager) to a fresh shop of the same server. Also
-// the local write of a status move (queued, stored and flushed), alone.
+// the local writes, alone, with the queue full: a status move, and a new order with a new
+// customer (each queued, stored and flushed).
 //
 //   bench_sync_scale [--orders=0,10000,100000] [--queued=200,2000,10000]
-//                    [--kinds=create,rekey,status,payment] [--rounds=1]
+//                    [--kinds=create,rekey,status,payment] [--rounds=1] [--profile=20,120]
+//
+// Under `valgrind --tool=callgrind --instr-atstart=no`, --profile
+// counts instructions for the drain's and the bare loop's operations from the first number
+// up to the second only (a dump each, "engine" and "bare"), and for the timed writes
+// ("writes"): a count repeats under any load, where wall time does not.
 //
 // A "create" names a customer the server already holds; a "rekey" names one it does not,
 // so each answer gives the customer the server's own identifier and the client re-keys it.
@@ -19,6 +25,7 @@
 #include "core/db/db_connection.h"
 #include "core/network/auth_token_store.h"
 #include "core/sync/op_log_sync.h"
+#include "core/sync/op_log_sync_notifier.h"
 #include "fake_shop_server.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
@@ -37,6 +44,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 using namespace corvela;
 
@@ -62,6 +78,40 @@ struct Sizes {
     QList<int> queued{200, 2'000, 10'000};
     QList<Kind> kinds{Kind::Create, Kind::Rekey, Kind::Status, Kind::Payment};
     int rounds = 1;
+    // The operations counted under callgrind, [from, to); none when empty.
+    int profileFrom = 0;
+    int profileTo = 0;
+};
+
+// The counted stretch of a run: instructions from its `from`-th operation to its `to`-th.
+class Profile {
+public:
+    Profile(const Sizes &sizes, const char *name) : from_(sizes.profileFrom), to_(sizes.profileTo), name_(name) {}
+    Profile(int from, int to, const char *name) : from_(from), to_(to), name_(name) {}
+    ~Profile() { stop(); }
+    // `done` operations are over.
+    void at(int done) {
+        if (from_ >= to_) return;
+        if (done == from_ && !on_) {
+            on_ = true;
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+        } else if (done == to_) {
+            stop();
+        }
+    }
+    void stop() {
+        if (!on_) return;
+        on_ = false;
+        CALLGRIND_DUMP_STATS_AT(name_);
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+
+private:
+    int from_;
+    int to_;
+    const char *name_;
+    bool on_ = false;
 };
 
 QList<int> numbers(const QString &list) {
@@ -78,6 +128,11 @@ Sizes parse(int argc, char **argv) {
         if (arg.startsWith(QLatin1String("--orders="))) sizes.orders = numbers(value);
         else if (arg.startsWith(QLatin1String("--rounds="))) sizes.rounds = std::max(1, value.toInt());
         else if (arg.startsWith(QLatin1String("--queued="))) sizes.queued = numbers(value);
+        else if (arg.startsWith(QLatin1String("--profile="))) {
+            const QList<int> range = numbers(value);
+            sizes.profileFrom = range.value(0);
+            sizes.profileTo = range.value(1);
+        }
         else if (arg.startsWith(QLatin1String("--kinds="))) {
             sizes.kinds.clear();
             for (const QString &k : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -215,10 +270,11 @@ struct Server {
 };
 
 // One request per operation, as the engine would send it.
-QCoro::Task<void> bareLoop(ApiClient client, Kind kind, QList<Order> orders) {
+QCoro::Task<void> bareLoop(ApiClient client, Kind kind, QList<Order> orders, Profile *profile) {
     RemoteOrdersService remote(std::move(client));
     int n = 0;
     for (const Order &order : orders) {
+        profile->at(n);
         const QString key = QStringLiteral("KEY-%1").arg(++n);
         if (kind == Kind::Create || kind == Kind::Rekey) {
             auto send = remote.create(order, key);
@@ -231,6 +287,7 @@ QCoro::Task<void> bareLoop(ApiClient client, Kind kind, QList<Order> orders) {
             co_await send;
         }
     }
+    profile->at(n);
 }
 
 struct Figures {
@@ -238,10 +295,27 @@ struct Figures {
     double bareMs = 0;      // per operation
     double statusWriteMs = -1; // one status move queued, stored and flushed (median)
     double statusWriteBestMs = -1; // the quickest of them: a busy machine wakes the worker late
+    double newOrderWriteMs = -1; // a new order with a new customer, queued, stored and flushed (median)
     bool drained = true;
 };
 
-Figures runOne(Server &s, const QString &templatePath, int orders, int queued, Kind kind) {
+// A new order for a customer met at the counter, as the order form records it.
+Order walkInOrder(int i) {
+    Order o = newOrder(i, 1);
+    o.id = QStringLiteral("TR-W%1").arg(i, 7, 10, QLatin1Char('0'));
+    o.customer = Customer();
+    o.customer.edit().id = QStringLiteral("CUS-W%1").arg(i, 7, 10, QLatin1Char('0'));
+    o.customer.edit().name = QStringLiteral("Walk-in %1").arg(i);
+    o.customer.edit().phone = QStringLiteral("0209%1").arg(i, 6, 10, QLatin1Char('0'));
+    return o;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Figures runOne(Server &s, const Sizes &sizes, const QString &templatePath, int orders, int queued, Kind kind) {
     Figures f;
     const QString live = AppDatabase::filePathFor(AppData::kDefaultDatabase);
     removeFile(live);
@@ -292,6 +366,27 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
         }
     }
     test::runTask(AppData::flush(), std::chrono::minutes(60));
+
+    // New orders with new customers, each timed to its flush with the queue full; their
+    // rows leave the log again, so that the drain sends the queued kind only.
+    std::vector<double> newOrders;
+    {
+        Profile profile(0, sizes.profileTo > sizes.profileFrom ? kTimedWrites : 0, "writes");
+        profile.at(0);
+        for (int i = 0; i < kTimedWrites; ++i) {
+            const Order order = walkInOrder(i);
+            QElapsedTimer timer;
+            timer.start();
+            AppData::recordNewOrder(order);
+            test::runTask(AppData::flush(), std::chrono::minutes(60));
+            newOrders.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    f.newOrderWriteMs = median(newOrders);
+    auto unqueue = [](DbConnection &c) {
+        c.exec(QStringLiteral("DELETE FROM op_log WHERE public_id LIKE 'TR-W%' OR public_id LIKE 'CUS-W%'"));
+    };
+    test::runTask(AppData::db().transaction(unqueue));
     if (!writes.empty()) {
         // The median: the first lookup of an order maps the list once.
         std::sort(writes.begin(), writes.end());
@@ -300,14 +395,26 @@ Figures runOne(Server &s, const QString &templatePath, int orders, int queued, K
     }
 
     QElapsedTimer timer;
-    timer.start();
-    test::runTask(OpLogSync::drainAll(), std::chrono::minutes(60));
-    f.engineMs = double(timer.nsecsElapsed()) / 1e6 / queued;
+    {
+        Profile profile(sizes, "engine");
+        QObject watch;
+        QObject::connect(OpLogSync::notifier(), &OpLogSyncNotifier::completedRevisionChanged, &watch,
+                         [&profile, first = OpLogSync::completedRevision()](int revision) {
+                             profile.at(revision - first);
+                         });
+        profile.at(0);
+        timer.start();
+        test::runTask(OpLogSync::drainAll(), std::chrono::minutes(60));
+        f.engineMs = double(timer.nsecsElapsed()) / 1e6 / queued;
+    }
     f.drained = test::runTask(AppData::db().opCount()) == 0;
 
     s.newShop(creates ? QList<Order>() : targets, serverCustomers);
-    timer.restart();
-    test::runTask(bareLoop(s.client(), kind, sent), std::chrono::minutes(60));
+    {
+        Profile profile(sizes, "bare");
+        timer.restart();
+        test::runTask(bareLoop(s.client(), kind, sent, &profile), std::chrono::minutes(60));
+    }
     f.bareMs = double(timer.nsecsElapsed()) / 1e6 / queued;
 
     test::runTask(AppData::db().close());
@@ -325,8 +432,8 @@ int main(int argc, char **argv) {
     AppData::setStartupChores(noImport, noCleanup);
     OpLogSync::setClientFactory([&s] { return s.client(); });
 
-    std::printf("%8s %7s %-8s %12s %12s %8s %13s %22s\n", "orders", "queued", "kind", "engine ms/op", "bare ms/op",
-                "ratio", "(min - max)", "status write ms (best)");
+    std::printf("%8s %7s %-8s %12s %12s %8s %13s %22s %15s\n", "orders", "queued", "kind", "engine ms/op", "bare ms/op",
+                "ratio", "(min - max)", "status write ms (best)", "new order ms");
     std::fflush(stdout);
     for (int orders : sizes.orders) {
         const QString templatePath = filledTemplate(orders);
@@ -337,7 +444,7 @@ int main(int argc, char **argv) {
                 // a shared machine slows one run now and then. The ratio is the median of
                 // each round's own: a round's two runs meet the machine in the same state.
                 std::vector<Figures> runs;
-                for (int r = 0; r < sizes.rounds; ++r) runs.push_back(runOne(s, templatePath, orders, queued, kind));
+                for (int r = 0; r < sizes.rounds; ++r) runs.push_back(runOne(s, sizes, templatePath, orders, queued, kind));
                 auto median = [&runs](double Figures::*field) {
                     std::vector<double> values;
                     for (const Figures &run : runs) values.push_back(run.*field);
@@ -352,14 +459,16 @@ int main(int argc, char **argv) {
                 f.bareMs = median(&Figures::bareMs);
                 f.statusWriteMs = median(&Figures::statusWriteMs);
                 f.statusWriteBestMs = median(&Figures::statusWriteBestMs);
+                f.newOrderWriteMs = median(&Figures::newOrderWriteMs);
                 for (const Figures &run : runs) f.drained = f.drained && run.drained;
                 const QByteArray write = f.statusWriteMs < 0 ? QByteArray("-")
                                                              : QByteArray::number(f.statusWriteMs, 'f', 2) + " (" +
                                                                    QByteArray::number(f.statusWriteBestMs, 'f', 2) + ")";
                 const QByteArray spread = "(" + QByteArray::number(ratios.front(), 'f', 2) + " - " +
                                           QByteArray::number(ratios.back(), 'f', 2) + ")";
-                std::printf("%8d %7d %-8s %12.2f %12.2f %8.2f %13s %22s%s\n", orders, queued, kindName(kind), f.engineMs,
-                            f.bareMs, ratios[ratios.size() / 2], spread.constData(), write.constData(),
+                std::printf("%8d %7d %-8s %12.2f %12.2f %8.2f %13s %22s %15.2f%s\n", orders, queued, kindName(kind),
+                            f.engineMs, f.bareMs, ratios[ratios.size() / 2], spread.constData(), write.constData(),
+                            f.newOrderWriteMs,
                             f.drained ? "" : "  (the log did not drain)");
                 std::fflush(stdout);
             }

@@ -4,6 +4,7 @@
 #include "core/db/wal_checkpointer.h"
 #include "core/errors.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -84,6 +85,39 @@ TEST_F(SingleWriterTest, TheLogIsCopiedBackBesideTheWriterAndAnyCloseKeepsEveryW
             << close;
     }
     WalCheckpointer::waitIdleForTesting();
+}
+
+// Commits one after another while the log is long share their copies back: each copy
+// waits to take in the commits meanwhile, instead of one running beside every write.
+TEST_F(SingleWriterTest, CommitsInARowShareTheirCopyBack) {
+    const QString path = dbPath(kTestDbName);
+    const QString page(3000, QLatin1Char('x'));
+    AppDatabase &db = open();
+    runTask(db.setStateValue(QStringLiteral("n"), QStringLiteral("start")));
+    // A reader of the log keeps it from starting afresh, so that every commit finds it long.
+    RawDb reader(path);
+    reader.exec(QStringLiteral("BEGIN"));
+    reader.one(QStringLiteral("SELECT count(*) FROM sync_state"));
+    for (int round = 0; round < 25; ++round) {
+        auto fill = [page, round](DbConnection &c) {
+            for (int k = 0; k < 50; ++k) queries::setStateValue(c, QStringLiteral("k%1").arg(k), page + QString::number(round));
+        };
+        runTask(db.transaction(fill));
+    }
+    WalCheckpointer::waitIdleForTesting();
+
+    const int before = WalCheckpointer::copiesForTesting();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < 40; ++i) {
+        auto small = [i](DbConnection &c) { queries::setStateValue(c, QStringLiteral("n"), QString::number(i)); };
+        runTask(db.transaction(small));
+    }
+    WalCheckpointer::waitIdleForTesting();
+    const int copies = WalCheckpointer::copiesForTesting() - before;
+    EXPECT_GE(copies, 1);
+    EXPECT_LE(copies, elapsed.elapsed() / WalCheckpointer::kGather.count() + 1);
+    reader.exec(QStringLiteral("COMMIT"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -13,6 +14,7 @@ namespace corvela {
 
 namespace {
 Q_LOGGING_CATEGORY(lcCheckpoint, "corvela.db.checkpoint")
+std::atomic<int> copies{0};
 } // namespace
 
 struct WalCheckpointer::State {
@@ -63,11 +65,13 @@ private:
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (stopping_) return;
+            busy_ = true;
+            // Still queued meanwhile: the commits of the wait ask for nothing more.
+            if (wake_.wait_for(lock, WalCheckpointer::kGather, [this] { return stopping_; })) return;
             std::shared_ptr<WalCheckpointer::State> state = std::move(jobs_.front());
             jobs_.pop_front();
             // Unqueued first: a commit during the checkpoint queues the next one.
             state->queued = false;
-            busy_ = true;
             lock.unlock();
             checkpoint(*state);
             lock.lock();
@@ -92,6 +96,7 @@ private:
             }
         }
         // Passive: the writer goes on meanwhile, and what it adds is copied next time.
+        ++copies;
         const int rc = sqlite3_wal_checkpoint_v2(state.own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (rc != SQLITE_OK && rc != SQLITE_BUSY)
             qCWarning(lcCheckpoint) << "checkpoint failed" << state.path << sqlite3_errmsg(state.own);
@@ -140,5 +145,7 @@ void WalCheckpointer::shut() {
 }
 
 void WalCheckpointer::waitIdleForTesting() { checkpointThread().waitIdle(); }
+
+int WalCheckpointer::copiesForTesting() { return copies.load(); }
 
 } // namespace corvela

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -17,6 +18,11 @@ public:
     static constexpr int kPages = 1000;
     // Pages in the log before the writer copies it back itself.
     static constexpr int kMostPages = 4 * kPages;
+    // How long a copy that was asked for waits, so that it takes in the commits meanwhile:
+    // asked at each commit, one ran beside nearly every write, syncing the log and the
+    // file each time, and the log seldom started afresh (a write starts it so only while
+    // no copy runs).
+    static constexpr std::chrono::milliseconds kGather{25};
 
     explicit WalCheckpointer(QString path);
     ~WalCheckpointer();
@@ -32,6 +38,8 @@ public:
 
     // Waits until no checkpoint is queued or running. For tests.
     static void waitIdleForTesting();
+    // How many checkpoints ran so far, in every database. For tests.
+    static int copiesForTesting();
 
     struct State; // shared with the checkpoint thread
 
