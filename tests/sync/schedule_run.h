@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <mutex>
 
 #include <cmath>
 
@@ -79,6 +80,15 @@ struct ScheduleShop::Run {
     // Attempts of operations whose request a quit cut off, which may never have reached
     // the server: per operation, how many more were counted than sent.
     QHash<QString, int> cutAttempts;
+    // The identifiers drawn for new customers: a draw often offers one of them again, live
+    // or since re-keyed by the server, as a random draw would once a shop has met enough
+    // customers. Drawn on the database worker.
+    struct DrawnIds {
+        std::mutex lock;
+        QStringList ids;
+        std::mt19937_64 draws;
+    };
+    std::shared_ptr<DrawnIds> drawnIds = std::make_shared<DrawnIds>();
     // Each fault once, at the step that first showed it.
     QSet<QString> faultsSeen;
 

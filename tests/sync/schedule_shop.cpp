@@ -58,7 +58,7 @@ QString orderOf(const RecordedRequest &r) {
 // What the user does, kept in the model as they do it.
 Customer newCustomer(ScheduleShop::Run &run) {
     Customer c;
-    c.id = newEntityId(QStringLiteral("CUS"));
+    c.id = runTask(AppData::customers().newCustomerId(), 60s);
     c.phone = run.nextPhone();
     c.name = QStringLiteral("Customer ") + c.phone.right(3);
     run.model.customers.insert(c.phone, {c.name, std::nullopt});
@@ -176,6 +176,7 @@ QString SeedReport::text() const {
 }
 
 void ScheduleShop::TearDown() {
+    DriftCustomersRepository::setIdSourceForTesting(nullptr);
     setWorkerJobDelayForTesting(nullptr);
     server.setSchedule(nullptr);
     SyncTest::TearDown();
@@ -283,6 +284,14 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         if (roll < 0.85) return std::chrono::microseconds(between(g, 100, 4000));
         if (roll < 0.97) return std::chrono::microseconds(between(g, 5000, 40000));
         return std::chrono::microseconds(between(g, 80000, 250000));
+    });
+    run.drawnIds->draws.seed(seed * 61 + 11);
+    DriftCustomersRepository::setIdSourceForTesting([drawn = run.drawnIds] {
+        std::lock_guard<std::mutex> guard(drawn->lock);
+        if (!drawn->ids.isEmpty() && chance(drawn->draws, 0.3))
+            return drawn->ids[below(drawn->draws, int(drawn->ids.size()))];
+        drawn->ids << newEntityId(QStringLiteral("CUS"));
+        return drawn->ids.last();
     });
     auto serverDraws = std::make_shared<std::mt19937_64>(seed * 104729 + 2);
     server.setSchedule([this, serverDraws, &run](const RecordedRequest &request) {
@@ -409,6 +418,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     }
     setWorkerJobDelayForTesting(nullptr);
     server.setSchedule(nullptr);
+    DriftCustomersRepository::setIdSourceForTesting(nullptr);
     return run.report;
 }
 
