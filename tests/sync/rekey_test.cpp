@@ -145,7 +145,7 @@ protected:
 // later from a copy opened before the answer (a dialog or a sheet left open), are both
 // kept, here and on the server, in a manager's session as in the owner's.
 TEST_F(RekeyTest, EditsUnderTheOldIdentifierLandOnTheReKeyedCustomer) {
-    forEachSessionAndSeed([&](const Session &session, unsigned seed) {
+    forEachSessionAndSeed([&](const Session &, unsigned seed) {
         const QString orderId = QStringLiteral("RK-%1").arg(seed);
         const Customer opened = newCustomerWithOrder(seed, orderId);
         std::mt19937 rng(seed);
