@@ -103,6 +103,10 @@ protected:
         AppData::recordNewOrder(next);
         orders << second;
         expectSaved(phone, edited.name, "a second order");
+        // Renamed again before the order goes: the later name must not go first.
+        edited = *AppData::customers().byPhone(phone);
+        edited.name = QStringLiteral("Yaw K. Boadu Jnr");
+        ASSERT_TRUE(AppData::customers().update(edited));
         auto again = OpLogSync::drainAll();
         pause(step());
         expectSaved(phone, edited.name, "the second order on its way");
@@ -124,7 +128,7 @@ protected:
             if (record.value("phone", std::string()) != phone.toStdString()) continue;
             ++onServer;
             EXPECT_EQ(record.value("id", std::string()), id.toStdString());
-            EXPECT_EQ(record.value("name", std::string()), "Yaw Boadu Jnr") << "the server lost the edit";
+            EXPECT_EQ(record.value("name", std::string()), "Yaw K. Boadu Jnr") << "the server lost the edit";
         }
         EXPECT_EQ(onServer, 1) << "customers with the phone on the server";
         for (const QString &orderId : orders)

@@ -186,6 +186,14 @@ bool customerUnsent(DbConnection &db, const QString &id) {
     return !id.isEmpty() && stateValue(db, state_keys::customerUnsent(id)).has_value();
 }
 
+bool customerRowQueuedBefore(DbConnection &db, const QString &id, qint64 sequence) {
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ?"
+                               " AND \"sequence\" < ? LIMIT 1"),
+                {id, sequence})
+        .has_value();
+}
+
 void forgetCustomerUnsent(DbConnection &db, const QString &id) {
     deleteStateValue(db, state_keys::customerUnsent(id));
 }

@@ -753,9 +753,12 @@ private:
         } else if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
                    row->verb != QLatin1String("delete") && row->publicId) {
             // An edit of a customer the server has not met yet waits for the order that
-            // brings the customer there.
-            auto unsent = db->read([id = *row->publicId](DbConnection &c) { return queries::customerUnsent(c, id); });
-            if (co_await unsent) co_return out;
+            // brings the customer there, and a later one for the edits held before it:
+            // sent ahead of them, it would be undone by them.
+            auto held = db->read([id = *row->publicId, sequence = row->sequence](DbConnection &c) {
+                return queries::customerUnsent(c, id) || queries::customerRowQueuedBefore(c, id, sequence);
+            });
+            if (co_await held) co_return out;
         }
         if (row->domain == QLatin1String("notifications")) {
             // Read marks belong to the signed-in user only.
