@@ -551,8 +551,9 @@ void ScheduleShop::inProgressStep(Run &run) {
     const std::optional<Customer> c = AppData::customers().byPhone(phone);
     if (!c) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
     saveCustomer(run, *c, QStringLiteral("Edit"));
-    // Mostly the edit's own row has gone, and the server holds it, before the retry.
-    if (chance(g, 0.75)) {
+    // Mostly the edit's own row has gone, and the server holds it, before the retry; a
+    // manager's edit of a customer whom only this order brings to the server waits for it.
+    if (chance(g, 0.75) && !heldForAnOrder(run, QStringLiteral("customers"), c->id)) {
         flush();
         for (const OpLogEntry &row : ops())
             if (row.domain == QLatin1String("customers") && row.publicId == c->id) waitGone(row.opId, 60s);
