@@ -86,7 +86,7 @@ protected:
     // list has heard of the new identifier: it and the orders listed name the customer
     // by the stored one.
     static void expectOneCustomer(const QString &phone, const QString &name, const QStringList &orderIds,
-                                  const char *step, bool settled = true, const QString &orServersCopy = {}) {
+                                  const char *step, bool settled = true) {
         SCOPED_TRACE(step);
         flush();
         QList<Customer> listed;
@@ -96,10 +96,8 @@ protected:
         ASSERT_EQ(listed.size(), 1) << "customers listed with the phone";
         ASSERT_EQ(stored.size(), 1u) << "customers stored with the phone";
         EXPECT_EQ(stored[0].name, listed[0].name) << "the list and the database disagree";
-        if (orServersCopy.isEmpty() || listed[0].name != orServersCopy) {
-            EXPECT_EQ(listed[0].name, name) << "the list lost what the user saved";
-            EXPECT_EQ(stored[0].name, name) << "the database lost what the user saved";
-        }
+        EXPECT_EQ(listed[0].name, name) << "the list lost what the user saved";
+        EXPECT_EQ(stored[0].name, name) << "the database lost what the user saved";
         if (settled) EXPECT_EQ(stored[0].publicId.value_or(QString()), listed[0].id);
         for (const QString &id : orderIds) {
             if (settled) EXPECT_EQ(AppData::orders().byId(id)->customer->id, listed[0].id) << id.toStdString() << " as listed";
@@ -145,9 +143,9 @@ protected:
 
 // An edit made from the list while it may still show the old identifier, and one saved
 // later from a copy opened before the answer (a dialog or a sheet left open), are both
-// kept. A staff session's customer edits stay on this device: the server keeps its copy.
+// kept, here and on the server, in a manager's session as in the owner's.
 TEST_F(RekeyTest, EditsUnderTheOldIdentifierLandOnTheReKeyedCustomer) {
-    forEachSessionAndSeed([&](const Session &session, unsigned seed) {
+    forEachSessionAndSeed([&](const Session &, unsigned seed) {
         const QString orderId = QStringLiteral("RK-%1").arg(seed);
         const Customer opened = newCustomerWithOrder(seed, orderId);
         std::mt19937 rng(seed);
@@ -156,14 +154,10 @@ TEST_F(RekeyTest, EditsUnderTheOldIdentifierLandOnTheReKeyedCustomer) {
         Customer shown = *AppData::customers().byPhone(opened.phone);
         shown.name = QStringLiteral("Kofi %1 from the list").arg(seed);
         AppData::customers().update(shown);
-        // A staff session's edit queued before the answer's trip gives way to the
-        // server's copy (the name the order carried); one queued after it is kept.
-        const QString serversCopy = session.staff ? opened.name : QString();
-        expectOneCustomer(opened.phone, shown.name, {orderId}, "edited from the list during the answer", false,
-                          serversCopy);
+        expectOneCustomer(opened.phone, shown.name, {orderId}, "edited from the list during the answer", false);
         runTask(std::move(running));
         setWorkerJobDelayForTesting({});
-        expectOneCustomer(opened.phone, shown.name, {orderId}, "the drain ended", true, serversCopy);
+        expectOneCustomer(opened.phone, shown.name, {orderId}, "the drain ended");
 
         Customer late = opened;
         late.name = QStringLiteral("Kofi %1 from an old copy").arg(seed);
@@ -172,8 +166,7 @@ TEST_F(RekeyTest, EditsUnderTheOldIdentifierLandOnTheReKeyedCustomer) {
         expectOneCustomer(opened.phone, late.name, {orderId}, "saved from a copy opened before the answer");
         drain();
         expectOneCustomer(opened.phone, late.name, {orderId}, "sent");
-        expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name), {orderId},
-                           opened.id);
+        expectServerAgrees(opened.phone, late.name, {orderId}, opened.id);
     });
 }
 
@@ -231,10 +224,8 @@ TEST_F(RekeyTest, FormsOpenedBeforeARestartKeepOneCustomer) {
         EXPECT_TRUE(AppData::customers().update(late));
         expectOneCustomer(opened.phone, late.name, {first, second}, "saved from a sheet opened before");
         drain();
-        // A staff session's edit gives way to the server's copy the second order's answer carries.
-        expectOneCustomer(opened.phone, late.name, {first, second}, "sent", true, session.staff ? opened.name : QString());
-        expectServerAgrees(opened.phone, session.staff ? std::nullopt : std::optional<QString>(late.name),
-                           {first, second}, opened.id);
+        expectOneCustomer(opened.phone, late.name, {first, second}, "sent");
+        expectServerAgrees(opened.phone, late.name, {first, second}, opened.id);
     }
 }
 

@@ -92,7 +92,6 @@ struct Comparison {
                 fault(QStringLiteral("customer %1 is in %2 %3 times").arg(it.key(), where).arg(found.size()));
                 continue;
             }
-            if (model.staffDay) continue; // the server's copy holds
             if (found[0]->name != it->name || found[0]->address != it->address)
                 fault(QStringLiteral("customer %1: %2 shows %3 at %4, %5 at %6 saved")
                           .arg(it.key(), where, found[0]->name, text(found[0]->address), it->name, text(it->address)));
@@ -185,6 +184,13 @@ Shown readStored() {
 
 } // namespace
 
+// A manager's edit of a customer made here that no order has taken to the server yet
+// waits for one.
+bool ScheduleShop::heldForAnOrder(const Run &run, const QString &domain, const QString &publicId) {
+    if (!run.model.staffDay || domain != QLatin1String("customers")) return false;
+    return !serverRecord(shop().customers, publicId).is_object();
+}
+
 void ScheduleShop::check(Run &run) {
     checkLocal(run);
     checkServer(run);
@@ -258,7 +264,8 @@ void ScheduleShop::checkServer(Run &run) {
     }
     for (auto it = serverPhones.cbegin(); it != serverPhones.cend(); ++it)
         if (it.value() > 1) run.fault(QStringLiteral("%1 customers of phone %2 on the server").arg(it.value()).arg(it.key()));
-    // A staff member's customers reach the server only inside an order.
+    // A staff member's customers reach the server only inside an order, and the manager's
+    // edits of them after it.
     QSet<QString> named;
     for (const Order &local : AppData::orders().orders())
         if (!local.customer->id.isEmpty()) named.insert(local.customer->id);
@@ -269,7 +276,7 @@ void ScheduleShop::checkServer(Run &run) {
         if (run.model.staffDay && !named.contains(local.id)) continue;
         sentCustomers.insert(local.id);
         const Json stored = serverRecord(s.customers, local.id);
-        if (!stored.is_object() || run.model.staffDay) continue; // a staff member's edits stay here
+        if (!stored.is_object()) continue;
         if (jsonText(stored, "name") != local.name || jsonText(stored, "phone") != local.phone ||
             optionalJsonText(stored, "address") != local.address)
             run.fault(QStringLiteral("customer %1 differs: %2 at %3 here, %4 at %5 on the server")
@@ -343,7 +350,8 @@ void ScheduleShop::checkOperations(Run &run) {
         // Rows sent without a key are counted below.
         if (it->domain == QLatin1String("shop")) continue;
         const QString what = QStringLiteral("%1 %2 of %3 (%4)").arg(it->domain, it->verb, it->publicId, it.key());
-        if (!applied.contains(it.key())) run.fault(QStringLiteral("never applied: ") + what);
+        if (!applied.contains(it.key()) && !heldForAnOrder(run, it->domain, it->publicId))
+            run.fault(QStringLiteral("never applied: ") + what);
         // A request a quit cut off may never have left.
         const int unsent = attempts.value(it.key()) - sent.value(it.key());
         if (unsent < 0 || unsent > run.cutAttempts.value(it.key()))

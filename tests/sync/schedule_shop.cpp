@@ -503,8 +503,7 @@ void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
         run.quickOrder.clear();
         run.quickKey.clear();
     };
-    // A staff member's customer edits stay here, unchecked against the server's copy.
-    if (quiet.size() >= 2 && chance(g, run.model.staffDay ? 0.6 : 0.35)) {
+    if (quiet.size() >= 2 && chance(g, 0.35)) {
         // Another order's row goes first and its trip is held: the order's row goes ahead
         // and is answered while the drain waits for the worker to read the row after it.
         run.report.steps << QStringLiteral("order edit as its answer comes");
@@ -562,8 +561,9 @@ void ScheduleShop::inProgressStep(Run &run) {
     const std::optional<Customer> c = AppData::customers().byPhone(phone);
     if (!c) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
     saveCustomer(run, *c, QStringLiteral("Edit"));
-    // Mostly the edit's own row has gone, and the server holds it, before the retry.
-    if (chance(g, 0.75)) {
+    // Mostly the edit's own row has gone, and the server holds it, before the retry; a
+    // manager's edit of a customer whom only this order brings to the server waits for it.
+    if (chance(g, 0.75) && !heldForAnOrder(run, QStringLiteral("customers"), c->id)) {
         flush();
         for (const OpLogEntry &row : ops())
             if (row.domain == QLatin1String("customers") && row.publicId == c->id) waitGone(row.opId, 60s);
@@ -808,7 +808,10 @@ void ScheduleShop::settle(Run &run) {
     }
     for (int round = 0; round < 40; ++round) {
         runTask(OpLogSync::drainAll(), 60s);
-        const std::vector<OpLogEntry> rows = ops();
+        std::vector<OpLogEntry> rows = ops();
+        std::erase_if(rows, [&](const OpLogEntry &row) {
+            return row.state != QLatin1String("failed") && heldForAnOrder(run, row.domain, row.publicId.value_or(QString()));
+        });
         if (rows.empty()) break;
         for (const OpLogEntry &row : rows) {
             if (row.state != QLatin1String("failed")) continue;
@@ -822,8 +825,9 @@ void ScheduleShop::settle(Run &run) {
     }
     if (run.blockedUntil < 0) run.blockedUntil = server.requests().size();
     for (const OpLogEntry &row : ops())
-        run.fault(QStringLiteral("left in the log: %1 %2 of %3 (%4)")
-                      .arg(row.domain, row.verb, row.publicId.value_or(QString()), row.state));
+        if (row.state == QLatin1String("failed") || !heldForAnOrder(run, row.domain, row.publicId.value_or(QString())))
+            run.fault(QStringLiteral("left in the log: %1 %2 of %3 (%4)")
+                          .arg(row.domain, row.verb, row.publicId.value_or(QString()), row.state));
     // Read back from the database by a new start.
     quitDevice();
     restartDevice();

@@ -43,8 +43,8 @@ struct ShopModel {
     QStringList staff;
     QMap<QString, bool> shifts; // shift id -> closed
     bool walkIns = false;
-    // A staff member's day: customers stay on this device, the server learns of them
-    // through their orders and gives them its own identifiers, and its copy of them holds.
+    // A manager's day: the customers they make reach the server inside their orders,
+    // which give them the server's identifiers, and their edits of customers go after.
     bool staffDay = false;
     std::optional<ShopProfile> profile;
     QMap<QString, BranchFacts> branches;
@@ -97,6 +97,7 @@ private:
     void checkDatabase(Run &run);
     void checkServer(Run &run);
     void checkOperations(Run &run);
+    bool heldForAnOrder(const Run &run, const QString &domain, const QString &publicId);
 
     // The bound staff user and role of a staff member's day, which a restart restores.
     std::optional<std::pair<QString, QString>> staffSession_;

@@ -21,7 +21,10 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractItemModel>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -258,7 +261,6 @@ TEST_F(AcceptCustomersTest, WhatCustomersOweMatchesTheOrdersOnceSynced) {
     grab(QStringLiteral("dashboard-owing"));
 }
 
-
 // While the server is away, what each customer owes moves with every change of their
 // orders (a new order, a payment, an edit of its amount, a delete): the Customers page
 // and its "Owes money" filter, the order's pane and the dashboard's tile agree with the
@@ -322,6 +324,78 @@ TEST_F(AcceptCustomersTest, WhatCustomersOweFollowsTheOrdersWhileTheServerIsAway
     go(DesktopSection::customers);
     click(filter()->button(1));
     grab(QStringLiteral("customers-owed-after-offline-work"));
+}
+
+// A manager renames a customer on the Customers page and then takes another order for
+// them from the new-order form: the new name stays in the manager's list once the order
+// is answered, reaches the server, and is what the owner sees there.
+TEST_F(AcceptCustomersTest, AManagersRenameOutlivesTheirNextOrder) {
+    seedServer();
+    openApp();
+    signInAs(QStringLiteral("manager"));
+    const QString yaw = QStringLiteral("CUS-ACCE0002");
+    ASSERT_TRUE(waitUntil([&] { return AppData::customers().byId(yaw).has_value(); }));
+    go(DesktopSection::customers);
+    clickCustomer(yaw);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *title = find<QLabel>(QStringLiteral("paneTitle"));
+        return title && title->text() == QLatin1String("Yaw Darko");
+    }));
+    auto *edit = find<desk::DetailPane>(QStringLiteral("customerPane"))->findChild<QPushButton *>(QStringLiteral("paneEdit"));
+    ASSERT_NE(edit, nullptr);
+    click(edit);
+    ASSERT_NE(waitForDialog(QStringLiteral("customerDialog")), nullptr);
+    ASSERT_TRUE(waitUntil([] { return focusName() == QLatin1String("customerName"); }));
+    key(Qt::Key_End);
+    typeOnFocus(QStringLiteral(" Jnr"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(toastSays(QStringLiteral("Yaw Darko Jnr updated.")));
+    reactivate();
+
+    // The second order, for the customer found by name in the form.
+    go(DesktopSection::orders);
+    key(Qt::Key_N, Qt::ControlModifier);
+    auto *orders = pageAs<desk::OrdersPage>();
+    ASSERT_TRUE(waitUntil([&] { return orders->formShowing() && orders->form()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return focusName() == QLatin1String("customer-search"); }));
+    typeOnFocus(QStringLiteral("Yaw Darko"));
+    auto *search = find<QLineEdit>(QStringLiteral("customer-search"));
+    QWidget *popup = search->completer()->popup();
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return focusName() == QLatin1String("item-name-0"); }));
+    reactivate();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("chosen-customer-name"))->text(), QStringLiteral("Yaw Darko Jnr"));
+    // The popup closed leaves no window active on the test platform.
+    find<QLineEdit>(QStringLiteral("item-name-0"))->setFocus();
+    typeOnFocus(QStringLiteral("Shirt"));
+    find<QLineEdit>(QStringLiteral("item-price-0"))->setFocus();
+    typeOnFocus(QStringLiteral("20"));
+    key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !orders->formShowing(); }));
+    const QString second = orders->selectedId().value_or(QString());
+    EXPECT_TRUE(toastSays(second + QStringLiteral(" saved for Yaw Darko Jnr.")));
+    reactivate();
+    ASSERT_TRUE(logDrained());
+    ASSERT_TRUE(record(shop().orders, second).is_object());
+
+    go(DesktopSection::customers);
+    const auto listedName = [&] {
+        desk::DesktopTableBase *table = customers()->table();
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->rowIdAt(r) == yaw) return table->view()->model()->index(r, 0).data().toString();
+        return QStringLiteral("(not listed)");
+    };
+    EXPECT_EQ(listedName().toStdString(), "Yaw Darko Jnr");
+    EXPECT_EQ(AppData::customers().byId(yaw)->name.toStdString(), "Yaw Darko Jnr");
+    EXPECT_EQ(record(shop().customers, yaw)["name"], "Yaw Darko Jnr");
+    grab(QStringLiteral("customers-manager-renamed"));
+
+    signOut();
+    signInAsOwner();
+    go(DesktopSection::customers);
+    EXPECT_TRUE(waitUntil([&] { return listedName() == QLatin1String("Yaw Darko Jnr"); })) << listedName().toStdString();
 }
 
 } // namespace

@@ -533,7 +533,7 @@ TEST_F(CustomersPageTest, DeleteIsRefusedWithOrdersAndConfirmedWithout) {
     EXPECT_EQ(lastOp().publicId, QStringLiteral("CUS-D"));
 }
 
-TEST_F(CustomersPageTest, EditUpdatesAndQueuesOnlyInTheOwnersSession) {
+TEST_F(CustomersPageTest, EditUpdatesAndQueuesInTheOwnersAndAManagersSession) {
     for (const bool owner : {true, false}) {
         sessionAs(owner ? std::nullopt : std::optional<QString>(QStringLiteral("manager")));
         const qsizetype before = ops().size();
@@ -553,7 +553,10 @@ TEST_F(CustomersPageTest, EditUpdatesAndQueuesOnlyInTheOwnersSession) {
         EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-C"))->name, name);
         EXPECT_EQ(AppData::customers().byId(QStringLiteral("CUS-C"))->outstandingBalance, -10);
         flush();
-        EXPECT_EQ(ops().size(), before + (owner ? 1 : 0)) << owner;
+        // A manager's edit goes to the server as the owner's does.
+        ASSERT_EQ(ops().size(), before + 1) << owner;
+        EXPECT_EQ(ops().back().domain, QStringLiteral("customers"));
+        EXPECT_EQ(ops().back().verb, QStringLiteral("update"));
         delete page;
     }
 }

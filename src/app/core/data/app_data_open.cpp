@@ -5,6 +5,7 @@
 
 #include "core/data/app_data_state.h"
 #include "core/data/local_store.h"
+#include "core/data/perms.h"
 #include "core/db/bulk_memory.h"
 #include "core/db/db_queries.h"
 #include "core/network/api_error.h"
@@ -181,6 +182,9 @@ QCoro::Task<void> AppData::loadRepositories() {
 
     DriftCustomersRepository::Callbacks customerCallbacks;
     customerCallbacks.canEnqueueCustomer = canEnqueueCustomer;
+    // Whoever may edit a customer sends the edit: kept here alone, the next answer that
+    // names the customer would put the server's copy back.
+    customerCallbacks.canEnqueueEdit = [] { return Perms::deletesOrders(); };
     customerCallbacks.onChanged = [](const QString &id) {
         // The orders read their customer from its row: a rename shows on them at once.
         if (State &st = state(); st.orders && st.customers && !id.isEmpty())

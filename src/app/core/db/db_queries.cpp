@@ -178,6 +178,26 @@ void forgetCustomerWrites(DbConnection &db) {
     deleteKeys(db, keyRange(state_keys::customerWritten(QString())));
 }
 
+void noteCustomerUnsent(DbConnection &db, const QString &id) {
+    if (!id.isEmpty()) setStateValue(db, state_keys::customerUnsent(id), QStringLiteral("1"));
+}
+
+bool customerUnsent(DbConnection &db, const QString &id) {
+    return !id.isEmpty() && stateValue(db, state_keys::customerUnsent(id)).has_value();
+}
+
+bool customerRowQueuedBefore(DbConnection &db, const QString &id, qint64 sequence) {
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ?"
+                               " AND \"sequence\" < ? LIMIT 1"),
+                {id, sequence})
+        .has_value();
+}
+
+void forgetCustomerUnsent(DbConnection &db, const QString &id) {
+    deleteStateValue(db, state_keys::customerUnsent(id));
+}
+
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
     static const QString sql = QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 = ?"
                                               " AND \"op_id\" != ? LIMIT 1")
@@ -356,8 +376,9 @@ void wipeShopData(DbConnection &db) {
         db.execChanges(QStringLiteral("DELETE FROM \"%1\" WHERE 1").arg(QLatin1String(table)));
     db.execChanges(QStringLiteral("DELETE FROM \"sync_state\" WHERE \"key\" IN (?, ?)"),
                    {state_keys::kAttendanceSettings, state_keys::kShopAppearance});
-    // The customers' former identifiers go with the customers.
+    // The customers' former identifiers and marks go with the customers.
     deleteKeys(db, rekeyedKeyRange());
+    deleteKeys(db, keyRange(state_keys::customerUnsent(QString())));
     setStateValue(db, state_keys::kPrefsMigrated, QStringLiteral("1"));
 }
 

@@ -53,6 +53,12 @@ qint64 customerWrittenAt(DbConnection &db, const QString &id);
 void moveCustomerWritten(DbConnection &db, const QString &from, const QString &to);
 // Drops every note: with no order or customer queued, no answer can be older than a row.
 void forgetCustomerWrites(DbConnection &db);
+// A customer this staff session made, which the server has not met yet (state_keys).
+void noteCustomerUnsent(DbConnection &db, const QString &id);
+bool customerUnsent(DbConnection &db, const QString &id);
+// Whether a row of the customer queued before that sequence is still in the log.
+bool customerRowQueuedBefore(DbConnection &db, const QString &id, qint64 sequence);
+void forgetCustomerUnsent(DbConnection &db, const QString &id);
 // A queued order other than `exceptOpId` names this customer.
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId);
 // Whether an operation of the domain is queued (pending or failed), for that public

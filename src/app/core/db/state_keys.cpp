@@ -8,6 +8,8 @@ QString customerWritten(const QString &id) { return QStringLiteral("customer_wri
 
 QString shopProfileSent(const QString &opId) { return QStringLiteral("shop_profile_sent_v1:") + opId; }
 
+QString customerUnsent(const QString &id) { return QStringLiteral("customer_unsent_v1:") + id; }
+
 QString notificationInbox(const QString &userId) { return QStringLiteral("notification_inbox_v2:") + userId; }
 
 QString analyticsCache(const QString &periodName, const QDate &today) {

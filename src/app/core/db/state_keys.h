@@ -28,6 +28,9 @@ QString customerWritten(const QString &id);
 // A shop-profile update that went without an answer: the server's profile as it was
 // just before, to tell at the next attempt whether the update arrived.
 QString shopProfileSent(const QString &opId);
+// Marks a customer made in a staff session that the server has not met yet: it reaches
+// the server inside an order, and the edits queued for it wait until then.
+QString customerUnsent(const QString &id);
 // A user's saved notices.
 QString notificationInbox(const QString &userId);
 // A cached dashboard answer: "analytics_v1_<period>", and for "thisMonth" also

@@ -160,7 +160,7 @@ bool sentWithoutKey(const OpLogEntry &row) { return sentWithoutKey(row.domain); 
 // Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
 bool dependsOnSession(const OpLogEntry &row) {
     return row.domain == QLatin1String("notifications") ||
-           (row.domain == QLatin1String("customers") && row.verb == QLatin1String("create"));
+           (row.domain == QLatin1String("customers") && row.verb != QLatin1String("delete"));
 }
 
 // A row read again just before it is sent, with its attempt already counted when
@@ -750,6 +750,15 @@ private:
                 return queries::orderOpNamesCustomer(c, id, QString());
             });
             if (co_await named) co_return out;
+        } else if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
+                   row->verb != QLatin1String("delete") && row->publicId) {
+            // An edit of a customer the server has not met yet waits for the order that
+            // brings the customer there, and a later one for the edits held before it:
+            // sent ahead of them, it would be undone by them.
+            auto held = db->read([id = *row->publicId, sequence = row->sequence](DbConnection &c) {
+                return queries::customerUnsent(c, id) || queries::customerRowQueuedBefore(c, id, sequence);
+            });
+            if (co_await held) co_return out;
         }
         if (row->domain == QLatin1String("notifications")) {
             // Read marks belong to the signed-in user only.

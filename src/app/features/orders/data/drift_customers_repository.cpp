@@ -47,6 +47,7 @@ DriftCustomersRepository::IdSource &idSource() {
 DriftCustomersRepository::DriftCustomersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks)
     : database_(database), queue_(queue), keys_(std::make_shared<RowKeys>()), hooks_(std::make_shared<Hooks>()) {
     hooks_->canEnqueueCustomer = std::move(callbacks.canEnqueueCustomer);
+    hooks_->canEnqueueEdit = std::move(callbacks.canEnqueueEdit);
     hooks_->onChanged = std::move(callbacks.onChanged);
     hooks_->onWalkInChanged = std::move(callbacks.onWalkInChanged);
 }
@@ -141,6 +142,11 @@ bool DriftCustomersRepository::decision(bool enqueueSync) const {
     return hooks_->canEnqueueCustomer ? hooks_->canEnqueueCustomer() : true;
 }
 
+bool DriftCustomersRepository::editDecision(bool enqueueSync) const {
+    if (!enqueueSync || !hooks_->canEnqueueEdit) return decision(enqueueSync);
+    return hooks_->canEnqueueEdit();
+}
+
 qsizetype DriftCustomersRepository::indexOfId(const QString &id) const {
     // Every order of a drain looks its customer up: no walk over a shop's customers.
     return positions_.find(id, customers_.size(), [this](qsizetype i) -> const QString & { return customers_[i].id; });
@@ -187,7 +193,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
     const QDateTime now = Clock::nowUtc();
     queueWrite(
         customer.id,
-        [keys = keys_, listed = customer, log, newKey, now](DbConnection &db) {
+        [keys = keys_, listed = customer, log, unsent = enqueueSync && !log, newKey, now](DbConnection &db) {
             static const CustomersTable table;
             Customer customer = listed;
             customer.id = queries::currentCustomerId(db, customer.id);
@@ -207,6 +213,8 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
             row.publicId = nullIfEmpty(customer.id);
             db.insert(table, row);
             if (log) logCustomerOp(db, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
+            // Made where no create is queued: it reaches the server inside an order.
+            if (unsent) queries::noteCustomerUnsent(db, customer.id);
             if (!customer.id.isEmpty()) keys->uuidByPublicId.insert(customer.id, newKey);
         },
         QStringLiteral("Storing customer %1").arg(customer.id));
@@ -215,7 +223,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
 
 bool DriftCustomersRepository::update(Customer customer, bool enqueueSync, const QString &rowKey) {
     customer.id = currentId(customer.id);
-    const bool log = decision(enqueueSync);
+    const bool log = editDecision(enqueueSync);
     const qsizetype index = customer.id.isEmpty() ? indexOfWalkIn(rowKey) : indexOfId(customer.id);
     if (index < 0) return false;
     const QString walkInKey = customer.id.isEmpty() ? rowKeys_[index] : QString();
@@ -467,6 +475,9 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     localRow = queries::customerByPublicId(db, localId);
     serverRow = rename() ? queries::customerByPublicId(db, serverId()) : localRow;
     const QString target = serverRow ? serverRow->uuid : localRow ? localRow->uuid : rowUuid();
+    // The server has met the customer now: edits queued for it may go.
+    queries::forgetCustomerUnsent(db, localId);
+    if (rename()) queries::forgetCustomerUnsent(db, serverId());
 
     orderStillNamesIt = !rename() && queries::orderOpNamesCustomer(db, serverId(), opId);
     rewriteQueuedOps(db, ops);

@@ -29,6 +29,8 @@ class DriftCustomersRepository : public CustomersRepository {
 public:
     struct Callbacks {
         std::function<bool()> canEnqueueCustomer;
+        // Whether a user's edit of a customer may be queued; unset: as canEnqueueCustomer.
+        std::function<bool()> canEnqueueEdit;
         // A change of one identified customer, or with no identifier of every customer.
         RecordChanged onChanged;
         // A walk-in came, changed, went or was given an identifier; unset: told as a
@@ -129,6 +131,7 @@ private:
 
     struct Hooks {
         std::function<bool()> canEnqueueCustomer;
+        std::function<bool()> canEnqueueEdit;
         RecordChanged onChanged;
         std::function<void()> onWalkInChanged;
     };
@@ -147,6 +150,7 @@ private:
     void replaceList(Listed listed);
     static void removeEmptyPlaceholders(DbConnection &db);
     bool decision(bool enqueueSync) const;
+    bool editDecision(bool enqueueSync) const;
     qsizetype indexOfId(const QString &id) const;
     qsizetype indexOfWalkIn(const QString &rowKey) const;
     // Numbers the write of the customer `id` (empty: a walk-in) as it is queued.

@@ -128,7 +128,10 @@ struct DriftOrdersRepository::Write {
         if (current != id) order.customer.edit().id = current;
     }
 
-    std::optional<QString> ensureCustomerRow(DbConnection &db, const Customer &customer, bool canEnqueue) {
+    // userChange: the order is the user's; a customer it brings while no create can be
+    // queued is one the server meets inside the order.
+    std::optional<QString> ensureCustomerRow(DbConnection &db, const Customer &customer, bool canEnqueue,
+                                             bool userChange) {
         if (!customer.hasIdentity()) return std::nullopt;
         const QString key = customerKey(customer);
         if (auto it = learnedCustomerKeys.constFind(key); it != learnedCustomerKeys.cend()) return *it;
@@ -148,6 +151,7 @@ struct DriftOrdersRepository::Write {
         db.insert(table, row);
         learnedCustomerKeys.insert(key, uuid);
         if (canEnqueue) logOp(db, repository_keys::kCustomers, customer.toJson(), nullIfEmpty(customer.id), QStringLiteral("create"));
+        else if (userChange) queries::noteCustomerUnsent(db, customer.id);
         createdCustomers.emplace_back(customer, uuid);
         return uuid;
     }
@@ -173,7 +177,7 @@ struct DriftOrdersRepository::Write {
         const auto uuid = orderRowUuid(db, order.id);
         if (!uuid) return 0;
         rekeyCustomer(db, order);
-        const auto customerUuid = ensureCustomerRow(db, order.customer, customerOps);
+        const auto customerUuid = ensureCustomerRow(db, order.customer, customerOps, enqueueSync);
         OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, now);
         // A stored creator is never cleared by an edit.
         if (order.createdBy) row.createdBy = order.createdBy;
@@ -513,7 +517,7 @@ void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
             Order order = listed;
             Write::rekeyCustomer(db, order);
             const QString uuid = rowUuid();
-            const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps);
+            const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps, enqueueSync);
             OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, w.now);
             row.uuid = uuid;
             row.publicId = nullIfEmpty(order.id);
