@@ -316,8 +316,8 @@ TEST_F(NewOrderFormTest, AFailedSaveKeepsTheInputAndTheRetryStoresTheOrderOnceUn
 
 TEST_F(NewOrderFormTest, AnOrderStoredBeforeAnotherWriteFailedGoesOnAsSaved) {
     // The order's own write commits with its customer's row; the customer's count and
-    // month, written next, are refused.
-    raw().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON customers BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    // month, written next, are refused. The payment moves only what the customer owes.
+    raw().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF total_orders ON customers BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     switchOnNewCustomer();
     typeText(box(QStringLiteral("new-customer-name")), QStringLiteral("Esi Tetteh"));
     fillLine(0, QStringLiteral("Shirt"), QStringLiteral("12"));
