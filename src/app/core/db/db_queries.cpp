@@ -243,6 +243,11 @@ int deleteOp(DbConnection &db, const QString &opId) {
     return db.execChanges(QStringLiteral("DELETE FROM \"op_log\" WHERE \"op_id\" = ?"), {opId});
 }
 
+void deleteOpAndNote(DbConnection &db, const QString &opId) {
+    deleteOp(db, opId);
+    deleteStateValue(db, state_keys::shopProfileSent(opId));
+}
+
 std::optional<OpLogEntry> opById(DbConnection &db, const QString &opId) {
     return first(db.selectRows<OpLogEntry>(QStringLiteral("SELECT * FROM \"op_log\" WHERE \"op_id\" = ?"), {opId}));
 }

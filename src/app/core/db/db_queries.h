@@ -34,6 +34,8 @@ bool customerIdKnown(DbConnection &db, const QString &id);
 
 std::vector<OpLogEntry> pendingOps(DbConnection &db);
 int deleteOp(DbConnection &db, const QString &opId);
+// The row leaves with what was noted for it (a profile update's server profile).
+void deleteOpAndNote(DbConnection &db, const QString &opId);
 // The queued operations that re-keying a customer touches, in sequence order: the
 // customer's own under either identifier, the orders whose "customer" object names
 // either one, and any whose payload is not a JSON object (re-keying refuses those).

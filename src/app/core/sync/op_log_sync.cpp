@@ -5,7 +5,6 @@
 #include "core/data/app_data.h"
 #include "core/db/app_database.h"
 #include "core/db/db_queries.h"
-#include "core/db/state_keys.h"
 #include "core/errors.h"
 #include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
@@ -479,10 +478,7 @@ void countRowDone() {
 // with it the note kept for a profile update's answer.
 QCoro::Task<void> removeAnswered(AppDatabase *db, QString opId) {
     auto removed = RelaxedDurability::call([&] {
-        return db->transaction([opId](DbConnection &c) {
-            queries::deleteOp(c, opId);
-            queries::deleteStateValue(c, state_keys::shopProfileSent(opId));
-        });
+        return db->transaction([opId](DbConnection &c) { queries::deleteOpAndNote(c, opId); });
     });
     co_await removed;
     engine().answeredUnremoved.remove(opId);
@@ -1029,10 +1025,7 @@ QCoro::Task<void> discardStep(QString opId) {
     auto read = db->opById(opId);
     const std::optional<OpLogEntry> row = co_await read;
     if (!row || row->state != kFailed) co_return;
-    auto removed = db->transaction([opId](DbConnection &c) {
-        queries::deleteOp(c, opId);
-        queries::deleteStateValue(c, state_keys::shopProfileSent(opId));
-    });
+    auto removed = db->transaction([opId](DbConnection &c) { queries::deleteOpAndNote(c, opId); });
     co_await removed;
     auto pin = AuthTokenStore(engine().tokens).deletePendingPin(opId);
     co_await pin;
