@@ -7,6 +7,7 @@
 #include "core/errors.h"
 
 #include <QCoro/QCoroTimer>
+#include <sqlite3.h>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -239,6 +240,57 @@ TEST_F(WriteQueueTest, EachWriteCommitsWithTheDurabilityItWasQueuedWith) {
     runTask(db_->read(record(7)));
     // The direct write reaches the worker before the held ones.
     EXPECT_EQ(seen->order, (std::vector<int>{12, 21, 61, 31, 41, 52, 72}));
+}
+
+// Joined actions cost one commit, and each still stores or fails alone: its failure
+// reaches its caller and the next flush once, as a failure of a lone action would.
+TEST_F(WriteQueueTest, JoinedActionsShareOneCommitAndEachStoresOrFailsAlone) {
+    auto commits = std::make_shared<std::atomic<int>>(0);
+    auto countCommits = [commits](DbConnection &c) {
+        sqlite3_commit_hook(
+            c.handle(),
+            [](void *seen) {
+                ++*static_cast<std::atomic<int> *>(seen);
+                return 0;
+            },
+            commits.get());
+    };
+    runTask(queue_->run(countCommits));
+    commits->store(0);
+    auto log = std::make_shared<RunLog>();
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    auto opening = [](std::shared_ptr<std::atomic<bool>> open) -> QCoro::Task<void> {
+        while (!open->load()) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    };
+    std::vector<QCoro::Task<void>> lone;
+    lone.push_back(queue_->runAfter(opening(gate), writeOrder(QStringLiteral("TR-1"), [log] { log->add(1); })));
+    QCoro::Task<void> a, b, c;
+    {
+        const DbWriteQueue::Joined together(*queue_);
+        a = queue_->run(writeOrder(QStringLiteral("TR-2"), [log] { log->add(2); }));
+        b = queue_->run(writeOrder(QStringLiteral("TR-3"), [log] {
+            log->add(3);
+            throw StateError(QStringLiteral("disk trouble"));
+        }));
+        c = queue_->run(writeOrder(QStringLiteral("TR-4"), [log] { log->add(4); }));
+        EXPECT_FALSE(a.isReady());
+    }
+    lone.push_back(queue_->run(writeOrder(QStringLiteral("TR-5"), [log] { log->add(5); })));
+    *gate = true;
+    EXPECT_EQ(outcome(queue_->flush()), QStringLiteral("disk trouble"));
+    EXPECT_EQ(outcome(std::move(a)), QStringLiteral("ok"));
+    EXPECT_EQ(outcome(std::move(b)), QStringLiteral("disk trouble"));
+    EXPECT_EQ(outcome(std::move(c)), QStringLiteral("ok"));
+    for (auto &w : lone) EXPECT_EQ(outcome(std::move(w)), QStringLiteral("ok"));
+    // The gate held the joined actions behind the action queued before them.
+    EXPECT_EQ(log->order, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(commits->load(), 3);
+    EXPECT_EQ(orderIds(), (QStringList{QStringLiteral("TR-1"), QStringLiteral("TR-2"), QStringLiteral("TR-4"),
+                                       QStringLiteral("TR-5")}));
+    EXPECT_EQ(opIds(), orderIds());
+    // The failure was taken by the flush: a guarded action runs again.
+    EXPECT_EQ(outcome(queue_->runIfClean(writeOrder(QStringLiteral("TR-6")))), QStringLiteral("ok"));
+    EXPECT_TRUE(orderIds().contains(QStringLiteral("TR-6")));
 }
 
 TEST_F(WriteQueueTest, LogOpWritesOneOperationRow) {

@@ -29,6 +29,8 @@ QString textOrEmpty(const Json &object, const char *key) {
 void AppData::recordNewOrder(Order order) {
     // A form opened before the server re-keyed its customer names the customer as it is now.
     if (std::optional<Customer> now = customers().renamedCustomer(order.customer->id)) order.customer = std::move(*now);
+    // The order and its customer's figures share one commit: one wait for the disk.
+    const DbWriteQueue::Joined together(appdata_state::need(appdata_state::state().queue));
     orders().addFirst(order);
     const Customer &customer = order.customer;
     if (customer.id.isEmpty()) return; // a walk-in order

@@ -3,6 +3,8 @@
 #include "core/db/app_database.h"
 #include "core/errors.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <optional>
 
@@ -45,6 +47,9 @@ struct DbWriteQueue::Tail {
     std::deque<Held> held;
     bool gated = false;
     std::vector<std::coroutine_handle<>> submitWaiters;
+    // Actions gathered while a Joined lives.
+    int joining = 0;
+    std::vector<Held> joined;
 
     void onFinished(std::exception_ptr error) {
         if (error && !isArgumentError(error)) {
@@ -76,14 +81,9 @@ struct DbWriteQueue::Tail {
         return state;
     }
 
-    // Sends the action to the worker; its outcome completes `state`.
-    void submit(Action action, const std::shared_ptr<detail::CallState<void>> &state) {
-        if (!database) {
-            state->error = std::make_exception_ptr(StateError(QStringLiteral("The database is closed.")));
-            state->complete();
-            return;
-        }
-        auto counted = [failures = workerFailures, action = std::move(action)](DbConnection &c) {
+    // The action as the worker runs it: its failures count for runIfClean.
+    Action counted(Action action) const {
+        return [failures = workerFailures, action = std::move(action)](DbConnection &c) {
             try {
                 action(c);
             } catch (...) {
@@ -91,10 +91,71 @@ struct DbWriteQueue::Tail {
                 throw;
             }
         };
-        database->submit(std::move(counted), true, [state](std::exception_ptr error) {
+    }
+
+    // Sends the action (counted already) to the worker; its outcome completes `state`.
+    void submit(Action action, const std::shared_ptr<detail::CallState<void>> &state) {
+        if (!database) {
+            state->error = std::make_exception_ptr(StateError(QStringLiteral("The database is closed.")));
+            state->complete();
+            return;
+        }
+        database->submit(std::move(action), true, [state](std::exception_ptr error) {
             state->error = std::move(error);
             state->complete();
         });
+    }
+
+    // Queues an action (counted already) as run() does, gated or not.
+    void enqueue(Action action, const std::shared_ptr<detail::CallState<void>> &state, bool relaxed) {
+        if (gated) {
+            held.push_back({std::move(action), state, std::nullopt, relaxed});
+        } else {
+            const RelaxedDurability scope(relaxed);
+            submit(std::move(action), state);
+        }
+    }
+
+    // Queues the gathered actions as one: each in its savepoint, so that one failing
+    // leaves the others stored; a failure that ends the whole transaction fails them all.
+    void sendJoined() {
+        std::vector<Held> parts = std::exchange(joined, {});
+        if (parts.empty()) return;
+        if (parts.size() == 1) return enqueue(counted(std::move(parts.front().action)), parts.front().state, parts.front().relaxed);
+        auto actions = std::make_shared<std::vector<Action>>();
+        auto states = std::make_shared<std::vector<std::shared_ptr<detail::CallState<void>>>>();
+        auto errors = std::make_shared<std::vector<std::exception_ptr>>(parts.size());
+        bool relaxed = true;
+        for (Held &part : parts) {
+            actions->push_back(std::move(part.action));
+            states->push_back(std::move(part.state));
+            relaxed = relaxed && part.relaxed;
+        }
+        // Failures count per part, as each part's task reports its own.
+        Action all = [actions, errors, failures = workerFailures](DbConnection &c) {
+            const auto clear = qScopeGuard([&] { actions->clear(); }); // captured values die on the worker
+            for (size_t i = 0; i < actions->size(); ++i) {
+                try {
+                    c.inSavepoint([&] { (*actions)[i](c); });
+                } catch (...) {
+                    if (!c.inTransaction()) {
+                        // SQLite gave the whole transaction up: every part fails with it.
+                        if (!isArgumentError(std::current_exception())) *failures += actions->size();
+                        throw;
+                    }
+                    (*errors)[i] = std::current_exception();
+                    if (!isArgumentError((*errors)[i])) ++*failures;
+                }
+            }
+        };
+        auto together = std::make_shared<detail::CallState<void>>();
+        together->onComplete = [states, errors](std::exception_ptr error) {
+            for (size_t i = 0; i < states->size(); ++i) {
+                (*states)[i]->error = error ? error : (*errors)[i];
+                (*states)[i]->complete();
+            }
+        };
+        enqueue(std::move(all), together, relaxed);
     }
 
     // Sends the held actions in order up to the next one that must wait.
@@ -152,12 +213,21 @@ DbWriteQueue::DbWriteQueue(AppDatabase &database) : tail_(std::make_shared<Tail>
 
 QCoro::Task<void> DbWriteQueue::run(Action action) {
     auto state = tail_->newState(tail_);
-    if (tail_->gated) tail_->held.push_back({std::move(action), state, std::nullopt, RelaxedDurability::active()});
-    else tail_->submit(std::move(action), state);
+    if (tail_->joining > 0) tail_->joined.push_back({std::move(action), state, std::nullopt, RelaxedDurability::active()});
+    else tail_->enqueue(tail_->counted(std::move(action)), state, RelaxedDurability::active());
     return AppDatabase::awaitCall<void>(std::move(state));
 }
 
+DbWriteQueue::Joined::Joined(DbWriteQueue &queue) : tail_(queue.tail_) { ++tail_->joining; }
+
+DbWriteQueue::Joined::~Joined() {
+    if (--tail_->joining == 0) tail_->sendJoined();
+}
+
 QCoro::Task<void> DbWriteQueue::runAfter(QCoro::Task<void> first, Action action) {
+    // What a Joined gathered goes ahead of it, to keep the order.
+    tail_->sendJoined();
+    action = tail_->counted(std::move(action));
     auto state = tail_->newState(tail_);
     if (tail_->gated) {
         tail_->held.push_back({std::move(action), state, std::move(first), RelaxedDurability::active()});

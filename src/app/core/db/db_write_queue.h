@@ -20,6 +20,8 @@ class AppDatabase;
 // of the run() calls. Actions stream to the database worker at once; its queue keeps
 // them in order, so a write queued while another runs goes after it.
 class DbWriteQueue {
+    struct Tail;
+
 public:
     using Action = std::function<void(DbConnection &)>;
 
@@ -47,8 +49,22 @@ public:
     // How many actions were queued so far: a change of it tells that a write came in.
     quint64 queuedCount() const;
 
+    // While one lives (on the GUI thread), the actions run() queues go to the worker
+    // together when it ends, in one transaction: one commit, so one wait for the disk.
+    // Each still stores or fails on its own, in a savepoint of its own. Hold one only
+    // across code that queues without suspending.
+    class Joined {
+    public:
+        explicit Joined(DbWriteQueue &queue);
+        ~Joined();
+        Joined(const Joined &) = delete;
+        Joined &operator=(const Joined &) = delete;
+
+    private:
+        std::shared_ptr<Tail> tail_;
+    };
+
 private:
-    struct Tail;
     struct FlushAwaiter;
     struct SubmitAwaiter;
 
