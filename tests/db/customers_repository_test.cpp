@@ -501,13 +501,14 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRollsBackOnABadPayload) {
 // handed out is not handed out again.
 TEST_F(CustomersRepositoryTest, NewCustomerIdsPassOverEveryIdentifierTheDeviceKnows) {
     sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name) VALUES ('u-live', 'CUS-LIVE0001', 'Ama');"
-                       "INSERT INTO customers (uuid, public_id, name, deleted) VALUES ('u-gone', 'CUS-GONE0001', 'Kofi', 1);"
-                       "INSERT INTO sync_state (key, value) VALUES ('customer_rekeyed_v1:CUS-OLD00001', 'SRV-1');") +
+                       "INSERT INTO customers (uuid, public_id, name, deleted) VALUES ('u-gone', 'CUS-GONE0001', 'Kofi', 1);") +
         opRow(QStringLiteral("OP-1"), QStringLiteral("customers"), QStringLiteral("CUS-OPS00001"), QStringLiteral("update"),
               customerJson(QStringLiteral("CUS-OPS00001"))) +
         opRow(QStringLiteral("OP-2"), QStringLiteral("orders"), QStringLiteral("TR-1"), QStringLiteral("create"),
               orderJson(QStringLiteral("CUS-ORD00001"))));
     auto &repo = load();
+    // Re-keyed while the list is open: a form opened before may name the former identifier.
+    sql(QStringLiteral("INSERT INTO sync_state (key, value) VALUES ('customer_rekeyed_v1:CUS-OLD00001', 'SRV-1');"));
     repo.add(named(QStringLiteral("CUS-QUEUED01"), QStringLiteral("Queued, not yet written")));
     const QStringList known{QStringLiteral("CUS-LIVE0001"), QStringLiteral("CUS-GONE0001"), QStringLiteral("CUS-OLD00001"),
                             QStringLiteral("CUS-OPS00001"), QStringLiteral("CUS-ORD00001"), QStringLiteral("CUS-QUEUED01")};
@@ -522,6 +523,56 @@ TEST_F(CustomersRepositoryTest, NewCustomerIdsPassOverEveryIdentifierTheDeviceKn
     DriftCustomersRepository::setIdSourceForTesting({});
     const QString usual = runTask(repo.newCustomerId());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^CUS-[0-9A-F]{8}$")).match(usual).hasMatch()) << usual.toStdString();
+}
+
+// A former identifier stays while a stored customer or a queued operation names it; the
+// others leave at the first load in a run of the program, and at no later load of that run,
+// where a form opened before may still name one. One kept leads straight to the end of its
+// chain.
+TEST_F(CustomersRepositoryTest, FormerIdentifiersLeaveTheTableOnceNothingNamesThem) {
+    const QString rekeyed = QStringLiteral("customer_rekeyed_v1:");
+    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name) VALUES ('u-c', 'SRV-C', 'Abena'), "
+                       "('u-e', 'SRV-E', 'Kofi'), ('u-h', 'CUS-H', 'Held');"
+                       "INSERT INTO sync_state (key, value) VALUES "
+                       "('%1CUS-A', 'CUS-B'), ('%1CUS-B', 'SRV-C'), ('%1CUS-D', 'SRV-E'), ('%1CUS-F', 'SRV-E'), "
+                       "('%1CUS-G', 'SRV-E'), ('%1CUS-H', 'SRV-E'), ('%1CUS-X', '');")
+            .arg(rekeyed) +
+        opRow(QStringLiteral("OP-1"), QStringLiteral("customers"), QStringLiteral("CUS-A"), QStringLiteral("update"),
+              customerJson(QStringLiteral("CUS-A"))) +
+        opRow(QStringLiteral("OP-2"), QStringLiteral("orders"), QStringLiteral("TR-1"), QStringLiteral("create"),
+              orderJson(QStringLiteral("CUS-F"))));
+    const QString stored = QStringLiteral("SELECT key || '|' || value FROM sync_state WHERE key LIKE 'customer_rekeyed_v1:%' "
+                                          "ORDER BY key");
+    const QString kept = QStringList{rekeyed + QStringLiteral("CUS-A|SRV-C"), rekeyed + QStringLiteral("CUS-F|SRV-E"),
+                                     rekeyed + QStringLiteral("CUS-H|SRV-E")}
+                             .join(QLatin1Char(' '));
+    const std::vector<std::pair<QString, QString>> leads{
+        {QStringLiteral("CUS-A"), QStringLiteral("SRV-C")}, {QStringLiteral("CUS-B"), QStringLiteral("SRV-C")},
+        {QStringLiteral("CUS-D"), QStringLiteral("SRV-E")}, {QStringLiteral("CUS-F"), QStringLiteral("SRV-E")},
+        {QStringLiteral("CUS-G"), QStringLiteral("SRV-E")}};
+
+    auto &repo = load();
+    EXPECT_EQ(rows(stored).join(QLatin1Char(' ')).toStdString(), kept.toStdString());
+    for (const auto &[held, now] : leads) {
+        const bool named = held == QLatin1String("CUS-A") || held == QLatin1String("CUS-F");
+        EXPECT_EQ(repo.currentId(held).toStdString(), (named ? now : held).toStdString()) << held.toStdString();
+    }
+    {
+        // One let go is free again; one kept is not.
+        ScriptedIds ids({QStringLiteral("CUS-A"), QStringLiteral("CUS-B")});
+        EXPECT_EQ(runTask(repo.newCustomerId()).toStdString(), "CUS-B");
+    }
+
+    // Re-keyed later in the run: the next load of the run keeps it, though nothing names it.
+    sql(QStringLiteral("INSERT INTO sync_state (key, value) VALUES ('%1CUS-Y', 'SRV-E');").arg(rekeyed));
+    repo_.reset();
+    EXPECT_EQ(load().currentId(QStringLiteral("CUS-Y")).toStdString(), "SRV-E");
+
+    // The next run lets it go.
+    sql(QStringLiteral("UPDATE sync_state SET value = 'an earlier run' WHERE key = 'customer_rekeyed_run_v1'"));
+    repo_.reset();
+    EXPECT_EQ(load().currentId(QStringLiteral("CUS-Y")).toStdString(), "CUS-Y");
+    EXPECT_EQ(rows(stored).join(QLatin1Char(' ')).toStdString(), kept.toStdString());
 }
 
 } // namespace

@@ -764,7 +764,9 @@ TEST_F(AppDataTest, ResetAllEmptiesTheAccountButKeepsItBound) {
     EXPECT_EQ(runTask(AppData::db().opCount()), 0);
     EXPECT_EQ(AppData::cacheOwner(), QStringLiteral("T"));
     EXPECT_FALSE(LocalStore::instance().getText(QStringLiteral("receipt_paper")));
-    EXPECT_EQ(raw().rows(QStringLiteral("SELECT key || '=' || value FROM sync_state ORDER BY key")),
+    // The run's mark stays: the former identifiers it let go are gone with the rest.
+    EXPECT_EQ(raw().rows(QStringLiteral("SELECT key || '=' || value FROM sync_state WHERE key <> 'customer_rekeyed_run_v1' "
+                                        "ORDER BY key")),
               (QStringList{QStringLiteral("prefs_migrated_v1=1"), QStringLiteral("shop_cache_owner_v1=T")}));
 }
 

@@ -37,6 +37,17 @@ protected:
         settle();
         return qobject_cast<OrderDetails *>(nav()->currentPage());
     }
+    // The order, put on the server, moved on to Washing on its details screen, which is
+    // then left for the home screen.
+    void moveOnAndLeave(MainView *main, const Order &o, QPointer<OrderDetails> &details) {
+        addServerOrder(o);
+        details = openDetails(o);
+        ASSERT_TRUE(details);
+        tapWhere(details->advanceButton());
+        ASSERT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
+        tapWhere(details->findChild<SubAppBar *>()->backButton());
+        ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    }
     static QString labelText(QWidget *details, const char *name) {
         auto *label = findByName<QLabel>(details, QString::fromLatin1(name));
         return label ? label->text() : QString();
@@ -112,14 +123,8 @@ TEST_P(OrderDetailsTest, UndoTappedAfterLeavingTheOrderStillPutsItBack) {
     MainView *main = openHome(GetParam());
     Order o = makeOrder(QStringLiteral("TR-UNDOAWAY"), OrderStatus::Pending, 60);
     o.progress = 12;
-    addServerOrder(o);
-    OrderDetails *details = openDetails(o);
-    ASSERT_TRUE(details);
-    tapWhere(details->advanceButton());
-    ASSERT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
-    const QPointer<OrderDetails> left = details;
-    tapWhere(details->findChild<SubAppBar *>()->backButton());
-    ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    QPointer<OrderDetails> left;
+    ASSERT_NO_FATAL_FAILURE(moveOnAndLeave(main, o, left));
     tapWhere(main->body()->bar()->button(NavigationCubit::kCustomers));
     settle();
     ASSERT_TRUE(waitUntil([&] { return !left; })) << "the details screen is gone";
@@ -136,7 +141,7 @@ TEST_P(OrderDetailsTest, UndoTappedAfterLeavingTheOrderStillPutsItBack) {
     const Json onServer = serverRecord(shop().orders, o.id);
     EXPECT_EQ(onServer.value("status", std::string()), "Pending");
     EXPECT_EQ(onServer.value("progress", 0.0), 12);
-    details = openDetails(o, false);
+    OrderDetails *details = openDetails(o, false);
     ASSERT_TRUE(details);
     EXPECT_TRUE(details->advanceButton()->text().startsWith(QStringLiteral("Mark as Washing")));
 
@@ -161,13 +166,8 @@ TEST_P(OrderDetailsTest, AStaleUndoLeavesALaterStatusAlone) {
     MainView *main = openHome(GetParam());
     Order o = makeOrder(QStringLiteral("TR-UNDOLATE"), OrderStatus::Pending, 60);
     o.progress = 12;
-    addServerOrder(o);
-    OrderDetails *details = openDetails(o);
-    ASSERT_TRUE(details);
-    tapWhere(details->advanceButton());
-    ASSERT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
-    tapWhere(details->findChild<SubAppBar *>()->backButton());
-    ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    QPointer<OrderDetails> details;
+    ASSERT_NO_FATAL_FAILURE(moveOnAndLeave(main, o, details));
     drain();
 
     Order ready = *AppData::orders().byId(o.id);

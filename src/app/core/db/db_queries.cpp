@@ -4,6 +4,8 @@
 #include "core/db/state_keys.h"
 #include "core/json/json_read.h"
 
+#include <QUuid>
+
 #include <algorithm>
 #include <iterator>
 
@@ -107,6 +109,28 @@ bool customerIdNamed(DbConnection &db, const QString &id) {
 }
 
 } // namespace
+
+void pruneCustomerRekeyings(DbConnection &db) {
+    // Within a run, a form or a sheet opened before a restart of the data may still name
+    // a former identifier; at the start of a run nothing but the table can.
+    static const QString thisRun = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (stateValue(db, state_keys::kCustomerRekeyedRun) == thisRun) return;
+    setStateValue(db, state_keys::kCustomerRekeyedRun, thisRun);
+    const SqlParams range = rekeyedKeyRange();
+    static const QString inRange = QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?");
+    const std::vector<SyncStateEntry> rows = db.selectRows<SyncStateEntry>(inRange, range);
+    const QHash<QString, QString> former = customerRekeyings(db);
+    // Dropping a link would cut the chain of an identifier before it: those kept lead
+    // straight to the end.
+    for (auto it = former.cbegin(); it != former.cend(); ++it) {
+        if (customerIdNamed(db, it.key())) setStateValue(db, state_keys::customerRekeyed(it.key()), *it);
+        else deleteStateValue(db, state_keys::customerRekeyed(it.key()));
+    }
+    // Links that lead back to themselves, or nowhere, lead nowhere now.
+    const qsizetype prefix = std::get<QString>(range.front()).size();
+    for (const SyncStateEntry &row : rows)
+        if (!former.contains(row.key.mid(prefix))) deleteStateValue(db, row.key);
+}
 
 bool customerIdKnown(DbConnection &db, const QString &id) {
     return customerIdNamed(db, id) || stateValue(db, state_keys::customerRekeyed(id)).has_value();

@@ -22,6 +22,8 @@ inline const QString kAttendanceSettings = QStringLiteral("attendance_settings_v
 // The identifier a customer the server re-keyed goes by now, kept under the one it had:
 // a write or an operation naming the old one lands on the customer.
 QString customerRekeyed(const QString &oldId);
+// The run of the program that last let go of the former identifiers nothing names.
+inline const QString kCustomerRekeyedRun = QStringLiteral("customer_rekeyed_run_v1");
 // The log's sequence of the customer's last logged write: an answer to an operation queued
 // before it says less of the customer than the row does, even once that write went out.
 QString customerWritten(const QString &id);

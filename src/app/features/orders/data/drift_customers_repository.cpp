@@ -57,7 +57,10 @@ DriftCustomersRepository::~DriftCustomersRepository() = default;
 QCoro::Task<std::unique_ptr<DriftCustomersRepository>> DriftCustomersRepository::load(AppDatabase &database,
                                                                                       DbWriteQueue &queue,
                                                                                       Callbacks callbacks) {
-    auto clean = queue.run(&DriftCustomersRepository::removeEmptyPlaceholders);
+    auto clean = queue.run([](DbConnection &db) {
+        removeEmptyPlaceholders(db);
+        queries::pruneCustomerRekeyings(db);
+    });
     co_await clean;
     std::unique_ptr<DriftCustomersRepository> repo(
         new DriftCustomersRepository(database, queue, std::move(callbacks)));
