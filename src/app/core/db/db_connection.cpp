@@ -232,27 +232,59 @@ std::vector<int> DbConnection::fieldColumns(const PreparedStatement &st, const T
     return out;
 }
 
+const QString &DbConnection::writeSql(WriteKind kind, const TableDef *def, const QString &tableName,
+                                      const ColumnMap &columns, const QString &whereSql) {
+    size_t hash = qHash(tableName, size_t(kind));
+    for (const ColumnEntry &e : columns) hash = records::combineHash(hash, std::hash<const void *>{}(e.column));
+    if (!whereSql.isEmpty()) hash = records::combineHash(hash, qHash(whereSql));
+    const auto sameColumns = [&columns](const std::vector<const ColumnDef *> &known) {
+        return std::equal(known.begin(), known.end(), columns.begin(), columns.end(),
+                          [](const ColumnDef *c, const ColumnEntry &e) { return c == e.column; });
+    };
+    for (auto [it, end] = writeSql_.equal_range(hash); it != end; ++it) {
+        const WriteShape &known = it->second;
+        if (known.kind == kind && known.table == tableName && known.where == whereSql && sameColumns(known.columns))
+            return known.sql;
+    }
+
+    WriteShape shape{kind, tableName, whereSql, {}, {}};
+    QString &sql = shape.sql;
+    QStringList names;
+    for (const ColumnEntry &e : columns) {
+        shape.columns.push_back(e.column);
+        names << quoteIdentifier(QString::fromLatin1(e.sqlName()));
+    }
+    if (kind == WriteKind::Update) {
+        QStringList sets;
+        for (const QString &name : std::as_const(names)) sets << name + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(tableName), sets.join(QStringLiteral(", ")));
+        if (!whereSql.isEmpty()) sql += QStringLiteral(" WHERE ") + whereSql;
+    } else {
+        sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(tableName);
+        if (columns.empty()) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList marks, sets;
+            for (const QString &name : std::as_const(names)) {
+                marks << QStringLiteral("?");
+                sets << name + QStringLiteral(" = \"excluded\".") + name;
+            }
+            sql += QStringLiteral(" (%1) VALUES (%2)")
+                       .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            if (kind == WriteKind::Upsert)
+                sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+                           .arg(def->keyColumn().quotedName(), sets.join(QStringLiteral(", ")));
+        }
+    }
+    return writeSql_.emplace(hash, std::move(shape))->second.sql;
+}
+
 qint64 DbConnection::insertColumns(const TableDef &def, const QString &tableName, const ColumnMap &columns,
                                    bool upsert) {
-    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(tableName);
+    const QString &sql = writeSql(upsert ? WriteKind::Upsert : WriteKind::Insert, &def, tableName, columns, {});
     SqlParams params;
     params.reserve(columns.size());
-    if (columns.empty()) {
-        sql += QStringLiteral(" DEFAULT VALUES");
-    } else {
-        QStringList names, marks, sets;
-        for (const ColumnEntry &e : columns) {
-            const QString name = quoteIdentifier(QString::fromLatin1(e.sqlName()));
-            names << name;
-            marks << QStringLiteral("?");
-            sets << name + QStringLiteral(" = \"excluded\".") + name;
-            params.push_back(toSql(e.value));
-        }
-        sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        if (upsert)
-            sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
-                       .arg(def.keyColumn().quotedName(), sets.join(QStringLiteral(", ")));
-    }
+    for (const ColumnEntry &e : columns) params.push_back(toSql(e.value));
     exec(sql, params);
     return sqlite3_last_insert_rowid(handle());
 }
@@ -260,15 +292,11 @@ qint64 DbConnection::insertColumns(const TableDef &def, const QString &tableName
 int DbConnection::updateColumns(const QString &tableName, const ColumnMap &columns, const QString &whereSql,
                                 const SqlParams &params) {
     if (columns.empty()) return 0;
-    QStringList sets;
+    const QString &sql = writeSql(WriteKind::Update, nullptr, tableName, columns, whereSql);
     SqlParams all;
-    for (const ColumnEntry &e : columns) {
-        sets << quoteIdentifier(QString::fromLatin1(e.sqlName())) + QStringLiteral(" = ?");
-        all.push_back(toSql(e.value));
-    }
+    all.reserve(columns.size() + params.size());
+    for (const ColumnEntry &e : columns) all.push_back(toSql(e.value));
     all.insert(all.end(), params.begin(), params.end());
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(tableName), sets.join(QStringLiteral(", ")));
-    if (!whereSql.isEmpty()) sql += QStringLiteral(" WHERE ") + whereSql;
     return execChanges(sql, all);
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <functional>
 #include <vector>
 
@@ -135,20 +136,23 @@ public:
 
     // Checked writes of change records (the records' integrity checks run first).
     template <typename T> qint64 insert(const T &table, const typename T::Companion &record) {
-        check(table, record, true);
-        return insertColumns(table.def(), table.actualTableName(), record.toColumns(), false);
+        const ColumnMap columns = record.toColumns();
+        check(table.def(), record, columns, true);
+        return insertColumns(table.def(), table.actualTableName(), columns, false);
     }
     template <typename T> qint64 upsert(const T &table, const typename T::Companion &record) {
-        check(table, record, true);
-        return insertColumns(table.def(), table.actualTableName(), record.toColumns(), true);
+        const ColumnMap columns = record.toColumns();
+        check(table.def(), record, columns, true);
+        return insertColumns(table.def(), table.actualTableName(), columns, true);
     }
     // Sets the record's present columns on the rows that `whereSql` selects (its values
     // bound from `params`); 0 without a statement when no field is present.
     template <typename T>
     int update(const T &table, const typename T::Companion &record, const QString &whereSql,
                const SqlParams &params = {}) {
-        check(table, record, false);
-        return updateColumns(table.actualTableName(), record.toColumns(), whereSql, params);
+        const ColumnMap columns = record.toColumns();
+        check(table.def(), record, columns, false);
+        return updateColumns(table.actualTableName(), columns, whereSql, params);
     }
 
     // Deletes the rows that `whereSql` selects (its values bound from `params`).
@@ -213,10 +217,24 @@ private:
         records::readFields(row, columnOfField, missingIsNull,
                             [&](int col, const ColumnDef &def, auto &field) { st.readField(col, def, field); });
     }
-    template <typename T> void check(const T &table, const typename T::Companion &record, bool inserting) {
-        const auto failures = table.validateIntegrity(record, inserting);
+    // The table's own integrity check, on the columns the write binds.
+    template <typename Companion>
+    void check(const TableDef &def, const Companion &record, const ColumnMap &columns, bool inserting) {
+        const auto failures = records::validate(def, columns, inserting);
         if (!failures.empty()) throw InvalidDataError(records::rejectionText(record.toString(), failures));
     }
+    // The text of an insert, upsert or update, built once per table, column set and
+    // selection: building it again on every write cost more than SQLite's own work.
+    enum class WriteKind { Insert, Upsert, Update };
+    struct WriteShape {
+        WriteKind kind;
+        QString table;
+        QString where;
+        std::vector<const ColumnDef *> columns;
+        QString sql;
+    };
+    const QString &writeSql(WriteKind kind, const TableDef *def, const QString &tableName, const ColumnMap &columns,
+                            const QString &whereSql);
     qint64 insertColumns(const TableDef &def, const QString &tableName, const ColumnMap &columns, bool upsert);
     int updateColumns(const QString &tableName, const ColumnMap &columns, const QString &whereSql,
                       const SqlParams &params);
@@ -226,6 +244,7 @@ private:
     std::unique_ptr<SQLite::Database> db_;
     QHash<QString, sqlite3_stmt *> cache_;
     QHash<QString, qsizetype> rowsLastRead_;
+    std::unordered_multimap<size_t, WriteShape> writeSql_;
     void *thread_;
     bool opLogChanged_ = false;
     std::vector<std::function<void()>> undo_;
