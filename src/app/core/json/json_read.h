@@ -64,6 +64,13 @@ Json parseText(const QString &text, const QString &what);
 Json parseObjectText(const QString &text, const QString &what);
 
 // Writing helpers.
+// An empty object with room for `keys` members: an ordered object grows as a list whose
+// keys cannot move, so each growth copies every key written before.
+inline Json objectFor(size_t keys) {
+    Json out = Json::object();
+    out.get_ref<Json::object_t &>().reserve(keys);
+    return out;
+}
 inline Json str(const QString &text) { return Json(text.toStdString()); }
 inline Json optStr(const std::optional<QString> &text) {
     return text ? Json(text->toStdString()) : Json(nullptr);

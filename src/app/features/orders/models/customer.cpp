@@ -24,7 +24,7 @@ bool Customer::hasIdentity() const {
 }
 
 Json Customer::toJson() const {
-    Json json = Json::object();
+    Json json = json::objectFor(8);
     json["id"] = json::str(id);
     json["name"] = json::str(name);
     json["phone"] = json::str(phone);

@@ -32,7 +32,7 @@ double Order::balanceDue() const {
 bool Order::isFullyPaid() const { return balanceDue() < 0.005; }
 
 Json Order::toJson() const {
-    Json json = Json::object();
+    Json json = json::objectFor(11);
     json["id"] = json::str(id);
     json["customer"] = customer->toJson();
     json["date"] = json::str(date);
@@ -40,6 +40,7 @@ Json Order::toJson() const {
     json["amount"] = amount;
     json["progress"] = progress ? Json(*progress) : Json(nullptr);
     Json lines = Json::array();
+    lines.get_ref<Json::array_t &>().reserve(size_t(items.size()));
     for (const OrderItem &item : items) lines.push_back(item.toJson());
     json["items"] = std::move(lines);
     json["pickupDate"] = json::optStr(pickupDate);

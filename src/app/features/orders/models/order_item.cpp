@@ -24,7 +24,7 @@ QString OrderItem::servicesLabel() const {
 }
 
 Json OrderItem::toJson() const {
-    Json json = Json::object();
+    Json json = json::objectFor(5);
     json["name"] = json::str(name);
     json["service"] = json::str(serviceCode());
     json["price"] = price;
