@@ -18,6 +18,15 @@ namespace corvela {
 namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
+// The pages a savepoint keeps for its rollback stay in memory up to this size before
+// SQLite moves them to a temporary file. At its default of 64 KiB a new order with its
+// customer spilled, so each such write created, filled and deleted a file. SQLite takes
+// the whole size in one block: kept under the 128 KiB from which blocks get mappings of
+// their own (app_data_open.cpp), lest every write map and fault in fresh pages instead.
+// Set before SQLite starts (at load, before any thread): afterwards it is refused, harmlessly.
+constexpr int kSavepointJournalInMemory = 120 * 1024;
+[[maybe_unused]] const int savepointJournalConfigured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSavepointJournalInMemory);
+
 void preUpdate(void *flag, sqlite3 *, int, const char *, const char *table, sqlite3_int64, sqlite3_int64) {
     if (std::strcmp(table, "op_log") == 0) *static_cast<bool *>(flag) = true;
 }
