@@ -32,19 +32,20 @@ void preUpdate(void *flag, sqlite3 *, int, const char *, const char *table, sqli
 }
 void onRollback(void *flag) { *static_cast<bool *>(flag) = false; }
 
-void bindValue(sqlite3_stmt *stmt, int index, const SqlValue &value) {
+} // namespace
+
+void PreparedStatement::bind(int index, const SqlValue &value) {
     if (const auto *i = std::get_if<qint64>(&value)) {
-        sqlite3_bind_int64(stmt, index, *i);
+        sqlite3_bind_int64(stmt_, index, *i);
     } else if (const auto *d = std::get_if<double>(&value)) {
-        sqlite3_bind_double(stmt, index, *d);
+        sqlite3_bind_double(stmt_, index, *d);
     } else if (const auto *s = std::get_if<QString>(&value)) {
-        const QByteArray utf8 = s->toUtf8();
-        sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const QByteArray &utf8 = boundTexts_.emplace_back(s->toUtf8());
+        sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     } else {
-        sqlite3_bind_null(stmt, index);
+        sqlite3_bind_null(stmt_, index);
     }
 }
-} // namespace
 
 bool PreparedStatement::step() {
     const int rc = sqlite3_step(stmt_);
@@ -177,8 +178,9 @@ PreparedStatement DbConnection::prepare(const QString &sql, const SqlParams &par
     }
     if (int(params.size()) != sqlite3_bind_parameter_count(stmt))
         throw DatabaseError(QStringLiteral("Wrong number of parameters for: ") + sql, SQLITE_RANGE);
-    for (size_t i = 0; i < params.size(); ++i) bindValue(stmt, int(i) + 1, params[i]);
-    return PreparedStatement(stmt);
+    PreparedStatement st(stmt);
+    for (size_t i = 0; i < params.size(); ++i) st.bind(int(i) + 1, params[i]);
+    return st;
 }
 
 void DbConnection::exec(const QString &sql, const SqlParams &params) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     QString columnName(int column) const;
     SqlValue value(int column) const;
     sqlite3_stmt *handle() const { return stmt_; }
+    // Binds parameter `index` (from 1) as SQLite stores it.
+    void bind(int index, const SqlValue &value);
 
     // Reads a column into a row record's field, as records::readValue does with value():
     // the common stored types straight from SQLite, the rest (and every failure) through
@@ -69,6 +72,9 @@ private:
     static bool readDirect(sqlite3_value *v, int column, QDateTime &out);
 
     sqlite3_stmt *stmt_;
+    // The texts bound, kept until the statement is reset (before this object goes):
+    // SQLite reads them in place instead of copying each.
+    QVarLengthArray<QByteArray, 16> boundTexts_;
     // Repeated texts of each column share one string for the length of the read.
     mutable std::vector<ColumnTextCache> texts_;
 };
