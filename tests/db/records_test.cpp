@@ -224,6 +224,47 @@ TEST_F(RecordsTest, UpsertsReplaceByPrimaryKey) {
     EXPECT_FALSE(branches[0].dirty);
 }
 
+// Writes of one table that differ only in their columns, their kind or the rows they
+// select each run their own statement, the first time and when repeated.
+TEST_F(RecordsTest, WritesDifferingInColumnsKindOrSelectionKeepTheirOwnStatements) {
+    auto write = [](DbConnection &c) {
+        const CustomersTable table;
+        for (const QString n : {QStringLiteral("0"), QStringLiteral("1")}) {
+            CustomersCompanion bare;
+            bare.uuid = QStringLiteral("a") + n;
+            bare.name = QStringLiteral("Ama ") + n;
+            c.insert(table, bare);
+            CustomersCompanion full = bare;
+            full.uuid = QStringLiteral("b") + n;
+            full.publicId = QStringLiteral("CUS-B") + n;
+            full.phone = QStringLiteral("020") + n;
+            c.insert(table, full);
+            bare.name = QStringLiteral("Ama again ") + n; // the first insert's columns, replacing
+            c.upsert(table, bare);
+            CustomersCompanion tier;
+            tier.tier = QStringLiteral("Gold");
+            c.update(table, tier, QStringLiteral("\"uuid\" = ?"), {QStringLiteral("a") + n});
+            tier.tier = QStringLiteral("Silver");
+            c.update(table, tier, QStringLiteral("\"public_id\" = ?"), {QStringLiteral("CUS-B") + n});
+        }
+    };
+    inTransaction(write);
+    auto stored = [](DbConnection &c) {
+        QStringList out;
+        c.query(QStringLiteral("SELECT uuid, ifnull(public_id, '-'), name, phone, ifnull(tier, '-') FROM customers "
+                               "ORDER BY uuid"),
+                {}, [&](PreparedStatement &st) {
+                    QStringList fields;
+                    for (int i = 0; i < 5; ++i) fields << std::get<QString>(st.value(i));
+                    out << fields.join(QLatin1Char('|'));
+                });
+        return out;
+    };
+    EXPECT_EQ(runTask(db_->read(stored)),
+              (QStringList{QStringLiteral("a0|-|Ama again 0||Gold"), QStringLiteral("a1|-|Ama again 1||Gold"),
+                           QStringLiteral("b0|CUS-B0|Ama 0|0200|Silver"), QStringLiteral("b1|CUS-B1|Ama 1|0201|Silver")}));
+}
+
 TEST_F(RecordsTest, ChangeRecordTextEqualityAndCopies) {
     SyncStateCompanion state;
     state.key = QStringLiteral("prefs_migrated_v1");
