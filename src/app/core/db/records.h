@@ -145,6 +145,7 @@ template <typename T> BoundValue toBound(const std::optional<T> &v) {
 template <typename Companion> ColumnMap companionColumns(const Companion &c) {
     ColumnMap out;
     const TableDef &def = Companion::RowType::tableDef();
+    out.reserve(def.columns.size() + 1); // every field and the rowid: grown field by field it moved each entry
     size_t i = 0;
     c.forEachField([&](const auto &field) {
         if (field.present()) out.push_back({i < def.columns.size() ? &def.columns[i] : nullptr, toBound(field.value())});
