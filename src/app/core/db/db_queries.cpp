@@ -77,11 +77,18 @@ void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString 
     deleteStateValue(db, state_keys::customerRekeyed(to));
 }
 
-QHash<QString, QString> customerRekeyings(DbConnection &db) {
-    const SqlParams range = rekeyedKeyRange();
-    const qsizetype prefix = std::get<QString>(range.front()).size();
-    const std::vector<SyncStateEntry> rows = db.selectRows<SyncStateEntry>(
-        QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?"), range);
+namespace {
+
+std::vector<SyncStateEntry> rekeyedRows(DbConnection &db) {
+    static const QString inRange = QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?");
+    return db.selectRows<SyncStateEntry>(inRange, rekeyedKeyRange());
+}
+
+qsizetype rekeyedPrefixSize() { return state_keys::customerRekeyed(QString()).size(); }
+
+// Each former identifier of the rows with the identifier its chain ends at.
+QHash<QString, QString> chainEnds(const std::vector<SyncStateEntry> &rows) {
+    const qsizetype prefix = rekeyedPrefixSize();
     QHash<QString, QString> next;
     for (const SyncStateEntry &row : rows)
         if (!row.value.isEmpty()) next.insert(row.key.mid(prefix), row.value);
@@ -97,8 +104,6 @@ QHash<QString, QString> customerRekeyings(DbConnection &db) {
     return now;
 }
 
-namespace {
-
 // Whether anything stored or queued names the customer identifier: a customers row
 // (soft-deleted too), a customer's queued operation, or a queued order's customer.
 bool customerIdNamed(DbConnection &db, const QString &id) {
@@ -110,16 +115,16 @@ bool customerIdNamed(DbConnection &db, const QString &id) {
 
 } // namespace
 
+QHash<QString, QString> customerRekeyings(DbConnection &db) { return chainEnds(rekeyedRows(db)); }
+
 void pruneCustomerRekeyings(DbConnection &db) {
     // Within a run, a form or a sheet opened before a restart of the data may still name
     // a former identifier; at the start of a run nothing but the table can.
     static const QString thisRun = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (stateValue(db, state_keys::kCustomerRekeyedRun) == thisRun) return;
     setStateValue(db, state_keys::kCustomerRekeyedRun, thisRun);
-    const SqlParams range = rekeyedKeyRange();
-    static const QString inRange = QStringLiteral("SELECT * FROM \"sync_state\" WHERE \"key\" >= ? AND \"key\" < ?");
-    const std::vector<SyncStateEntry> rows = db.selectRows<SyncStateEntry>(inRange, range);
-    const QHash<QString, QString> former = customerRekeyings(db);
+    const std::vector<SyncStateEntry> rows = rekeyedRows(db);
+    const QHash<QString, QString> former = chainEnds(rows);
     // Dropping a link would cut the chain of an identifier before it: those kept lead
     // straight to the end.
     for (auto it = former.cbegin(); it != former.cend(); ++it) {
@@ -127,7 +132,7 @@ void pruneCustomerRekeyings(DbConnection &db) {
         else deleteStateValue(db, state_keys::customerRekeyed(it.key()));
     }
     // Links that lead back to themselves, or nowhere, lead nowhere now.
-    const qsizetype prefix = std::get<QString>(range.front()).size();
+    const qsizetype prefix = rekeyedPrefixSize();
     for (const SyncStateEntry &row : rows)
         if (!former.contains(row.key.mid(prefix))) deleteStateValue(db, row.key);
 }
