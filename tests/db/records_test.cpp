@@ -229,7 +229,7 @@ TEST_F(RecordsTest, UpsertsReplaceByPrimaryKey) {
 TEST_F(RecordsTest, WritesDifferingInColumnsKindOrSelectionKeepTheirOwnStatements) {
     auto write = [](DbConnection &c) {
         const CustomersTable table;
-        for (const QString n : {QStringLiteral("0"), QStringLiteral("1")}) {
+        for (const QString &n : {QStringLiteral("0"), QStringLiteral("1")}) {
             CustomersCompanion bare;
             bare.uuid = QStringLiteral("a") + n;
             bare.name = QStringLiteral("Ama ") + n;

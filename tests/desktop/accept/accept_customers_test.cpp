@@ -164,10 +164,15 @@ protected:
         return id;
     }
 
-    void payFromPane(const QString &orderId, const QString &amount) {
+    // The order picked on the Orders page, its pane showing it.
+    void openPane(const QString &orderId) {
         go(DesktopSection::orders);
         clickOrder(orderId);
         ASSERT_TRUE(waitUntil([&] { return ordersPage()->detailPane() && ordersPage()->detailPane()->order().id == orderId; }));
+    }
+
+    void payFromPane(const QString &orderId, const QString &amount) {
+        ASSERT_NO_FATAL_FAILURE(openPane(orderId));
         auto *pay = ordersPage()->detailPane()->findChild<QPushButton *>(QStringLiteral("panePayment"));
         ASSERT_NE(pay, nullptr);
         click(pay);
@@ -180,9 +185,7 @@ protected:
     }
 
     void deleteFromPane(const QString &orderId) {
-        go(DesktopSection::orders);
-        clickOrder(orderId);
-        ASSERT_TRUE(waitUntil([&] { return ordersPage()->detailPane() && ordersPage()->detailPane()->order().id == orderId; }));
+        ASSERT_NO_FATAL_FAILURE(openPane(orderId));
         auto *remove = ordersPage()->detailPane()->findChild<QToolButton *>(QStringLiteral("paneDelete"));
         ASSERT_NE(remove, nullptr);
         click(remove);
