@@ -26,6 +26,12 @@ namespace corvela {
 
 namespace {
 
+// The listed customers' balances move in the order's write, found or not, after the
+// operation it logged (0: none).
+void moveBalances(const std::vector<DriftOrdersRepository::BalanceStep> &moves, DbConnection &db, qint64 sequence) {
+    for (const DriftOrdersRepository::BalanceStep &step : moves) step(db, sequence);
+}
+
 // Room for new orders ahead of a loaded list: a share of the shop, at least a day's worth.
 constexpr qsizetype kFrontRoomMin = 256;
 constexpr qsizetype kFrontRoomShare = 16;
@@ -546,8 +552,7 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     listUpdate(order, keepCustomer);
     queueWrite(
         [order, enqueueSync, customerOps, moves = std::move(moves)](DbConnection &db, Write &w) {
-            const qint64 sequence = w.storeUpdate(db, order, enqueueSync, customerOps);
-            for (const BalanceStep &step : moves) step(db, sequence);
+            moveBalances(moves, db, w.storeUpdate(db, order, enqueueSync, customerOps));
         },
         QStringLiteral("Updating order %1").arg(order.id));
     localChange(order.id, enqueueSync);
@@ -607,11 +612,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
     queueWrite(
         [orderId, amount, moves = std::move(moves)](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            // The listed customer has moved: its row moves with it, found or not.
-            const auto moveBalances = [&moves, &db](qint64 sequence) {
-                for (const BalanceStep &step : moves) step(db, sequence);
-            };
-            if (!uuid) return moveBalances(0);
+            if (!uuid) return moveBalances(moves, db, 0);
             OrdersCompanion row;
             row.dirty = true;
             row.updatedAt = w.now;
@@ -625,7 +626,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
             payload["amount"] = amount;
-            moveBalances(logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment")));
+            moveBalances(moves, db, logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment")));
         },
         QStringLiteral("Recording a payment on order %1").arg(orderId),
         [this, orderId, amount](bool committed, const Write &w) {
@@ -663,18 +664,14 @@ void DriftOrdersRepository::deleteOrder(const QString &orderId) {
     queueWrite(
         [orderId, moves = std::move(moves)](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            // The listed customer has moved: its row moves with it, found or not.
-            const auto moveBalances = [&moves, &db](qint64 sequence) {
-                for (const BalanceStep &step : moves) step(db, sequence);
-            };
-            if (!uuid) return moveBalances(0);
+            if (!uuid) return moveBalances(moves, db, 0);
             static const OrdersTable orders;
             static const OrderItemsTable items;
             db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
             db.deleteWhere(orders, repository_keys::kByUuid, {*uuid});
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
-            moveBalances(logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete")));
+            moveBalances(moves, db, logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete")));
             // The row is gone: a second delete of the id must find nothing to log.
             w.learnedOrderKeys.remove(orderId);
             w.forgottenOrderIds.append(orderId);
