@@ -161,10 +161,15 @@ qsizetype DriftCustomersRepository::indexOfWalkIn(const QString &rowKey) const {
     return -1;
 }
 
-void DriftCustomersRepository::queueWrite(const QString &id, std::function<void(DbConnection &)> write,
-                                          const QString &what) {
+quint64 DriftCustomersRepository::countWrite(const QString &id) {
     const quint64 serial = ++writesQueued_;
     if (!id.isEmpty()) lastWriteOf_.insert(id, serial);
+    return serial;
+}
+
+void DriftCustomersRepository::queueWrite(const QString &id, std::function<void(DbConnection &)> write,
+                                          const QString &what) {
+    const quint64 serial = countWrite(id);
     corvela::queueWrite(
         queue_,
         [keys = keys_, serial, write = std::move(write)](DbConnection &db) {
@@ -740,8 +745,7 @@ DriftCustomersRepository::BalanceStep DriftCustomersRepository::moveBalance(cons
     if (id.isEmpty() || delta == 0 || indexOfId(id) < 0) return {};
     replay_.apply([this, id, delta] { listMoveBalance(id, delta); });
     // Counted as a write of the customer: an answer folded back meanwhile keeps the list's copy.
-    const quint64 serial = ++writesQueued_;
-    lastWriteOf_.insert(id, serial);
+    const quint64 serial = countWrite(id);
     bump(id);
     return [keys = keys_, serial, queuedId = id, delta](DbConnection &db, qint64 sequence) {
         keys->lastWriteRun = serial;

@@ -153,6 +153,8 @@ private:
     bool editDecision(bool enqueueSync) const;
     qsizetype indexOfId(const QString &id) const;
     qsizetype indexOfWalkIn(const QString &rowKey) const;
+    // Numbers a write of the customer `id` (empty: a walk-in) as it is queued.
+    quint64 countWrite(const QString &id);
     // Numbers the write of the customer `id` (empty: a walk-in) as it is queued.
     void queueWrite(const QString &id, std::function<void(DbConnection &)> write, const QString &what);
     // The in-memory effects, also replayed after a reload.
