@@ -184,7 +184,7 @@ QCoro::Task<void> AppData::loadRepositories() {
     customerCallbacks.canEnqueueCustomer = canEnqueueCustomer;
     // Whoever may edit a customer sends the edit: kept here alone, the next answer that
     // names the customer would put the server's copy back.
-    customerCallbacks.canEnqueueEdit = [] { return Perms::deletesOrders(); };
+    customerCallbacks.canEnqueueEdit = [] { return Perms::editsCustomers(); };
     customerCallbacks.onChanged = [](const QString &id) {
         // The orders read their customer from its row: a rename shows on them at once.
         if (State &st = state(); st.orders && st.customers && !id.isEmpty())
@@ -232,8 +232,8 @@ QCoro::Task<void> AppData::loadRepositories() {
         if (State &st = state(); st.customers) return st.customers->renamedCustomer(id);
         return std::nullopt;
     });
-    s.orders->setMoveCustomerBalance([](const QString &id, double delta) -> DriftOrdersRepository::BalanceStep {
-        if (State &st = state(); st.customers) return st.customers->moveBalance(id, delta);
+    s.orders->setMoveCustomerFigures([](const QString &id, double owed, int orders) -> DriftOrdersRepository::FiguresStep {
+        if (State &st = state(); st.customers) return st.customers->moveFigures(id, owed, orders);
         return {};
     });
 }

@@ -17,6 +17,8 @@ public:
     static bool seesStaff();
     static bool deletesOrders();
     static bool writesOrders();
+    // Edits and deletes customers on the server: the owner or a manager.
+    static bool editsCustomers();
     // For an order with this creator (`Order::createdBy`).
     static bool canDeleteOrder(const std::optional<QString> &createdBy);
 };
