@@ -66,7 +66,8 @@ protected:
     void choose(const QString &text) {
         chooser()->setFocus();
         pressKey(chooser(), Qt::Key_Home);
-        for (int i = 0; i < chooser()->count() && chooser()->currentText() != text; ++i) pressKey(chooser(), Qt::Key_Down);
+        for (int i = 0; i < chooser()->count() && chooser()->currentText() != text; ++i)
+            pressKey(chooser(), Qt::Key_Down);
         ASSERT_EQ(chooser()->currentText(), text);
     }
     QString clockStatus() { return findByName<QLabel>(window_.get(), QStringLiteral("attendanceStatus"))->text(); }

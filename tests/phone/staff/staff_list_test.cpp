@@ -192,7 +192,8 @@ TEST_P(StaffListTest, ACardSaysOnShiftExactlyWhileClockedInAndDeactivatingSaysTh
     ASSERT_TRUE(answer(true));
     ASSERT_TRUE(waitUntil([&] { return current<StaffManagementView>() == view; }));
     // The list reads the repository again once the profile is popped.
-    EXPECT_TRUE(waitUntil([&] { return labels() == QStringList{ama + " On Shift"}; })) << labels().join(", ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return labels() == QStringList{ama + " On Shift"}; }))
+        << labels().join(", ").toStdString();
     // Still on shift: counted, and offered on the attendance screen only to clock out.
     EXPECT_TRUE(onShiftNow(AppData::staff().members(), AppData::staff().attendance()).contains(yaw));
     QStringList pickable;

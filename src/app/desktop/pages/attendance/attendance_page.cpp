@@ -142,7 +142,8 @@ AttendancePage::AttendancePage(QWidget *parent) : QWidget(parent) {
 
 QString AttendancePage::subtitle() const {
     // The rows the history marks "On shift", deactivated members' included.
-    const QString count = QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now");
+    const QString count =
+        QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now");
     const auto &s = currentSettings();
     if (s && s->shiftStart && s->shiftEnd)
         return QStringLiteral("Shift ") + *s->shiftStart + QStringLiteral("\u2013") + *s->shiftEnd + QStringLiteral(" (") +

@@ -155,8 +155,8 @@ void StaffPage::select(const std::optional<QString> &id) {
 void StaffPage::showMembers(const QList<QString> *changedIds) {
     qsizetype active = 0;
     QList<StaffMember> visible = visibleMembers(search_->text(), showDeactivated_->isChecked(), &active);
-    // The count the Attendance page and the team figures give: a clocked-in member whose
-    // stored status still reads Active is on shift.
+    // The count the Attendance page and the team figures give, and the rows' status: a
+    // clocked-in member whose stored status still reads Active is on shift, deactivated or not.
     onShift_ = onShiftNow(AppData::staff().members(), AppData::staff().attendance());
     page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") + QString::number(onShift_.size()) +
                        QStringLiteral(" on shift now"));

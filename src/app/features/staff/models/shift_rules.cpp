@@ -29,7 +29,9 @@ QSet<QString> onShiftNow(const QList<StaffMember> &members, const QList<Attendan
     return on;
 }
 
-qsizetype openShiftCount(const QList<AttendanceLog> &logs) { return std::count_if(logs.begin(), logs.end(), isOpenShift); }
+qsizetype openShiftCount(const QList<AttendanceLog> &logs) {
+    return std::count_if(logs.begin(), logs.end(), isOpenShift);
+}
 
 StaffStatus shownStaffStatus(const StaffMember &member, const QSet<QString> &onShift) {
     if (onShift.contains(member.id)) return StaffStatus::onShift;
