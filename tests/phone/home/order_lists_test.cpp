@@ -290,8 +290,12 @@ TEST_P(HomeWindowTest, TheOrdersTabTakesChangesRowByRow) {
 
 TEST_P(HomeWindowTest, AllOrdersKeepsItsPlaceAcrossABurstOfChanges) {
     openHome(GetParam());
-    for (int i = 0; i < 40; ++i)
-        AppData::orders().addFirst(makeOrder(QStringLiteral("TR-BURST%1").arg(i, 3, 10, QChar('0')), OrderStatus::Pending, 10 + i), false);
+    // Orders of the server's, stored here: the list's refresh finds them all there.
+    for (int i = 0; i < 40; ++i) {
+        const Order o = makeOrder(QStringLiteral("TR-BURST%1").arg(i, 3, 10, QChar('0')), OrderStatus::Pending, 10 + i);
+        addServerOrder(o);
+        AppData::orders().addFirst(o, false);
+    }
     flush();
     nav()->open(RouteRequests::allOrders());
     settle();
