@@ -184,7 +184,7 @@ QCoro::Task<void> AppData::loadRepositories() {
     customerCallbacks.canEnqueueCustomer = canEnqueueCustomer;
     // Whoever may edit a customer sends the edit: kept here alone, the next answer that
     // names the customer would put the server's copy back.
-    customerCallbacks.canEnqueueEdit = [] { return Perms::deletesOrders(); };
+    customerCallbacks.canEnqueueEdit = [] { return Perms::editsCustomers(); };
     customerCallbacks.onChanged = [](const QString &id) {
         // The orders read their customer from its row: a rename shows on them at once.
         if (State &st = state(); st.orders && st.customers && !id.isEmpty())

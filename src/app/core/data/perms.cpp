@@ -21,6 +21,11 @@ bool Perms::deletesOrders() {
     return !r || *r == StaffRole::manager;
 }
 
+bool Perms::editsCustomers() {
+    const auto r = role();
+    return !r || *r == StaffRole::manager;
+}
+
 bool Perms::writesOrders() {
     const auto r = role();
     return !r || *r != StaffRole::auditing;

@@ -16,6 +16,8 @@ public:
     static bool seesAttendanceHistory();
     static bool seesStaff();
     static bool deletesOrders();
+    // Changing a customer's record: the owner or a manager.
+    static bool editsCustomers();
     static bool writesOrders();
     // For an order with this creator (`Order::createdBy`).
     static bool canDeleteOrder(const std::optional<QString> &createdBy);
