@@ -752,13 +752,9 @@ DriftCustomersRepository::BalanceStep DriftCustomersRepository::moveBalance(cons
         const QString current = queries::currentCustomerId(db, queuedId);
         const std::optional<QString> uuid = rowOf(db, keys->uuidByPublicId, current);
         if (!uuid) return;
-        const std::optional<SqlValue> stored =
-            db.scalar(QStringLiteral("SELECT \"outstanding_balance\" FROM \"customers\" WHERE \"uuid\" = ?"), {*uuid});
-        double before = 0;
-        if (stored) {
-            if (const auto *d = std::get_if<double>(&*stored)) before = *d;
-            else if (const auto *i = std::get_if<qint64>(&*stored)) before = double(*i);
-        }
+        const std::vector<CustomerRow> stored =
+            db.selectRows<CustomerRow>(QStringLiteral("SELECT * FROM \"customers\" WHERE \"uuid\" = ?"), {*uuid});
+        const double before = stored.empty() ? 0 : stored.front().outstandingBalance.value_or(0);
         db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ? WHERE \"uuid\" = ?"),
                 {roundedBalance(before + delta), *uuid});
         // An answer to an operation sent ahead of this one does not know of the change yet.
