@@ -1,10 +1,12 @@
 #include "refresh_fixture.h"
 
 #include "core/data/app_data_notifier.h"
+#include "core/db/worker_delay.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/customers/data/customer_search.h"
 #include "features/orders/data/remote_customers_service.h"
 
+#include <atomic>
 #include <memory>
 
 using namespace corvela;
@@ -72,18 +74,25 @@ TEST_F(DesktopRefreshTest, OrdersOfTheOldShopNeverReachTheNewOne) {
     EXPECT_TRUE(AppData::orders().orders().isEmpty());
 }
 
-// The account moves on while the fetched orders are being written, one await per order:
-// the writes stop at once. (The binding changes first here, as it does before a new
-// database opens; every await of the loop must notice.)
-TEST_F(DesktopRefreshTest, AnAccountChangeWhileOrdersAreWrittenStopsTheWrites) {
+// The account moves on while the pull reads which fetched orders have changes queued
+// (the binding changes first here, as it does before a new database opens): nothing of
+// the old shop's pull is written.
+TEST_F(DesktopRefreshTest, AnAccountChangeWhileTheQueueIsReadWritesNothing) {
     serverOrders(20);
     const QString other = server.addShop(QStringLiteral("0240000002"), QStringLiteral("pass-5678"));
-    const QMetaObject::Connection first = QObject::connect(
-        AppData::notifier(), &AppDataNotifier::revisionChanged, [other] { AppData::setCacheOwner(other); });
-    runTask(refresher().refreshOrders());
-    QObject::disconnect(first);
     flush();
-    EXPECT_EQ(AppData::orders().orders().size(), 1) << "only the order written before the change";
+    auto switched = std::make_shared<std::atomic<bool>>(false);
+    // The first job of the worker after the pages came is the pull's read of the queue.
+    setWorkerJobDelayForTesting([switched, other]() -> std::chrono::microseconds {
+        if (switched->exchange(true)) return {};
+        QMetaObject::invokeMethod(qApp, [other] { AppData::setCacheOwner(other); }, Qt::QueuedConnection);
+        return std::chrono::milliseconds(300);
+    });
+    runTask(refresher().refreshOrders());
+    setWorkerJobDelayForTesting({});
+    flush();
+    EXPECT_TRUE(switched->load());
+    EXPECT_TRUE(AppData::orders().orders().isEmpty());
 }
 
 // Another refresh lists one of the fetched orders while the pull waits between its

@@ -197,14 +197,15 @@ TEST_F(ServerAnalyticsTest, TheFiguresAreNotTrivial) {
 
 TEST_F(ServerAnalyticsTest, TheTeamIsOnShiftAsTheAttendanceSays) {
     // The record says active but a shift is open; the record says on shift but every shift
-    // is closed, or none was ever opened; a deactivated member's shift is still open.
+    // is closed, or none was ever opened; a deactivated member's shift is still open, and
+    // counts until it is clocked out.
     seed({"",
           {},
           {{"ST-A", StaffStatus::active, 4, 80, true},
            {"ST-B", StaffStatus::onShift, 4, 80, false},
            {"ST-C", StaffStatus::onShift, 4, 80, std::nullopt},
            {"ST-D", StaffStatus::onShift, 4, 80, true, true}}});
-    EXPECT_EQ(fetch(AnalyticsPeriod::allTime).team, (TeamSnapshot{1, 4, 4, 80}));
+    EXPECT_EQ(fetch(AnalyticsPeriod::allTime).team, (TeamSnapshot{2, 4, 4, 80}));
 }
 
 } // namespace

@@ -270,8 +270,10 @@ TEST(ShiftRules, OnShiftNowIsAnActiveMemberWithAnOpenShift) {
         {"clocked in, stored status Active", member("ST-1", StaffStatus::active), {shift("ST-1", today, false)}, true},
         {"stored status On Shift, shift closed", member("ST-1", StaffStatus::onShift), {shift("ST-1", today, true)}, false},
         {"stored status On Shift, never clocked in", member("ST-1", StaffStatus::onShift), {}, false},
-        {"deactivated with a shift still open", member("ST-1", StaffStatus::onShift, true), {shift("ST-1", today, false)},
-         false},
+        // Deactivating does not end a shift: it is on the clock until clocked out.
+        {"deactivated with a shift still open", member("ST-1", StaffStatus::offShift, true),
+         {shift("ST-1", today, false)}, true},
+        {"deactivated, shift closed", member("ST-1", StaffStatus::offShift, true), {shift("ST-1", today, true)}, false},
         {"a shift left open three days ago", member("ST-1", StaffStatus::offShift),
          {shift("ST-1", today.addDays(-3), false)}, true},
         {"an open shift of someone else", member("ST-1", StaffStatus::active), {shift("ST-2", today, false)}, false},
@@ -279,8 +281,17 @@ TEST(ShiftRules, OnShiftNowIsAnActiveMemberWithAnOpenShift) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(onShiftNow({c.member}, c.logs).contains(c.member.id), c.onShift);
+        const QSet<QString> on = onShiftNow({c.member}, c.logs);
+        EXPECT_EQ(on.contains(c.member.id), c.onShift);
         EXPECT_EQ(teamSnapshot({c.member}, c.logs).onShift, c.onShift ? 1 : 0);
+        // The label says what the count says; a stored On Shift the clock denies reads Active.
+        const StaffStatus shown = shownStaffStatus(c.member, on);
+        EXPECT_EQ(shown == StaffStatus::onShift, c.onShift);
+        if (!c.onShift)
+            EXPECT_EQ(shown, c.member.status == StaffStatus::offShift ? StaffStatus::offShift : StaffStatus::active);
+        // Whoever is on shift can be picked to clock out; a deactivated member only then.
+        EXPECT_EQ(clockableMembers({c.member}, c.logs).size(), c.member.deactivated && !c.onShift ? 0 : 1);
+        EXPECT_EQ(onShiftDeactivationNote(c.member, c.logs).has_value(), c.onShift);
     }
     // Two shifts left open by one member (two devices offline) are one member on shift.
     const QList<AttendanceLog> twice{shift("ST-1", today.addDays(-1), false), shift("ST-1", today, false)};

@@ -353,17 +353,19 @@ TEST_F(OrdersPageTest, ABurstFromTheServerKeepsSelectionScrollSortAndSearch) {
     const int scroll = view->verticalScrollBar()->value();
     ModelSignals seen(view->model());
 
-    // The server changes the selected order and others around it, and brings new orders
-    // that sort above, below and out of the search.
-    for (int i : {12, 33, 34, 50}) {
-        Order changed = makeOrder(QStringLiteral("TR-KEEP00%1").arg(i), 99, OrderStatus::Washing, 5,
-                                  QStringLiteral("Client %1").arg(i), QStringLiteral("020%1").arg(i));
-        shop().orders.push_back(changed.toJson());
-    }
+    // The server, which holds the sixty too, changes the selected order and others around
+    // it, and brings new orders that sort above, below and out of the search.
     const QStringList names = {"Client 05", "Client 06", "Client 99", "Nobody Else"};
     for (int n = 0; n < names.size(); ++n)
         shop().orders.push_back(
             makeOrder(QStringLiteral("TR-NEWS00%1").arg(n + 1), 20, OrderStatus::Pending, 0, names[n], "0209").toJson());
+    for (int i = 69; i >= 10; --i) {
+        const bool changed = i == 12 || i == 33 || i == 34 || i == 50;
+        shop().orders.push_back(makeOrder(QStringLiteral("TR-KEEP00%1").arg(i), changed ? 99 : 10 + i,
+                                          changed ? OrderStatus::Washing : OrderStatus::Pending, changed ? 5 : 0,
+                                          QStringLiteral("Client %1").arg(i), QStringLiteral("020%1").arg(i))
+                                    .toJson());
+    }
     runTask(DesktopRefresh::instance().refreshAll());
     QCoreApplication::processEvents();
 

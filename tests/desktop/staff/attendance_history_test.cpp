@@ -188,9 +188,9 @@ TEST_F(AttendanceHistoryTest, DeactivatedMemberOnShiftCanStillBeClockedOut) {
     flush();
     open<AttendancePage>();
     ASSERT_EQ(chooser()->count(), 1);
-    // Counted no longer, as on the Staff page, though the shift is there to close.
+    // Still on shift, and counted so, until that shift is closed.
     EXPECT_TRUE(findByName<QLabel>(window_.get(), QStringLiteral("pageSubtitle"))->text().endsWith(
-        QStringLiteral("\u00B7 0 on shift now")));
+        QStringLiteral("\u00B7 1 on shift now")));
     choose(chooser(), QStringLiteral("Kofi Mensah"));
     auto *toggle = findByName<desk::BusyButton>(window_.get(), QStringLiteral("clock-toggle"));
     ASSERT_EQ(toggle->text(), QStringLiteral("Clock out"));

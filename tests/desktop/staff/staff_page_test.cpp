@@ -150,8 +150,11 @@ TEST_F(StaffPageTest, DeactivateAsksReactivateDoesNot) {
     click(command(QStringLiteral("Deactivate")));
     ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
     EXPECT_EQ(openDialog()->windowTitle(), QStringLiteral("Deactivate Ama Owusu?"));
+    // She is clocked in: the confirmation says what becomes of her shift.
     EXPECT_EQ(findByName<QLabel>(openDialog(), QStringLiteral("dialogMessage"))->text(),
-              QStringLiteral("They will be signed out and can no longer sign in. You can reactivate them later."));
+              QStringLiteral("They will be signed out and can no longer sign in. You can reactivate them later.\n\n"
+                             "Ama Owusu is on shift now. Their shift stays open, and counts as on shift, until they "
+                             "are clocked out."));
     ASSERT_TRUE(grab(QStringLiteral("staff-deactivate-confirm")));
     ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
     ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
@@ -163,9 +166,8 @@ TEST_F(StaffPageTest, DeactivateAsksReactivateDoesNot) {
     ASSERT_TRUE(answerDialog(QStringLiteral("Deactivate")));
     ASSERT_TRUE(waitToast(QStringLiteral("Ama Owusu deactivated.")));
     EXPECT_TRUE(AppData::staff().byId(QStringLiteral("ST-AMA00002"))->deactivated);
-    // Her shift stays open until someone clocks it out, but she no longer counts beside the
-    // active staff: on shift now never exceeds active.
-    EXPECT_EQ(subtitle(), QStringLiteral("1 active \u00B7 0 on shift now"));
+    // Her shift stays open, and counted, until someone clocks it out.
+    EXPECT_EQ(subtitle(), QStringLiteral("1 active \u00B7 1 on shift now"));
     // The pane stays with the member hidden from the list.
     EXPECT_EQ(page->selectedId(), QStringLiteral("ST-AMA00002"));
     EXPECT_TRUE(StaffPage::visibleMembers(QString(), false).size() == 1);
@@ -221,9 +223,10 @@ TEST_F(StaffPageTest, DetailPaneShowsContactWorkAndRecentShifts) {
     page->select(kofi.id);
     ASSERT_TRUE(pane());
     const QStringList rows = paneRows();
+    // Clocked in, though the stored status reads Active.
     EXPECT_EQ(rows.mid(0, 6), (QStringList{QStringLiteral("0244000111"), QStringLiteral("\u2014"),
                                            QStringLiteral("East Legon"), QStringLiteral("Manager"),
-                                           QStringLiteral("March 5, 2026"), QStringLiteral("Active")}));
+                                           QStringLiteral("March 5, 2026"), QStringLiteral("On Shift")}));
     EXPECT_EQ(rows.size(), 6);
     QStringList days, shifts;
     for (QWidget *row : pane()->findChildren<QWidget *>(QStringLiteral("staffShift"))) {

@@ -4,6 +4,7 @@
 #include "home_fixture.h"
 
 #include "core/data/app_data_notifier.h"
+#include "core/db/worker_delay.h"
 
 #include "features/home/views/bottom_nav_bar.h"
 #include "features/home/views/custom_search_field.h"
@@ -23,6 +24,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 using namespace corvela;
@@ -495,8 +497,8 @@ TEST_P(HomeWindowTest, AllOrdersOfflineShowsTheLocalOrdersWithoutAMessage) {
 }
 
 
-// A sign-out and a sign-in to another shop while the first page is being written: the
-// rest of the answer belongs to the shop that asked, not to the one now open.
+// A sign-out and a sign-in to another shop while the first page's queued changes are
+// read: the answer belongs to the shop that asked, not to the one now open.
 TEST_F(HomeTest, TheFirstPageOfOneShopIsNotWrittenIntoAnother) {
     MainView *main = openHome();
     ASSERT_TRUE(homeLoaded());
@@ -508,17 +510,25 @@ TEST_F(HomeTest, TheFirstPageOfOneShopIsNotWrittenIntoAnother) {
         return int(AppData::orders().byId(QStringLiteral("TR-FIRST01")).has_value()) +
                int(AppData::orders().byId(QStringLiteral("TR-SECOND1")).has_value());
     };
-    // The first write of the answer is where the other session begins.
-    QMetaObject::Connection switchShop = QObject::connect(AppData::notifier(), &AppDataNotifier::revisionChanged, [&] {
-        if (written() > 0 && AppData::cacheOwner() == tenant) AppData::setCacheOwner(QStringLiteral("another-shop"));
-    });
+    server.holdNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/orders"));
     nav()->open(RouteRequests::allOrders());
     settle();
     auto *all = qobject_cast<AllOrdersView *>(nav()->currentPage());
     ASSERT_TRUE(all);
+    ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
+    // The worker's next job, the read of the queue, lets the other session begin.
+    auto switched = std::make_shared<std::atomic<bool>>(false);
+    const QString other = QStringLiteral("another-shop");
+    setWorkerJobDelayForTesting([switched, other]() -> std::chrono::microseconds {
+        if (switched->exchange(true)) return {};
+        QMetaObject::invokeMethod(qApp, [other] { AppData::setCacheOwner(other); }, Qt::QueuedConnection);
+        return std::chrono::milliseconds(300);
+    });
+    server.releaseHeld();
     ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
-    QObject::disconnect(switchShop);
-    EXPECT_EQ(written(), 1);
+    setWorkerJobDelayForTesting({});
+    EXPECT_TRUE(switched->load());
+    EXPECT_EQ(written(), 0);
     AppData::setCacheOwner(tenant);
 }
 

@@ -4,9 +4,13 @@
 
 #include "core/clock.h"
 #include "core/data/app_data_notifier.h"
+#include "features/staff/models/shift_rules.h"
+#include "features/staff/views/attendance_view.h"
 #include "features/staff/views/staff_cards.h"
 #include "features/staff/views/staff_management_view.h"
+#include "features/staff/views/staff_profile_view.h"
 #include "features/staff/views/staff_status_pill.h"
+#include "phone_widgets/phone_alert_dialog.h"
 #include "phone_widgets/phone_button.h"
 
 #include <QPushButton>
@@ -133,6 +137,68 @@ TEST_P(StaffListTest, OnShiftListsWhoIsClockedInWhateverTheirStatusSays) {
     click(view->onShiftPill());
     EXPECT_EQ(cardIds(view), (QStringList{ama}));
     ASSERT_TRUE(grab(QStringLiteral("staff-list-on-shift")));
+}
+
+// A card's status says what the "On Shift" filter and every on-shift count say: On Shift
+// exactly while clocked in. Deactivating someone on shift says the shift stays open; the
+// list drops them and the attendance picker keeps them only to clock out.
+TEST_P(StaffListTest, ACardSaysOnShiftExactlyWhileClockedInAndDeactivatingSaysTheShiftStaysOpen) {
+    openApp(size());
+    signIn();
+    const QString ama = QStringLiteral("ST-AMA00001"), kofi = QStringLiteral("ST-KOFI0002"),
+                  esi = QStringLiteral("ST-ESI00003"), yaw = QStringLiteral("ST-YAW00004");
+    seed(member(ama, QStringLiteral("Ama Owusu"), StaffRole::manager));
+    seed(member(kofi, QStringLiteral("Kofi Mensah"), StaffRole::auditing, StaffStatus::onShift));
+    seed(member(esi, QStringLiteral("Esi Manu"), StaffRole::sales, StaffStatus::offShift));
+    seed(member(yaw, QStringLiteral("Yaw Boateng")));
+    clockIn(ama, Clock::now().addSecs(-1800));
+    clockIn(yaw, Clock::now().addSecs(-600));
+
+    StaffManagementView *view = openList();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view->firstLoad(); }));
+    const auto labels = [&] {
+        QStringList out;
+        for (auto *card : view->findChildren<StaffCard *>())
+            if (card->isVisibleTo(view)) out << card->memberId() + QLatin1Char(' ') + card->pill()->label();
+        return out;
+    };
+    EXPECT_EQ(labels(), (QStringList{ama + " On Shift", kofi + " Active", esi + " Off Shift", yaw + " On Shift"}));
+    ASSERT_TRUE(grab(QStringLiteral("staff-list-labels")));
+    click(view->onShiftPill());
+    EXPECT_EQ(labels(), (QStringList{ama + " On Shift", yaw + " On Shift"}));
+
+    StaffCard *yawCard = nullptr;
+    for (auto *card : view->findChildren<StaffCard *>())
+        if (card->isVisibleTo(view) && card->memberId() == yaw) yawCard = card;
+    ASSERT_TRUE(yawCard);
+    click(yawCard, QPoint(yawCard->width() / 2, 20));
+    settle();
+    auto *profile = current<StaffProfileView>();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->findChild<StaffStatusPill *>()->label(), QStringLiteral("On Shift"));
+    click(findByName<QPushButton>(profile, QStringLiteral("profileDeactivate")));
+    PhoneAlertDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *d : window->findChildren<PhoneAlertDialog *>())
+            if (d->isVisible()) dialog = d;
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(findByName<QLabel>(dialog, QStringLiteral("dialogMessage"))->text(),
+              QStringLiteral("Deactivating this staff member will revoke all system access immediately. Their "
+                             "historical data will remain archived.\n\nYaw Boateng is on shift now. Their shift "
+                             "stays open, and counts as on shift, until they are clocked out."));
+    ASSERT_TRUE(grab(QStringLiteral("staff-profile-deactivate-on-shift")));
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(waitUntil([&] { return current<StaffManagementView>() == view; }));
+    // The list reads the repository again once the profile is popped.
+    EXPECT_TRUE(waitUntil([&] { return labels() == QStringList{ama + " On Shift"}; }))
+        << labels().join(", ").toStdString();
+    // Still on shift: counted, and offered on the attendance screen only to clock out.
+    EXPECT_TRUE(onShiftNow(AppData::staff().members(), AppData::staff().attendance()).contains(yaw));
+    QStringList pickable;
+    for (const StaffMember &m : AttendanceView::choosableMembers()) pickable << m.id;
+    EXPECT_EQ(pickable, (QStringList{ama, kofi, esi, yaw}));
 }
 
 TEST_P(StaffListTest, PlaceholdersShowOnlyUntilTheFirstRefreshOfAnEmptyList) {

@@ -136,6 +136,12 @@ QString customerIdOf(const Json &order) {
     return customer != order.end() && customer->is_object() ? idOf(*customer) : QString();
 }
 
+Json customerRecord(Json customer) {
+    if (!customer.is_object()) return customer;
+    for (const char *key : {"outstandingBalance", "totalOrders", "lastOrderDate"}) customer.erase(key);
+    return customer;
+}
+
 Json CustomerFigures::filled(Json customer) const {
     const QString id = idOf(customer);
     if (id.isEmpty()) return customer;

@@ -101,6 +101,10 @@ private:
     const CustomerLedger &ledger_;
 };
 
+// A customer as the server keeps it: without the figures a device sent, which the
+// server sums from the orders itself.
+Json customerRecord(Json customer);
+
 // The identifier of an order's customer, empty for a walk-in.
 QString customerIdOf(const Json &order);
 

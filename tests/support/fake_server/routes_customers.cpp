@@ -17,13 +17,15 @@ Json shapedCustomer(const Json &customer, FakeShop &shop) {
     return shapedCustomer(customer, shop, CustomerFigures(shop));
 }
 
-// The body in our own form: "publicId" becomes the identifier.
+// The body in our own form: "publicId" becomes the identifier. What the customer owes,
+// their order count and last order are the server's own sums of the orders, never what a
+// device sent.
 Json storedCustomer(const Json &body, const QString &id) {
     Json customer = Json::object();
     customer["id"] = id.toStdString();
     for (const auto &[key, value] : body.items())
         if (key != "publicId" && key != "id") customer[key] = value;
-    return customer;
+    return customerRecord(std::move(customer));
 }
 
 bool hasOrders(const FakeShop &shop, const QString &id) {

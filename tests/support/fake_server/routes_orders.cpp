@@ -35,7 +35,7 @@ void adoptCustomer(FakeShop &shop, Json &order) {
     const QString id = idOf(*it);
     if (id.isEmpty() || indexOf(shop.customers, id) >= 0) return;
     if (shop.keepOrderCustomerIds) {
-        shop.customers.push_back(*it);
+        shop.customers.push_back(customerRecord(*it));
         return;
     }
     const std::string phone = text(*it, "phone").toStdString();
@@ -57,7 +57,7 @@ void adoptCustomer(FakeShop &shop, Json &order) {
         }
     }
     (*it)["id"] = newId(QStringLiteral("CUS")).toStdString();
-    shop.customers.push_back(*it);
+    shop.customers.push_back(customerRecord(*it));
 }
 
 Reply orderReply(const Json &order, const FakeShop &shop, int status = 200) {

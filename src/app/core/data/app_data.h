@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -104,6 +105,8 @@ public:
     static QCoro::Task<void> reloadCaches(bool repairPlaceholders = true);
     // Whether server data for that record may be written now (no queued operation touches it).
     static QCoro::Task<bool> canApplyRemote(QString domain, QString publicId);
+    // Which of these records have an operation queued: canApplyRemote for a page at once.
+    static QCoro::Task<QSet<QString>> withQueuedOps(QString domain, QStringList publicIds);
     // The writes queued so far on the open database's queue, for a caller to tell whether
     // one came in while it waited.
     static quint64 writesQueued();

@@ -232,8 +232,8 @@ QCoro::Task<void> AppData::loadRepositories() {
         if (State &st = state(); st.customers) return st.customers->renamedCustomer(id);
         return std::nullopt;
     });
-    s.orders->setMoveCustomerBalance([](const QString &id, double delta) -> DriftOrdersRepository::BalanceStep {
-        if (State &st = state(); st.customers) return st.customers->moveBalance(id, delta);
+    s.orders->setMoveCustomerFigures([](const QString &id, double owed, int orders) -> DriftOrdersRepository::FiguresStep {
+        if (State &st = state(); st.customers) return st.customers->moveFigures(id, owed, orders);
         return {};
     });
 }

@@ -116,6 +116,20 @@ QCoro::Task<bool> AppData::canApplyRemote(QString domain, QString publicId) {
     co_return !queued;
 }
 
+QCoro::Task<QSet<QString>> AppData::withQueuedOps(QString domain, QStringList publicIds) {
+    auto flushed = flush();
+    co_await flushed;
+    // One trip for a page of records, not one each.
+    auto find = [domain, publicIds](DbConnection &c) {
+        QSet<QString> queued;
+        for (const QString &id : publicIds)
+            if (queries::hasQueuedOp(c, domain, id)) queued.insert(id);
+        return queued;
+    };
+    auto read = db().read(std::move(find));
+    co_return co_await read;
+}
+
 QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QString> except) {
     // Sees every payment queued before the call, even one whose write still waits its turn.
     auto queued = need(state().queue).submitted();

@@ -16,9 +16,9 @@ public:
     static bool seesAttendanceHistory();
     static bool seesStaff();
     static bool deletesOrders();
-    // Changing a customer's record: the owner or a manager.
-    static bool editsCustomers();
     static bool writesOrders();
+    // Edits and deletes customers on the server: the owner or a manager.
+    static bool editsCustomers();
     // For an order with this creator (`Order::createdBy`).
     static bool canDeleteOrder(const std::optional<QString> &createdBy);
 };

@@ -232,6 +232,29 @@ bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QSt
     return db.scalar(sql, {customerId, exceptOpId}).has_value();
 }
 
+bool customerHasOrders(DbConnection &db, const QString &customerId) {
+    static const QString sql = QStringLiteral(
+        "SELECT 1 FROM \"customers\" c JOIN \"orders\" r ON r.\"customer_uuid\" = c.\"uuid\""
+        " WHERE c.\"public_id\" = ? LIMIT 1");
+    return db.scalar(sql, {customerId}).has_value();
+}
+
+bool customerHasQueuedWork(DbConnection &db, const QString &customerId) {
+    if (customerId.isEmpty()) return true;
+    if (hasQueuedOp(db, QStringLiteral("customers"), customerId)) return true;
+    if (orderOpNamesCustomer(db, customerId, QString())) return true;
+    // A payment or a delete names only its order.
+    static const QString ofTheirOrders = QStringLiteral(
+        "SELECT 1 FROM \"customers\" c JOIN \"orders\" r ON r.\"customer_uuid\" = c.\"uuid\""
+        " JOIN \"op_log\" o ON o.\"domain\" = 'orders' AND o.\"public_id\" = r.\"public_id\""
+        " WHERE c.\"public_id\" = ? LIMIT 1");
+    if (db.scalar(ofTheirOrders, {customerId})) return true;
+    // A delete's order row is gone: its logged move is noted on the customer.
+    const qint64 written = customerWrittenAt(db, customerId);
+    return written > 0 &&
+           db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"sequence\" = ?"), {written}).has_value();
+}
+
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId) {
     if (!publicId)
         return db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = ? LIMIT 1"), {domain}).has_value();

@@ -67,6 +67,12 @@ bool customerRowQueuedBefore(DbConnection &db, const QString &id, qint64 sequenc
 void forgetCustomerUnsent(DbConnection &db, const QString &id);
 // A queued order other than `exceptOpId` names this customer.
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId);
+// Whether an order stored here names the customer.
+bool customerHasOrders(DbConnection &db, const QString &customerId);
+// Whether anything queued may still move the customer's figures on the server: a row of
+// the customer, an order naming them, a change of one of their orders, or the row of
+// their last logged write. Only a customer without any takes the server's figures.
+bool customerHasQueuedWork(DbConnection &db, const QString &customerId);
 // Whether an operation of the domain is queued (pending or failed), for that public
 // identifier when one is given.
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId);

@@ -42,10 +42,43 @@ QCoro::Task<void> fetchThenStore(QCoro::Task<T> fetch, AppData::Generation start
     co_await stored;
 }
 
+// What the customers owe and their counts follow the server's copy: the discarded change
+// had moved them here.
+QCoro::Task<void> followCustomers(QList<Customer> customers) {
+    auto follow = AppData::customers().followServer(std::move(customers));
+    co_await follow;
+}
+
 QCoro::Task<void> storeOrder(Order server, QString id) {
     if (AppData::orders().byId(id)) AppData::orders().update(server, false);
     else AppData::orders().addFirst(server, false);
-    co_return;
+    if (server.customer->id.isEmpty()) co_return;
+    QList<Customer> customers{*server.customer};
+    auto follow = followCustomers(std::move(customers));
+    co_await follow;
+}
+
+// The customer a discarded order change named, when the server's copy names another.
+std::optional<QString> customerOf(const QString &payloadJson) {
+    const Json payload = Json::parse(payloadJson.toStdString(), nullptr, false);
+    const Json *customer = payload.is_object() ? json::find(payload, "customer") : nullptr;
+    const Json *id = customer && customer->is_object() ? json::find(*customer, "id") : nullptr;
+    if (!id || !id->is_string() || id->get_ref<const std::string &>().empty()) return std::nullopt;
+    return QString::fromStdString(id->get_ref<const std::string &>());
+}
+
+QCoro::Task<void> refreshNamedCustomer(std::optional<QString> id, QString orderId, ApiClient client,
+                                       AppData::Generation started) {
+    if (!id || !AppData::isCurrent(started)) co_return;
+    const std::optional<Order> now = AppData::orders().byId(orderId);
+    const QString current = AppData::customers().currentId(*id);
+    if (now && now->customer->id == current) co_return;
+    auto fetch = RemoteCustomersService(client).get(current);
+    Customer server = co_await fetch;
+    if (!AppData::isCurrent(started)) co_return;
+    QList<Customer> customers{server};
+    auto follow = followCustomers(std::move(customers));
+    co_await follow;
 }
 
 QCoro::Task<void> storeCustomer(Customer server, QString) {
@@ -98,6 +131,8 @@ QCoro::Task<void> refreshDiscarded(OpLogEntry entry, ApiClient client) {
     if (domain == QLatin1String("orders")) {
         auto task = fetchThenStore(RemoteOrdersService(client).get(id), started, domain, id, storeOrder);
         co_await task;
+        auto named = refreshNamedCustomer(customerOf(entry.payloadJson), id, client, started);
+        co_await named;
     } else if (domain == QLatin1String("customers")) {
         auto task = fetchThenStore(RemoteCustomersService(client).get(id), started, domain, id, storeCustomer);
         co_await task;

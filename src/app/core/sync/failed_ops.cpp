@@ -1,6 +1,7 @@
 #include "core/sync/failed_ops.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/data/perms.h"
 #include "core/db/app_database.h"
 #include "core/db/db_queries.h"
 
@@ -25,10 +26,15 @@ QCoro::Task<void> readFailed(QPointer<AppDatabase> db, QPointer<QObject> context
     std::vector<OpLogEntry> rows = co_await reading;
     // A later read answers for a later state of the log.
     if (!context || serial != watch->serial) co_return;
+    std::erase_if(rows, [](const OpLogEntry &row) { return !sessionMaySend(row); });
     watch->onFailed(failedNewestFirst(std::move(rows)));
 }
 
 } // namespace
+
+bool sessionMaySend(const OpLogEntry &row) {
+    return row.domain != QLatin1String("customers") || Perms::editsCustomers();
+}
 
 std::vector<OpLogEntry> failedNewestFirst(std::vector<OpLogEntry> rows) {
     std::vector<OpLogEntry> failed;

@@ -13,12 +13,17 @@ namespace corvela {
 
 class AppDatabase;
 
+// Whether the session signed in now may send the row, and so review it once refused:
+// customer writes are the owner's and the managers'.
+bool sessionMaySend(const OpLogEntry &row);
+
 // The operation-log rows the server refused for good ("failed"), the latest attempt
 // first and rows never attempted last; the others are dropped.
 std::vector<OpLogEntry> failedNewestFirst(std::vector<OpLogEntry> rows);
 
 // Calls onFailed with db's failed rows (newest attempt first) as soon as its row count
-// is known and after every committed change of its log, while context lives; onCount,
+// is known and after every committed change of its log, while context lives (only
+// those the session may send); onCount,
 // when given, first gets the log's row count. A read that a later one overtook is
 // dropped, so a retried or discarded row leaves the list by itself.
 QMetaObject::Connection watchFailedOps(AppDatabase &db, QObject *context,

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
+#include "core/sync/failed_ops.h"
 #include "core/sync/op_log_sync_notifier.h"
 #include "core/sync/op_replay.h"
 #include "core/sync/sync_quit.h"
@@ -158,8 +159,44 @@ bool sentWithoutKey(const OpLogEntry &row) { return sentWithoutKey(row.domain); 
 
 // Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
 bool dependsOnSession(const OpLogEntry &row) {
-    return row.domain == QLatin1String("notifications") ||
-           (row.domain == QLatin1String("customers") && row.verb != QLatin1String("delete"));
+    return row.domain == QLatin1String("notifications") || row.domain == QLatin1String("customers");
+}
+
+// What becomes of a customer row under the session signed in now.
+enum class UnsentFate { goes, waits, asCreate, orphaned };
+
+const QString kCreate = QStringLiteral("create");
+const QString kNeverReachedServer = QStringLiteral(
+    "This customer never reached the server: the order that was to bring them there was discarded. "
+    "Sign in as the owner and retry to add them, or discard the change.");
+
+// An edit of a customer the server has not met yet, judged in one transaction: it waits
+// for the order that brings the customer there, and a later one for the edits held
+// before it (sent ahead of them, it would be undone by them). With no such order left
+// queued, it becomes the customer's create where the session may create customers; in
+// another, it waits for the customer's first order, or fails for review when their
+// orders here were all refused and discarded, and none will take them there.
+QCoro::Task<UnsentFate> unsentFate(AppDatabase *db, OpLogEntry row, bool mayCreate) {
+    auto judge = [row, mayCreate](DbConnection &c) {
+        const QString id = *row.publicId;
+        if (queries::customerRowQueuedBefore(c, id, row.sequence)) return UnsentFate::waits;
+        if (!queries::customerUnsent(c, id)) return UnsentFate::goes;
+        if (queries::orderOpNamesCustomer(c, id, QString())) return UnsentFate::waits;
+        if (!mayCreate && !queries::customerHasOrders(c, id)) return UnsentFate::waits;
+        OpLogCompanion change;
+        if (mayCreate) {
+            change.verb = kCreate;
+            queries::updateOp(c, row.opId, change);
+            queries::forgetCustomerUnsent(c, id);
+            return UnsentFate::asCreate;
+        }
+        change.state = kFailed;
+        change.lastError = kNeverReachedServer;
+        queries::updateOp(c, row.opId, change);
+        return UnsentFate::orphaned;
+    };
+    auto write = db->transaction(std::move(judge));
+    co_return co_await write;
 }
 
 // A row read again just before it is sent, with its attempt already counted when
@@ -279,7 +316,7 @@ private:
 std::vector<OpLogEntry> failedByAttempt(const std::vector<OpLogEntry> &rows) {
     std::vector<OpLogEntry> failed;
     for (const OpLogEntry &row : rows)
-        if (row.state == kFailed) failed.push_back(row);
+        if (row.state == kFailed && sessionMaySend(row)) failed.push_back(row);
     std::stable_sort(failed.begin(), failed.end(), [](const OpLogEntry &a, const OpLogEntry &b) {
         return a.lastAttemptAt.value_or(a.createdAt) < b.lastAttemptAt.value_or(b.createdAt);
     });
@@ -693,6 +730,38 @@ private:
         return settle(std::move(*std::exchange(storing, std::nullopt)), &blocked, tokens, of);
     }
 
+    // Whether the row waits under the session signed in now, which only the GUI thread
+    // can tell. The edit of a customer the server has not met may go as the customer's
+    // create instead, or fail for review, once no queued order will bring them there.
+    QCoro::Task<UnsentFate> heldForSession(OpLogEntry row) {
+        if (row.domain == QLatin1String("notifications")) {
+            // Read marks belong to the signed-in user only.
+            auto token = tokens.readAccessToken();
+            co_return AuthTokenStore::tokenUser(co_await token) == row.publicId ? UnsentFate::goes : UnsentFate::waits;
+        }
+        if (row.domain != QLatin1String("customers")) co_return UnsentFate::goes;
+        // The server refuses customer writes from a cashier: the row waits for the owner
+        // or a manager, rather than failing for review by someone who cannot act on it.
+        if (!sessionMaySend(row)) co_return UnsentFate::waits;
+        if (!row.publicId || row.verb == QLatin1String("delete")) co_return UnsentFate::goes;
+        const bool staff = AppData::cacheUser().has_value();
+        if (row.verb == QLatin1String("create")) {
+            if (!staff) co_return UnsentFate::goes;
+            // Such a customer reaches the server inside its order.
+            auto named = db->read([id = *row.publicId](DbConnection &c) {
+                return queries::orderOpNamesCustomer(c, id, QString());
+            });
+            co_return co_await named ? UnsentFate::waits : UnsentFate::goes;
+        }
+        auto judging = unsentFate(db, row, !staff);
+        const UnsentFate fate = co_await judging;
+        if (fate == UnsentFate::orphaned) {
+            blocked.insert(blockingKey(row));
+            setLastError(kNeverReachedServer);
+        }
+        co_return fate;
+    }
+
     // The row read again and its attempt counted, or why it does not go now.
     QCoro::Task<Claimed> claimStep() {
         Claimed out;
@@ -739,28 +808,10 @@ private:
             co_return out;
         }
         if (blocked.contains(blockingKey(*row))) co_return out;
-        if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
-            row->verb == QLatin1String("create") && row->publicId) {
-            // Such a customer reaches the server inside its order.
-            auto named = db->read([id = *row->publicId](DbConnection &c) {
-                return queries::orderOpNamesCustomer(c, id, QString());
-            });
-            if (co_await named) co_return out;
-        } else if (AppData::cacheUser() && row->domain == QLatin1String("customers") &&
-                   row->verb != QLatin1String("delete") && row->publicId) {
-            // An edit of a customer the server has not met yet waits for the order that
-            // brings the customer there, and a later one for the edits held before it:
-            // sent ahead of them, it would be undone by them.
-            auto held = db->read([id = *row->publicId, sequence = row->sequence](DbConnection &c) {
-                return queries::customerUnsent(c, id) || queries::customerRowQueuedBefore(c, id, sequence);
-            });
-            if (co_await held) co_return out;
-        }
-        if (row->domain == QLatin1String("notifications")) {
-            // Read marks belong to the signed-in user only.
-            auto token = tokens.readAccessToken();
-            if (AuthTokenStore::tokenUser(co_await token) != row->publicId) co_return out;
-        }
+        auto holding = heldForSession(*row);
+        const UnsentFate fate = co_await holding;
+        if (fate == UnsentFate::asCreate) out.claim.row->verb = kCreate;
+        else if (fate != UnsentFate::goes) co_return out;
         out.next = Next::send;
         co_return out;
     }

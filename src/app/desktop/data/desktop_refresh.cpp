@@ -8,10 +8,10 @@
 #include "features/branch/data/shop_profile_refresh.h"
 #include "features/orders/data/drift_orders_repository.h"
 #include "features/orders/data/remote_orders_service.h"
+#include "features/orders/data/server_orders.h"
 #include "features/settings/data/appearance_sync.h"
 #include "features/staff/data/attendance_refresh.h"
 
-#include <QSet>
 
 namespace corvela {
 
@@ -22,7 +22,8 @@ namespace {
 QCoro::Task<void> pullOrders(std::function<ApiClient()> newClient) {
     if (!AppData::hasDatabase()) co_return;
     const AppData::Generation started = AppData::generation();
-    QList<Order> fetched;
+    const quint64 changesBefore = AppData::orders().localWrites();
+    ServerOrdersRead read;
     for (int page = 0; page < DesktopRefresh::kMaxOrderPages; ++page) {
         RemoteOrdersService remote(newClient());
         OrderListOptions options;
@@ -30,21 +31,14 @@ QCoro::Task<void> pullOrders(std::function<ApiClient()> newClient) {
         auto list = remote.list(options);
         const QList<Order> orders = co_await list;
         if (!AppData::isCurrent(started)) co_return;
-        fetched += orders;
-        if (orders.size() < RemoteOrdersService::kPageSize) break;
+        read.orders += orders;
+        if (orders.size() < RemoteOrdersService::kPageSize) {
+            read.complete = true;
+            break;
+        }
     }
-    // Which of the fetched orders the list held as the pull began, looked up by id rather
-    // than by a set of the whole shop's ids.
-    QSet<QString> known;
-    for (const Order &order : fetched)
-        if (AppData::orders().contains(order.id)) known.insert(order.id);
-    for (const Order &order : fetched) {
-        auto check = AppData::canApplyRemote(QStringLiteral("orders"), order.id);
-        const bool free = co_await check;
-        if (!AppData::isCurrent(started)) co_return;
-        if (!free) continue;
-        AppData::orders().takeServerCopy(order, known.contains(order.id));
-    }
+    auto take = takeServerOrders(std::move(read), started, changesBefore, std::move(newClient));
+    co_await take;
 }
 
 // Runs one step; its error is dropped so that the next step runs.

@@ -141,7 +141,9 @@ AttendancePage::AttendancePage(QWidget *parent) : QWidget(parent) {
 }
 
 QString AttendancePage::subtitle() const {
-    const QString count = QString::number(onShiftNow(AppData::staff().members(), AppData::staff().attendance()).size()) + QStringLiteral(" on shift now");
+    // The rows the history marks "On shift", deactivated members' included.
+    const QString count =
+        QString::number(openShiftCount(AppData::staff().attendance())) + QStringLiteral(" on shift now");
     const auto &s = currentSettings();
     if (s && s->shiftStart && s->shiftEnd)
         return QStringLiteral("Shift ") + *s->shiftStart + QStringLiteral("\u2013") + *s->shiftEnd + QStringLiteral(" (") +
@@ -151,15 +153,15 @@ QString AttendancePage::subtitle() const {
 
 void AttendancePage::rebuildChooser() {
     if (!chooser_) return;
-    // Members with an open shift stay listed after a deactivation, so that shift can
-    // still be closed.
     QList<std::pair<QString, QString>> items;
-    for (const StaffMember &m : AppData::staff().members())
-        if (!m.deactivated || activeFor(m.id)) items.push_back({m.id, m.name});
+    for (const StaffMember &m : clockableMembers(AppData::staff().members(), AppData::staff().attendance()))
+        items.push_back({m.id, m.name});
     chooser_->setPlaceholderText(items.isEmpty() ? QStringLiteral("Add staff first") : QStringLiteral("Choose a person"));
     int at = -1;
     for (int i = 0; selected_ && i < items.size(); ++i)
         if (items[i].first == *selected_) at = i;
+    // A deactivated member leaves the list once clocked out: nobody is chosen then.
+    if (at < 0) selected_.reset();
     syncPeopleCombo(chooser_, items, at);
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/desktop_colors.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
+#include "features/staff/models/shift_rules.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +23,8 @@ QString staffBranchText(const StaffMember &member) {
 }
 
 QString staffStatusText(const StaffMember &member) {
-    return member.deactivated ? QStringLiteral("Deactivated") : staffStatusLabel(member.status);
+    if (member.deactivated) return QStringLiteral("Deactivated");
+    return staffStatusLabel(shownStaffStatus(member, onShiftNow({member}, AppData::staff().attendance())));
 }
 
 QList<std::pair<QString, QString>> recentShiftLines(const QString &staffId) {

@@ -32,9 +32,9 @@ namespace corvela::desk {
 
 namespace {
 // Sorts on shift first, then active, then off shift; deactivated members last.
-int staffStatusRank(const StaffMember &m) {
+int staffStatusRank(const StaffMember &m, const QSet<QString> &onShift) {
     if (m.deactivated) return 9;
-    switch (m.status) {
+    switch (shownStaffStatus(m, onShift)) {
     case StaffStatus::onShift: return 0;
     case StaffStatus::active: return 1;
     case StaffStatus::offShift: return 2;
@@ -155,10 +155,10 @@ void StaffPage::select(const std::optional<QString> &id) {
 void StaffPage::showMembers(const QList<QString> *changedIds) {
     qsizetype active = 0;
     QList<StaffMember> visible = visibleMembers(search_->text(), showDeactivated_->isChecked(), &active);
-    // The count the Attendance page and the team figures give: a clocked-in member whose
-    // stored status still reads Active is on shift.
-    page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") +
-                       QString::number(onShiftNow(AppData::staff().members(), AppData::staff().attendance()).size()) +
+    // The count the Attendance page and the team figures give, and the rows' status: a
+    // clocked-in member whose stored status still reads Active is on shift, deactivated or not.
+    onShift_ = onShiftNow(AppData::staff().members(), AppData::staff().attendance());
+    page_->setSubtitle(QString::number(active) + QStringLiteral(" active \u00B7 ") + QString::number(onShift_.size()) +
                        QStringLiteral(" on shift now"));
     setEmptyState(AppData::staff().members().isEmpty());
     if (changedIds)
@@ -241,9 +241,11 @@ QCoro::Task<void> StaffPage::toggleActive(StaffMember member) {
     QPointer<StaffPage> self(this);
     const bool deactivating = !member.deactivated;
     if (deactivating) {
-        auto asking = confirm(this, QStringLiteral("Deactivate ") + member.name + QStringLiteral("?"),
-                              QStringLiteral("They will be signed out and can no longer sign in. You can reactivate "
-                                             "them later."),
+        QString message = QStringLiteral("They will be signed out and can no longer sign in. You can reactivate them "
+                                         "later.");
+        if (const auto note = onShiftDeactivationNote(member, AppData::staff().attendance()))
+            message += QStringLiteral("\n\n") + *note;
+        auto asking = confirm(this, QStringLiteral("Deactivate ") + member.name + QStringLiteral("?"), message,
                               QStringLiteral("Deactivate"), true);
         if (!co_await asking) co_return;
     }
@@ -284,12 +286,14 @@ void StaffPage::buildTable() {
                        },
                        2, std::nullopt, nullptr});
     columns.push_back({QStringLiteral("Status"),
-                       [](const StaffMember &m) {
+                       [this](const StaffMember &m) {
                            if (m.deactivated) return TableCell::pill(QStringLiteral("Deactivated"), kTextTertiary);
-                           return TableCell::pill(staffStatusLabel(m.status),
-                                                  m.status == StaffStatus::onShift ? kSuccess : kTextSecondary);
+                           const StaffStatus shown = shownStaffStatus(m, onShift_);
+                           return TableCell::pill(staffStatusLabel(shown),
+                                                  shown == StaffStatus::onShift ? kSuccess : kTextSecondary);
                        },
-                       1, 120, [](const StaffMember &m) -> TableSortKey { return qint64(staffStatusRank(m)); }});
+                       1, 120,
+                       [this](const StaffMember &m) -> TableSortKey { return qint64(staffStatusRank(m, onShift_)); }});
     table_->setColumns(std::move(columns));
     table_->setRowId([](const StaffMember &m) { return m.id; });
     table_->setRowHeight(44);

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -66,6 +67,8 @@ private:
     std::optional<bool> emptyForNoMembers_;
     QPointer<DetailPane> pane_;
     std::optional<QString> selected_;
+    // Who is on shift now, as the rows' statuses show it.
+    QSet<QString> onShift_;
 };
 
 } // namespace corvela::desk

@@ -10,6 +10,7 @@
 #include "core/network/connectivity_gate.h"
 #include "core/sync/op_log_sync.h"
 #include "core/sync/op_log_sync_notifier.h"
+#include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
 
 #include <QCoro/QCoroSignal>
@@ -262,12 +263,17 @@ void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candi
     changed_.clear();
     base_ = DashboardSnapshot::fromJson(answer);
     DriftOrdersRepository &orders = AppData::orders();
-    for (const Order &server : base_->recentOrders) {
+    QList<Customer> customers;
+    // Oldest first to the head: the newest ends up on top.
+    for (auto it = base_->recentOrders.crbegin(); it != base_->recentOrders.crend(); ++it) {
+        const Order &server = *it;
         baseline_.insert(server.id, server);
+        if (!server.customer->id.isEmpty()) customers << *server.customer;
         const std::optional<Order> local = orders.byId(server.id);
         if (!local) orders.addFirst(server, false);
         else if (local->toJson() != server.toJson()) orders.update(server, false);
     }
+    fireAndForget(AppData::customers().followServer(std::move(customers)), QStringLiteral("customer figures"));
     relay();
 }
 

@@ -31,6 +31,24 @@ std::optional<QString> rowOf(DbConnection &db, const QHash<QString, QString> &uu
     return std::nullopt;
 }
 
+// What a customer owes after a move: rounded as the server's sums are; untouched by none.
+std::optional<double> movedBalance(std::optional<double> owed, double delta) {
+    if (delta == 0) return owed;
+    return roundedBalance(owed.value_or(0) + delta);
+}
+
+// An unknown count stays unknown (the screens count the orders listed then); a known one
+// never goes below none, whatever a stale copy said.
+template <typename N> std::optional<N> movedCount(std::optional<N> count, int delta) {
+    if (delta == 0 || !count) return count;
+    return std::max<N>(0, *count + delta);
+}
+
+bool sameFigures(const Customer &a, const Customer &b) {
+    return a.outstandingBalance == b.outstandingBalance && a.totalOrders == b.totalOrders &&
+           a.lastOrderDate == b.lastOrderDate;
+}
+
 // Logs a user's change of a customer, noted as the customer's latest logged write.
 void logCustomerOp(DbConnection &db, const Json &payload, const std::optional<QString> &publicId, const QString &verb) {
     const qint64 sequence = logOp(db, repository_keys::kCustomers, payload, publicId, verb);
@@ -741,33 +759,101 @@ void DriftCustomersRepository::noteRenamed(const QString &from, const QString &t
     if (!moved.isEmpty()) formerIds_[to] += moved;
 }
 
-DriftCustomersRepository::BalanceStep DriftCustomersRepository::moveBalance(const QString &listedId, double delta) {
+DriftCustomersRepository::FiguresStep DriftCustomersRepository::moveFigures(const QString &listedId, double owed,
+                                                                            int orders) {
     const QString id = currentId(listedId);
-    if (id.isEmpty() || delta == 0 || indexOfId(id) < 0) return {};
-    replay_.apply([this, id, delta] { listMoveBalance(id, delta); });
+    if (id.isEmpty() || (owed == 0 && orders == 0) || indexOfId(id) < 0) return {};
+    replay_.apply([this, id, owed, orders] { listMoveFigures(id, owed, orders); });
     // Counted as a write of the customer: an answer folded back meanwhile keeps the list's copy.
     const quint64 serial = countWrite(id);
     bump(id);
-    return [keys = keys_, serial, queuedId = id, delta](DbConnection &db, qint64 sequence) {
+    return [keys = keys_, serial, queuedId = id, owed, orders](DbConnection &db, qint64 sequence) {
         keys->lastWriteRun = serial;
         const QString current = queries::currentCustomerId(db, queuedId);
-        const std::optional<QString> uuid = rowOf(db, keys->uuidByPublicId, current);
-        if (!uuid) return;
-        const std::vector<CustomerRow> stored =
-            db.selectRows<CustomerRow>(QStringLiteral("SELECT * FROM \"customers\" WHERE \"uuid\" = ?"), {*uuid});
-        const double before = stored.empty() ? 0 : stored.front().outstandingBalance.value_or(0);
-        db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ? WHERE \"uuid\" = ?"),
-                {roundedBalance(before + delta), *uuid});
+        const std::optional<CustomerRow> row = queries::customerByPublicId(db, current);
+        if (!row) return;
+        // Only the figures that move are written.
+        CustomersCompanion moved;
+        if (owed != 0) moved.outstandingBalance = movedBalance(row->outstandingBalance, owed);
+        if (orders != 0) moved.totalOrders = movedCount(row->totalOrders, orders);
+        static const CustomersTable table;
+        db.update(table, moved, repository_keys::kByUuid, {row->uuid});
         // An answer to an operation sent ahead of this one does not know of the change yet.
         if (sequence > 0) queries::noteCustomerWritten(db, current, sequence);
     };
 }
 
-void DriftCustomersRepository::listMoveBalance(const QString &id, double delta) {
+void DriftCustomersRepository::listMoveFigures(const QString &id, double owed, int orders) {
     const qsizetype index = indexOfId(id);
     if (index < 0) return;
-    std::optional<double> &balance = customers_[index].outstandingBalance;
-    balance = roundedBalance(balance.value_or(0) + delta);
+    Customer &customer = customers_[index];
+    customer.outstandingBalance = movedBalance(customer.outstandingBalance, owed);
+    customer.totalOrders = movedCount(customer.totalOrders, orders);
+}
+
+QCoro::Task<void> DriftCustomersRepository::followServer(QList<Customer> server) {
+    QHash<QString, Customer> byId;
+    QHash<QString, quint64> writesBefore;
+    for (const Customer &customer : std::as_const(server)) {
+        const QString id = currentId(customer.id);
+        if (id.isEmpty() || byId.contains(id) || indexOfId(id) < 0) continue;
+        Customer figures = customer;
+        figures.id = id;
+        byId.insert(id, std::move(figures));
+        writesBefore.insert(id, lastWriteOf_.value(id));
+    }
+    if (byId.isEmpty()) co_return;
+    // Read after every write queued before: a move made here is in the log or answered.
+    auto clean = std::make_shared<QSet<QString>>();
+    auto check = [ids = byId.keys(), clean](DbConnection &db) {
+        for (const QString &id : ids)
+            if (!queries::customerHasQueuedWork(db, id)) clean->insert(id);
+    };
+    std::weak_ptr<Hooks> alive = hooks_;
+    auto read = queue_.run(std::move(check));
+    co_await read;
+    if (alive.expired()) co_return;
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        const QString &id = it.key();
+        // A write queued since the check holds a change the server's copy does not know.
+        if (!clean->contains(id) || lastWriteOf_.value(id) != writesBefore.value(id)) continue;
+        const qsizetype index = indexOfId(id);
+        if (index < 0) continue;
+        const Customer &listed = customers_[index];
+        const Customer &theirs = *it;
+        if (sameFigures(listed, theirs)) continue;
+        takeFigures(theirs);
+    }
+}
+
+void DriftCustomersRepository::takeFigures(const Customer &server) {
+    const QString id = server.id;
+    const std::optional<double> owed = server.outstandingBalance;
+    const std::optional<std::int64_t> orders = server.totalOrders;
+    const std::optional<QString> month = server.lastOrderDate;
+    const auto set = [owed, orders, month](Customer &customer) {
+        customer.outstandingBalance = owed;
+        customer.totalOrders = orders;
+        customer.lastOrderDate = month;
+    };
+    replay_.apply([this, id, set] {
+        if (const qsizetype index = indexOfId(id); index >= 0) set(customers_[index]);
+    });
+    // The same values in the row and the list, at this place in the queue: a move queued
+    // after it lands on both alike.
+    queueWrite(
+        id,
+        [queuedId = id, owed, orders, month](DbConnection &db) {
+            const QString current = queries::currentCustomerId(db, queuedId);
+            CustomersCompanion row;
+            row.outstandingBalance = owed;
+            row.totalOrders = orders ? std::optional<qint64>(*orders) : std::nullopt;
+            row.lastOrderDate = month;
+            static const CustomersTable table;
+            db.update(table, row, QStringLiteral("\"public_id\" = ?"), {current});
+        },
+        QStringLiteral("Taking the server's figures of customer %1").arg(id));
+    bump(id);
 }
 
 void DriftCustomersRepository::setOnChanged(RecordChanged callback) {

@@ -110,12 +110,16 @@ public:
     // Other customers without an identifier keep their rows as they are.
     QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
 
-    // What an order change made here does to what its customer owes: the list moves at
-    // once; the returned step moves the row inside the order's own write, on the worker,
-    // after its operation is logged under `sequence` (0: none was). Empty for a customer
-    // that is not listed.
-    using BalanceStep = std::function<void(DbConnection &, qint64 sequence)>;
-    BalanceStep moveBalance(const QString &id, double delta);
+    // What an order change made here does to its customer's figures (what they owe, their
+    // order count): the list moves at once; the returned step moves the row inside the
+    // order's own write, on the worker, after its operation is logged under `sequence`
+    // (0: none was). Empty for a customer that is not listed.
+    using FiguresStep = std::function<void(DbConnection &, qint64 sequence)>;
+    FiguresStep moveFigures(const QString &id, double owed, int orders);
+
+    // The server's figures of each listed customer that has nothing queued (what they owe,
+    // their order count and the month of their last order), in the list and the table.
+    QCoro::Task<void> followServer(QList<Customer> server);
 
     void setOnChanged(RecordChanged callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
@@ -170,7 +174,9 @@ private:
                    bool keepListed);
     void noteRenamed(const QString &from, const QString &to);
     void listName(const Customer &customer, const QString &rowKey);
-    void listMoveBalance(const QString &id, double delta);
+    void listMoveFigures(const QString &id, double owed, int orders);
+    // Replaces the figures of the listed customer `server.id` with the server's.
+    void takeFigures(const Customer &server);
     // Empty: every customer, or one without an identifier.
     void bump(const QString &id = {});
     // The customer named by `id`, a walk-in's change when it has none.

@@ -26,10 +26,10 @@ namespace corvela {
 
 namespace {
 
-// The listed customers' balances move in the order's write, found or not, after the
+// The listed customers' figures move in the order's write, found or not, after the
 // operation it logged (0: none).
-void moveBalances(const std::vector<DriftOrdersRepository::BalanceStep> &moves, DbConnection &db, qint64 sequence) {
-    for (const DriftOrdersRepository::BalanceStep &step : moves) step(db, sequence);
+void moveFigures(const std::vector<DriftOrdersRepository::FiguresStep> &moves, DbConnection &db, qint64 sequence) {
+    for (const DriftOrdersRepository::FiguresStep &step : moves) step(db, sequence);
 }
 
 // Room for new orders ahead of a loaded list: a share of the shop, at least a day's worth.
@@ -492,7 +492,9 @@ void DriftOrdersRepository::queueWrite(std::function<void(DbConnection &, Write 
 }
 
 void DriftOrdersRepository::localChange(const QString &orderId, bool enqueueSync) {
-    if (enqueueSync && hooks_->onLocalOrderChange) hooks_->onLocalOrderChange(orderId);
+    if (!enqueueSync) return;
+    localWriteOf_.insert(orderId, ++localWrites_);
+    if (hooks_->onLocalOrderChange) hooks_->onLocalOrderChange(orderId);
 }
 
 void DriftOrdersRepository::bump() {
@@ -548,11 +550,11 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     const bool keepCustomer = !order.customer->hasIdentity();
     if (keepCustomer) order.customer = orders_[index].customer;
     // The server's copy of an order comes with its customer as the server has it.
-    std::vector<BalanceStep> moves = enqueueSync ? balanceSteps(&orders_[index], &order) : std::vector<BalanceStep>();
+    std::vector<FiguresStep> moves = enqueueSync ? figuresSteps(&orders_[index], &order) : std::vector<FiguresStep>();
     listUpdate(order, keepCustomer);
     queueWrite(
         [order, enqueueSync, customerOps, moves = std::move(moves)](DbConnection &db, Write &w) {
-            moveBalances(moves, db, w.storeUpdate(db, order, enqueueSync, customerOps));
+            moveFigures(moves, db, w.storeUpdate(db, order, enqueueSync, customerOps));
         },
         QStringLiteral("Updating order %1").arg(order.id));
     localChange(order.id, enqueueSync);
@@ -602,7 +604,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
     if (index < 0 || !(amount > 0)) return;
     Order paid = orders_[index];
     paid.amountPaid += amount;
-    std::vector<BalanceStep> moves = balanceSteps(&orders_[index], &paid);
+    std::vector<FiguresStep> moves = figuresSteps(&orders_[index], &paid);
     replay_.apply([this, orderId, amount] {
         if (const qsizetype i = indexOf(orderId); i >= 0) orders_[i].amountPaid += amount;
     });
@@ -612,7 +614,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
     queueWrite(
         [orderId, amount, moves = std::move(moves)](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            if (!uuid) return moveBalances(moves, db, 0);
+            if (!uuid) return moveFigures(moves, db, 0);
             OrdersCompanion row;
             row.dirty = true;
             row.updatedAt = w.now;
@@ -626,7 +628,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
             payload["amount"] = amount;
-            moveBalances(moves, db, logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment")));
+            moveFigures(moves, db, logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment")));
         },
         QStringLiteral("Recording a payment on order %1").arg(orderId),
         [this, orderId, amount](bool committed, const Write &w) {
@@ -651,9 +653,13 @@ void DriftOrdersRepository::paymentStored(const QString &orderId, double amount,
     }
 }
 
-void DriftOrdersRepository::deleteOrder(const QString &orderId) {
-    std::vector<BalanceStep> moves;
-    if (const qsizetype index = indexOf(orderId); index >= 0) moves = balanceSteps(&orders_[index], nullptr);
+void DriftOrdersRepository::deleteOrder(const QString &orderId) { removeOrder(orderId, true); }
+
+void DriftOrdersRepository::dropGoneFromServer(const QString &orderId) { removeOrder(orderId, false); }
+
+void DriftOrdersRepository::removeOrder(const QString &orderId, bool enqueueSync) {
+    std::vector<FiguresStep> moves;
+    if (const qsizetype index = indexOf(orderId); index >= 0) moves = figuresSteps(&orders_[index], nullptr);
     replay_.apply([this, orderId] {
         // Each removal is told to the index, which then needs no new map.
         for (qsizetype i = indexOf(orderId); i >= 0; i = indexOf(orderId)) {
@@ -662,22 +668,26 @@ void DriftOrdersRepository::deleteOrder(const QString &orderId) {
         }
     });
     queueWrite(
-        [orderId, moves = std::move(moves)](DbConnection &db, Write &w) {
+        [orderId, enqueueSync, moves = std::move(moves)](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            if (!uuid) return moveBalances(moves, db, 0);
+            if (!uuid) return moveFigures(moves, db, 0);
             static const OrdersTable orders;
             static const OrderItemsTable items;
             db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
             db.deleteWhere(orders, repository_keys::kByUuid, {*uuid});
-            Json payload = Json::object();
-            payload["id"] = json::str(orderId);
-            moveBalances(moves, db, logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete")));
+            qint64 sequence = 0;
+            if (enqueueSync) {
+                Json payload = Json::object();
+                payload["id"] = json::str(orderId);
+                sequence = logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete"));
+            }
+            moveFigures(moves, db, sequence);
             // The row is gone: a second delete of the id must find nothing to log.
             w.learnedOrderKeys.remove(orderId);
             w.forgottenOrderIds.append(orderId);
         },
         QStringLiteral("Deleting order %1").arg(orderId));
-    localChange(orderId, true);
+    localChange(orderId, enqueueSync);
     bump(orderId);
 }
 
@@ -699,29 +709,30 @@ void DriftOrdersRepository::setRenamedCustomer(std::function<std::optional<Custo
     hooks_->renamedCustomer = std::move(callback);
 }
 
-std::vector<DriftOrdersRepository::BalanceStep> DriftOrdersRepository::balanceSteps(const Order *before,
+std::vector<DriftOrdersRepository::FiguresStep> DriftOrdersRepository::figuresSteps(const Order *before,
                                                                                   const Order *after) {
-    std::vector<BalanceStep> steps;
-    if (!hooks_->moveCustomerBalance) return steps;
-    const auto move = [&](const QString &customerId, double delta) {
+    std::vector<FiguresStep> steps;
+    if (!hooks_->moveCustomerFigures) return steps;
+    const auto move = [&](const QString &customerId, double owed, int orders) {
         if (customerId.isEmpty()) return;
-        if (BalanceStep step = hooks_->moveCustomerBalance(customerId, delta)) steps.push_back(std::move(step));
+        if (FiguresStep step = hooks_->moveCustomerFigures(customerId, owed, orders)) steps.push_back(std::move(step));
     };
     const QString was = before ? before->customer->id : QString();
     const QString now = after ? after->customer->id : QString();
     const double owedBefore = before ? before->balanceDue() : 0;
     const double owedAfter = after ? after->balanceDue() : 0;
     if (was == now) {
-        move(now, owedAfter - owedBefore);
+        move(now, owedAfter - owedBefore, 0);
     } else {
-        move(was, -owedBefore);
-        move(now, owedAfter);
+        // The server counts an order for the customer it names, as it sums what they owe.
+        move(was, -owedBefore, before ? -1 : 0);
+        move(now, owedAfter, after ? 1 : 0);
     }
     return steps;
 }
 
-void DriftOrdersRepository::setMoveCustomerBalance(std::function<BalanceStep(const QString &, double)> callback) {
-    hooks_->moveCustomerBalance = std::move(callback);
+void DriftOrdersRepository::setMoveCustomerFigures(std::function<FiguresStep(const QString &, double, int)> callback) {
+    hooks_->moveCustomerFigures = std::move(callback);
 }
 
 void DriftOrdersRepository::setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback) {

@@ -48,6 +48,10 @@ public:
     QCoro::Task<void> flush() override;
     std::optional<Order> byId(const QString &id) const override;
     bool contains(const QString &id) const { return indexOf(id) >= 0; }
+    // The serial of the last change of the order made here (0: none since the start): a
+    // server copy read before a later one must not go over it.
+    quint64 localWriteOf(const QString &id) const { return localWriteOf_.value(id); }
+    quint64 localWrites() const { return localWrites_; }
     // Where the order stands in orders(), or -1.
     qsizetype positionOf(const QString &id) const { return indexOf(id); }
 
@@ -60,6 +64,9 @@ public:
     void takeServerCopy(Order order, bool listedWhenNoted);
     void recordPayment(const QString &orderId, double amount) override;
     void deleteOrder(const QString &orderId) override;
+    // An order the server no longer holds leaves here without an operation; what its
+    // customer owes and their count move as for a delete.
+    void dropGoneFromServer(const QString &orderId);
     // The server re-keyed or rewrote a customer: every order naming it under either
     // identifier shows it as now stored, without the list being read again.
     void showCustomer(const QString &localId, const Customer &customer);
@@ -99,8 +106,8 @@ public:
     // A user's change of an order moves what its customer owes: the callback moves the
     // listed customer at once and gives the step that moves its row, which the order's
     // write runs after logging its operation (0: none was logged).
-    using BalanceStep = std::function<void(DbConnection &, qint64 sequence)>;
-    void setMoveCustomerBalance(std::function<BalanceStep(const QString &customerId, double delta)> callback);
+    using FiguresStep = std::function<void(DbConnection &, qint64 sequence)>;
+    void setMoveCustomerFigures(std::function<FiguresStep(const QString &customerId, double owed, int orders)> callback);
 
 private:
     // Row keys by order id and by customer key; read and written only on the database
@@ -117,7 +124,7 @@ private:
         std::function<void(const QString &)> onLocalOrderChange;
         std::function<void(const Customer &, const QString &)> onCustomerCreated;
         std::function<std::optional<Customer>(const QString &)> renamedCustomer;
-        std::function<BalanceStep(const QString &, double)> moveCustomerBalance;
+        std::function<FiguresStep(const QString &, double, int)> moveCustomerFigures;
     };
 
     DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
@@ -146,8 +153,9 @@ private:
     // without customer details keeps the customer listed.
     void listUpdate(const Order &order, bool keepCustomer);
     void takeRenamedCustomer(Order &order) const;
-    // The balance moves of a user's change from `before` to `after` (null: none).
-    std::vector<BalanceStep> balanceSteps(const Order *before, const Order *after);
+    void removeOrder(const QString &orderId, bool enqueueSync);
+    // The moves of the customers' figures (owed, order count) of a user's change from `before` to `after` (null: none).
+    std::vector<FiguresStep> figuresSteps(const Order *before, const Order *after);
     void localChange(const QString &orderId, bool enqueueSync);
     void bump();
     void bump(const QString &orderId);
@@ -170,6 +178,8 @@ private:
     ReloadReplay replay_;
     // Amounts of payments queued and not yet committed, by order id.
     QHash<QString, double> paymentsInFlight_;
+    quint64 localWrites_ = 0;
+    QHash<QString, quint64> localWriteOf_;
 };
 
 } // namespace corvela

@@ -8,6 +8,7 @@
 #include "features/home/views/custom_search_field.h"
 #include "features/orders/data/drift_orders_repository.h"
 #include "features/orders/data/remote_orders_service.h"
+#include "features/orders/data/server_orders.h"
 #include "features/orders/views/order_card_list.h"
 #include "phone_widgets/empty_state_placeholder.h"
 #include "phone_widgets/order_status_wheel.h"
@@ -139,19 +140,17 @@ QCoro::Task<void> AllOrdersView::refreshFromServer(QPointer<AllOrdersView> self)
     const AppData::Generation started = AppData::generation();
     std::exception_ptr failure;
     try {
+        const quint64 changesBefore = AppData::orders().localWrites();
         RemoteOrdersService remote(PhoneApi::makeClient());
-        const QList<Order> page = co_await remote.list();
+        ServerOrdersRead read;
+        auto list = remote.list();
+        read.orders = co_await list;
+        read.complete = read.orders.size() < RemoteOrdersService::kPageSize;
+        // A sign-out or another shop's sign-in meanwhile: this answer is not theirs.
         if (self && AppData::isCurrent(started)) {
-            QSet<QString> known;
-            for (const Order &o : page)
-                if (AppData::orders().contains(o.id)) known.insert(o.id);
-            for (const Order &order : page) {
-                const bool may = co_await AppData::canApplyRemote(kOrdersDomain, order.id);
-                // A sign-out or another shop's sign-in meanwhile: this answer is not theirs.
-                if (!AppData::isCurrent(started)) break;
-                if (!may) continue;
-                AppData::orders().takeServerCopy(order, known.contains(order.id));
-            }
+            std::function<ApiClient()> newClient = [] { return PhoneApi::makeClient(); };
+            auto take = takeServerOrders(std::move(read), started, changesBefore, std::move(newClient));
+            co_await take;
         }
     } catch (const ApiError &) {
     } catch (...) {
@@ -178,10 +177,11 @@ QCoro::Task<void> AllOrdersView::remoteSearch(QPointer<AllOrdersView> self, quin
         options.status = status;
         const QList<Order> page = co_await remote.list(options);
         if (!self || self->searchGeneration_ != generation || !AppData::isCurrent(started)) co_return;
-        for (const Order &order : page) {
-            const bool may = co_await AppData::canApplyRemote(kOrdersDomain, order.id);
+        // Oldest first to the head: the newest found ends up on top.
+        for (auto it = page.crbegin(); it != page.crend(); ++it) {
+            const bool may = co_await AppData::canApplyRemote(kOrdersDomain, it->id);
             if (!AppData::isCurrent(started)) break;
-            if (may && !AppData::orders().contains(order.id)) AppData::orders().addFirst(order, false);
+            if (may && !AppData::orders().contains(it->id)) AppData::orders().addFirst(*it, false);
         }
         if (self) self->catchUp();
     } catch (const ApiError &) {

@@ -25,8 +25,31 @@ QSet<QString> onShiftNow(const QList<StaffMember> &members, const QList<Attendan
         if (log.staffId && isOpenShift(log)) open.insert(*log.staffId);
     QSet<QString> on;
     for (const StaffMember &m : members)
-        if (!m.deactivated && open.contains(m.id)) on.insert(m.id);
+        if (open.contains(m.id)) on.insert(m.id);
     return on;
+}
+
+qsizetype openShiftCount(const QList<AttendanceLog> &logs) {
+    return std::count_if(logs.begin(), logs.end(), isOpenShift);
+}
+
+StaffStatus shownStaffStatus(const StaffMember &member, const QSet<QString> &onShift) {
+    if (onShift.contains(member.id)) return StaffStatus::onShift;
+    return member.status == StaffStatus::onShift ? StaffStatus::active : member.status;
+}
+
+QList<StaffMember> clockableMembers(const QList<StaffMember> &members, const QList<AttendanceLog> &logs) {
+    const QSet<QString> onShift = onShiftNow(members, logs);
+    QList<StaffMember> out;
+    for (const StaffMember &m : members)
+        if (!m.deactivated || onShift.contains(m.id)) out << m;
+    return out;
+}
+
+std::optional<QString> onShiftDeactivationNote(const StaffMember &member, const QList<AttendanceLog> &logs) {
+    if (!openShiftOf(logs, member.id)) return std::nullopt;
+    return member.name + QStringLiteral(" is on shift now. Their shift stays open, and counts as on shift, until "
+                                        "they are clocked out.");
 }
 
 std::optional<AttendanceLog> openShiftOf(const QList<AttendanceLog> &logs, const std::optional<QString> &staffId) {

@@ -217,13 +217,7 @@ AttendanceView::~AttendanceView() {
 }
 
 QList<StaffMember> AttendanceView::choosableMembers() {
-    QSet<QString> onShift;
-    for (const AttendanceLog &log : AppData::staff().attendance())
-        if (isOpenShift(log) && log.staffId) onShift.insert(*log.staffId);
-    QList<StaffMember> out;
-    for (const StaffMember &m : AppData::staff().members())
-        if (!m.deactivated || onShift.contains(m.id)) out << m;
-    return out;
+    return clockableMembers(AppData::staff().members(), AppData::staff().attendance());
 }
 
 QList<AttendanceLog> AttendanceView::shownShifts() {

@@ -41,8 +41,8 @@ QWidget *metricTile(const QString &label, const QString &value, const QColor &va
 
 } // namespace
 
-StaffCard::StaffCard(const StaffMember &member, std::function<void()> onOpen, std::function<void()> onSchedule,
-                     QWidget *parent)
+StaffCard::StaffCard(const StaffMember &member, StaffStatus status, std::function<void()> onOpen,
+                     std::function<void()> onSchedule, QWidget *parent)
     : QFrame(parent), id_(member.id), onOpen_(std::move(onOpen)) {
     setObjectName(QStringLiteral("staffCard"));
     setCursor(Qt::PointingHandCursor);
@@ -66,7 +66,7 @@ StaffCard::StaffCard(const StaffMember &member, std::function<void()> onOpen, st
     names->addWidget(name);
     names->addWidget(role);
     top->addLayout(names, 1);
-    pill_ = new StaffStatusPill(member.status, this);
+    pill_ = new StaffStatusPill(status, this);
     top->addWidget(pill_, 0, Qt::AlignTop);
     col->addLayout(top);
 

@@ -13,13 +13,13 @@ class ElidedLabel;
 class PhoneButton;
 class StaffStatusPill;
 
-// One member in the staff grid: avatar, name, role, status, two metric tiles and
-// "View Schedule". A tap elsewhere on the card opens the member.
+// One member in the staff grid: avatar, name, role, status (as shownStaffStatus gives
+// it), two metric tiles and "View Schedule". A tap elsewhere on the card opens the member.
 class StaffCard : public QFrame {
     Q_OBJECT
 public:
-    StaffCard(const StaffMember &member, std::function<void()> onOpen, std::function<void()> onSchedule,
-              QWidget *parent = nullptr);
+    StaffCard(const StaffMember &member, StaffStatus status, std::function<void()> onOpen,
+              std::function<void()> onSchedule, QWidget *parent = nullptr);
     const QString &memberId() const { return id_; }
     PhoneButton *scheduleButton() const { return schedule_; }
     StaffStatusPill *pill() const { return pill_; }

@@ -143,11 +143,12 @@ void StaffManagementView::rebuild() {
     }
     if (members.isEmpty()) return;
     columns_ = width() >= 560 ? 2 : 1;
+    const QSet<QString> onShift = onShiftNow(members, AppData::staff().attendance());
     QList<QWidget *> items;
     for (const StaffMember &m : members) {
         const StaffMember member = m;
         items << new StaffCard(
-            member, [this, member] { push(RouteRequests::staffProfile(member)); },
+            member, shownStaffStatus(member, onShift), [this, member] { push(RouteRequests::staffProfile(member)); },
             [this] {
                 if (auto *nav = PhoneNavigator::of(this)) nav->open(RouteRequests::staffAttendance());
             },

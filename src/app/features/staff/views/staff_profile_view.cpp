@@ -4,6 +4,7 @@
 #include "core/data/app_data.h"
 #include "core/navigations/route_request.h"
 #include "features/staff/data/drift_staff_repository.h"
+#include "features/staff/models/shift_rules.h"
 #include "features/staff/views/staff_profile_parts.h"
 #include "features/staff/views/staff_status_pill.h"
 #include "features/staff/views/staff_view_frame.h"
@@ -123,7 +124,8 @@ QWidget *StaffProfileView::buildContent(const StaffMember &m) {
     line->setAlignment(Qt::AlignCenter);
     sCol->addWidget(name);
     sCol->addWidget(line);
-    sCol->addWidget(new StaffStatusPill(m.status, summary), 0, Qt::AlignHCenter);
+    const StaffStatus shown = shownStaffStatus(m, onShiftNow({m}, AppData::staff().attendance()));
+    sCol->addWidget(new StaffStatusPill(shown, summary), 0, Qt::AlignHCenter);
     sCol->addSpacing(8);
     sCol->addWidget(new ContactGrid({{QStringLiteral("Email Address"), m.email, 0xE0BE},
                                      {QStringLiteral("Phone Number"), m.phone, 0xE0CD},
@@ -246,7 +248,10 @@ void StaffProfileView::leave(const QString &message) {
 
 QCoro::Task<void> StaffProfileView::confirmDeactivate(QPointer<StaffProfileView> self) {
     if (!self) co_return;
-    auto asking = PhoneAlertDialog::ask(self, QStringLiteral("Deactivate staff member?"), kDeactivateText,
+    QString text = kDeactivateText;
+    if (const auto note = onShiftDeactivationNote(self->shownMember(), AppData::staff().attendance()))
+        text += QStringLiteral("\n\n") + *note;
+    auto asking = PhoneAlertDialog::ask(self, QStringLiteral("Deactivate staff member?"), text,
                                         QStringLiteral("Deactivate"), true);
     const bool yes = co_await asking;
     if (!yes || !self) co_return;

@@ -1,0 +1,152 @@
+// Another device of the shop changes orders through the server; this device's refresh
+// brings what it did into the orders and into what each customer owes and their count,
+// wherever nothing of theirs is queued here.
+
+#include "refresh_fixture.h"
+
+#include "features/orders/data/drift_customers_repository.h"
+#include "features/orders/data/remote_customers_service.h"
+#include "features/orders/data/remote_orders_service.h"
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+const QString kKofi = QStringLiteral("CUS-KOFI");
+
+class OtherDeviceTest : public RefreshTest {
+protected:
+    // Kofi's order of 40, made here and taken by the server.
+    void SetUp() override {
+        RefreshTest::SetUp();
+        AppData::recordNewOrder(order(QStringLiteral("TR-1"), 40, kKofi));
+        drain();
+        ASSERT_TRUE(ops().empty());
+    }
+
+    // The other device: the same shop's server, through a client of its own.
+    RemoteOrdersService other() { return RemoteOrdersService(client()); }
+
+    void refresh() {
+        runTask(DesktopRefresh::instance().refreshOrders());
+        flush();
+    }
+
+    struct Figures {
+        double owed = -1;
+        qint64 orders = -1;
+        bool operator==(const Figures &) const = default;
+    };
+    friend std::ostream &operator<<(std::ostream &os, const Figures &f) {
+        return os << "owed " << f.owed << ", " << f.orders << " orders";
+    }
+    static Figures listed(const QString &id) {
+        const std::optional<Customer> c = AppData::customers().byId(id);
+        if (!c) return {};
+        return {c->outstandingBalance.value_or(0), c->totalOrders.value_or(0)};
+    }
+    static Figures stored(const QString &id) {
+        const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(id));
+        if (!row) return {};
+        return {row->outstandingBalance.value_or(0), row->totalOrders.value_or(0)};
+    }
+    Figures onServer(const QString &id) {
+        const Customer c = runTask(RemoteCustomersService(client()).get(id));
+        return {c.outstandingBalance.value_or(0), c.totalOrders.value_or(0)};
+    }
+    static QStringList listedOrders() {
+        QStringList ids;
+        for (const Order &o : AppData::orders().orders()) ids << o.id;
+        return ids;
+    }
+};
+
+// A payment, a new order, a status move and a delete made at another counter each reach
+// this device's list and what Kofi owes and his count, here and stored, at the next refresh.
+TEST_F(OtherDeviceTest, AnotherCountersChangesReachTheFiguresAtTheNextRefresh) {
+    struct Step {
+        const char *name;
+        std::function<void()> elsewhere;
+        Figures figures;
+        QStringList orders;
+    };
+    const Step steps[] = {
+        {"a payment of 10", [&] { runTask(other().recordPayment(QStringLiteral("TR-1"), QStringLiteral("k-1"), 10)); },
+         {30, 1}, {QStringLiteral("TR-1")}},
+        {"a new order of 25",
+         [&] { runTask(other().create(order(QStringLiteral("TR-2"), 25, kKofi), QStringLiteral("k-2"))); },
+         {55, 2}, {QStringLiteral("TR-2"), QStringLiteral("TR-1")}},
+        {"a status move",
+         [&] {
+             Order moved = runTask(other().get(QStringLiteral("TR-2")));
+             moved.status = OrderStatus::Washing;
+             runTask(other().update(moved, QStringLiteral("k-3")));
+         },
+         {55, 2}, {QStringLiteral("TR-2"), QStringLiteral("TR-1")}},
+        {"a delete", [&] { runTask(other().remove(order(QStringLiteral("TR-1"), 40, kKofi), QStringLiteral("k-4"))); },
+         {25, 1}, {QStringLiteral("TR-2")}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.elsewhere();
+        EXPECT_EQ(onServer(kKofi), step.figures) << "the server's own sums";
+        refresh();
+        EXPECT_EQ(listed(kKofi), step.figures);
+        EXPECT_EQ(stored(kKofi), step.figures);
+        EXPECT_EQ(listedOrders(), step.orders);
+        EXPECT_TRUE(ops().empty()) << "the server's copies log nothing";
+    }
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-2"))->status, OrderStatus::Washing);
+}
+
+// What is queued here stays as this device has it: a payment made offline keeps Kofi's
+// figure and its order, and an order changed here while the refresh reads is not let go.
+TEST_F(OtherDeviceTest, AQueuedChangeKeepsTheFiguresAndOrdersOfThisDevice) {
+    AppData::orders().recordPayment(QStringLiteral("TR-1"), 15);
+    flush();
+    runTask(other().create(order(QStringLiteral("TR-2"), 25, kKofi), QStringLiteral("k-2")));
+    refresh();
+    EXPECT_EQ(listed(kKofi), (Figures{25, 1})) << "the queued payment moved it; the server's 65 knows nothing of it";
+    EXPECT_EQ(stored(kKofi), (Figures{25, 1}));
+    EXPECT_EQ(listedOrders(), (QStringList{QStringLiteral("TR-2"), QStringLiteral("TR-1")}));
+    drain();
+    refresh();
+    EXPECT_EQ(listed(kKofi), (Figures{50, 2})) << "sent, the server's sums are the device's";
+    EXPECT_EQ(stored(kKofi), (Figures{50, 2}));
+
+    // Deleted elsewhere while a payment waits here: the order stays with its payment.
+    AppData::orders().recordPayment(QStringLiteral("TR-2"), 5);
+    flush();
+    runTask(other().remove(order(QStringLiteral("TR-2"), 25, kKofi), QStringLiteral("k-5")));
+    refresh();
+    EXPECT_TRUE(AppData::orders().contains(QStringLiteral("TR-2")));
+}
+
+// Orders taken elsewhere one after another list newest first here.
+TEST_F(OtherDeviceTest, OrdersTakenElsewhereListNewestFirst) {
+    for (const char *id : {"TR-A", "TR-B", "TR-C"})
+        runTask(other().create(order(QString::fromLatin1(id), 10, kKofi), QStringLiteral("k-") + QLatin1String(id)));
+    refresh();
+    EXPECT_EQ(listedOrders(),
+              (QStringList{QStringLiteral("TR-C"), QStringLiteral("TR-B"), QStringLiteral("TR-A"), QStringLiteral("TR-1")}));
+}
+
+// Only a read of the server's whole list lets an order go: with more than ten pages on
+// the server, an order beyond them stays, and so does one the server still holds.
+TEST_F(OtherDeviceTest, AnOrderBeyondWhatTheRefreshSawStays) {
+    Json &list = shop().orders;
+    for (int i = 0; i < 200; ++i) list.insert(list.begin(), order(QStringLiteral("SV-%1").arg(i), 10, kKofi).toJson());
+    refresh();
+    EXPECT_TRUE(AppData::orders().contains(QStringLiteral("TR-1"))) << "on the server past the 200 read";
+    EXPECT_EQ(AppData::orders().orders().size(), 201);
+
+    // Gone from the server while still past what the refresh reads: kept until seen gone.
+    Json &now = shop().orders;
+    ASSERT_EQ(now.back()["id"], "TR-1");
+    now.erase(now.size() - 1);
+    refresh();
+    EXPECT_TRUE(AppData::orders().contains(QStringLiteral("TR-1")));
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+// What a customer owes and their order count after a delete or a discarded refusal, and
+// the customer rows that must wait for a session that may send them.
+
+#include "sync_fixture.h"
+
+#include "features/orders/data/remote_customers_service.h"
+
+using namespace corvela;
+using namespace corvela::test;
+
+namespace {
+
+const QString kKofi = QStringLiteral("CUS-KOFI");
+
+Json refusal(const char *text) {
+    Json body = Json::object();
+    body["message"] = text;
+    return body;
+}
+
+class FiguresAndSessionsTest : public SyncTest {
+protected:
+    struct Figures {
+        double owed = -1;
+        qint64 orders = -1;
+        bool operator==(const Figures &) const = default;
+    };
+    friend std::ostream &operator<<(std::ostream &os, const Figures &f) {
+        return os << "owed " << f.owed << ", " << f.orders << " orders";
+    }
+    static Figures listed(const QString &id) {
+        const std::optional<Customer> c = AppData::customers().byId(id);
+        if (!c) return {};
+        return {c->outstandingBalance.value_or(0), c->totalOrders.value_or(0)};
+    }
+    static Figures stored(const QString &id) {
+        const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(id));
+        if (!row) return {};
+        return {row->outstandingBalance.value_or(0), row->totalOrders.value_or(0)};
+    }
+    Figures onServer(const QString &id) {
+        const Customer c = runTask(RemoteCustomersService(client()).get(id));
+        return {c.outstandingBalance.value_or(0), c.totalOrders.value_or(0)};
+    }
+    void expectFigures(const QString &id, Figures figures) {
+        EXPECT_EQ(listed(id), figures) << "listed";
+        EXPECT_EQ(stored(id), figures) << "stored";
+    }
+
+    FakeUser signIn(const QString &phone, const QString &role) {
+        const FakeUser user = server.addStaffUser(tenant, phone, QStringLiteral("4321"), role);
+        signInAs(user, role);
+        return user;
+    }
+    void signInAs(const FakeUser &user, const std::optional<QString> &role) {
+        runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, user)));
+        if (role) AppData::setStaffSessionFacts(QString::fromStdString(user.id.get<std::string>()), role);
+        else AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
+    }
+    int customerWritesSent() const {
+        int n = 0;
+        for (const RecordedRequest &r : server.requests())
+            if (r.path.startsWith(QStringLiteral("/api/v1/shop/customers")) && r.method != QStringLiteral("GET")) ++n;
+        return n;
+    }
+};
+
+// A refused payment, amount edit or delete moved what Kofi owes here when it was made;
+// discarded, the server's figures come back, in the list and the table, and stay after a
+// restart.
+TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        QString method, path;
+        Figures moved;
+    };
+    const QString tr1 = QStringLiteral("TR-1");
+    const Case cases[] = {
+        {"a payment of 10", [&] { AppData::orders().recordPayment(tr1, 10); }, QStringLiteral("POST"),
+         QStringLiteral("/api/v1/shop/orders/TR-1/payments"), {30, 1}},
+        {"an edit to 70",
+         [&] {
+             Order edited = *AppData::orders().byId(tr1);
+             edited.amount = 70;
+             edited.items.first().price = 70;
+             AppData::orders().update(edited);
+         },
+         QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-1"), {70, 1}},
+        {"a delete", [&] { AppData::orders().deleteOrder(tr1); }, QStringLiteral("DELETE"),
+         QStringLiteral("/api/v1/shop/orders/TR-1"), {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeClient();
+        openClient();
+        AppData::recordNewOrder(order(tr1, 40, kKofi));
+        drain();
+        ASSERT_TRUE(ops().empty());
+        expectFigures(kKofi, {40, 1});
+
+        c.change();
+        flush();
+        expectFigures(kKofi, c.moved);
+        server.failNext(c.method, c.path, 422, refusal("Refused"));
+        drain();
+        ASSERT_EQ(ops().size(), 1u);
+        ASSERT_EQ(ops().front().state, QStringLiteral("failed"));
+        expectFigures(kKofi, c.moved);
+
+        runTask(OpLogSync::discardFailed(ops().front().opId));
+        flush();
+        EXPECT_TRUE(ops().empty());
+        expectFigures(kKofi, {40, 1});
+        EXPECT_TRUE(AppData::orders().contains(tr1));
+        runTask(AppData::reloadCaches());
+        expectFigures(kKofi, {40, 1});
+        EXPECT_EQ(onServer(kKofi), (Figures{40, 1}));
+    }
+}
+
+// A delete takes the order out of its customer's count here at once, and the server,
+// which keeps no count a device sent, answers the count of the orders it holds.
+TEST_F(FiguresAndSessionsTest, ADeletedOrderLeavesItsCustomersCount) {
+    AppData::recordNewOrder(order(QStringLiteral("TR-1"), 40, kKofi));
+    AppData::recordNewOrder(order(QStringLiteral("TR-2"), 25, kKofi));
+    drain();
+    expectFigures(kKofi, {65, 2});
+    AppData::orders().deleteOrder(QStringLiteral("TR-1"));
+    flush();
+    expectFigures(kKofi, {25, 1});
+    drain();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(onServer(kKofi), (Figures{25, 1}));
+    const Json record = serverRecord(shop().customers, kKofi);
+    ASSERT_TRUE(record.is_object());
+    EXPECT_FALSE(record.contains("totalOrders")) << "the server's record keeps no count a device sent";
+    EXPECT_FALSE(record.contains("outstandingBalance"));
+    expectFigures(kKofi, {25, 1});
+}
+
+// A manager's edit made offline waits while a cashier is signed in (the server would
+// refuse it and the cashier could do nothing about it) and goes once the owner is back.
+TEST_F(FiguresAndSessionsTest, AManagersQueuedEditWaitsThroughACashiersSession) {
+    Customer yaw = customer(QStringLiteral("CUS-YAW"), QStringLiteral("Yaw Session"));
+    shop().customers.push_back(yaw.toJson());
+    AppData::customers().add(yaw, false);
+    flush();
+    signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
+    Customer edited = yaw;
+    edited.name = QStringLiteral("Yaw Edited");
+    ASSERT_TRUE(AppData::customers().update(edited));
+    flush();
+    ASSERT_EQ(ops().size(), 1u);
+
+    signIn(QStringLiteral("0245550002"), QStringLiteral("sales"));
+    server.clearRequests();
+    drain();
+    EXPECT_EQ(customerWritesSent(), 0) << "sent under the cashier";
+    ASSERT_EQ(ops().size(), 1u);
+    EXPECT_EQ(ops().front().state, QStringLiteral("pending"));
+    EXPECT_EQ(OpLogSync::lastError(), std::nullopt) << "nothing for the cashier to review";
+
+    signInAs(owner, std::nullopt);
+    drain();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(serverRecord(shop().customers, yaw.id)["name"], "Yaw Edited");
+    EXPECT_EQ(AppData::customers().byId(yaw.id)->name, QStringLiteral("Yaw Edited"));
+}
+
+// A manager's customer first met in an order that the server refused and the manager
+// discarded: no order will take them to the server, so the manager's edit of them fails
+// for review with a plain message instead of waiting for ever; retried by the owner, it
+// goes as the customer's create.
+TEST_F(FiguresAndSessionsTest, AnEditOfACustomerWhoseOrderWasDiscardedIsReviewedAndGoesAsACreate) {
+    signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
+    Customer esi = customer(QStringLiteral("CUS-ESI"), QStringLiteral("Esi Orphan"));
+    esi.phone = QStringLiteral("0244999000");
+    Order first = order(QStringLiteral("TR-ESI"), 30);
+    first.customer = esi;
+    AppData::recordNewOrder(first);
+    flush();
+    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"), 422, refusal("Refused"));
+    drain();
+    ASSERT_EQ(ops().size(), 1u);
+    ASSERT_EQ(ops().front().state, QStringLiteral("failed"));
+    runTask(OpLogSync::discardFailed(ops().front().opId));
+
+    Customer edited = *AppData::customers().byId(esi.id);
+    edited.name = QStringLiteral("Esi Edited");
+    ASSERT_TRUE(AppData::customers().update(edited));
+    drain();
+    ASSERT_EQ(ops().size(), 1u);
+    EXPECT_EQ(ops().front().state, QStringLiteral("failed")) << "waits with no word";
+    ASSERT_TRUE(OpLogSync::lastError().has_value());
+    EXPECT_TRUE(OpLogSync::lastError()->contains(QStringLiteral("never reached the server")));
+    EXPECT_EQ(customerWritesSent(), 0);
+
+    signInAs(owner, std::nullopt);
+    runTask(OpLogSync::retryFailed(ops().front().opId));
+    drain();
+    EXPECT_TRUE(ops().empty());
+    const Json record = serverRecord(shop().customers, esi.id);
+    ASSERT_TRUE(record.is_object()) << "the owner's session creates the customer";
+    EXPECT_EQ(record["name"], "Esi Edited");
+}
+
+} // namespace
