@@ -169,6 +169,28 @@ TEST_F(ControlsTest, DetailPaneDividerSitsUnderTheHeaderWithoutActions) {
     EXPECT_EQ(closed, 1);
 }
 
+// A name longer than the pane keeps to one line cut with an ellipsis; the header, its
+// close button and the pane's width stay put, and the whole name shows on hover.
+TEST_F(ControlsTest, DetailPaneCutsALongTitleWithAnEllipsis) {
+    QString name = QStringLiteral("Nana");
+    while (name.size() < 165) name += QStringLiteral(" Akosua Serwaa");
+    int closed = 0;
+    auto *pane = new DetailPane(name, QStringLiteral("CUS-NANA0001"), [&] { ++closed; }, {},
+                                {new QLabel(QStringLiteral("row"))}, window_.get());
+    show();
+    auto *title = findByName<QLabel>(pane, QStringLiteral("paneTitle"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return title->text().endsWith(QChar(0x2026)); })) << title->text().toStdString();
+    EXPECT_EQ(title->height(), title->fontMetrics().height()) << "one line";
+    EXPECT_EQ(title->toolTip(), name);
+    EXPECT_EQ(pane->width(), 400);
+    auto *close = findByName<QToolButton>(pane, QStringLiteral("paneClose"));
+    EXPECT_LE(close->mapTo(pane, QPoint(close->width(), 0)).x(), pane->width());
+    EXPECT_TRUE(saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/controls/detail_pane_long_title.png")));
+    tapWhere(close);
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(ControlsTest, CommandBarMovesWhatDoesNotFitIntoTheMoreMenu) {
     QList<QAction *> commands;
     for (const char *name : {"New order", "Export", "Print list", "Refresh"})

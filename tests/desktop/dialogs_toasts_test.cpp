@@ -222,3 +222,27 @@ TEST_F(ToastTest, NewToastLiesOverTheOldOneAndOutlivesItsPage) {
 
 } // namespace
 } // namespace corvela::test
+
+namespace corvela::test {
+namespace {
+
+// A long name in a toast wraps within the toast's width; nothing of it is cut off.
+TEST_F(ToastTest, ALongNameWrapsInsideTheToast) {
+    QString name = QStringLiteral("Nana");
+    while (name.size() < 165) name += QStringLiteral(" Akosua Serwaa");
+    showToast(window_.get(), name + QStringLiteral(" updated."));
+    // Shown long enough to be looked at once it appears.
+    ToastTimings::setScale(100.0);
+    auto *toast = qobject_cast<InfoBar *>(waitForToast(window_.get()));
+    ASSERT_TRUE(toast);
+    EXPECT_TRUE(saveGrab(window_.get(), QStringLiteral(CORVELA_PICTURES_DIR "/controls/toast_long_name.png")));
+    EXPECT_LE(toast->width(), 560);
+    auto *message = findByName<QLabel>(toast, QStringLiteral("infoBarMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_TRUE(toast->geometry().top() >= 0);
+    ToastTimings::setScale(1.0);
+}
+
+} // namespace
+} // namespace corvela::test

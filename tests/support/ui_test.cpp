@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegion>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -61,6 +62,12 @@ void tapWhere(QWidget *w) {
 }
 
 void typeText(QWidget *w, const QString &text) { QTest::keyClicks(w, text); }
+
+void commitText(QWidget *w, const QString &text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(w, &event);
+}
 
 int translucentPixelsInMask(QWidget *window) {
     const QRegion mask = window->mask();

@@ -34,6 +34,9 @@ void click(QWidget *w, QPoint pos = {});
 // A tap where w shows, through its window: whatever lies on top there takes it.
 void tapWhere(QWidget *w);
 void typeText(QWidget *w, const QString &text);
+// Text beyond the keyboard's keys (an emoji, other scripts), committed as an input method
+// or an emoji picker hands it to the focused box.
+void commitText(QWidget *w, const QString &text);
 // Turns the mouse wheel over the middle of w by whole notches (negative: towards the
 // user, which scrolls down), as the window system delivers it: to the widget under the
 // pointer, passed on to its parents while refused.

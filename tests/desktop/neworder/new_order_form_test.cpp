@@ -56,6 +56,12 @@ TEST_F(NewOrderFormTest, ValidationShowsTheFirstBrokenRuleAndWritesNothing) {
         {"new customer without a name, no items either",
          [&] { switchOnNewCustomer(); },
          QStringLiteral("Enter the new customer's name.")},
+        {"new customer with a name past the shared limit",
+         [&] {
+             switchOnNewCustomer();
+             typeText(box(QStringLiteral("new-customer-name")), QStringLiteral("Kofi ") + QString(76, QLatin1Char('K')));
+         },
+         QStringLiteral("Keep the name to 80 characters or fewer.")},
         {"new customer with a short phone",
          [&] {
              switchOnNewCustomer();
@@ -569,6 +575,36 @@ TEST_F(NewOrderFormTest, TheWheelOverAClosedBoxScrollsThePageAndOnlyAFocusedNumb
             EXPECT_TRUE(saveGrab(window.get(), QStringLiteral(CORVELA_PICTURES_DIR "/new-order-wheel-over-focused-slot.png")));
         }
     }
+}
+
+} // namespace
+} // namespace corvela::test
+
+namespace corvela::test {
+namespace {
+
+// A name far past today's limit, as one stored earlier or by the server may be, is cut
+// with an ellipsis: the item line keeps its place and a click on the price lands there.
+TEST_F(NewOrderFormTest, AVeryLongCustomerNameLeavesTheItemLineInReachOfTheMouse) {
+    QString name = QStringLiteral("Nana \U0001F9FA");
+    while (name.size() < 165) name += QStringLiteral(" Akosua Serwaa");
+    storeCustomer(QStringLiteral("CUS-LONG"), name, QStringLiteral("0244000111"));
+    chooseCustomer(QStringLiteral("Nana"));
+    auto *shown = find<QLabel>(QStringLiteral("chosen-customer-name"));
+    ASSERT_TRUE(waitUntil([&] { return shown->text().endsWith(QChar(0x2026)); })) << shown->text().toStdString();
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("summary-customer"))->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(saveGrab(window.get(), QStringLiteral(CORVELA_PICTURES_DIR "/new-order-long-customer-name.png")));
+
+    QLineEdit *price = box(QStringLiteral("item-price-0"));
+    const QRect inWindow(price->mapTo(window.get(), QPoint(0, 0)), price->size());
+    EXPECT_TRUE(window->rect().contains(inWindow)) << "price box at " << inWindow.x() << "," << inWindow.y();
+    tapWhere(price);
+    EXPECT_EQ(focusName(), QStringLiteral("item-price-0"));
+    typeOnFocus(QStringLiteral("25"));
+    tapWhere(box(QStringLiteral("item-name-0")));
+    typeOnFocus(QStringLiteral("Duvet"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("summary-total"))->text(), formatAmount(25));
+    EXPECT_EQ(form->draft().items.first().services.size(), 1) << "no service chip took the click";
 }
 
 } // namespace

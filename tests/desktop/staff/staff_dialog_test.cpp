@@ -56,7 +56,13 @@ TEST_F(StaffDialogTest, ChecksInOrderWithTheirMessages) {
         {"Kofi", "", "12345", "bad", "The PIN must be exactly 6 digits."},
         {"Kofi", "", "123456", "", "Staff sign in with their phone number. Add one to give them a PIN."},
         {"Kofi", "  ", "123456", "bad", "Staff sign in with their phone number. Add one to give them a PIN."},
-        {"Kofi", "0244", "", "kofi.example.com", "Enter a valid email or leave it empty."},
+        // They sign in with the phone: it gets the customer's check, and with a PIN it is
+        // not optional.
+        {"Kofi", "abcd", "123456", "", "Enter a valid phone number. Staff sign in with it."},
+        {"Kofi", "0244", "123456", "", "Enter a valid phone number. Staff sign in with it."},
+        {"Kofi", "0244", "", "", "Enter a valid phone number or leave it empty."},
+        {"Kofi", "+233 24 123 4567 8901 2", "", "", "Enter a valid phone number or leave it empty."},
+        {"Kofi", "0244 123 456", "", "kofi.example.com", "Enter a valid email or leave it empty."},
         {"Kofi", "", "", "kofi at shop", "Enter a valid email or leave it empty."},
     };
     for (const auto &c : cases) {
@@ -89,7 +95,7 @@ TEST_F(StaffDialogTest, AcceptsAndBuildsANewMember) {
         std::optional<QString> savedPin;
     } cases[] = {{"0244000111", "  123456 ", "kofi@shop.gh", QStringLiteral("123456")},
                  {"", "", "", std::nullopt},
-                 {" 0201 ", "", "@", std::nullopt}};
+                 {" 0201 234 567 ", "", "@", std::nullopt}};
     for (const auto &c : cases) {
         auto task = openDialogFor();
         EXPECT_EQ(openDialog()->windowTitle(), QStringLiteral("Add staff member"));

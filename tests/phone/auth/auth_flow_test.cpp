@@ -15,7 +15,9 @@
 #include "features/auth/views/team_member_form.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/staff/data/drift_staff_repository.h"
+#include "features/staff/views/staff_cards.h"
 #include "phone_widgets/app_drawer.h"
+#include "phone_widgets/elided_label.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_drop_down.h"
 
@@ -169,6 +171,21 @@ TEST_P(AuthFlowTest, AShopRegistersWithItsTeamAndItsPeopleSignInOnlineAndOffline
     pulled.sort();
     EXPECT_EQ(pulled, (QStringList{"Ama Owusu", "Yaw Boateng"})) << "the server's staff were pulled";
     EXPECT_GE(server.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/staff")).size(), 1);
+    // The team arrives as new hires, as members added on the Staff page do: their cards
+    // show the same tiles.
+    nav()->open(RouteRequest::to(paths::kStaffManagement));
+    settle();
+    const QList<StaffCard *> cards = window->findChildren<StaffCard *>();
+    ASSERT_EQ(cards.size(), 2);
+    for (StaffCard *card : cards) {
+        QStringList tiles;
+        for (auto *tile : card->findChildren<QFrame *>(QStringLiteral("staffMetricTile")))
+            for (auto *label : tile->findChildren<ElidedLabel *>()) tiles << label->text();
+        EXPECT_EQ(tiles, (QStringList{"EFFICIENCY", "\u2014", "HOURS", "0h"})) << card->memberId().toStdString();
+    }
+    grab("signup_team_staff_cards");
+    nav()->pop();
+    settle();
 
     // The sales member signs in with their PIN and gets the sales drawer.
     signOut();

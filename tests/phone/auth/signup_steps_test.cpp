@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 using namespace corvela;
 using namespace corvela::auth;
 using namespace corvela::test;
@@ -53,7 +55,10 @@ protected:
         field->edit()->selectAll();
         pressKey(field->edit(), Qt::Key_Backspace);
         tap(field->edit());
-        typeText(field->edit(), text);
+        // The keys type ASCII; anything else comes as an emoji picker commits it.
+        const bool keys = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (keys) typeText(field->edit(), text);
+        else commitText(field->edit(), text);
     }
     static QString messageOf(AuthTextField *field) { return field->error().value_or(QString()); }
     void back() {
@@ -248,6 +253,12 @@ TEST_F(SignupStepsTest, AMembersFormRulesAddNothingUntilTheyAllPass) {
         {"Ama", "0241112222", "ama@x", "12345", {"", "", "", badPin}},
         {"Ama", "0241112222", "ama@x", "12345a", {"", "", "", badPin}},
         {"Ama", "0241112222", "ama@x", "12 456", {"", "", "", badPin}},
+        // The member signs in with this number: it gets the customer's check.
+        {"Ama", "0244", "ama@x", "123456", {"", "Enter a valid phone number", "", ""}},
+        {"Ama", "abcdefgh", "ama@x", "123456", {"", "Enter a valid phone number", "", ""}},
+        {"Ama", "+233 24 111 2222 3333 44", "ama@x", "123456", {"", "Enter a valid phone number", "", ""}},
+        {"Ama 🧺 Serwaa Asantewaa Boakye-Mensah Owusu-Ansah Nyarko Ofori-Atta Darkoa Amponsah",
+         "0241112222", "ama@x", "123456", {"Keep the name to 80 characters or fewer", "", "", ""}},
     };
     for (const Case &c : cases) {
         retype(form->nameField(), QString::fromUtf8(c.name));

@@ -13,6 +13,7 @@
 #include "features/orders/views/new_order_item_selection.h"
 #include "features/orders/views/new_order_review_save.h"
 #include "features/orders/views/new_order_service_tile.h"
+#include "phone_widgets/elided_label.h"
 #include "features/receipts/receipts.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_text_field.h"
@@ -169,7 +170,7 @@ TEST_P(NewOrderFlowTest, FromAProfileAndAsAWalkIn) {
 
     open(RouteRequests::newOrderItems());
     items = page<NewOrderItemSelection>();
-    EXPECT_EQ(items->findChild<QLabel *>(QStringLiteral("briefName"))->text(), QStringLiteral("Guest Customer"));
+    EXPECT_EQ(items->findChild<ElidedLabel *>(QStringLiteral("briefName"))->text(), QStringLiteral("Guest Customer"));
     EXPECT_TRUE(items->findChild<QLabel *>(QStringLiteral("briefLine"))->text().isEmpty());
     addLine(items, QStringLiteral("Towel"), QStringLiteral("10"), 1);
     click(items->confirmButton());
@@ -180,6 +181,32 @@ TEST_P(NewOrderFlowTest, FromAProfileAndAsAWalkIn) {
     // Saved without an identifier; the sync under way may already have the server's name for it.
     EXPECT_NE(walkIn.customer->id, QStringLiteral("CUS-AMA"));
     EXPECT_TRUE(walkIn.customer->phone.isEmpty());
+}
+
+// A name stored before names had a limit keeps to one line with an ellipsis: the item
+// form stays as wide as the screen and in reach of a tap.
+TEST_P(NewOrderFlowTest, AVeryLongCustomerNameLeavesTheItemStepInsideTheScreen) {
+    start(GetParam());
+    QString name = QStringLiteral("Nana \U0001F9FA");
+    while (name.size() < 165) name += QStringLiteral(" Akosua Serwaa");
+    const Customer nana = person(QStringLiteral("CUS-NANA"), name, QStringLiteral("0244000777"));
+    holdLocally(nana);
+    open(RouteRequests::newOrderItems(nana));
+    auto *items = page<NewOrderItemSelection>();
+    ASSERT_NE(items, nullptr);
+    auto *brief = items->findChild<ElidedLabel *>(QStringLiteral("briefName"));
+    ASSERT_NE(brief, nullptr);
+    EXPECT_TRUE(brief->isElided());
+    grab(QStringLiteral("new-order-items-long-name"));
+    for (QWidget *w : {static_cast<QWidget *>(items->nameField()), static_cast<QWidget *>(items->priceField()),
+                       static_cast<QWidget *>(items->addButton())}) {
+        const QRect shown(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        // Across, that is: the form scrolls down, never sideways.
+        EXPECT_TRUE(shown.left() >= 0 && shown.right() < window->width())
+            << w->objectName().toStdString() << " at " << shown.x() << "+" << shown.width();
+    }
+    addLine(items, QStringLiteral("Kaba"), QStringLiteral("30"), 1);
+    EXPECT_EQ(items->items().size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, NewOrderFlowTest, ::testing::Values(kPhoneSmall, kPhoneWide));
@@ -234,7 +261,7 @@ TEST_F(QuickCustomerTest, KnownPhonesAreReusedAndEmptyPhonesAlwaysCreate) {
     QuickCreateCustomerSheet *sheet = openSheet(QString());
     fill(sheet, QStringLiteral("Another Name"), QStringLiteral("  0244000111 "));
     ASSERT_TRUE(submit(sheet));
-    EXPECT_EQ(page<NewOrderItemSelection>()->findChild<QLabel *>(QStringLiteral("briefName"))->text(), QStringLiteral("Kojo"));
+    EXPECT_EQ(page<NewOrderItemSelection>()->findChild<ElidedLabel *>(QStringLiteral("briefName"))->text(), QStringLiteral("Kojo"));
     EXPECT_EQ(qsizetype(ops().size()), before) << "nothing written";
     EXPECT_EQ(AppData::customers().customers().size(), 1);
 

@@ -2,11 +2,13 @@
 
 #include "settings_fixture.h"
 
+#include "features/settings/models/shop_appearance.h"
 #include "features/settings/views/settings_profile_card.h"
 #include "features/settings/views/settings_tile.h"
 #include "features/settings/views/settings_view.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace corvela;
 using namespace corvela::test;
@@ -157,6 +159,36 @@ TEST_P(SettingsHubTest, SignOutAsksWithTheCountAndCancelKeepsTheUserSignedIn) {
     ASSERT_TRUE(answer(true));
     EXPECT_TRUE(waitUntil([&] { return !authState().isLoggedIn() && path() == QStringLiteral("/login"); }));
     EXPECT_EQ(opCount(), 3);
+}
+
+// "Logout" is red on the page, as the outline is: it must read against what lies behind
+// it, whatever the theme gives buttons.
+TEST_P(SettingsHubTest, TheLogoutLabelReadsAgainstThePage) {
+    keepDeviceProfile();
+    seedProfile(profile());
+    auto *view = openRoute<SettingsView>(paths::kSettings);
+    ASSERT_NE(view, nullptr);
+    auto *scroll = view->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(view->logoutButton());
+    settle();
+    grab(QStringLiteral("settings-logout-button"));
+    auto *text = view->findChild<QLabel *>(QStringLiteral("logoutText"));
+    ASSERT_NE(text, nullptr);
+    const QImage shot = grabWithPopups(window.get());
+    // The label is as tall as the button: keep its outline out of the measure.
+    const QRect area = QRect(text->mapTo(window.get(), QPoint(0, 0)), text->size()).adjusted(0, 8, 0, -8);
+    const QColor page = shot.pixelColor(view->logoutButton()->mapTo(window.get(), QPoint(6, 24)));
+    // The text's own colour is the pixel that stands out most from the page.
+    double best = 1;
+    QColor ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double c = ShopAppearance::contrast(shot.pixelColor(x, y), page);
+            if (c > best) best = c, ink = shot.pixelColor(x, y);
+        }
+    EXPECT_GE(best, 3.0) << "ink " << ink.name().toStdString() << " on " << page.name().toStdString();
+    EXPECT_GT(ink.red(), ink.green() + 60) << ink.name().toStdString() << ": red, as its outline";
 }
 
 // The screen may close while the tokens are being cleared; clearing them signs the

@@ -119,6 +119,55 @@ TEST_P(StaffFormTest, TheRulesOfEachMode) {
     EXPECT_EQ(form->pinField()->edit()->echoMode(), QLineEdit::Password);
 }
 
+// The member signs in with this phone, so it gets at least the check a customer's gets;
+// names keep to the shared limit.
+TEST_P(StaffFormTest, APhoneNoOneCanSignInWithAndAnOverlongNameAreRefused) {
+    openApp(size());
+    signIn();
+    // The emoji comes as a picker commits it; no key types it.
+    auto name = [](AddStaffView *form, const QString &text) {
+        form->nameField()->edit()->selectAll();
+        form->nameField()->edit()->del();
+        commitText(form->nameField()->edit(), text);
+    };
+    // Eighty characters with an emoji among them; one more is too many.
+    const QString fits = QStringLiteral("Ama \U0001F9FA") + QString(75, QLatin1Char('x'));
+    const QString longName = fits + QLatin1Char('x');
+    const struct {
+        QString name;
+        const char *phone, *nameError, *phoneError;
+    } cases[] = {
+        {QStringLiteral("Ama"), "abcd", nullptr, "Enter a valid phone number"},
+        {QStringLiteral("Ama"), "0244", nullptr, "Enter a valid phone number"},
+        {QStringLiteral("Ama"), "  ", nullptr, "Phone number is required"},
+        {longName, "024 411 1222", "Keep the name to 80 characters or fewer", nullptr},
+    };
+    for (const auto &c : cases) {
+        AddStaffView *form = openForm();
+        ASSERT_NE(form, nullptr);
+        fillAll(form, QStringLiteral("Ama"), QStringLiteral("123456"));
+        name(form, c.name);
+        fill(form->phoneField(), QString::fromLatin1(c.phone));
+        click(form->saveButton());
+        EXPECT_EQ(form->nameField()->error(), c.nameError ? std::optional(QString::fromLatin1(c.nameError)) : std::nullopt);
+        EXPECT_EQ(form->phoneField()->error(), c.phoneError ? std::optional(QString::fromLatin1(c.phoneError)) : std::nullopt)
+            << c.phone;
+        if (&c == &cases[0]) {
+            ASSERT_TRUE(grab(QStringLiteral("staff-form-bad-phone")));
+        }
+        EXPECT_EQ(path(), QStringLiteral("/staffAdd"));
+        EXPECT_EQ(staffOps(), 0);
+        nav()->pop();
+        settle();
+    }
+    AddStaffView *form = openForm();
+    fillAll(form, QStringLiteral("Ama"), QStringLiteral("123456"));
+    name(form, fits);
+    click(form->saveButton());
+    EXPECT_EQ(form->nameField()->error(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return path() == QStringLiteral("/home"); }));
+}
+
 TEST_P(StaffFormTest, BranchChoicesAlwaysHoldTheCurrentBranch) {
     openApp(size());
     signIn();

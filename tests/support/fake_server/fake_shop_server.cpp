@@ -5,6 +5,7 @@
 
 #include "core/json/json_parse.h"
 #include "features/branch/models/branch.h"
+#include "features/staff/models/shift_rules.h"
 #include "features/staff/models/staff_member.h"
 
 #include <QFile>
@@ -641,8 +642,9 @@ FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
             QString staffId = shortId(QStringLiteral("ST"));
             if (!pin.isEmpty() && !memberPhone.isEmpty())
                 staffId = addStaffUser(tenant, memberPhone, pin, text(member, "role")).staffId;
-            // As the real server does, every member of the team becomes a staff record.
-            StaffMember record;
+            // As the real server does, every member of the team becomes a staff record: a
+            // new hire like one added from the Staff page.
+            StaffMember record = newStaffMember(QDateTime::currentDateTime());
             record.id = staffId;
             record.name = text(member, "name");
             record.role = staffRoleFromName(text(member, "role"));

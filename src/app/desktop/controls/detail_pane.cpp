@@ -4,6 +4,7 @@
 #include "desktop/controls/icons.h"
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
+#include "desktop/shell/elided_label.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -30,10 +31,13 @@ DetailPane::DetailPane(const QString &title, const QString &subtitle, std::funct
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *titleLabel = new QLabel(title, this);
+    // One line, cut with an ellipsis: a long name keeps the header and its close button
+    // where they are. The whole of it shows on hover.
+    auto *titleLabel = new ElidedLabel(this);
     titleLabel->setObjectName(QStringLiteral("paneTitle"));
     titleLabel->setFont(desktopTextStyles().subtitle.font());
-    titleLabel->setWordWrap(true);
+    titleLabel->setFullText(title);
+    titleLabel->setToolTip(title);
     auto *subtitleLabel = new QLabel(subtitle, this);
     subtitleLabel->setObjectName(QStringLiteral("paneSubtitle"));
     subtitleLabel->setProperty("role", QStringLiteral("secondary"));

@@ -20,6 +20,13 @@ void ElidedLabel::resizeEvent(QResizeEvent *event) {
     elide();
 }
 
-void ElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
+void ElidedLabel::elide() {
+    // Until a layout gives it a width, the whole text stands: a default size would cut it.
+    if (!testAttribute(Qt::WA_Resized)) {
+        setText(full_);
+        return;
+    }
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width())));
+}
 
 } // namespace corvela::desk

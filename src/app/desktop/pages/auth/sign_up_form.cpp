@@ -1,13 +1,14 @@
 #include "desktop/pages/auth/sign_up_form.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/formatters/typed_input.h"
+#include "core/network/api_error.h"
 #include "desktop/controls/busy_button.h"
 #include "desktop/controls/field.h"
 #include "desktop/controls/icons.h"
 #include "desktop/controls/info_bar.h"
 #include "desktop/controls/password_box.h"
 #include "desktop/desktop_theme.h"
-#include "core/network/api_error.h"
 #include "desktop/pages/auth/auth_form_parts.h"
 #include "desktop/pages/auth/sign_up_steps.h"
 #include "features/auth/data/auth_state.h"
@@ -32,7 +33,9 @@ const QStringList SignUpForm::kBusinessTypes{QStringLiteral("Laundry & Dry Clean
 
 std::optional<QString> signUpValidationError(const SignUpInput &in) {
     if (in.name.trimmed().isEmpty()) return QStringLiteral("Enter your name.");
+    if (nameTooLong(in.name.trimmed())) return nameTooLongSentence();
     if (in.shopName.trimmed().isEmpty()) return QStringLiteral("Enter your shop name.");
+    if (nameTooLong(in.shopName.trimmed())) return nameTooLongSentence();
     if (in.phone.trimmed().size() < 7) return QStringLiteral("Enter a valid phone number.");
     const QString email = in.email.trimmed();
     if (!email.isEmpty() && !email.contains(QLatin1Char('@'))) return QStringLiteral("Enter a valid email or leave it empty.");

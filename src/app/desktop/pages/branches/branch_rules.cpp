@@ -1,5 +1,7 @@
 #include "desktop/pages/branches/branch_rules.h"
 
+#include "core/formatters/typed_input.h"
+
 #include <QLocale>
 
 namespace corvela::desk {
@@ -30,6 +32,7 @@ std::variant<QString, Branch> checkBranchInput(const BranchInput &input, const s
                                                const QDate &today) {
     const QString name = input.name.trimmed();
     if (name.isEmpty()) return QStringLiteral("Enter a branch name.");
+    if (nameTooLong(name)) return nameTooLongSentence();
     const QString hours = input.hours.trimmed().isEmpty() ? kDefaultOpeningHours : input.hours.trimmed();
     Branch out;
     if (edited) {

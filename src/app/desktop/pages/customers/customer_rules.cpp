@@ -1,6 +1,7 @@
 #include "desktop/pages/customers/customer_rules.h"
 
 #include "core/formatters/formatters.h"
+#include "core/formatters/typed_input.h"
 #include "features/analytics/models/local_analytics.h"
 #include "features/orders/models/order_status.h"
 
@@ -72,18 +73,13 @@ QString orderLine(const Order &order) {
     return line;
 }
 
-bool isValidPhone(const QString &trimmedPhone) {
-    // ASCII digits only: a phone keypad never types other scripts' digits.
-    static const QRegularExpression pattern(QStringLiteral("^\\+?[0-9\\s-]{7,20}$"));
-    return pattern.match(trimmedPhone).hasMatch();
-}
-
 std::variant<QString, Customer> checkCustomerInput(const CustomerInput &input, const std::optional<Customer> &edited,
                                                    const std::function<std::optional<Customer>(const QString &)> &byPhone) {
     const QString name = input.name.trimmed();
     const QString phone = input.phone.trimmed();
     if (name.isEmpty()) return QStringLiteral("Enter a name.");
-    if (!phone.isEmpty() && !isValidPhone(phone)) return QStringLiteral("Enter a valid phone number or leave it empty.");
+    if (nameTooLong(name)) return nameTooLongSentence();
+    if (!phone.isEmpty() && !isPhoneNumber(phone)) return QStringLiteral("Enter a valid phone number or leave it empty.");
     if (!phone.isEmpty()) {
         const std::optional<Customer> holder = byPhone(phone);
         if (holder && (!edited || holder->id != edited->id)) return holder->name + QStringLiteral(" already uses this phone number.");

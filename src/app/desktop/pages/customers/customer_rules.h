@@ -55,6 +55,4 @@ struct CustomerInput {
 std::variant<QString, Customer> checkCustomerInput(const CustomerInput &input, const std::optional<Customer> &edited,
                                                    const std::function<std::optional<Customer>(const QString &)> &byPhone);
 
-bool isValidPhone(const QString &trimmedPhone);
-
 } // namespace corvela::desk

@@ -15,6 +15,7 @@
 #include "desktop/desktop_colors.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/orders/item_line_row.h"
+#include "desktop/shell/elided_label.h"
 #include "features/orders/data/remote_customers_service.h"
 
 #include <QAbstractItemView>
@@ -160,9 +161,11 @@ void NewOrderForm::chooseCustomer(const Customer &customer) {
     row->addWidget(new PersonAvatar(customer.name, 36, chosenRow_));
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    auto *name = new QLabel(customer.name, chosenRow_);
+    // However long the name, the row keeps the form's width: the items stay in reach.
+    auto *name = new ElidedLabel(chosenRow_);
     name->setObjectName(QStringLiteral("chosen-customer-name"));
     name->setFont(desktopTextStyles().strongBody.font());
+    name->setFullText(customer.name);
     text->addWidget(name);
     QStringList facts;
     if (!customer.phone.isEmpty()) facts << customer.phone;

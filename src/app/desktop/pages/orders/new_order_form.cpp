@@ -20,6 +20,7 @@
 #include "desktop/pages/orders/item_heads.h"
 #include "desktop/pages/orders/item_line_row.h"
 #include "desktop/pages/orders/quantity_box.h"
+#include "desktop/shell/elided_label.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/new_order_save.h"
 #include "features/receipts/receipts.h"
@@ -67,9 +68,10 @@ QWidget *summaryRow(QLabel *label, QLabel *value, bool strong, QWidget *parent) 
     if (!strong) label->setProperty("role", QStringLiteral("secondary"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The value takes the rest of the row, so a long customer name is cut at once to the
+    // width it will keep.
     layout->addWidget(label);
-    layout->addStretch(1);
-    layout->addWidget(value);
+    layout->addWidget(value, 1);
     return row;
 }
 
@@ -304,7 +306,7 @@ QWidget *NewOrderForm::buildPickupPanel() {
 QWidget *NewOrderForm::buildSummaryPanel() {
     auto *content = new QWidget;
     QVBoxLayout *v = column(content, 4);
-    summaryCustomer_ = new QLabel;
+    summaryCustomer_ = new ElidedLabel;
     summaryCustomer_->setObjectName(QStringLiteral("summary-customer"));
     summaryItems_ = new QLabel;
     summaryItems_->setObjectName(QStringLiteral("summary-items"));
@@ -370,7 +372,7 @@ double NewOrderForm::taxRate() const {
 void NewOrderForm::refreshSummary() {
     const double rate = taxRate();
     const QString name = draft_.customerName();
-    summaryCustomer_->setText(name.isEmpty() ? QStringLiteral("\u2014") : name);
+    summaryCustomer_->setFullText(name.isEmpty() ? QStringLiteral("\u2014") : name);
     summaryItems_->setText(QString::number(draft_.filledCount()));
     const double subtotal = draft_.subtotal();
     const double total = draft_.total(rate);

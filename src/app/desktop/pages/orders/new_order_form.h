@@ -29,6 +29,7 @@ class AutoSuggestBox;
 class BusyButton;
 class DatePicker;
 class DesktopPage;
+class ElidedLabel;
 class InfoBar;
 class ItemHeads;
 class ItemLineRow;
@@ -139,7 +140,7 @@ private:
     DatePicker *pickupDate_ = nullptr;
     QComboBox *timeSlot_ = nullptr;
     QPlainTextEdit *notes_ = nullptr;
-    QLabel *summaryCustomer_ = nullptr;
+    ElidedLabel *summaryCustomer_ = nullptr;
     QLabel *summaryItems_ = nullptr;
     QLabel *summarySubtotal_ = nullptr;
     QWidget *taxRow_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/data/app_data_notifier.h"
 #include "core/formatters/formatters.h"
 #include "core/formatters/tax_rate.h"
+#include "core/formatters/typed_input.h"
 #include "core/network/api_error.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/controls/field.h"
@@ -151,6 +152,7 @@ void BusinessProfileArea::setError(const std::optional<QString> &text) {
 
 std::optional<QString> BusinessProfileArea::check(const ShopProfile &next, double tax) const {
     if (next.shopName.isEmpty()) return QStringLiteral("Enter the shop name.");
+    if (nameTooLong(next.shopName) || nameTooLong(next.ownerName)) return nameTooLongSentence();
     if (!next.email.isEmpty() && !next.email.contains(QLatin1Char('@')))
         return QStringLiteral("Enter a valid email or leave it empty.");
     if (!acceptedTaxPercent(tax)) return kTaxMessage;

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/data/app_data.h"
+#include "core/formatters/typed_input.h"
 #include "desktop/controls/content_dialog.h"
 #include "desktop/controls/field.h"
 #include "desktop/controls/password_box.h"
@@ -144,10 +145,16 @@ QString staffInputError(const QString &name, const QString &phone, const QString
     static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
     const QString p = pin.trimmed();
     const QString e = email.trimmed();
+    const QString ph = phone.trimmed();
     if (name.trimmed().isEmpty()) return QStringLiteral("Enter a name.");
+    if (nameTooLong(name.trimmed())) return nameTooLongSentence();
     if (!p.isEmpty() && !sixDigits.match(p).hasMatch()) return QStringLiteral("The PIN must be exactly 6 digits.");
-    if (!p.isEmpty() && phone.trimmed().isEmpty())
+    if (!p.isEmpty() && ph.isEmpty())
         return QStringLiteral("Staff sign in with their phone number. Add one to give them a PIN.");
+    // They sign in with this number, so it gets the check a customer's gets.
+    if (!ph.isEmpty() && !isPhoneNumber(ph))
+        return p.isEmpty() ? QStringLiteral("Enter a valid phone number or leave it empty.")
+                           : QStringLiteral("Enter a valid phone number. Staff sign in with it.");
     if (!e.isEmpty() && !e.contains(QLatin1Char('@'))) return QStringLiteral("Enter a valid email or leave it empty.");
     return {};
 }

@@ -1,5 +1,7 @@
 #include "features/auth/data/auth_rules.h"
 
+#include "core/formatters/typed_input.h"
+
 #include <QRegularExpression>
 
 namespace corvela::authRules {
@@ -21,7 +23,11 @@ std::optional<QString> loginPassword(const QString &text) {
     return std::nullopt;
 }
 
-std::optional<QString> fullName(const QString &text) { return required(text, "Please enter your full name"); }
+std::optional<QString> fullName(const QString &text) {
+    if (auto missing = required(text, "Please enter your full name")) return missing;
+    if (nameTooLong(text.trimmed())) return nameTooLongHint();
+    return std::nullopt;
+}
 
 std::optional<QString> email(const QString &text) {
     if (auto missing = required(text, "Please enter your email address")) return missing;
@@ -43,12 +49,30 @@ Rule confirmPassword(std::function<QString()> password) {
     };
 }
 
-std::optional<QString> shopName(const QString &text) { return required(text, "Please enter your shop name"); }
+std::optional<QString> shopName(const QString &text) {
+    if (auto missing = required(text, "Please enter your shop name")) return missing;
+    if (nameTooLong(text.trimmed())) return nameTooLongHint();
+    return std::nullopt;
+}
 std::optional<QString> shopPhone(const QString &text) { return required(text, "Please enter a phone number"); }
 std::optional<QString> shopLocation(const QString &text) { return required(text, "Please enter your shop location"); }
 
-std::optional<QString> memberName(const QString &text) { return required(text, "Please enter the member's name"); }
-std::optional<QString> memberPhone(const QString &text) { return required(text, "Phone number is required"); }
+std::optional<QString> memberName(const QString &text) {
+    if (auto missing = required(text, "Please enter the member's name")) return missing;
+    if (nameTooLong(text.trimmed())) return nameTooLongHint();
+    return std::nullopt;
+}
+
+std::optional<QString> memberPhone(const QString &text) {
+    if (auto missing = required(text, "Phone number is required")) return missing;
+    return staffPhone(text);
+}
+
+std::optional<QString> staffPhone(const QString &text) {
+    // The member signs in with it: at least the check a customer's number gets.
+    if (!isPhoneNumber(text.trimmed())) return QStringLiteral("Enter a valid phone number");
+    return std::nullopt;
+}
 
 std::optional<QString> memberEmail(const QString &text) {
     if (auto missing = required(text, "Email address is required")) return missing;

@@ -32,6 +32,8 @@ std::optional<QString> memberName(const QString &text);
 std::optional<QString> memberPhone(const QString &text);
 std::optional<QString> memberEmail(const QString &text);
 std::optional<QString> memberPin(const QString &text);
+// A staff member's sign-in number, once it is known not to be empty.
+std::optional<QString> staffPhone(const QString &text);
 
 // Something, one "@", something, a dot, something; no blanks.
 bool isEmailAddress(const QString &text);

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/clock.h"
 #include "core/data/app_data.h"
+#include "core/formatters/typed_input.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/branch/views/branch_note_card.h"
 #include "features/staff/views/staff_view_frame.h"
@@ -183,6 +184,10 @@ bool AddBranchView::validate() {
         if (empty) ok = false;
     };
     require(name_, QStringLiteral("Please enter the branch name"));
+    if (ok && nameTooLong(name_->text().trimmed())) {
+        name_->setError(nameTooLongHint());
+        ok = false;
+    }
     require(manager_, QStringLiteral("Branch manager is required"));
     require(phone_, QStringLiteral("Phone number is required"));
     require(address_, QStringLiteral("Street address is required"));

@@ -1,5 +1,6 @@
 #include "features/customers/views/customer_edit_sheet.h"
 
+#include "core/formatters/typed_input.h"
 #include "features/customers/views/sheet_parts.h"
 #include "phone_widgets/bottom_sheet.h"
 #include "phone_widgets/phone_button.h"
@@ -61,6 +62,8 @@ QCoro::Task<std::optional<Customer>> editCustomerSheet(QWidget *place, Customer 
 
     auto result = std::make_shared<std::optional<Customer>>();
     QObject::connect(save, &QPushButton::clicked, sheet, [=] {
+        name->setError(nameTooLong(name->text().trimmed()) ? std::optional<QString>(nameTooLongHint()) : std::nullopt);
+        if (name->error()) return;
         Customer edited = customer;
         edited.name = name->text().trimmed();
         edited.phone = phone->text().trimmed();

@@ -3,10 +3,11 @@
 #include "core/async/fire_and_forget.h"
 #include "core/data/app_data.h"
 #include "core/formatters/formatters.h"
+#include "core/formatters/typed_input.h"
 #include "features/customers/data/customer_search.h"
+#include "features/customers/views/sheet_parts.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/new_order_draft.h"
-#include "features/customers/views/sheet_parts.h"
 #include "phone_widgets/phone_alert_dialog.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_style.h"
@@ -141,7 +142,9 @@ void QuickCreateCustomerSheet::onSubmit() {
     if (busy_) return;
     const QString name = name_->text().trimmed();
     const QString phone = phone_->text().trimmed();
-    name_->setError(name.isEmpty() ? std::optional<QString>(QStringLiteral("Name is required")) : std::nullopt);
+    name_->setError(name.isEmpty()        ? std::optional<QString>(QStringLiteral("Name is required"))
+                    : nameTooLong(name) ? std::optional<QString>(nameTooLongHint())
+                                        : std::nullopt);
     phone_->setError(validOptionalPhone(phone)
                          ? std::nullopt
                          : std::optional<QString>(QStringLiteral("Enter a valid phone number or leave it empty")));

@@ -1,6 +1,7 @@
 #include "features/orders/data/new_order_draft.h"
 
 #include "core/formatters/formatters.h"
+#include "core/formatters/typed_input.h"
 #include "core/formatters/order_labels.h"
 #include "features/orders/models/order_item_icon.h"
 
@@ -74,6 +75,7 @@ double NewOrderDraft::paidNowRounded() const { return roundCents(paidNow.value_o
 std::optional<QString> NewOrderDraft::validate(double taxRate, const SessionFacts &session) const {
     if (newCustomer) {
         if (newName.trimmed().isEmpty()) return QStringLiteral("Enter the new customer's name.");
+        if (nameTooLong(newName.trimmed())) return nameTooLongSentence();
         const QString typed = newPhone.trimmed();
         if (!validOptionalPhone(typed))
             return QStringLiteral("Enter a valid phone number or leave it empty.");
@@ -121,10 +123,7 @@ bool looksLikePhone(const QString &text) {
     return phone.match(text).hasMatch();
 }
 
-bool validOptionalPhone(const QString &trimmed) {
-    static const QRegularExpression phone(QStringLiteral("^\\+?[\\d\\s-]{7,20}$"));
-    return trimmed.isEmpty() || phone.match(trimmed).hasMatch();
-}
+bool validOptionalPhone(const QString &trimmed) { return trimmed.isEmpty() || isPhoneNumber(trimmed); }
 
 QString customerSuggestionLabel(const Customer &customer) {
     return customer.phone.isEmpty() ? customer.name : customer.name + QStringLiteral(" \u00B7 ") + customer.phone;

@@ -7,6 +7,7 @@
 #include "features/orders/views/new_order_service_tile.h"
 #include "features/orders/views/new_order_stepper.h"
 #include "features/orders/views/new_order_swipe_row.h"
+#include "phone_widgets/elided_label.h"
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/phone_button.h"
 #include "phone_widgets/phone_navigator.h"
@@ -83,7 +84,10 @@ NewOrderItemSelection::NewOrderItemSelection(std::optional<Customer> customer, Q
     briefRow->addWidget(avatar);
     auto *briefText = new QVBoxLayout;
     briefText->setSpacing(2);
-    auto *briefName = styledText(customer_ ? customer_->name : QStringLiteral("Guest Customer"), 16, 800, colors.kTextColor(), brief);
+    // One line cut with an ellipsis: a long name must not widen the screen past the form.
+    auto *briefName = new ElidedLabel(customer_ ? customer_->name : QStringLiteral("Guest Customer"), 1, brief);
+    briefName->setFont(phoneFont(16, 800));
+    briefName->setColor(colors.kTextColor());
     briefName->setObjectName(QStringLiteral("briefName"));
     QString second;
     if (customer_) second = customer_->tier ? *customer_->tier + QStringLiteral(" \u2022 ") + customer_->phone : customer_->phone;

@@ -5,6 +5,7 @@
 #include "core/db/app_database.h"
 #include "core/formatters/formatters.h"
 #include "core/formatters/tax_rate.h"
+#include "core/formatters/typed_input.h"
 #include "features/auth/views/auth_primary_button.h"
 #include "features/auth/views/auth_text_field.h"
 #include "features/branch/data/shop_profile_refresh.h"
@@ -134,7 +135,8 @@ BusinessProfileEditView::BusinessProfileEditView(QWidget *parent) : QWidget(pare
     addField(QStringLiteral("shopName"),
              plain(QStringLiteral("Shop Name"), QStringLiteral("e.g. Fresh Fold Laundry"), [](const QString &text) {
                  return text.trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Please enter your shop name"))
-                                                 : std::nullopt;
+                        : nameTooLong(text.trimmed()) ? std::optional<QString>(nameTooLongHint())
+                                                      : std::nullopt;
              }));
     auto *typeLabel = new QLabel(QStringLiteral("Business Type"), content);
     typeLabel->setFont(phoneFont(14, 700));

@@ -114,12 +114,12 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent) {
     logout_->setAccessibleName(QStringLiteral("Logout"));
     logout_->setCursor(Qt::PointingHandCursor);
     logout_->setFixedHeight(48);
+    const QString red = kLogoutRed.name();
+    const QString faded = withAlpha(kLogoutRed, 0.45).name(QColor::HexArgb);
     logout_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1.5px solid %1;"
                                           " border-radius: 14px; }"
-                                          "QPushButton:disabled { border-color: %2; }"
-                                          "QLabel { color: %1; background: transparent; }"
-                                          "QLabel:disabled { color: %2; }")
-                               .arg(kLogoutRed.name(), withAlpha(kLogoutRed, 0.45).name(QColor::HexArgb)));
+                                          "QPushButton:disabled { border-color: %2; }")
+                               .arg(red, faded));
     auto *logoutRow = new QHBoxLayout(logout_);
     logoutRow->setContentsMargins(0, 0, 0, 0);
     logoutRow->setSpacing(8);
@@ -128,7 +128,15 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent) {
     auto *logoutText = new QLabel(QStringLiteral("Logout"), logout_);
     logoutText->setObjectName(QStringLiteral("logoutText"));
     logoutText->setFont(phoneFont(15, 700));
-    for (QLabel *label : {logoutIcon, logoutText}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QLabel *label : {logoutIcon, logoutText}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A label inside a button takes the button's text role, which the theme makes
+        // light for filled buttons; this one sits on the page.
+        label->setForegroundRole(QPalette::WindowText);
+        label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }"
+                                            "QLabel:disabled { color: %2; }")
+                                 .arg(red, faded));
+    }
     logoutRow->addStretch(1);
     logoutRow->addWidget(logoutIcon);
     logoutRow->addWidget(logoutText);

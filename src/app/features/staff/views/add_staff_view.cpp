@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "core/data/app_data.h"
 #include "core/errors.h"
+#include "core/formatters/typed_input.h"
+#include "features/auth/data/auth_rules.h"
 #include "features/staff/data/drift_staff_repository.h"
 #include "features/staff/models/shift_rules.h"
 #include "features/staff/views/staff_view_frame.h"
@@ -242,10 +244,12 @@ bool AddStaffView::validate() {
         field->setError(error);
         if (error) ok = false;
     };
-    check(name_, name_->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Please enter the staff member's name"))
-                                                   : std::nullopt);
+    const QString name = name_->text().trimmed();
+    check(name_, name.isEmpty()        ? std::optional(QStringLiteral("Please enter the staff member's name"))
+                 : nameTooLong(name) ? std::optional(nameTooLongHint())
+                                     : std::nullopt);
     check(phone_, phone_->text().trimmed().isEmpty() ? std::optional(QStringLiteral("Phone number is required"))
-                                                     : std::nullopt);
+                                                     : authRules::staffPhone(phone_->text()));
     const QString email = email_->text();
     check(email_, email.trimmed().isEmpty()       ? std::optional(QStringLiteral("Email address is required"))
                   : !email.contains(QLatin1Char('@')) ? std::optional(QStringLiteral("Enter a valid email address"))
