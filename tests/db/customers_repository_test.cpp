@@ -66,7 +66,7 @@ protected:
             named_ << id;
         };
         callbacks.canEnqueueCustomer = [ownerSession] { return ownerSession; };
-        repo_ = runTask(DriftCustomersRepository::load(*db_, *queue_, std::move(callbacks)));
+        repo_ = runTask(DriftCustomersRepository::load(*db_, *queue_, std::move(callbacks), run_));
         return *repo_;
     }
     void flush() { runTask(queue_->flush()); }
@@ -87,6 +87,7 @@ protected:
     }
 
     int bumps_ = 0;
+    QString run_ = QStringLiteral("the first run"); // the program's run the loads belong to
     QStringList named_; // the identifier each change named, empty for "every customer"
 };
 
@@ -569,7 +570,7 @@ TEST_F(CustomersRepositoryTest, FormerIdentifiersLeaveTheTableOnceNothingNamesTh
     EXPECT_EQ(load().currentId(QStringLiteral("CUS-Y")).toStdString(), "SRV-E");
 
     // The next run lets it go.
-    sql(QStringLiteral("UPDATE sync_state SET value = 'an earlier run' WHERE key = 'customer_rekeyed_run_v1'"));
+    run_ = QStringLiteral("the next run");
     repo_.reset();
     EXPECT_EQ(load().currentId(QStringLiteral("CUS-Y")).toStdString(), "CUS-Y");
     EXPECT_EQ(rows(stored).join(QLatin1Char(' ')).toStdString(), kept.toStdString());

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace corvela;
@@ -291,6 +292,48 @@ TEST_F(WriteQueueTest, JoinedActionsShareOneCommitAndEachStoresOrFailsAlone) {
     // The failure was taken by the flush: a guarded action runs again.
     EXPECT_EQ(outcome(queue_->runIfClean(writeOrder(QStringLiteral("TR-6")))), QStringLiteral("ok"));
     EXPECT_TRUE(orderIds().contains(QStringLiteral("TR-6")));
+}
+
+// A read sent once submitted() completes sees every write queued before it: also those a
+// live Joined still gathers (one inside another too), and those held behind a gate.
+TEST_F(WriteQueueTest, AReadAfterSubmittedSeesEveryEarlierWrite) {
+    auto storedOnceSubmitted = [](DbWriteQueue &queue, AppDatabase &db) -> QCoro::Task<qint64> {
+        auto sent = queue.submitted();
+        co_await sent;
+        auto count = db.read([](DbConnection &c) { return std::get<qint64>(*c.scalar(QStringLiteral("SELECT COUNT(*) FROM orders"))); });
+        co_return co_await count;
+    };
+    auto opening = [](std::shared_ptr<std::atomic<bool>> open) -> QCoro::Task<void> {
+        while (!open->load()) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    };
+    struct Case {
+        const char *name;
+        int joined; // how many Joined live, one inside the other
+        bool gated;
+    };
+    const Case cases[] = {{"gathered by a Joined", 1, false},
+                          {"gathered by an outer Joined once the inner one ended", 2, false},
+                          {"held behind a gate", 0, true},
+                          {"gathered by a Joined behind a gate", 1, true}};
+    qint64 queued = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gate = std::make_shared<std::atomic<bool>>(false);
+        std::vector<QCoro::Task<void>> writes;
+        if (c.gated) writes.push_back(queue_->runAfter(opening(gate), writeOrder(QStringLiteral("TR-%1").arg(++queued))));
+        std::optional<QCoro::Task<qint64>> seen;
+        {
+            std::optional<DbWriteQueue::Joined> outer, inner;
+            if (c.joined > 0) outer.emplace(*queue_);
+            if (c.joined > 1) inner.emplace(*queue_);
+            writes.push_back(queue_->run(writeOrder(QStringLiteral("TR-%1").arg(++queued))));
+            inner.reset();
+            seen.emplace(storedOnceSubmitted(*queue_, *db_));
+        }
+        *gate = true;
+        EXPECT_EQ(runTask(std::move(*seen)), queued);
+        for (auto &w : writes) runTask(std::move(w));
+    }
 }
 
 TEST_F(WriteQueueTest, LogOpWritesOneOperationRow) {

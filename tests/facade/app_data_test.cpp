@@ -791,6 +791,30 @@ TEST_F(AppDataTest, ResetAllForgetsFormerCustomerIdentifiers) {
     EXPECT_EQ(raw().rows(QStringLiteral("SELECT public_id FROM customers")), QStringList{local});
 }
 
+// A former identifier that nothing names any more stays through a restart of the data
+// within the run, where a form opened before may still name it, and leaves at the first
+// start of the next run.
+TEST_F(AppDataTest, AFormerCustomerIdentifierLeavesAtTheStartOfTheNextRun) {
+    runTask(AppData::init());
+    runTask(AppData::bindAccount(QStringLiteral("T"), QStringLiteral("0244"), std::nullopt));
+    const QString local = QStringLiteral("CUS-RUN01");
+    AppData::recordNewOrder(order(QStringLiteral("TR-RUN01"), customer(local)));
+    runTask(AppData::flush());
+    runTask(AppData::adoptOrderCustomer(local, customer(QStringLiteral("42")), QStringLiteral("op-none")));
+    ASSERT_EQ(AppData::customers().currentId(local).toStdString(), "42");
+    auto restart = [](bool newRun) {
+        runTask(AppData::shutdown());
+        AppData::restartForTesting();
+        if (newRun) AppData::startNewRunForTesting();
+        runTask(AppData::init());
+    };
+    restart(false);
+    EXPECT_EQ(AppData::customers().currentId(local).toStdString(), "42") << "let go within the run";
+    restart(true);
+    EXPECT_EQ(AppData::customers().currentId(local).toStdString(), local.toStdString()) << "kept into the next run";
+    EXPECT_TRUE(AppData::customers().byId(QStringLiteral("42")));
+}
+
 TEST_F(AppDataTest, ShutdownStoresEveryQueuedWriteThenClosesAndLetsGo) {
     runTask(AppData::init());
     runTask(AppData::bindAccount(QStringLiteral("T"), QStringLiteral("0244"), std::nullopt));

@@ -184,6 +184,55 @@ TEST_F(ReplayDomainsTest, AnAnswerTheModelsRefuseFailsItsRowAndTheDrainGoesOn) {
     EXPECT_EQ(OpLogSync::lastError(), ops().front().lastError);
 }
 
+// A profile update answered 500, 502 or 504 may have been stored behind the answer. Its
+// next attempts send only what the server lacks, judged against the server's profile from
+// before the first attempt, so another device's change made after a failure stays: also
+// when the update was stored, and also after several attempts that failed unstored.
+TEST_F(ReplayDomainsTest, AProfileUpdateAnsweredWithAServerErrorNeverUndoesAnotherDevicesChange) {
+    const QString path = QStringLiteral("/api/v1/shop");
+    struct Case {
+        int status;
+        bool stored;
+        int failures;
+    };
+    const Case cases[] = {{502, true, 1}, {504, true, 1}, {500, true, 1}, {502, false, 1}, {504, false, 2},
+                          {500, false, 3}};
+    int round = 0;
+    for (const Case &c : cases) {
+        ++round;
+        SCOPED_TRACE(testing::Message() << c.status << (c.stored ? " stored" : " not stored") << ", failures "
+                                        << c.failures);
+        ShopProfile profile = AppData::shop().shop().value_or(ShopProfile{});
+        profile.phone = QStringLiteral("0240000001");
+        profile.shopName = QStringLiteral("Bright Laundry %1").arg(round);
+        AppData::shop().save(profile);
+        flush();
+        const std::string elsewhere = "Kaneshie " + std::to_string(round);
+        const int putsBefore = shopPuts();
+        for (int attempt = 0; attempt < c.failures; ++attempt) {
+            if (c.stored) server.failAfterApplyingNext(QStringLiteral("PUT"), path, c.status);
+            else server.failNext(QStringLiteral("PUT"), path, c.status);
+            drain();
+            ASSERT_EQ(ops().size(), 1u) << "the failed update left the log";
+            EXPECT_EQ(ops().front().state, QStringLiteral("pending"));
+            ASSERT_EQ(shopPuts(), putsBefore + attempt + 1);
+            // Another device changes the location once the first attempt has failed.
+            if (attempt == 0) shop().profile["location"] = elsewhere;
+        }
+        drain();
+        EXPECT_TRUE(ops().empty());
+        EXPECT_EQ(shop().profile["shopName"], profile.shopName.toStdString());
+        EXPECT_EQ(shop().profile["location"], elsewhere) << "another device's change was undone";
+        EXPECT_EQ(shopPuts(), putsBefore + c.failures + (c.stored ? 0 : 1)) << "a stored update went again";
+        ASSERT_TRUE(AppData::shop().shop());
+        EXPECT_EQ(AppData::shop().shop()->location.toStdString(), elsewhere);
+        const std::optional<SqlValue> notes = runTask(AppData::db().read([](DbConnection &db) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_state WHERE key LIKE 'shop_profile_sent_v1:%'"));
+        }));
+        EXPECT_EQ(notes ? std::get<qint64>(*notes) : -1, 0) << "the note outlived its row";
+    }
+}
+
 TEST_F(ReplayDomainsTest, StaffSessionKeepsACustomerCreateNamedByAQueuedOrder) {
     AppData::setStaffSessionFacts(QStringLiteral("USR-1"), QStringLiteral("sales"));
     AppData::customers().add(customer(QStringLiteral("CUS-S")));

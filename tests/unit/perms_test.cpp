@@ -8,7 +8,7 @@ using namespace corvela;
 namespace {
 
 struct Rules {
-    bool history, staff, deletes, writes, deleteOwn, deleteOthers, deleteUnknown;
+    bool history, staff, deletes, writes, deleteOwn, deleteOthers, deleteUnknown, editsCustomers;
 };
 
 void expectRules(const char *who, const Rules &r) {
@@ -20,6 +20,7 @@ void expectRules(const char *who, const Rules &r) {
     EXPECT_EQ(Perms::canDeleteOrder(me), r.deleteOwn) << who;
     EXPECT_EQ(Perms::canDeleteOrder(QStringLiteral("someone-else")), r.deleteOthers) << who;
     EXPECT_EQ(Perms::canDeleteOrder(std::nullopt), r.deleteUnknown) << who;
+    EXPECT_EQ(Perms::editsCustomers(), r.editsCustomers) << who;
 }
 
 class PermsTest : public ::testing::Test {
@@ -30,7 +31,7 @@ protected:
 TEST_F(PermsTest, OwnerMayDoEverything) {
     AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
     EXPECT_FALSE(Perms::role().has_value());
-    expectRules("owner", {true, true, true, true, true, true, true});
+    expectRules("owner", {true, true, true, true, true, true, true, true});
 }
 
 TEST_F(PermsTest, RoleTable) {
@@ -39,9 +40,9 @@ TEST_F(PermsTest, RoleTable) {
         StaffRole role;
         Rules rules;
     };
-    const Rules manager{true, true, true, true, true, true, true};
-    const Rules sales{false, false, false, true, true, false, false};
-    const Rules auditing{true, true, false, false, false, false, false};
+    const Rules manager{true, true, true, true, true, true, true, true};
+    const Rules sales{false, false, false, true, true, false, false, false};
+    const Rules auditing{true, true, false, false, false, false, false, false};
     const Case cases[] = {
         {QStringLiteral("manager"), StaffRole::manager, manager},
         {QStringLiteral("shiftManager"), StaffRole::manager, manager},

@@ -321,6 +321,14 @@ void FakeShopServer::dropAnswerNext(const QString &method, const QString &path, 
     addFault({method, path, Action::dropAnswer, times});
 }
 
+void FakeShopServer::failAfterApplyingNext(const QString &method, const QString &path, int status, Json body,
+                                           int times) {
+    Fault fault{method, path, Action::applyThenRespond, times, status};
+    fault.body = jsonBytes(body);
+    fault.headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    addFault(std::move(fault));
+}
+
 void FakeShopServer::delayNext(const QString &method, const QString &path, std::chrono::milliseconds delay,
                                int times) {
     Fault fault{method, path, Action::delay, times};
@@ -429,6 +437,10 @@ bool FakeShopServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     switch (fault->action) {
     case Action::hold: held_.push_back(std::move(pending)); break;
     case Action::respond: write(pending, Answer{fault->status, fault->body, fault->headers}); break;
+    case Action::applyThenRespond:
+        answer(recorded);
+        write(pending, Answer{fault->status, fault->body, fault->headers});
+        break;
     case Action::redirect:
         write(pending, Answer{fault->status, {}, {{QByteArrayLiteral("Location"), fault->location.toEncoded()}}});
         break;

@@ -171,6 +171,10 @@ public:
     void closeNext(const QString &method, const QString &path, int times = 1);
     // Applies the change, then closes the connection without answering: a lost answer.
     void dropAnswerNext(const QString &method, const QString &path, int times = 1);
+    // Applies the change, then answers with that status and body: a proxy in front of the
+    // server that gave up waiting (502, 504) or a server that failed after storing (500).
+    void failAfterApplyingNext(const QString &method, const QString &path, int status, Json body = Json::object(),
+                               int times = 1);
     void delayNext(const QString &method, const QString &path, std::chrono::milliseconds delay, int times = 1);
     void redirectNext(const QString &method, const QString &path, const QUrl &location, int status = 302,
                       int times = 1);
@@ -222,7 +226,7 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    enum class Action { hold, respond, close, dropAnswer, delay, redirect, raw };
+    enum class Action { hold, respond, applyThenRespond, close, dropAnswer, delay, redirect, raw };
     struct Fault {
         QString method;
         QString path;

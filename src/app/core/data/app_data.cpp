@@ -4,6 +4,7 @@
 #include "core/data/local_store.h"
 
 #include <QCryptographicHash>
+#include <QUuid>
 
 namespace corvela {
 
@@ -76,7 +77,11 @@ QString AppData::databaseNameFor(const QString &tenant, const std::optional<QStr
 namespace appdata_state {
 
 State &state() {
-    static State s;
+    static State s = [] {
+        State first;
+        first.run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return first;
+    }();
     return s;
 }
 
@@ -115,13 +120,17 @@ void AppData::setStartupChores(LegacyImport import, DemoCleanup cleanup) {
 
 void AppData::restartForTesting() { state().closing = false; }
 
+void AppData::startNewRunForTesting() { state().run = QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
 void AppData::resetForTesting() {
     dropRepositories();
     State &s = state();
     s.db.reset(); // closes on the worker
     const quint64 serial = s.databaseSerial;
+    QString run = std::move(s.run);
     s = State{};
     s.databaseSerial = serial; // serials are never reused within a process
+    s.run = std::move(run);
 }
 
 // --- The live lists --------------------------------------------------------------------

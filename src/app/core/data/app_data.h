@@ -147,6 +147,9 @@ public:
     // Lets a database open again after a shutdown, as the process's next start would; the
     // database's name and factory stay.
     static void restartForTesting();
+    // The next database opened counts as opened in a new run of the program (neither of
+    // the two above starts one).
+    static void startNewRunForTesting();
 
 private:
     static QCoro::Task<void> loadRepositories();

@@ -196,7 +196,7 @@ QCoro::Task<void> AppData::loadRepositories() {
         notifier()->noteWalkIn();
         raiseRevision();
     };
-    auto customers = DriftCustomersRepository::load(db, queue, customerCallbacks);
+    auto customers = DriftCustomersRepository::load(db, queue, customerCallbacks, s.run);
     s.customers = co_await customers;
 
     auto branches = DriftBranchesRepository::load(db, queue, [](const QString &id) {

@@ -58,6 +58,9 @@ struct State {
 
     // Set when the shutdown begins: no database opens after it.
     bool closing = false;
+    // This run of the program: what is done once per run (the pruning of former customer
+    // identifiers) is done at the first load of a database in it.
+    QString run;
 };
 
 State &state();

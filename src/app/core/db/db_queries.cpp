@@ -4,7 +4,6 @@
 #include "core/db/state_keys.h"
 #include "core/json/json_read.h"
 
-#include <QUuid>
 
 #include <algorithm>
 #include <iterator>
@@ -117,12 +116,11 @@ bool customerIdNamed(DbConnection &db, const QString &id) {
 
 QHash<QString, QString> customerRekeyings(DbConnection &db) { return chainEnds(rekeyedRows(db)); }
 
-void pruneCustomerRekeyings(DbConnection &db) {
+void pruneCustomerRekeyings(DbConnection &db, const QString &run) {
     // Within a run, a form or a sheet opened before a restart of the data may still name
     // a former identifier; at the start of a run nothing but the table can.
-    static const QString thisRun = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (stateValue(db, state_keys::kCustomerRekeyedRun) == thisRun) return;
-    setStateValue(db, state_keys::kCustomerRekeyedRun, thisRun);
+    if (stateValue(db, state_keys::kCustomerRekeyedRun) == run) return;
+    setStateValue(db, state_keys::kCustomerRekeyedRun, run);
     const std::vector<SyncStateEntry> rows = rekeyedRows(db);
     const QHash<QString, QString> former = chainEnds(rows);
     // Dropping a link would cut the chain of an identifier before it: those kept lead

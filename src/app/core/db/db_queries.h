@@ -27,9 +27,10 @@ QString currentCustomerId(DbConnection &db, const QString &id);
 void recordCustomerRekeyed(DbConnection &db, const QString &from, const QString &to);
 // Every former identifier kept, each with the identifier it leads to now.
 QHash<QString, QString> customerRekeyings(DbConnection &db);
-// Once in each run of the program: drops every former identifier that nothing stored or
-// queued names any more, and lets each one kept lead straight to the end of its chain.
-void pruneCustomerRekeyings(DbConnection &db);
+// Once in each run of the program (`run` tells them apart): drops every former identifier
+// that nothing stored or queued names any more, and lets each one kept lead straight to
+// the end of its chain.
+void pruneCustomerRekeyings(DbConnection &db, const QString &run);
 
 // Whether the device knows the customer identifier: a customers row, a queued operation
 // or order naming it, or a former identifier kept.

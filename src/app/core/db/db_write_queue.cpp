@@ -172,7 +172,15 @@ struct DbWriteQueue::Tail {
             const RelaxedDurability relaxed(next.relaxed);
             self->submit(std::move(next.action), next.state);
         }
-        for (auto h : std::exchange(self->submitWaiters, {})) h.resume();
+        self->wakeSubmitted();
+    }
+
+    // Whether every action queued so far has reached the worker: none held behind a gate
+    // nor gathered by a live Joined.
+    bool allSubmitted() const { return !gated && joined.empty(); }
+    void wakeSubmitted() {
+        if (!allSubmitted()) return;
+        for (auto h : std::exchange(submitWaiters, {})) h.resume();
     }
 
     static QCoro::Task<void> openGate(std::shared_ptr<Tail> self, QCoro::Task<void> first, Action action,
@@ -204,7 +212,7 @@ struct DbWriteQueue::FlushAwaiter {
 
 struct DbWriteQueue::SubmitAwaiter {
     std::shared_ptr<Tail> tail;
-    bool await_ready() const noexcept { return !tail->gated; }
+    bool await_ready() const noexcept { return tail->allSubmitted(); }
     void await_suspend(std::coroutine_handle<> h) { tail->submitWaiters.push_back(h); }
     void await_resume() const noexcept {}
 };
@@ -221,7 +229,9 @@ QCoro::Task<void> DbWriteQueue::run(Action action) {
 DbWriteQueue::Joined::Joined(DbWriteQueue &queue) : tail_(queue.tail_) { ++tail_->joining; }
 
 DbWriteQueue::Joined::~Joined() {
-    if (--tail_->joining == 0) tail_->sendJoined();
+    if (--tail_->joining > 0) return;
+    tail_->sendJoined();
+    tail_->wakeSubmitted();
 }
 
 QCoro::Task<void> DbWriteQueue::runAfter(QCoro::Task<void> first, Action action) {

@@ -27,8 +27,8 @@ inline const QString kCustomerRekeyedRun = QStringLiteral("customer_rekeyed_run_
 // The log's sequence of the customer's last logged write: an answer to an operation queued
 // before it says less of the customer than the row does, even once that write went out.
 QString customerWritten(const QString &id);
-// A shop-profile update that went without an answer: the server's profile as it was
-// just before, to tell at the next attempt whether the update arrived.
+// A shop-profile update: the server's profile as it was just before its first attempt,
+// kept until its row leaves, to tell each later attempt what of the update arrived.
 QString shopProfileSent(const QString &opId);
 // Marks a customer made in a staff session that the server has not met yet: it reaches
 // the server inside an order, and the edits queued for it wait until then.

@@ -1065,7 +1065,7 @@ QCoro::Task<void> retryStep(QString opId) {
                                      " WHERE \"op_id\" = ? AND \"state\" = 'failed'"),
                       {opId});
     };
-    auto write = AppData::db().read(std::move(reset));
+    auto write = AppData::db().transaction(std::move(reset));
     co_await write;
     resetBackoff();
 }

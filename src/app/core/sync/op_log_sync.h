@@ -1,8 +1,9 @@
 #pragma once
 
 // The overlap rules the engine keeps, what each protects, and the test that proves it
-// (tests/sync). The user keeps working while a row is out, its answer is stored on the
-// database worker, and the next row may already be on its way.
+// (tests/sync; the test build_check.sync_test_index fails when one named here is gone).
+// The user keeps working while a row is out, its answer is stored on the database
+// worker, and the next row may already be on its way.
 //
 // - An answer is folded back only into a record that still equals what was sent, checked
 //   in the trip that stores it: an edit made meanwhile outlives the answer.
@@ -38,11 +39,13 @@
 //   FoldBackTest.AnUndoneReKeyingLeavesNoKeyToTheOldRow,
 //   FoldBackTest.AnOrderAfterARolledBackEchoFindsItsCustomerStored
 // - A shop-profile row carries no key and goes at most once: not again after a failed
-//   trip, a quit, or a request cut off after it went.
+//   trip, a quit, or a request cut off after it went; after a failed attempt, stored
+//   or not, only what the server lacks goes.
 //   OverlapTest.AShopProfileRowSentAheadOfAFailedTripGoesOnce,
 //   OverlapTest.AShopProfileRowAnsweredBeforeAFailedTripGoesOnceWhenTheQuitComesFirst,
 //   OverlapTest.AShopProfileRequestOutAtTheQuitGoesOnce,
-//   FoldBackTest.AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip
+//   FoldBackTest.AnAnsweredShopProfileRowIsNotSentAgainAfterAFailedTrip,
+//   ReplayDomainsTest.AProfileUpdateAnsweredWithAServerErrorNeverUndoesAnotherDevicesChange
 // - A discard stores the server's copy only while nothing of the record is queued, checked
 //   where it is written. FailedOpsTest.AnEditMadeWhileADiscardStoresTheServerCopyIsKept
 // - drainAll ends only after a drain that read the rows queued before it; a write during a

@@ -44,6 +44,21 @@ std::optional<Json> notedProfile(const QString &text) {
     }
 }
 
+// The server's profile noted before a row's first attempt, or nothing when there is none
+// or it cannot be read.
+QCoro::Task<std::optional<Json>> sentNote(QString key) {
+    auto read = AppData::db().stateValue(key);
+    const std::optional<QString> text = co_await read;
+    co_return text ? notedProfile(*text) : std::nullopt;
+}
+
+// Stored before the request goes, so that a quit or a crash while it is out keeps it.
+QCoro::Task<void> noteBeforeFirstAttempt(QString key, Json held) {
+    auto write = AppData::db().transaction(
+        [key, text = jsonText(held)](DbConnection &c) { queries::setStateValue(c, key, text); });
+    co_await write;
+}
+
 // What of a profile update the server lacks, judged field by field against the profile it
 // held before the update went: a field it still holds as it was is missing; one changed
 // since to anything else was changed elsewhere (after the update arrived, or before) and
@@ -160,55 +175,32 @@ QCoro::Task<void> replayAttendanceSettings(OpLogEntry entry, Json payload, std::
 
 QCoro::Task<void> replayShop(OpLogEntry entry, Json payload, std::shared_ptr<ReplayContext> context) {
     RemoteShopService remote(context->client);
-    Json sending = RemoteShopService::toBackend(RemoteShopService::fromBackend(payload));
-    // The update carries no key: one that went without an answer may have been applied,
-    // and sent again whole it would undo what another device changed since. The server's
-    // profile noted before each attempt tells the next one what of it arrived.
-    const QString sentKey = state_keys::shopProfileSent(entry.opId);
-    auto readNote = AppData::db().stateValue(sentKey);
-    const std::optional<QString> note = co_await readNote;
+    const Json profile = RemoteShopService::toBackend(RemoteShopService::fromBackend(payload));
+    // The update carries no key: one that failed may have been applied all the same (behind
+    // a 502 or a lost answer), and sent again whole it would undo what another device changed
+    // since. The server's profile from before the first attempt tells each later one what
+    // of the row arrived; the note leaves only with the row.
+    const QString noteKey = state_keys::shopProfileSent(entry.opId);
+    auto readNote = sentNote(noteKey);
+    const std::optional<Json> before = co_await readNote;
     auto fetch = remote.fetch();
-    const ShopProfile before = co_await fetch;
+    const ShopProfile held = co_await fetch;
     if (!context->current()) co_return;
-    const Json held = RemoteShopService::toBackend(before);
-    context->foldBack = [sentKey](DbConnection &c) { queries::deleteStateValue(c, sentKey); };
-    if (const std::optional<Json> noted = note ? notedProfile(*note) : std::nullopt) {
-        std::optional<Json> missing = stillMissing(sending, *noted, held);
-        if (!missing) {
-            foldShopBack(entry, before);
-            co_return;
-        }
-        sending = std::move(*missing);
+    context->foldBack = [noteKey](DbConnection &c) { queries::deleteStateValue(c, noteKey); };
+    const Json heldJson = RemoteShopService::toBackend(held);
+    const std::optional<Json> sending = before ? stillMissing(profile, *before, heldJson) : profile;
+    if (!sending) {
+        foldShopBack(entry, held);
+        co_return;
     }
-    auto noting = AppData::db().setStateValue(sentKey, jsonText(held));
-    co_await noting;
-
-    std::optional<ShopProfile> server;
-    std::exception_ptr failure;
-    bool answered = false;
-    try {
-        auto send = remote.update(RemoteShopService::fromBackend(sending));
-        server = co_await send;
-    } catch (const ApiError &error) {
-        failure = std::current_exception();
-        answered = error.hasStatus();
-    } catch (...) {
-        failure = std::current_exception();
+    if (!before) {
+        auto noting = noteBeforeFirstAttempt(noteKey, heldJson);
+        co_await noting;
     }
-    if (failure) {
-        // A refusal applied nothing: the next attempt is a first one again.
-        if (answered) {
-            try {
-                auto forget = AppData::db().read([sentKey](DbConnection &c) { queries::deleteStateValue(c, sentKey); });
-                co_await forget;
-            } catch (...) {
-                // Kept, the note only makes the next attempt ask the server first.
-            }
-        }
-        std::rethrow_exception(failure);
-    }
+    auto send = remote.update(RemoteShopService::fromBackend(*sending));
+    const ShopProfile server = co_await send;
     if (!context->current()) co_return;
-    foldShopBack(entry, *server);
+    foldShopBack(entry, server);
 }
 
 QCoro::Task<void> replayNotifications(OpLogEntry, Json payload, std::shared_ptr<ReplayContext> context) {

@@ -61,7 +61,7 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
         });
         commands << order;
     }
-    if (Perms::deletesOrders()) {
+    if (Perms::editsCustomers()) {
         editCommand_ = new QAction(glyphIcon(glyphs::kEdit, kTextPrimary, 16, 4), QStringLiteral("Edit"), this);
         editCommand_->setObjectName(QStringLiteral("editCustomer"));
         connect(editCommand_, &QAction::triggered, this, [this] {
@@ -182,7 +182,7 @@ void CustomersPage::buildTable() {
                 kContentCopy));
         // A walk-in has no record of its own to change.
         if (c.id.isEmpty()) return entries;
-        if (Perms::deletesOrders())
+        if (Perms::editsCustomers())
             entries.push_back(TableMenuEntry::item(QStringLiteral("Edit\u2026"), [this, c] { edit(c); }, glyphs::kEdit));
         if (AppData::isOwner()) {
             entries.push_back(TableMenuEntry::separatorLine());
@@ -304,7 +304,7 @@ void CustomersPage::countLocalOrders() {
 void CustomersPage::rebuildPane(const std::optional<Customer> &shown) {
     const QList<Order> orders = shown ? ordersOf(*shown, appdata::orders()) : QList<Order>();
     const bool identified = shown && !shown->id.isEmpty();
-    const bool canEdit = identified && Perms::deletesOrders();
+    const bool canEdit = identified && Perms::editsCustomers();
     const bool canDelete = identified && AppData::isOwner() && orders.isEmpty();
     // Rebuilt only when what it shows changes, so its scroll position stays.
     QString state;

@@ -245,7 +245,7 @@ QString CustomerProfileView::emptyHistoryText() const {
 void CustomerProfileView::redraw() {
     const bool changeable = editable();
     delete_->setVisible(AppData::isOwner() && changeable);
-    edit_->setVisible(Perms::deletesOrders() && changeable);
+    edit_->setVisible(Perms::editsCustomers() && changeable);
     start_->setVisible(Perms::writesOrders());
 
     initials_->setText(personInitials(customer_.name));

@@ -74,10 +74,11 @@ DriftCustomersRepository::~DriftCustomersRepository() = default;
 
 QCoro::Task<std::unique_ptr<DriftCustomersRepository>> DriftCustomersRepository::load(AppDatabase &database,
                                                                                       DbWriteQueue &queue,
-                                                                                      Callbacks callbacks) {
-    auto clean = queue.run([](DbConnection &db) {
+                                                                                      Callbacks callbacks,
+                                                                                      QString run) {
+    auto clean = queue.run([run](DbConnection &db) {
         removeEmptyPlaceholders(db);
-        queries::pruneCustomerRekeyings(db);
+        if (!run.isEmpty()) queries::pruneCustomerRekeyings(db, run);
     });
     co_await clean;
     std::unique_ptr<DriftCustomersRepository> repo(

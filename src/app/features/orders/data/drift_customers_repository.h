@@ -38,8 +38,10 @@ public:
         std::function<void()> onWalkInChanged;
     };
 
+    // `run` is the program's run: the first load in each lets go of the former identifiers
+    // nothing names any more; without one, none is let go.
     static QCoro::Task<std::unique_ptr<DriftCustomersRepository>> load(AppDatabase &database, DbWriteQueue &queue,
-                                                                       Callbacks callbacks = {});
+                                                                       Callbacks callbacks = {}, QString run = {});
     ~DriftCustomersRepository() override;
     DriftCustomersRepository(const DriftCustomersRepository &) = delete;
     DriftCustomersRepository &operator=(const DriftCustomersRepository &) = delete;
