@@ -168,7 +168,7 @@ enum class UnsentFate { goes, waits, asCreate, orphaned };
 const QString kCreate = QStringLiteral("create");
 const QString kNeverReachedServer = QStringLiteral(
     "This customer never reached the server: the order that was to bring them there was discarded. "
-    "Sign in as the owner and retry to add them, or discard the change.");
+    "Take a new order for them and retry, or discard the change.");
 
 // An edit of a customer the server has not met yet, judged in one transaction: it waits
 // for the order that brings the customer there, and a later one for the edits held
