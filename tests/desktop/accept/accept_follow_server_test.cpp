@@ -319,6 +319,8 @@ protected:
             if (u.id == user.id) u.staffRole = role;
     }
 
+    QString statusText() const { return find<QLabel>(QStringLiteral("syncStatusText"))->text(); }
+
     int customerWritesSent() const {
         int n = 0;
         for (const RecordedRequest &r : server.requests())
@@ -392,7 +394,7 @@ TEST_F(AcceptFollowServerTest, AnotherCountersWorkShowsOnEveryScreenAfterF5) {
             // The Customers page with Ama's pane, after the payment taken elsewhere.
             go(DesktopSection::customers);
             clickRow(customersPage()->table(), kAma);
-            ASSERT_TRUE(waitUntil([&] { return field(customerPane(), QStringLiteral("Owes")) == formatAmount(30); }));
+            EXPECT_TRUE(waitUntil([&] { return field(customerPane(), QStringLiteral("Owes")) == formatAmount(30); }));
             EXPECT_TRUE(grab(QStringLiteral("customers-pane-after-other-counters-payment")));
             paneGrabbed = true;
         }
@@ -449,6 +451,8 @@ TEST_F(AcceptFollowServerTest, CustomerRowsWaitOutOfACashiersSightUntilAManagerS
     EXPECT_TRUE(problemTitles().isEmpty()) << problemTitles().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(find(QStringLiteral("noProblems"))->isVisible());
     EXPECT_FALSE(find<desk::InfoBar>(QStringLiteral("failedBar"))->isVisible());
+    // Nor does the status line ask the cashier to attend to them.
+    EXPECT_TRUE(waitUntil([&] { return statusText() == QLatin1String("All changes saved"); })) << statusText().toStdString();
     EXPECT_EQ(record(shop().customers, kYaw)["name"], "Yaw Darko");
     EXPECT_EQ(record(shop().customers, kAma)["name"], "Ama Mensah");
     grab(QStringLiteral("settings-sync-cashier-with-waiting-customer-rows"));
@@ -461,6 +465,7 @@ TEST_F(AcceptFollowServerTest, CustomerRowsWaitOutOfACashiersSightUntilAManagerS
     EXPECT_TRUE(waitUntil([&] { return record(shop().customers, kYaw)["name"] == "Yaw Darko Snr"; }));
     openSyncArea();
     ASSERT_TRUE(waitUntil([&] { return !amasRow().isEmpty(); })) << problemTitles().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return statusText() == QLatin1String("Changes need attention"); })) << statusText().toStdString();
     click(problemRow(amasRow())->findChild<QPushButton *>(QStringLiteral("retry")));
     ASSERT_TRUE(logDrained());
     EXPECT_EQ(record(shop().customers, kAma)["name"], "Ama Mensah Jnr");

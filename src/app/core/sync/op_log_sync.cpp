@@ -1101,6 +1101,13 @@ QCoro::Task<void> discardStep(QString opId) {
 
 } // namespace
 
+QCoro::Task<void> OpLogSync::reviewForSession() {
+    if (!AppData::hasDatabase()) co_return;
+    auto all = AppData::db().pendingOps();
+    const std::vector<OpLogEntry> rows = co_await all;
+    setLastError(failedRowsError(rows));
+}
+
 QCoro::Task<void> OpLogSync::retryFailed(QString opId) {
     std::function<QCoro::Task<void>()> step = [opId] { return retryStep(opId); };
     auto paused = withPaused(std::move(step));

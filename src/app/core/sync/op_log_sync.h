@@ -100,6 +100,10 @@ public:
     // Deletes a failed operation and restores the server's copy of its record when
     // nothing else of that record is queued.
     static QCoro::Task<void> discardFailed(QString opId);
+    // The last error becomes that of the failed operations the session signed in now may
+    // send (none when there is none), as a sign-in calls for: the one before may have
+    // left an error about rows this session neither sees nor sends.
+    static QCoro::Task<void> reviewForSession();
 
     static bool isSyncing();
     static const std::optional<QString> &lastError();

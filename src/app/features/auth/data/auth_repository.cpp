@@ -50,6 +50,7 @@ QCoro::Task<void> openOnlineSession(Parts parts, QString tenant, QString phone, 
     co_await selectShop(parts, std::move(tenant), std::move(phone), token);
     co_await parts.tokens.writeTokens(token);
     co_await loadStaffSession(parts);
+    co_await OpLogSync::reviewForSession();
 }
 
 // Steps 1 to 5 of an online sign-in; ApiErrors reach the caller.
@@ -94,6 +95,7 @@ bool sameHash(const QString &a, const QString &b) {
 
 QCoro::Task<void> bindOffline(Parts parts, QString tenant, QString phone, std::optional<QString> admin) {
     co_await parts.account.bindAccount(std::move(tenant), std::move(phone), std::move(admin));
+    co_await OpLogSync::reviewForSession();
 }
 
 // Throws for every failure that ends in the generic refusal.
