@@ -378,7 +378,7 @@ TEST_F(AcceptFollowServerTest, AnotherCountersWorkShowsOnEveryScreenAfterF5) {
     bool paneGrabbed = false;
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
-        // Ama's order open in its pane, as a cashier at this counter would have it.
+        // Ama's order open in its pane, as whoever works this counter would have it.
         go(DesktopSection::orders);
         const QString watched = AppData::orders().byId(kAmasOrder) ? kAmasOrder : QStringLiteral("TR-OTHER001");
         clickRow(ordersPage()->table(), watched);
