@@ -3,6 +3,7 @@
 #include "figures_fixture.h"
 #include "home_fixture.h"
 
+#include "core/async/fire_and_forget.h"
 #include "features/analytics/views/analytics_chart_math.h"
 #include "features/analytics/views/analytics_grid.h"
 #include "features/analytics/views/analytics_view.h"
@@ -329,7 +330,9 @@ TEST_F(HomeTest, TheScreenOverAShopsHistory) {
 
 // Offline and without the server's figures the screen counts the local orders itself; it
 // keeps them up to date from each change, which must give what counting afresh gives,
-// in whatever bursts the writes come and across a reload.
+// in whatever bursts the writes come and across a reload. A refresh (started by the
+// pause after a change, which a slow machine makes long) puts the skeleton in the
+// figures' place until it fails: writes made meanwhile are in the figures that return.
 TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
     const QDate today = Clock::now().date();
     seedShopHistory(shop(), today);
@@ -352,8 +355,14 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
                               QLocale::c().toString(today.addMonths(-1), QStringLiteral("MMM yyyy"))};
     const QString customers[] = {QStringLiteral("CUS-HIST0001"), QStringLiteral("CUS-HIST0002"),
                                  QStringLiteral("CUS-HIST0003"), QString()};
+    // The figures on screen once no skeleton stands in for them.
+    const auto shown = [view]() -> std::optional<AnalyticsFigures> {
+        if (!waitPatiently([view] { return !view->showsSkeleton(); })) return std::nullopt;
+        return view->shownFigures();
+    };
     for (unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 random(seed);
+        std::mt19937 refreshes(seed + 100);
         const auto pick = [&random](std::size_t n) { return std::size_t(random() % n); };
         const auto anyOrder = [&] {
             const QList<Order> &orders = appdata::orders();
@@ -361,6 +370,7 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
         };
         for (int step = 0; step < 25; ++step) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step);
+            if (refreshes() % 4 == 0) fireAndForget(view->controller()->refresh(), QStringLiteral("analytics refresh"));
             // One to three writes land in a turn before its notice.
             for (std::size_t writes = 1 + pick(3); writes > 0; --writes) {
                 const std::size_t what = pick(10);
@@ -388,12 +398,12 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
             QTest::qWait(int(pick(3)));
             settle();
             ASSERT_FALSE(view->controller()->snapshot());
-            ASSERT_EQ(*view->shownFigures(), afresh());
+            ASSERT_EQ(shown(), afresh());
         }
     }
     runTask(AppData::reloadCaches());
     settle();
-    EXPECT_EQ(*view->shownFigures(), afresh());
+    EXPECT_EQ(shown(), afresh());
 }
 
 // New figures reach the charts that are on screen: the same bars and ring sections take
