@@ -4,8 +4,10 @@
 #include "home_fixture.h"
 
 #include "core/async/fire_and_forget.h"
+#include "features/analytics/data/analytics_controller.h"
 #include "features/analytics/views/analytics_chart_math.h"
 #include "features/analytics/views/analytics_grid.h"
+#include "features/analytics/views/analytics_sync_status.h"
 #include "features/analytics/views/analytics_view.h"
 #include "features/analytics/views/period_toggle.h"
 #include "features/analytics/views/revenue_trends_chart.h"
@@ -404,6 +406,35 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
     runTask(AppData::reloadCaches());
     settle();
     EXPECT_EQ(shown(), afresh());
+}
+
+// Offline and without the server's figures, the refresh that the pause after a change
+// starts puts the skeleton in the place of the figures until it fails; the figures come
+// back where the user had scrolled them.
+TEST_F(HomeTest, OfflineFiguresComeBackFromARefreshWhereTheyWereScrolled) {
+    const QDate today = Clock::now().date();
+    seedShopHistory(shop(), today);
+    openHome(kPhoneSmall);
+    ASSERT_TRUE(homeLoaded());
+    server.stop();
+    nav()->open(RouteRequests::analytics());
+    settle();
+    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading() && view->shownFigures(); }));
+    QScrollBar *bar = view->column()->verticalScrollBar();
+    ASSERT_TRUE(waitPatiently([bar] { return bar->maximum() > 600; }));
+    const int scrolled = bar->maximum() - 40;
+    bar->setValue(scrolled);
+    auto skeleton = std::make_shared<bool>(false);
+    QObject::connect(view->controller(), &AnalyticsController::changed, view,
+                     [view, skeleton] { *skeleton = *skeleton || view->showsSkeleton(); });
+    // Saved again as it was: the figures keep their height.
+    AppData::orders().update(AppData::orders().orders().first());
+    ASSERT_TRUE(waitPatiently([view, skeleton] { return *skeleton && !view->showsSkeleton(); }));
+    settle();
+    EXPECT_EQ(bar->value(), scrolled);
+    grab(window.get(), QStringLiteral("analytics_offline_after_refresh"));
 }
 
 // New figures reach the charts that are on screen: the same bars and ring sections take
