@@ -87,10 +87,6 @@ private:
     std::function<void()> taken_;
 };
 
-// One manager per trust setting (the application has one): a manager reuses its open
-// connections whatever TLS configuration a later request asks for, so clients that trust
-// different certificates must not share one. Owned by the application object, so it goes
-// before the event loop does.
 // Every client's replies still awaited, for the end of the process.
 QList<QPointer<QNetworkReply>> &everyRunning() {
     static QList<QPointer<QNetworkReply>> running;
@@ -102,6 +98,10 @@ bool &allEnded() {
     return ended;
 }
 
+// One manager per trust setting (the application has one): a manager reuses its open
+// connections whatever TLS configuration a later request asks for, so clients that trust
+// different certificates must not share one. Owned by the application object, so it goes
+// before the event loop does.
 QNetworkAccessManager &sharedManager(const QString &extraCaCertPath) {
     static QHash<QString, QPointer<QNetworkAccessManager>> managers;
     QPointer<QNetworkAccessManager> &manager = managers[extraCaCertPath];
@@ -505,7 +505,7 @@ QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice *s
 
 void HttpClient::endAll() {
     allEnded() = true;
-    // A copy: each abort resumes its awaiting task at once, which takes its reply out.
+    // A copy: a task that takes its failure at once also takes its reply out of the list.
     const QList<QPointer<QNetworkReply>> running = everyRunning();
     for (const QPointer<QNetworkReply> &reply : running)
         if (reply) reply->abort();
