@@ -7,6 +7,7 @@
 #include "core/data/local_store.h"
 #include "core/errors.h"
 #include "core/network/api_client.h"
+#include "core/network/http_client.h"
 #include "core/sync/op_log_sync.h"
 #include "core/sync/sync_quit.h"
 #include "desktop/data/desktop_refresh.h"
@@ -64,7 +65,10 @@ StartupSteps defaultStartupSteps() {
 }
 
 bool quitting() { return quitBegun(); }
-void resetQuitForTesting() { quitBegun() = false; }
+void resetQuitForTesting() {
+    quitBegun() = false;
+    HttpClient::reopenForTesting();
+}
 
 // A quit may come while a step runs: the step ends, and nothing after it starts again
 // what the shutdown has stopped or builds a root in a window that is going.
@@ -120,6 +124,17 @@ QCoro::Task<void> settleAndClose() {
     QElapsedTimer waited;
     waited.start();
     while (busy() && waited.elapsed() < 3000) {
+        auto pausing = QCoro::sleepFor(20ms);
+        co_await pausing;
+    }
+    // The answers still awaited would come after the event loop, leaving their tasks
+    // suspended for ever: those requests end now, failed, and so does any sent later.
+    // Their tasks take the failure on the next turns; what they still store then goes in
+    // before the database closes.
+    HttpClient::endAll();
+    QElapsedTimer unwinding;
+    unwinding.start();
+    while ((busy() || HttpClient::answersAwaited() > 0) && unwinding.elapsed() < 1000) {
         auto pausing = QCoro::sleepFor(20ms);
         co_await pausing;
     }

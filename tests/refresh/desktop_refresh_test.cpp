@@ -1,10 +1,13 @@
 #include "refresh_fixture.h"
 
+#include "core/async/fire_and_forget.h"
+#include "core/async/forgotten_tasks.h"
 #include "core/data/app_data_notifier.h"
 #include "core/db/worker_delay.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/customers/data/customer_search.h"
 #include "features/orders/data/remote_customers_service.h"
+#include "main.h"
 
 #include <atomic>
 #include <memory>
@@ -264,6 +267,51 @@ TEST_F(DesktopRefreshTest, APassOfASignedOutSessionNeitherFreshensTheNextNorTake
         EXPECT_FALSE(refresher().busy());
         EXPECT_FALSE(refresher().stale());
         EXPECT_TRUE(refresher().lastRefreshedAt().has_value());
+    }
+}
+
+// The quit comes while a load waits for an answer the server holds beyond the shutdown's
+// wait: the load ends there, failed, before the database closes, and sends nothing more.
+// Left waiting, it would stay suspended past the event loop, its frames never freed.
+TEST_F(DesktopRefreshTest, TheQuitEndsALoadTheServerHolds) {
+    const QString gone = QStringLiteral("LOCAL-GONE");
+    struct Case {
+        const char *load;
+        QString held;
+        bool forgotten; // handed to fireAndForget rather than the desktop's pass
+    };
+    const Case cases[] = {
+        {"the pass at an order page", kOrders, false},
+        {"the pass at the check of an order gone from the server", kOrders + QLatin1Char('/') + gone, false},
+        {"a forgotten load of the colours", QStringLiteral("/api/v1/shop/appearance"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.load);
+        closeClient();
+        openClient();
+        serverOrders(3);
+        AppData::orders().addFirst(order(gone, 40), false);
+        flush();
+        server.holdNext(QStringLiteral("GET"), c.held);
+        std::optional<QCoro::Task<void>> pass;
+        if (c.forgotten) fireAndForget(AppearanceSync::instance().refresh(), QStringLiteral("colours"));
+        else pass.emplace(refresher().refreshAll());
+        ASSERT_TRUE(waitHeld());
+
+        runTask(appShutdown());
+        const bool ended = c.forgotten ? forgottenTasksRunning() == 0 : pass->isReady();
+        EXPECT_TRUE(ended) << "still waiting once the shutdown is done";
+        EXPECT_FALSE(refresher().busy());
+        for (const char *later : {"/api/v1/shop/branches", "/api/v1/shop/attendance/settings"})
+            EXPECT_TRUE(server.requestsTo(QStringLiteral("GET"), QString::fromLatin1(later)).isEmpty())
+                << "a step after the quit reached the server: " << later;
+        resetQuitForTesting();
+        if (ended) {
+            server.dropHeld();
+        } else {
+            server.releaseHeld();
+            waitUntil([&] { return c.forgotten ? forgottenTasksRunning() == 0 : pass->isReady(); });
+        }
     }
 }
 

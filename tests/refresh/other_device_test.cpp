@@ -4,6 +4,8 @@
 
 #include "refresh_fixture.h"
 
+#include "customer_figures.h"
+
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/remote_customers_service.h"
 #include "features/orders/data/remote_orders_service.h"
@@ -33,28 +35,10 @@ protected:
         flush();
     }
 
-    struct Figures {
-        double owed = -1;
-        qint64 orders = -1;
-        bool operator==(const Figures &) const = default;
-    };
-    friend std::ostream &operator<<(std::ostream &os, const Figures &f) {
-        return os << "owed " << f.owed << ", " << f.orders << " orders";
-    }
-    static Figures listed(const QString &id) {
-        const std::optional<Customer> c = AppData::customers().byId(id);
-        if (!c) return {};
-        return {c->outstandingBalance.value_or(0), c->totalOrders.value_or(0)};
-    }
-    static Figures stored(const QString &id) {
-        const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(id));
-        if (!row) return {};
-        return {row->outstandingBalance.value_or(0), row->totalOrders.value_or(0)};
-    }
-    Figures onServer(const QString &id) {
-        const Customer c = runTask(RemoteCustomersService(client()).get(id));
-        return {c.outstandingBalance.value_or(0), c.totalOrders.value_or(0)};
-    }
+    using Figures = CustomerFigures;
+    static Figures listed(const QString &id) { return listedFigures(id); }
+    static Figures stored(const QString &id) { return storedFigures(id); }
+    Figures onServer(const QString &id) { return serverFigures(client(), id); }
     static QStringList listedOrders() {
         QStringList ids;
         for (const Order &o : AppData::orders().orders()) ids << o.id;

@@ -1,4 +1,5 @@
 #include "sync_fixture.h"
+#include "fake_routes.h"
 
 #include "core/db/worker_delay.h"
 #include "features/branch/data/drift_branches_repository.h"
@@ -13,13 +14,9 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kPut = QStringLiteral("PUT");
+using routes::message;
 
-Json refusalBody(const char *text) {
-    Json body = Json::object();
-    body["message"] = text;
-    return body;
-}
+const QString kPut = QStringLiteral("PUT");
 
 class FailedOpsTest : public SyncTest {
 protected:
@@ -49,7 +46,8 @@ protected:
 
 TEST_F(FailedOpsTest, ARefusedRowBlocksOnlyItsOwnRecordUntilRetried) {
     twoOrdersWithUpdates();
-    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422, refusalBody("Order is locked"));
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422,
+                    message(QStringLiteral("Order is locked")));
     drain();
     ASSERT_TRUE(op(firstA));
     EXPECT_EQ(op(firstA)->state, QStringLiteral("failed"));
@@ -155,7 +153,7 @@ TEST_F(FailedOpsTest, DiscardRestoresTheServerCopyWhenNothingElseOfTheRecordIsQu
     edited.name = QStringLiteral("Local Name");
     AppData::customers().update(edited);
     flush();
-    server.failNext(kPut, QStringLiteral("/api/v1/shop/customers/CUS-D"), 409, refusalBody("Conflict"));
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/customers/CUS-D"), 409, message(QStringLiteral("Conflict")));
     drain();
     const QString failed = ops().front().opId;
     ASSERT_EQ(op(failed)->state, QStringLiteral("failed"));
@@ -169,7 +167,8 @@ TEST_F(FailedOpsTest, DiscardRestoresTheServerCopyWhenNothingElseOfTheRecordIsQu
 
 TEST_F(FailedOpsTest, DiscardFetchesNothingWhileTheRecordHasAnotherQueuedRow) {
     twoOrdersWithUpdates();
-    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422, refusalBody("Order is locked"));
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422,
+                    message(QStringLiteral("Order is locked")));
     drain();
     AppData::orders().recordPayment(QStringLiteral("TR-A"), 5);
     flush();
@@ -185,7 +184,8 @@ TEST_F(FailedOpsTest, DiscardFetchesNothingWhileTheRecordHasAnotherQueuedRow) {
 TEST_F(FailedOpsTest, DiscardOfACreateTheServerNeverGotKeepsTheLocalRecord) {
     AppData::branches().add(Branch{QStringLiteral("BR-X"), QStringLiteral("Osu")});
     flush();
-    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/branches"), 403, refusalBody("Plan limit"));
+    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/branches"), 403,
+                    message(QStringLiteral("Plan limit")));
     drain();
     ASSERT_EQ(ops().size(), 1u);
     runTask(OpLogSync::discardFailed(ops().front().opId));
@@ -196,8 +196,8 @@ TEST_F(FailedOpsTest, DiscardOfACreateTheServerNeverGotKeepsTheLocalRecord) {
 
 TEST_F(FailedOpsTest, LastErrorFollowsTheRemainingFailedRows) {
     twoOrdersWithUpdates();
-    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422, refusalBody("A refused"));
-    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-B"), 422, refusalBody("B refused"));
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-A"), 422, message(QStringLiteral("A refused")));
+    server.failNext(kPut, QStringLiteral("/api/v1/shop/orders/mobile/TR-B"), 422, message(QStringLiteral("B refused")));
     drain();
     ASSERT_EQ(op(onlyB)->state, QStringLiteral("failed"));
     EXPECT_EQ(OpLogSync::lastError(), std::optional(QStringLiteral("B refused")));
@@ -230,7 +230,7 @@ TEST_F(FailedOpsTest, AnEditMadeWhileADiscardStoresTheServerCopyIsKept) {
         Customer refused = *AppData::customers().byId(id);
         refused.name = QStringLiteral("Refused");
         AppData::customers().update(refused);
-        server.failNext(kPut, path, 422, refusalBody("Customer is locked"));
+        server.failNext(kPut, path, 422, message(QStringLiteral("Customer is locked")));
         drain();
         const QString failed = lastOp().opId;
         ASSERT_EQ(op(failed)->state, QStringLiteral("failed"));

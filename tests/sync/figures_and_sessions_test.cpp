@@ -2,6 +2,9 @@
 // the customer rows that must wait for a session that may send them.
 
 #include "sync_fixture.h"
+#include "fake_routes.h"
+
+#include "customer_figures.h"
 
 #include "features/orders/data/remote_customers_service.h"
 
@@ -10,38 +13,16 @@ using namespace corvela::test;
 
 namespace {
 
-const QString kKofi = QStringLiteral("CUS-KOFI");
+using routes::message;
 
-Json refusal(const char *text) {
-    Json body = Json::object();
-    body["message"] = text;
-    return body;
-}
+const QString kKofi = QStringLiteral("CUS-KOFI");
 
 class FiguresAndSessionsTest : public SyncTest {
 protected:
-    struct Figures {
-        double owed = -1;
-        qint64 orders = -1;
-        bool operator==(const Figures &) const = default;
-    };
-    friend std::ostream &operator<<(std::ostream &os, const Figures &f) {
-        return os << "owed " << f.owed << ", " << f.orders << " orders";
-    }
-    static Figures listed(const QString &id) {
-        const std::optional<Customer> c = AppData::customers().byId(id);
-        if (!c) return {};
-        return {c->outstandingBalance.value_or(0), c->totalOrders.value_or(0)};
-    }
-    static Figures stored(const QString &id) {
-        const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(id));
-        if (!row) return {};
-        return {row->outstandingBalance.value_or(0), row->totalOrders.value_or(0)};
-    }
-    Figures onServer(const QString &id) {
-        const Customer c = runTask(RemoteCustomersService(client()).get(id));
-        return {c.outstandingBalance.value_or(0), c.totalOrders.value_or(0)};
-    }
+    using Figures = CustomerFigures;
+    static Figures listed(const QString &id) { return listedFigures(id); }
+    static Figures stored(const QString &id) { return storedFigures(id); }
+    Figures onServer(const QString &id) { return serverFigures(client(), id); }
     void expectFigures(const QString &id, Figures figures) {
         EXPECT_EQ(listed(id), figures) << "listed";
         EXPECT_EQ(stored(id), figures) << "stored";
@@ -102,7 +83,7 @@ TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
         c.change();
         flush();
         expectFigures(kKofi, c.moved);
-        server.failNext(c.method, c.path, 422, refusal("Refused"));
+        server.failNext(c.method, c.path, 422, message(QStringLiteral("Refused")));
         drain();
         ASSERT_EQ(ops().size(), 1u);
         ASSERT_EQ(ops().front().state, QStringLiteral("failed"));
@@ -180,7 +161,8 @@ TEST_F(FiguresAndSessionsTest, AnEditOfACustomerWhoseOrderWasDiscardedIsReviewed
     first.customer = esi;
     AppData::recordNewOrder(first);
     flush();
-    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"), 422, refusal("Refused"));
+    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"), 422,
+                    message(QStringLiteral("Refused")));
     drain();
     ASSERT_EQ(ops().size(), 1u);
     ASSERT_EQ(ops().front().state, QStringLiteral("failed"));

@@ -21,16 +21,8 @@ using desk::AttendancePage;
 using desk::ShiftHistory;
 using HistoryTable = desk::DesktopTable<AttendanceLog>;
 
-class AttendanceHistoryTest : public PeopleUiTest {
+class AttendanceHistoryTest : public RefreshingPeopleTest {
 protected:
-    void SetUp() override {
-        PeopleUiTest::SetUp();
-        DesktopRefresh::instance().resetForTesting();
-    }
-    void TearDown() override {
-        DesktopRefresh::instance().resetForTesting();
-        PeopleUiTest::TearDown();
-    }
     // Kofi: a finished shift two days ago and one today, left early; Ama: an open shift
     // since yesterday; a server record whose member this computer does not know.
     void seedShifts() {

@@ -20,16 +20,8 @@
 namespace corvela::test {
 namespace {
 
-class DeactivatedOnShiftTest : public PeopleUiTest {
+class DeactivatedOnShiftTest : public RefreshingPeopleTest {
 protected:
-    void SetUp() override {
-        PeopleUiTest::SetUp();
-        DesktopRefresh::instance().resetForTesting();
-    }
-    void TearDown() override {
-        DesktopRefresh::instance().resetForTesting();
-        PeopleUiTest::TearDown();
-    }
 
     QString subtitle() { return findByName<QLabel>(window_.get(), QStringLiteral("pageSubtitle"))->text(); }
     QToolButton *command(const QString &text) {

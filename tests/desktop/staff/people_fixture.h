@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "desktop/controls/toast.h"
+#include "desktop/data/desktop_refresh.h"
 #include "desktop/desktop_theme.h"
 #include "desktop/shell/shell_controller.h"
 #include "features/branch/data/drift_branches_repository.h"
@@ -131,6 +132,20 @@ protected:
     QDateTime now_;
     std::unique_ptr<QWidget> window_;
     std::unique_ptr<desk::ShellController> shell_;
+};
+
+// For pages that refresh from the server as they open: each test starts with no refresh
+// of the previous one still counted.
+class RefreshingPeopleTest : public PeopleUiTest {
+protected:
+    void SetUp() override {
+        PeopleUiTest::SetUp();
+        DesktopRefresh::instance().resetForTesting();
+    }
+    void TearDown() override {
+        DesktopRefresh::instance().resetForTesting();
+        PeopleUiTest::TearDown();
+    }
 };
 
 } // namespace corvela::test

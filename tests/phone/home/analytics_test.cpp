@@ -3,8 +3,11 @@
 #include "figures_fixture.h"
 #include "home_fixture.h"
 
+#include "core/async/fire_and_forget.h"
+#include "features/analytics/data/analytics_controller.h"
 #include "features/analytics/views/analytics_chart_math.h"
 #include "features/analytics/views/analytics_grid.h"
+#include "features/analytics/views/analytics_sync_status.h"
 #include "features/analytics/views/analytics_view.h"
 #include "features/analytics/views/period_toggle.h"
 #include "features/analytics/views/revenue_trends_chart.h"
@@ -329,7 +332,9 @@ TEST_F(HomeTest, TheScreenOverAShopsHistory) {
 
 // Offline and without the server's figures the screen counts the local orders itself; it
 // keeps them up to date from each change, which must give what counting afresh gives,
-// in whatever bursts the writes come and across a reload.
+// in whatever bursts the writes come and across a reload. A refresh (started by the
+// pause after a change, which a slow machine makes long) puts the skeleton in the
+// figures' place until it fails: writes made meanwhile are in the figures that return.
 TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
     const QDate today = Clock::now().date();
     seedShopHistory(shop(), today);
@@ -352,8 +357,14 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
                               QLocale::c().toString(today.addMonths(-1), QStringLiteral("MMM yyyy"))};
     const QString customers[] = {QStringLiteral("CUS-HIST0001"), QStringLiteral("CUS-HIST0002"),
                                  QStringLiteral("CUS-HIST0003"), QString()};
+    // The figures on screen once no skeleton stands in for them.
+    const auto shown = [view]() -> std::optional<AnalyticsFigures> {
+        if (!waitPatiently([view] { return !view->showsSkeleton(); })) return std::nullopt;
+        return view->shownFigures();
+    };
     for (unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 random(seed);
+        std::mt19937 refreshes(seed + 100);
         const auto pick = [&random](std::size_t n) { return std::size_t(random() % n); };
         const auto anyOrder = [&] {
             const QList<Order> &orders = appdata::orders();
@@ -361,6 +372,7 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
         };
         for (int step = 0; step < 25; ++step) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step);
+            if (refreshes() % 4 == 0) fireAndForget(view->controller()->refresh(), QStringLiteral("analytics refresh"));
             // One to three writes land in a turn before its notice.
             for (std::size_t writes = 1 + pick(3); writes > 0; --writes) {
                 const std::size_t what = pick(10);
@@ -388,12 +400,41 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
             QTest::qWait(int(pick(3)));
             settle();
             ASSERT_FALSE(view->controller()->snapshot());
-            ASSERT_EQ(*view->shownFigures(), afresh());
+            ASSERT_EQ(shown(), afresh());
         }
     }
     runTask(AppData::reloadCaches());
     settle();
-    EXPECT_EQ(*view->shownFigures(), afresh());
+    EXPECT_EQ(shown(), afresh());
+}
+
+// Offline and without the server's figures, the refresh that the pause after a change
+// starts puts the skeleton in the place of the figures until it fails; the figures come
+// back where the user had scrolled them.
+TEST_F(HomeTest, OfflineFiguresComeBackFromARefreshWhereTheyWereScrolled) {
+    const QDate today = Clock::now().date();
+    seedShopHistory(shop(), today);
+    openHome(kPhoneSmall);
+    ASSERT_TRUE(homeLoaded());
+    server.stop();
+    nav()->open(RouteRequests::analytics());
+    settle();
+    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading() && view->shownFigures(); }));
+    QScrollBar *bar = view->column()->verticalScrollBar();
+    ASSERT_TRUE(waitPatiently([bar] { return bar->maximum() > 600; }));
+    const int scrolled = bar->maximum() - 40;
+    bar->setValue(scrolled);
+    auto skeleton = std::make_shared<bool>(false);
+    QObject::connect(view->controller(), &AnalyticsController::changed, view,
+                     [view, skeleton] { *skeleton = *skeleton || view->showsSkeleton(); });
+    // Saved again as it was: the figures keep their height.
+    AppData::orders().update(AppData::orders().orders().first());
+    ASSERT_TRUE(waitPatiently([view, skeleton] { return *skeleton && !view->showsSkeleton(); }));
+    settle();
+    EXPECT_EQ(bar->value(), scrolled);
+    grab(window.get(), QStringLiteral("analytics_offline_after_refresh"));
 }
 
 // New figures reach the charts that are on screen: the same bars and ring sections take

@@ -337,8 +337,10 @@ TEST_P(HomeWindowTest, AllOrdersKeepsItsPlaceAcrossABurstOfChanges) {
 // end; a tap in that moment opens the order under the finger, not its neighbour.
 TEST_P(HomeWindowTest, AllOrdersOpensTheTappedOrderWhileANewOneIsNotYetToldOf) {
     openHome(GetParam());
+    // Orders the server holds too: the list's refresh lets go of any it does not.
     for (int i = 0; i < 3; ++i)
         AppData::orders().addFirst(makeOrder(QStringLiteral("TR-TAP%1").arg(i), OrderStatus::Pending, 10 + i), false);
+    for (const Order &o : AppData::orders().orders()) addServerOrder(o);
     flush();
     nav()->open(RouteRequests::allOrders());
     settle();
@@ -407,8 +409,12 @@ TEST_P(HomeWindowTest, AllOrdersKeepsTheCardInViewWhenTheServerSendsABurst) {
     const QString edited = list->orders()->orderAt(top + 1)->id;
     Order changed = *AppData::orders().byId(edited);
     setOrderStatus(changed, OrderStatus::Ready);
+    // The server's list, newest first: the three new ones, the changed one, then the
+    // rest of what this device holds.
+    for (int i = 2; i >= 0; --i) addServerOrder(makeOrder(id("NEWS", i), OrderStatus::Pending, 99));
     addServerOrder(changed);
-    for (int i = 0; i < 3; ++i) addServerOrder(makeOrder(id("NEWS", i), OrderStatus::Pending, 99));
+    for (const Order &o : AppData::orders().orders())
+        if (o.id != edited) addServerOrder(o);
     QSignalSpy resets(list->orders(), &QAbstractItemModel::modelReset);
     QSignalSpy inserted(list->orders(), &QAbstractItemModel::rowsInserted);
     server.releaseHeld();
@@ -436,10 +442,15 @@ TEST_P(HomeWindowTest, AllOrdersKeepsTheCardInViewWhenTheServerSendsABurst) {
     settle();
     const int pendingRows = list->orders()->rowCount();
     ASSERT_EQ(pendingRows, 42);
+    // Newest first again: the new delivered one, the renamed one, then the others.
+    Json rest = Json::array();
+    for (const Json &record : shop().orders.list())
+        if (record.value("id", std::string()) != edited.toStdString()) rest.push_back(record);
     shop().orders = Json::array();
     changed.customer.edit().name = QStringLiteral("Renamed On Server");
-    addServerOrder(changed);
     addServerOrder(makeOrder(id("DONE", 0), OrderStatus::Delivered, 12));
+    addServerOrder(changed);
+    for (const Json &record : rest) shop().orders.push_back(record);
     QSignalSpy touched(list->orders(), &QAbstractItemModel::dataChanged);
     QSignalSpy reset(list->orders(), &QAbstractItemModel::modelReset);
     QSignalSpy added(list->orders(), &QAbstractItemModel::rowsInserted);
@@ -492,7 +503,10 @@ TEST_P(HomeWindowTest, AllOrdersOfflineShowsTheLocalOrdersWithoutAMessage) {
     ASSERT_TRUE(waitPatiently([this] { return server.heldCount() == 1; }));
     EXPECT_EQ(all->bodyIndex(), 1);
     grab(window.get(), QStringLiteral("all_orders_loading"));
-    AppData::orders().addFirst(makeOrder(QStringLiteral("TR-LOCAL002"), OrderStatus::Pending, 10), false);
+    const Order local = makeOrder(QStringLiteral("TR-LOCAL002"), OrderStatus::Pending, 10);
+    AppData::orders().addFirst(local, false);
+    // The answer is lost; a read that reaches the server finds the order there.
+    addServerOrder(local);
     server.applyHeldWithoutAnswer();
     ASSERT_TRUE(waitPatiently([all] { return !all->loading(); }));
     EXPECT_FALSE(all->firstLoad());

@@ -129,7 +129,8 @@ TEST_P(CustomersScreensTest, ProfileKeepsItsPlaceAndCardsAcrossABurstOfChanges) 
     }
     flush();
     // Sent first: an answer's echo landing amid the changes below would remake its card.
-    runTask(OpLogSync::drainAll());
+    // Two hundred and fifty requests: a busy machine needs more than one hang deadline.
+    runTask(OpLogSync::drainAll(), 3 * kHangDeadline);
     open(RouteRequests::customerProfile(ama));
     auto *profile = page<CustomerProfileView>();
     EXPECT_EQ(profile->totalOrdersText(), QString::number(total));

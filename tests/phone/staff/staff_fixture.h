@@ -58,6 +58,16 @@ protected:
         return qobject_cast<View *>(nav()->currentPage());
     }
     template <typename View> View *current() { return qobject_cast<View *>(nav()->currentPage()); }
+    // The alert dialog on screen, once one shows.
+    PhoneAlertDialog *visibleAlert() {
+        PhoneAlertDialog *dialog = nullptr;
+        waitUntil([&] {
+            for (auto *d : window->findChildren<PhoneAlertDialog *>())
+                if (d->isVisible()) dialog = d;
+            return dialog != nullptr;
+        });
+        return dialog;
+    }
 
     static StaffMember member(const QString &id, const QString &name, StaffRole role = StaffRole::sales,
                               StaffStatus status = StaffStatus::active) {

@@ -178,12 +178,8 @@ TEST_P(StaffListTest, ACardSaysOnShiftExactlyWhileClockedInAndDeactivatingSaysTh
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->findChild<StaffStatusPill *>()->label(), QStringLiteral("On Shift"));
     click(findByName<QPushButton>(profile, QStringLiteral("profileDeactivate")));
-    PhoneAlertDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto *d : window->findChildren<PhoneAlertDialog *>())
-            if (d->isVisible()) dialog = d;
-        return dialog != nullptr;
-    }));
+    PhoneAlertDialog *dialog = visibleAlert();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(findByName<QLabel>(dialog, QStringLiteral("dialogMessage"))->text(),
               QStringLiteral("Deactivating this staff member will revoke all system access immediately. Their "
                              "historical data will remain archived.\n\nYaw Boateng is on shift now. Their shift "

@@ -132,12 +132,8 @@ TEST_P(StaffProfileTest, RemoveQueuesTheDeleteUnderTheCurrentName) {
     EXPECT_EQ(label(profile, "profileName"), QStringLiteral("Kofi Asante"));
     EXPECT_EQ(label(profile, "profileNoAttendance"), QStringLiteral("No attendance records yet"));
     click(findByName<QPushButton>(profile, QStringLiteral("profileRemove")));
-    PhoneAlertDialog *dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (auto *d : window->findChildren<PhoneAlertDialog *>())
-            if (d->isVisible()) dialog = d;
-        return dialog != nullptr;
-    }));
+    PhoneAlertDialog *dialog = visibleAlert();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(findByName<QLabel>(dialog, QStringLiteral("dialogMessage"))->text(),
               QStringLiteral("Kofi Asante will be permanently removed from your team."));
     ASSERT_TRUE(answer(true));

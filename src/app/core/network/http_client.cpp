@@ -87,6 +87,17 @@ private:
     std::function<void()> taken_;
 };
 
+// Every client's replies still awaited, for the end of the process.
+QList<QPointer<QNetworkReply>> &everyRunning() {
+    static QList<QPointer<QNetworkReply>> running;
+    return running;
+}
+
+bool &allEnded() {
+    static bool ended = false;
+    return ended;
+}
+
 // One manager per trust setting (the application has one): a manager reuses its open
 // connections whatever TLS configuration a later request asks for, so clients that trust
 // different certificates must not share one. Owned by the application object, so it goes
@@ -318,6 +329,12 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
     elapsed.start();
 
     for (;;) {
+        if (allEnded()) {
+            const HttpFailure cut(HttpFailure::Kind::cancelled, failureText(HttpFailure::Kind::cancelled), std::nullopt,
+                                  request.tags);
+            logFailure(o, firstUrl, cut, QString());
+            throw cut;
+        }
         QNetworkRequest nr(url);
         nr.setSslConfiguration(sslFor(*shared, url));
         nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -339,6 +356,7 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
             reply = body ? manager.sendCustomRequest(nr, method, *body) : manager.sendCustomRequest(nr, method);
         }
         shared->running.append(reply);
+        everyRunning().append(reply);
 
         auto watch = std::make_shared<Watch>();
         auto *timer = new QTimer(reply);
@@ -395,6 +413,7 @@ QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient::Shared> shared, HttpRe
         timer->stop();
         deadline->stop();
         shared->running.removeAll(reply);
+        everyRunning().removeAll(reply);
         reply->deleteLater();
 
         HttpResponse response;
@@ -483,6 +502,18 @@ QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, QIODevice *s
     target->progress = std::move(progress);
     return run(shared_, std::move(request), std::move(target));
 }
+
+void HttpClient::endAll() {
+    allEnded() = true;
+    // A copy: a task that takes its failure at once also takes its reply out of the list.
+    const QList<QPointer<QNetworkReply>> running = everyRunning();
+    for (const QPointer<QNetworkReply> &reply : running)
+        if (reply) reply->abort();
+}
+
+qsizetype HttpClient::answersAwaited() { return everyRunning().size(); }
+
+void HttpClient::reopenForTesting() { allEnded() = false; }
 
 bool HttpClient::sentUnanswered() const {
     for (const QPointer<QNetworkReply> &reply : std::as_const(shared_->running))

@@ -109,6 +109,15 @@ public:
 
     // Cancels every request of this client that is still running.
     void cancelAll();
+    // The end of the process: every request still running, of any client, is cancelled,
+    // and every one sent later fails at once as cancelled. What awaits them resumes with
+    // that failure instead of waiting for an answer that would come after the event loop.
+    static void endAll();
+    // Requests of any client whose task still awaits the answer; one cancelled counts
+    // until its task has taken the failure.
+    static qsizetype answersAwaited();
+    // Test seam: requests go out again, as in a new process.
+    static void reopenForTesting();
     // Whether a request still running has reached the network whole.
     bool sentUnanswered() const;
     // Ends once Qt's network thread holds the body of every request of this client (or

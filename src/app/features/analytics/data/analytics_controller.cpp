@@ -271,7 +271,7 @@ void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candi
         if (!server.customer->id.isEmpty()) customers << *server.customer;
         const std::optional<Order> local = orders.byId(server.id);
         if (!local) orders.addFirst(server, false);
-        else if (local->toJson() != server.toJson()) orders.update(server, false);
+        else orders.takeServerCopy(server, true);
     }
     fireAndForget(AppData::customers().followServer(std::move(customers)), QStringLiteral("customer figures"));
     relay();

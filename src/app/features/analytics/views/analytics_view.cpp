@@ -24,10 +24,13 @@
 #include "ui/shimmer.h"
 #include "ui/skeleton_box.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvela {
 
@@ -168,12 +171,14 @@ void AnalyticsView::rebuild() {
     toggle_->setPeriod(controller_->period());
     const std::optional<DashboardSnapshot> snapshot = controller_->snapshot();
     const bool skeleton = !snapshot && controller_->loading();
+    // The shorter skeleton would pull the column back; the figures return where they were.
+    if (skeleton && figures_ && !figures_->isHidden()) heldScroll_ = scroll_->verticalScrollBar()->value();
     skeleton_->setVisible(skeleton);
     if (figures_) figures_->setVisible(!skeleton);
     if (skeleton) return;
     const AnalyticsPeriod period = controller_->period();
     AnalyticsFigures figures = snapshot ? AnalyticsFigures::choose(snapshot, {}, {}, {}, period) : localFigures(period);
-    if (figures_ && shown_ == figures && shownPeriod_ == period) return;
+    if (figures_ && shown_ == figures && shownPeriod_ == period) return scrollBack();
     const int scrolled = scroll_->verticalScrollBar()->value();
     if (!figures_) {
         buildFigures(figures, period);
@@ -190,6 +195,17 @@ void AnalyticsView::rebuild() {
     shown_ = std::move(figures);
     shownPeriod_ = period;
     scroll_->verticalScrollBar()->setValue(scrolled);
+    scrollBack();
+}
+
+void AnalyticsView::scrollBack() {
+    const std::optional<int> held = std::exchange(heldScroll_, std::nullopt);
+    if (!held) return;
+    // The column's height follows the figures back only once its layouts have run.
+    column_->activate();
+    scroll_->widget()->layout()->activate();
+    QCoreApplication::sendPostedEvents(scroll_->viewport(), QEvent::LayoutRequest);
+    scroll_->verticalScrollBar()->setValue(*held);
 }
 
 void AnalyticsView::follow(const DataChange &change) {

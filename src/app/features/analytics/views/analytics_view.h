@@ -63,11 +63,14 @@ public:
     QWidget *figuresBox() const { return figures_; }
     RevenueTrendsChart *revenueChart() const { return trend_; }
     StatusDistributionChart *statusChart() const { return ring_; }
-    // The figures drawn last; none before the first.
+    // The figures drawn last; none before the first. While the skeleton stands in for
+    // them they are neither shown nor brought up to date.
     const std::optional<AnalyticsFigures> &shownFigures() const { return shown_; }
 
 private:
     void rebuild();
+    // The figures are back from behind the skeleton: the column goes back to where it was.
+    void scrollBack();
     // The local figures follow each changed order while the tally counts.
     void follow(const DataChange &change);
     AnalyticsFigures localFigures(AnalyticsPeriod period);
@@ -85,6 +88,8 @@ private:
     AnalyticsSyncStatus *status_;
     PeriodToggle *toggle_;
     QWidget *skeleton_;
+    // Where the column was scrolled when the skeleton took the figures' place.
+    std::optional<int> heldScroll_;
     QWidget *figures_ = nullptr;
     QWidget *grid_ = nullptr;
     RevenueTrendsChart *trend_ = nullptr;

@@ -32,6 +32,20 @@ void moveFigures(const std::vector<DriftOrdersRepository::FiguresStep> &moves, D
     for (const DriftOrdersRepository::FiguresStep &step : moves) step(db, sequence);
 }
 
+// The customer's figures an order carries are the customer record's business (they move
+// with every order of theirs), not the order's.
+bool sameBesidesCustomerFigures(const Order &listed, const Order &server) {
+    const Customer &mine = *listed.customer;
+    Customer theirs = *server.customer;
+    theirs.outstandingBalance = mine.outstandingBalance;
+    theirs.totalOrders = mine.totalOrders;
+    theirs.lastOrderDate = mine.lastOrderDate;
+    if (!(theirs == mine)) return false;
+    Order same = server;
+    same.customer = listed.customer;
+    return same == listed;
+}
+
 // Room for new orders ahead of a loaded list: a share of the shop, at least a day's worth.
 constexpr qsizetype kFrontRoomMin = 256;
 constexpr qsizetype kFrontRoomShare = 16;
@@ -562,6 +576,8 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
 }
 
 void DriftOrdersRepository::takeServerCopy(Order order, bool listedWhenNoted) {
+    // The same copy again changes nothing: no write, no row redrawn.
+    if (const qsizetype i = indexOf(order.id); i >= 0 && sameBesidesCustomerFigures(orders_[i], order)) return;
     if (listedWhenNoted || contains(order.id)) update(std::move(order), false);
     else addFirst(std::move(order), false);
 }

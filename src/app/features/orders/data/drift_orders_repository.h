@@ -60,7 +60,8 @@ public:
     // The server's copy of an order, stored without an operation, from a refresh that
     // noted before it waited whether the order was listed. Listed then: updated (nothing
     // when it has gone since). Listed since, by another refresh or a local create:
-    // updated as well, never added a second time.
+    // updated as well, never added a second time. The same copy again, but for its
+    // customer's figures (the customer record's business), changes nothing.
     void takeServerCopy(Order order, bool listedWhenNoted);
     void recordPayment(const QString &orderId, double amount) override;
     void deleteOrder(const QString &orderId) override;
