@@ -1,6 +1,7 @@
 #include "accept_fixture.h"
 
 #include "core/data/app_data.h"
+#include "core/network/api_client.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/controls/info_bar.h"
 #include "desktop/pages/attendance/attendance_page.h"
@@ -95,7 +96,9 @@ TEST_F(AcceptSyncTest, SignUpSignOutAndInWithAQueuedChangeSentAfterSigningIn) {
     addCustomer(QStringLiteral("Esi Tetteh"), QStringLiteral("0209876543"));
     ASSERT_TRUE(AppData::customers().byPhone(QStringLiteral("0209876543")).has_value());
     EXPECT_EQ(opCount(), 1);
-    EXPECT_EQ(signOut(), desk::signOutMessage(1));
+    // The drain has found the server gone, so signing in again will need it back.
+    ASSERT_TRUE(waitUntil([] { return OpLogSync::lastError() == ApiClient::kOfflineMessage; }));
+    EXPECT_EQ(signOut(), desk::signOutMessage(1, true));
     EXPECT_EQ(opCount(), 1);
 
     ASSERT_TRUE(server.restart());

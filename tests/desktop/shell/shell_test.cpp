@@ -327,6 +327,40 @@ TEST(ShellSignOut, MessageCountsTheQueuedChanges) {
                                                       "computer and sync after you sign in again."));
     EXPECT_EQ(desk::signOutMessage(3), QStringLiteral("3 changes have not reached the server yet. They stay on this "
                                                       "computer and sync after you sign in again."));
+    // Signing out removes the saved credential: without the server there is no signing in.
+    EXPECT_EQ(desk::signOutMessage(0, true),
+              QStringLiteral("You are offline: signing in again will need an internet connection."));
+    EXPECT_EQ(desk::signOutMessage(1, true),
+              QStringLiteral("1 change have not reached the server yet. They stay on this computer and sync after you "
+                             "sign in again. You are offline: signing in again will need an internet connection."));
+}
+
+TEST_F(ShellTest, SignOutWhileTheServerCannotBeReachedSaysSigningInNeedsTheConnection) {
+    openApp();
+    signInThroughPage(ownerPhone, ownerPassword);
+    ASSERT_TRUE(waitUntil([] { return !DesktopRefresh::instance().busy(); }));
+    // Nothing is queued: what the question says follows the server's reach alone.
+    const auto askedAfterRefresh = [&]() -> QString {
+        PassCounter counter;
+        // Back in the window after the question before (offscreen windows do not take the
+        // activation back by themselves).
+        QApplication::setActiveWindow(app.get());
+        press(Qt::Key_F5);
+        if (!waitUntil([&] { return counter.passes == 1 && !DesktopRefresh::instance().busy(); })) return QStringLiteral("no refresh");
+        click(find(QStringLiteral("nav-sign-out")));
+        if (!waitUntil([] { return openDialog() != nullptr; })) return QStringLiteral("no question");
+        return openDialog()->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text();
+    };
+    server.stop();
+    EXPECT_EQ(askedAfterRefresh(), desk::signOutMessage(0, true));
+    saveGrab(app.get(), picture(QStringLiteral("sign-out-offline")));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+
+    ASSERT_TRUE(server.restart());
+    EXPECT_EQ(askedAfterRefresh(), QStringLiteral("You can sign back in at any time."));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
+    EXPECT_TRUE(authState().isLoggedIn());
 }
 
 Branch aBranch(qint64 n) {
