@@ -236,20 +236,22 @@ TEST_F(ShellTest, NotificationsBadgeFollowsTheUnreadCount) {
 TEST(ShellSyncStatus, FirstMatchingConditionWins) {
     using K = desk::SyncStatus::Kind;
     struct Case {
-        bool offline, error, syncing, refreshing;
+        bool offline, needsReview, syncing, refreshing;
         K kind;
         const char *text;
         bool highlighted;
     };
+    // Being offline alone needs nothing of the user; a change to review does, offline too.
     const Case cases[] = {
-        {true, true, true, true, K::offline, "Offline \u00B7 saving on this PC", true},
+        {true, false, true, true, K::offline, "Offline \u00B7 saving on this PC", true},
+        {true, true, true, true, K::attention, "Changes need attention", true},
         {false, true, true, true, K::attention, "Changes need attention", true},
         {false, false, true, false, K::syncing, "Syncing\u2026", false},
         {false, false, false, true, K::syncing, "Syncing\u2026", false},
         {false, false, false, false, K::saved, "All changes saved", false},
     };
     for (const Case &c : cases) {
-        const auto s = desk::SyncStatus::evaluate(c.offline, c.error, c.syncing, c.refreshing);
+        const auto s = desk::SyncStatus::evaluate(c.offline, c.needsReview, c.syncing, c.refreshing);
         EXPECT_EQ(s.kind, c.kind) << c.text;
         EXPECT_EQ(s.text, QString::fromUtf8(c.text));
         EXPECT_EQ(s.highlighted, c.highlighted) << c.text;
