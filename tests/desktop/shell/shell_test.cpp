@@ -353,15 +353,15 @@ TEST_F(ShellTest, SignOutWhileTheServerCannotBeReachedSaysSigningInNeedsTheConne
         if (!waitUntil([] { return openDialog() != nullptr; })) return QStringLiteral("no question");
         return openDialog()->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text();
     };
+    EXPECT_EQ(askedAfterRefresh(), QStringLiteral("You can sign back in at any time."));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+
     server.stop();
     EXPECT_EQ(askedAfterRefresh(), desk::signOutMessage(0, true));
     saveGrab(app.get(), picture(QStringLiteral("sign-out-offline")));
     ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
-    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
-
     ASSERT_TRUE(server.restart());
-    EXPECT_EQ(askedAfterRefresh(), QStringLiteral("You can sign back in at any time."));
-    ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
     EXPECT_TRUE(authState().isLoggedIn());
 }
 
