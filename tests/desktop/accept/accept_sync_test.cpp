@@ -1,6 +1,7 @@
 #include "accept_fixture.h"
 
 #include "core/data/app_data.h"
+#include "core/network/api_client.h"
 #include "core/sync/op_log_sync.h"
 #include "desktop/controls/info_bar.h"
 #include "desktop/pages/attendance/attendance_page.h"
@@ -11,6 +12,7 @@
 #include "desktop/shell/brand_header.h"
 #include "desktop/shell/nav_pane.h"
 #include "desktop/shell/sign_out.h"
+#include "desktop/shell/sync_status_line.h"
 #include "features/auth/data/auth_state.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace corvela::test {
@@ -95,7 +98,9 @@ TEST_F(AcceptSyncTest, SignUpSignOutAndInWithAQueuedChangeSentAfterSigningIn) {
     addCustomer(QStringLiteral("Esi Tetteh"), QStringLiteral("0209876543"));
     ASSERT_TRUE(AppData::customers().byPhone(QStringLiteral("0209876543")).has_value());
     EXPECT_EQ(opCount(), 1);
-    EXPECT_EQ(signOut(), desk::signOutMessage(1));
+    // The drain has found the server gone, so signing in again will need it back.
+    ASSERT_TRUE(waitUntil([] { return OpLogSync::lastError() == ApiClient::kOfflineMessage; }));
+    EXPECT_EQ(signOut(), desk::signOutMessage(1, true));
     EXPECT_EQ(opCount(), 1);
 
     ASSERT_TRUE(server.restart());
@@ -195,6 +200,65 @@ TEST_F(AcceptSyncTest, ARefusedChangeIsRetriedOrDiscardedFromSettings) {
     EXPECT_TRUE(waitUntil([&] { return shell()->pane()->header()->shopName().toStdString() == serverName; }));
     EXPECT_EQ(opCount(), 0);
     EXPECT_EQ(shop().profile.value("shopName", std::string()), serverName);
+}
+
+// The status line tells being offline from changes that need the user, and a click on it
+// opens the sync area of the settings, where those changes are.
+TEST_F(AcceptSyncTest, TheStatusLineTellsOfflineFromRefusedChangesAndLeadsToThem) {
+    openApp();
+    signInAsOwner();
+    auto *status = find<desk::SyncStatusLine>(QStringLiteral("syncStatus"));
+    ASSERT_NE(status, nullptr);
+    const auto statusText = [&] { return find<QLabel>(QStringLiteral("syncStatusText"))->text(); };
+    // Clicked from another section, it opens the sync area in view.
+    const auto clickThrough = [&] {
+        go(DesktopSection::dashboard);
+        click(find<desk::SyncStatusLine>(QStringLiteral("syncStatus")));
+        ASSERT_EQ(shell()->shownSection(), DesktopSection::settings);
+        desk::SettingsExpander *sync = settings()->expander(QStringLiteral("sync"));
+        ASSERT_NE(sync, nullptr);
+        EXPECT_TRUE(sync->isExpanded());
+        auto *scroll = find<QScrollArea>(QStringLiteral("settingsScroll"));
+        ASSERT_NE(scroll, nullptr);
+        QWidget *viewport = scroll->viewport();
+        ASSERT_TRUE(waitUntil([&] {
+            const QRect header(sync->header()->mapTo(viewport, QPoint(0, 0)), sync->header()->size());
+            return viewport->rect().contains(header);
+        })) << "the sync area's header is in view";
+    };
+
+    // Offline with a change waiting: nothing to review.
+    server.stop();
+    addCustomer(QStringLiteral("Esi Tetteh"), QStringLiteral("0209876543"));
+    ASSERT_TRUE(waitUntil([&] { return statusText() == QStringLiteral("Offline \u00B7 saving on this PC"); }))
+        << statusText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickThrough());
+    EXPECT_TRUE(waitUntil([&] { return pendingText() == QStringLiteral("1 change waiting to sync."); })) << pendingText().toStdString();
+    grab(QStringLiteral("status-line-offline-to-sync"));
+
+    // Back online the server refuses it: the change needs the user, and stays so offline.
+    Json refusal = Json::object();
+    refusal["message"] = "Phone number already used";
+    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/customers"), 422, refusal);
+    ASSERT_TRUE(server.restart());
+    const QString title = QStringLiteral("Customer create ") + AppData::customers().byPhone(QStringLiteral("0209876543"))->id;
+    ASSERT_TRUE(waitUntil([&] { return failedRow(title) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return statusText() == QStringLiteral("Changes need attention"); }));
+    server.stop();
+    addCustomer(QStringLiteral("Kofi Asare"), QStringLiteral("0201234567"));
+    ASSERT_TRUE(waitUntil([] { return OpLogSync::lastError() == ApiClient::kOfflineMessage; }));
+    EXPECT_EQ(statusText(), QStringLiteral("Changes need attention"));
+    ASSERT_NO_FATAL_FAILURE(clickThrough());
+    ASSERT_TRUE(waitUntil([&] { return failedRow(title) != nullptr && failedRow(title)->isVisible(); }));
+    // The area makes room for the row: no wrapped text is cut to less than its lines.
+    const auto roomy = [](QWidget *w) {
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisible() && l->height() < l->heightForWidth(l->width())) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return roomy(failedRow(title)) && roomy(find<desk::InfoBar>(QStringLiteral("failedBar"))); }));
+    grab(QStringLiteral("status-line-attention-to-sync"));
+    ASSERT_TRUE(server.restart());
 }
 
 } // namespace

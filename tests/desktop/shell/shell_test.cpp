@@ -236,20 +236,22 @@ TEST_F(ShellTest, NotificationsBadgeFollowsTheUnreadCount) {
 TEST(ShellSyncStatus, FirstMatchingConditionWins) {
     using K = desk::SyncStatus::Kind;
     struct Case {
-        bool offline, error, syncing, refreshing;
+        bool offline, needsReview, syncing, refreshing;
         K kind;
         const char *text;
         bool highlighted;
     };
+    // Being offline alone needs nothing of the user; a change to review does, offline too.
     const Case cases[] = {
-        {true, true, true, true, K::offline, "Offline \u00B7 saving on this PC", true},
+        {true, false, true, true, K::offline, "Offline \u00B7 saving on this PC", true},
+        {true, true, true, true, K::attention, "Changes need attention", true},
         {false, true, true, true, K::attention, "Changes need attention", true},
         {false, false, true, false, K::syncing, "Syncing\u2026", false},
         {false, false, false, true, K::syncing, "Syncing\u2026", false},
         {false, false, false, false, K::saved, "All changes saved", false},
     };
     for (const Case &c : cases) {
-        const auto s = desk::SyncStatus::evaluate(c.offline, c.error, c.syncing, c.refreshing);
+        const auto s = desk::SyncStatus::evaluate(c.offline, c.needsReview, c.syncing, c.refreshing);
         EXPECT_EQ(s.kind, c.kind) << c.text;
         EXPECT_EQ(s.text, QString::fromUtf8(c.text));
         EXPECT_EQ(s.highlighted, c.highlighted) << c.text;
@@ -327,6 +329,40 @@ TEST(ShellSignOut, MessageCountsTheQueuedChanges) {
                                                       "computer and sync after you sign in again."));
     EXPECT_EQ(desk::signOutMessage(3), QStringLiteral("3 changes have not reached the server yet. They stay on this "
                                                       "computer and sync after you sign in again."));
+    // Signing out removes the saved credential: without the server there is no signing in.
+    EXPECT_EQ(desk::signOutMessage(0, true),
+              QStringLiteral("You are offline: signing in again will need an internet connection."));
+    EXPECT_EQ(desk::signOutMessage(1, true),
+              QStringLiteral("1 change have not reached the server yet. They stay on this computer and sync after you "
+                             "sign in again. You are offline: signing in again will need an internet connection."));
+}
+
+TEST_F(ShellTest, SignOutWhileTheServerCannotBeReachedSaysSigningInNeedsTheConnection) {
+    openApp();
+    signInThroughPage(ownerPhone, ownerPassword);
+    ASSERT_TRUE(waitUntil([] { return !DesktopRefresh::instance().busy(); }));
+    // Nothing is queued: what the question says follows the server's reach alone.
+    const auto askedAfterRefresh = [&]() -> QString {
+        PassCounter counter;
+        // Back in the window after the question before (offscreen windows do not take the
+        // activation back by themselves).
+        QApplication::setActiveWindow(app.get());
+        press(Qt::Key_F5);
+        if (!waitUntil([&] { return counter.passes == 1 && !DesktopRefresh::instance().busy(); })) return QStringLiteral("no refresh");
+        click(find(QStringLiteral("nav-sign-out")));
+        if (!waitUntil([] { return openDialog() != nullptr; })) return QStringLiteral("no question");
+        return openDialog()->findChild<QLabel *>(QStringLiteral("dialogMessage"))->text();
+    };
+    EXPECT_EQ(askedAfterRefresh(), QStringLiteral("You can sign back in at any time."));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+
+    server.stop();
+    EXPECT_EQ(askedAfterRefresh(), desk::signOutMessage(0, true));
+    saveGrab(app.get(), picture(QStringLiteral("sign-out-offline")));
+    ASSERT_TRUE(answerDialog(QStringLiteral("Cancel")));
+    ASSERT_TRUE(server.restart());
+    EXPECT_TRUE(authState().isLoggedIn());
 }
 
 Branch aBranch(qint64 n) {

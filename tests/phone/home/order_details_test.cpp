@@ -83,7 +83,7 @@ TEST_P(OrderDetailsTest, MarkAsWashingReachesTheServerAndUndoQueuesASecondUpdate
     EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Washing");
 
     ASSERT_TRUE(pressSnackBarAction(details));
-    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Pending);
+    ASSERT_TRUE(waitUntil([&] { return AppData::orders().byId(o.id)->status == OrderStatus::Pending; }));
     EXPECT_EQ(AppData::orders().byId(o.id)->progress, 12);
     flush();
     EXPECT_EQ(orderOps(QStringLiteral("update")).size(), 1u);
@@ -133,7 +133,7 @@ TEST_P(OrderDetailsTest, UndoTappedAfterLeavingTheOrderStillPutsItBack) {
     EXPECT_EQ(bar->message(), QStringLiteral("Order marked as Washing"));
     grab(window.get(), QStringLiteral("details_undo_on_customers"));
     tapWhere(bar->actionButton());
-    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Pending);
+    ASSERT_TRUE(waitUntil([&] { return AppData::orders().byId(o.id)->status == OrderStatus::Pending; }));
     EXPECT_EQ(AppData::orders().byId(o.id)->progress, 12);
     flush();
     EXPECT_EQ(orderOps(QStringLiteral("update")).size(), 2u) << "the undo is a second queued update";
@@ -196,6 +196,67 @@ TEST_P(OrderDetailsTest, AStaleUndoLeavesALaterStatusAlone) {
     EXPECT_EQ(ops().size(), queued);
     drain();
     EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Ready");
+}
+
+// Another device moved the order on, and this one has not heard yet: the server's copy
+// decides, when the server answers.
+TEST_P(OrderDetailsTest, AnUndoAfterAnotherDeviceMovedTheOrderOnLeavesItAlone) {
+    openHome(GetParam());
+    struct Case {
+        const char *id;
+        bool movedElsewhere;
+        bool serverAnswers;
+        bool undone;
+    };
+    const Case cases[] = {
+        {"TR-ELSE0001", true, true, false},
+        {"TR-ELSE0002", false, true, true},
+        {"TR-ELSE0003", true, false, true}, // offline, this device knows only its own copy
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        Order o = makeOrder(QString::fromLatin1(c.id), OrderStatus::Pending, 60);
+        o.progress = 12;
+        addServerOrder(o);
+        OrderDetails *details = openDetails(o);
+        ASSERT_TRUE(details);
+        tapWhere(details->advanceButton());
+        ASSERT_TRUE(waitForSnackBar(details));
+        drain();
+        ASSERT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Washing");
+        if (c.movedElsewhere) {
+            Order ready = *AppData::orders().byId(o.id);
+            setOrderStatus(ready, OrderStatus::Ready);
+            for (Json &record : shop().orders)
+                if (record.value("id", std::string()) == o.id.toStdString()) record = ready.toJson();
+        }
+        if (!c.serverAnswers)
+            server.closeNext(QStringLiteral("GET"), QStringLiteral("/api/v1/shop/orders/") + o.id, FakeShopServer::kAlways);
+        const size_t queued = ops().size();
+
+        ASSERT_TRUE(pressSnackBarAction(details));
+        if (c.undone) {
+            ASSERT_TRUE(waitUntil([&] { return AppData::orders().byId(o.id)->status == OrderStatus::Pending; }));
+            EXPECT_EQ(AppData::orders().byId(o.id)->progress, 12);
+            flush();
+            EXPECT_EQ(ops().size(), queued + 1);
+        } else {
+            ASSERT_TRUE(waitUntil([&] {
+                SnackBar *bar = SnackBar::current(details);
+                return bar && bar->message() == OrderDetails::kUndoTooLateMessage;
+            }));
+            EXPECT_EQ(SnackBar::current(details)->actionButton(), nullptr);
+            grab(window.get(), QStringLiteral("details_undo_moved_elsewhere"));
+            EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
+            flush();
+            EXPECT_EQ(ops().size(), queued);
+            drain();
+            EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), "Ready");
+        }
+        server.clearFaults();
+        tapWhere(details->findChild<SubAppBar *>()->backButton());
+        ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() != details; }));
+    }
 }
 
 TEST_P(OrderDetailsTest, APaymentTyped12Comma5Records125WithItsOperationAsIdempotencyKey) {
@@ -375,7 +436,7 @@ TEST_P(OrderDetailsTest, AStatusChangeKeepsAPaymentStoredAfterTheScreenOpened) {
     EXPECT_EQ(stored.notes, QStringLiteral("Starch the collars"));
     EXPECT_EQ(details->order()->amountPaid, 40);
     ASSERT_TRUE(pressSnackBarAction(details));
-    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Pending);
+    ASSERT_TRUE(waitUntil([&] { return AppData::orders().byId(o.id)->status == OrderStatus::Pending; }));
     EXPECT_EQ(AppData::orders().byId(o.id)->amountPaid, 40);
 }
 

@@ -2,6 +2,8 @@
 
 #include "settings_fixture.h"
 
+#include "core/network/server_reach.h"
+
 #include "features/settings/models/shop_appearance.h"
 #include "features/settings/views/settings_profile_card.h"
 #include "features/settings/views/settings_tile.h"
@@ -122,6 +124,47 @@ TEST(SettingsLogoutText, NamesTheQueuedChanges) {
         {3, QStringLiteral("3 changes haven't synced yet. They'll sync next time you sign in to this shop on this device.")},
     };
     for (const auto &[count, text] : cases) EXPECT_EQ(SettingsView::logoutMessage(count), text) << count;
+    // Signing out removes the saved credential: without the server there is no signing in.
+    EXPECT_EQ(SettingsView::logoutMessage(0, true),
+              QStringLiteral("Your shop data will stay on this device for your next login. You are offline: signing "
+                             "in again will need an internet connection."));
+    EXPECT_EQ(SettingsView::logoutMessage(2, true),
+              QStringLiteral("2 changes haven't synced yet. They'll sync next time you sign in to this shop on this "
+                             "device. You are offline: signing in again will need an internet connection."));
+}
+
+TEST_P(SettingsHubTest, SignOutWhileTheServerCannotBeReachedSaysSigningInNeedsTheConnection) {
+    // The screen's opening refresh is the request that finds the server gone, or there.
+    signedIn();
+    server.stop();
+    auto *view = openRoute<SettingsView>(paths::kSettings);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([] { return serverOutOfReach(); }));
+    const auto asked = [&]() -> QStringList {
+        click(view->logoutButton());
+        QStringList texts;
+        if (!waitUntil([&] { return dialogsShown() > 0; })) return texts;
+        for (auto *dialog : window->findChildren<PhoneAlertDialog *>())
+            if (dialog->isVisible())
+                for (auto *label : dialog->findChildren<QLabel *>()) texts << label->text();
+        return texts;
+    };
+    QStringList texts = asked();
+    EXPECT_TRUE(texts.contains(SettingsView::logoutMessage(0, true))) << texts.join(QLatin1Char('|')).toStdString();
+    grab(QStringLiteral("settings-logout-offline"));
+    ASSERT_TRUE(answer(false));
+    ASSERT_TRUE(waitUntil([&] { return !view->busy(); }));
+
+    ASSERT_TRUE(server.restart());
+    nav()->pop();
+    settle();
+    view = openRoute<SettingsView>(paths::kSettings);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([] { return !serverOutOfReach(); }));
+    texts = asked();
+    EXPECT_TRUE(texts.contains(SettingsView::logoutMessage(0))) << texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(answer(false));
+    EXPECT_TRUE(authState().isLoggedIn());
 }
 
 TEST_P(SettingsHubTest, SignOutAsksWithTheCountAndCancelKeepsTheUserSignedIn) {

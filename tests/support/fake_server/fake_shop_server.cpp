@@ -14,6 +14,7 @@
 #include <QHttpServerResponder>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -66,6 +67,19 @@ QString text(const Json &object, const char *key) {
     if (it == object.end() || !it->is_string()) return {};
     return QString::fromStdString(it->get<std::string>()).trimmed();
 }
+
+// One Ghanaian number in any of its usual forms (0XXXXXXXXX, +233XXXXXXXXX,
+// 233XXXXXXXXX, the nine digits alone, blanks anywhere) as its nine national digits; a
+// number in no such form as typed, without its blanks.
+QString phoneKey(const QString &phone) {
+    QString digits = phone;
+    digits.remove(QRegularExpression(QStringLiteral("\\s")));
+    static const QRegularExpression national(QStringLiteral("^(?:\\+233|233|0)?([0-9]{9})$"));
+    const QRegularExpressionMatch match = national.match(digits);
+    return match.hasMatch() ? match.captured(1) : digits;
+}
+
+bool samePhone(const QString &a, const QString &b) { return !a.isEmpty() && !b.isEmpty() && phoneKey(a) == phoneKey(b); }
 
 } // namespace
 
@@ -618,7 +632,7 @@ FakeShopServer::Answer FakeShopServer::signUp(const RecordedRequest &request) {
     const QString phone = text(body, "phoneNumber");
     for (const FakeShop &existing : std::as_const(shops_))
         for (const FakeUser &user : existing.users)
-            if (user.phone == phone)
+            if (samePhone(user.phone, phone))
                 return json(403, message(QStringLiteral("An account with this phone number already exists.")));
 
     // The password as sent: blanks around it are part of it, as at sign-in.
@@ -667,7 +681,7 @@ FakeShopServer::Answer FakeShopServer::logIn(const RecordedRequest &request) {
                                  : QString();
     for (const FakeShop &candidate : std::as_const(shops_)) {
         for (const FakeUser &user : candidate.users) {
-            if (!user.active || user.phone.isEmpty() || user.phone != phone || password.isEmpty() ||
+            if (!user.active || !samePhone(user.phone, phone) || password.isEmpty() ||
                 !passwordMatches(user.passwordHash, password))
                 continue;
             Json answer = message(QStringLiteral("Login successful"));

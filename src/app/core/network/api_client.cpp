@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/json/json_parse.h"
 #include "core/network/default_server_for_testing.h"
+#include "core/network/server_reach.h"
 
 #include <QUrl>
 
@@ -23,6 +24,11 @@ const QString kAuthPrefix = QStringLiteral("/api/v1/auth/");
 ApiClient::BoundShop &boundShop() {
     static ApiClient::BoundShop provider;
     return provider;
+}
+
+bool &outOfReach() {
+    static bool value = false;
+    return value;
 }
 
 std::optional<HttpOptions> &testServer() {
@@ -106,8 +112,11 @@ QCoro::Task<Json> request(std::shared_ptr<ApiClient::Impl> impl, QString method,
         if (!authPath && carriedToken && failure->response() && failure->response()->status == 401 &&
             co_await sameShop(impl, failure->tags()))
             co_await impl->tokens.invalidateSession();
-        throw ApiClient::mapError(*failure);
+        ApiError error = ApiClient::mapError(*failure);
+        outOfReach() = error.code() == ApiError::kOffline;
+        throw error;
     }
+    outOfReach() = false;
 
     if (!authPath && !co_await sameShop(impl, response->tags))
         throw ApiError(ApiError::kShopChanged, ApiClient::kShopChangedMessage);
@@ -120,6 +129,9 @@ QCoro::Task<Json> request(std::shared_ptr<ApiClient::Impl> impl, QString method,
 }
 
 } // namespace
+
+bool serverOutOfReach() { return outOfReach(); }
+void forgetServerReachForTesting() { outOfReach() = false; }
 
 void setDefaultServerForTesting(std::optional<HttpOptions> options) { testServer() = std::move(options); }
 

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "desktop/controls/nav_item.h"
 #include "desktop/data/desktop_refresh.h"
+#include "desktop/pages/settings/settings_page.h"
 #include "desktop/shell/brand_header.h"
 #include "desktop/shell/nav_pane.h"
 #include "desktop/shell/section_pages.h"
@@ -49,6 +50,7 @@ DesktopShell::DesktopShell(DesktopServices services, QWidget *parent)
     });
     connect(pane_, &NavPane::newOrderClicked, controller_, &ShellController::startNewOrder);
     connect(pane_, &NavPane::signOutClicked, this, &DesktopShell::signOut);
+    connect(pane_, &NavPane::syncStatusClicked, this, &DesktopShell::showSyncSettings);
     NotificationCenter *center = &services_.notificationCenter();
     connect(center, &NotificationCenter::changed, this, &DesktopShell::updateBadge);
     addShortcuts();
@@ -153,6 +155,11 @@ void DesktopShell::refreshFromServer() {
 
 void DesktopShell::signOut() {
     fireAndForget(desk::signOut(QPointer<QWidget>(this), services_), QStringLiteral("Signing out"));
+}
+
+void DesktopShell::showSyncSettings() {
+    controller_->go(DesktopSection::settings);
+    if (auto *settings = qobject_cast<SettingsPage *>(page_.data())) settings->reveal(QStringLiteral("sync"));
 }
 
 void DesktopShell::showEvent(QShowEvent *event) {

@@ -35,6 +35,8 @@ public:
     // a page that stays keeps everything the user typed or chose.
     void refresh();
     void signOut();
+    // Settings, with its sync area open and in view: where queued and refused changes are.
+    void showSyncSettings();
 
 protected:
     void showEvent(QShowEvent *event) override;

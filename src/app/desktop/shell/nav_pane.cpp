@@ -45,6 +45,7 @@ NavPane::NavPane(QWidget *parent) : QWidget(parent) {
     column->addStretch(1);
     status_ = new SyncStatusLine(this);
     column->addWidget(status_);
+    connect(status_, &SyncStatusLine::clicked, this, &NavPane::syncStatusClicked);
     column->addSpacing(4);
     for (DesktopSection section : kFooterSections) addItem(section);
     signOut_ = new NavItem(glyphs::kLogout, QStringLiteral("Sign out"), this);

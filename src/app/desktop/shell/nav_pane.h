@@ -35,6 +35,7 @@ signals:
     void sectionChosen(DesktopSection section);
     void newOrderClicked();
     void signOutClicked();
+    void syncStatusClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

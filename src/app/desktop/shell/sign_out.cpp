@@ -12,10 +12,12 @@
 
 namespace corvela::desk {
 
-QString signOutMessage(qint64 queued) {
-    if (queued < 1) return QStringLiteral("You can sign back in at any time.");
-    return QString::number(queued) + QStringLiteral(" change") + (queued == 1 ? QString() : QStringLiteral("s")) +
-           QStringLiteral(" have not reached the server yet. They stay on this computer and sync after you sign in again.");
+QString signOutMessage(qint64 queued, bool serverOutOfReach) {
+    if (queued < 1) return serverOutOfReach ? AuthState::kSignInNeedsConnection : QStringLiteral("You can sign back in at any time.");
+    const QString queuedText =
+        QString::number(queued) + QStringLiteral(" change") + (queued == 1 ? QString() : QStringLiteral("s")) +
+        QStringLiteral(" have not reached the server yet. They stay on this computer and sync after you sign in again.");
+    return serverOutOfReach ? queuedText + QLatin1Char(' ') + AuthState::kSignInNeedsConnection : queuedText;
 }
 
 namespace {
@@ -46,7 +48,8 @@ QCoro::Task<void> signOut(QPointer<QWidget> shell, DesktopServices services) {
         co_return;
     }
     if (!shell || !shell->isVisible()) co_return;
-    auto question = confirm(shell, QStringLiteral("Sign out?"), signOutMessage(queued), QStringLiteral("Sign out"), false);
+    auto question = confirm(shell, QStringLiteral("Sign out?"), signOutMessage(queued, authState().serverOutOfReach()),
+                            QStringLiteral("Sign out"), false);
     const bool yes = co_await question;
     if (!yes) co_return;
     try {

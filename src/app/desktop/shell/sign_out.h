@@ -10,8 +10,9 @@ class QWidget;
 
 namespace corvela::desk {
 
-// What the sign-out question says for the number of changes still queued.
-QString signOutMessage(qint64 queued);
+// What the sign-out question says for the number of changes still queued, and whether
+// the server can be reached now.
+QString signOutMessage(qint64 queued, bool serverOutOfReach = false);
 
 // Flushes, counts what is still queued, asks, then ends the session; the local data and
 // its queued changes stay for the next sign-in to the same shop. A failure is shown as

@@ -15,7 +15,10 @@
 #include "desktop/pages/settings/sync_area.h"
 #include "features/settings/data/csv_export.h"
 
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -78,7 +81,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent) {
     column_->setSpacing(8);
     column_->addStretch(1);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = scroll_ = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -123,6 +126,17 @@ void SettingsPage::arrange() {
 
 SettingsExpander *SettingsPage::expander(const QString &name) const {
     return findChild<SettingsExpander *>(QStringLiteral("expander_") + name);
+}
+
+void SettingsPage::reveal(const QString &name) {
+    SettingsExpander *area = expander(name);
+    if (!area || area->isHidden()) return;
+    area->setExpanded(true);
+    // A page made a moment ago has no geometry yet: scroll once its layout has run.
+    QTimer::singleShot(0, this, [this, target = QPointer<SettingsExpander>(area)] {
+        if (!target) return;
+        scroll_->verticalScrollBar()->setValue(target->mapTo(scroll_->widget(), QPoint(0, 0)).y());
+    });
 }
 
 } // namespace corvela::desk

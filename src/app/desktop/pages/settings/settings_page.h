@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace corvela::desk {
@@ -17,6 +18,8 @@ public:
 
     // The expander of an area by its object name ("expander_sync", ...), or null.
     SettingsExpander *expander(const QString &name) const;
+    // Opens the area and scrolls it into view.
+    void reveal(const QString &name);
 
 private:
     // Which areas show follows the session as it is now; an area once made keeps its
@@ -25,6 +28,7 @@ private:
     SettingsExpander *ensure(int index, bool shown);
 
     DesktopPage *page_;
+    QScrollArea *scroll_;
     QVBoxLayout *column_;
     QList<SettingsExpander *> areas_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/clock.h"
+#include "core/network/server_reach.h"
 #include "core/network/auth_token_store.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,11 @@ AuthState::AuthState(AuthRepository repository, std::unique_ptr<ExpiryTimer> tim
 }
 
 AuthState::~AuthState() { dispose(); }
+
+const QString AuthState::kSignInNeedsConnection =
+    QStringLiteral("You are offline: signing in again will need an internet connection.");
+
+bool AuthState::serverOutOfReach() const { return offline_ || corvela::serverOutOfReach(); }
 
 QCoro::Task<void> AuthState::init() {
     QPointer<AuthState> self(this);

@@ -27,6 +27,11 @@ public:
 
     bool isLoggedIn() const { return isLoggedIn_; }
     bool offline() const { return offline_; }
+    // Signing out removes the saved credential, so signing in again needs the server; the
+    // sign-out questions say so while it cannot be reached (a session opened offline, or
+    // the latest request found no server).
+    static const QString kSignInNeedsConnection;
+    bool serverOutOfReach() const;
 
     // Start-up: restores the session, schedules the expiry, notifies. A failing bind
     // reaches the caller.

@@ -7,6 +7,7 @@
 #include "core/formatters/payment_amount.h"
 #include "core/navigations/route_request.h"
 #include "features/orders/data/drift_orders_repository.h"
+#include "features/orders/data/remote_orders_service.h"
 #include "features/orders/models/status_pill_colors.h"
 #include "features/orders/views/order_detail_cards.h"
 #include "features/orders/views/payment_sheet.h"
@@ -14,6 +15,7 @@
 #include "features/receipts/receipts.h"
 #include "features/settings/models/shop_appearance.h"
 #include "phone_widgets/icon_button.h"
+#include "phone_widgets/phone_api.h"
 #include "phone_widgets/phone_alert_dialog.h"
 #include "phone_widgets/phone_navigator.h"
 #include "phone_widgets/phone_platform.h"
@@ -183,21 +185,48 @@ void OrderDetails::advanceStatus() {
                    SnackBar::Action{QStringLiteral("Undo"), [step] { undo(step); }}, kNeverCloses);
 }
 
-void OrderDetails::undo(const UndoStep &step) {
-    // The message stays until it is used, on whatever screen the user has gone to since:
-    // Undo must then still put the order back, not only while these details are shown.
-    if (!AppData::isCurrent(step.started)) return;
+void OrderDetails::undo(const UndoStep &step) { fireAndForget(runUndo(step), QStringLiteral("undo a status move")); }
+
+std::optional<Order> OrderDetails::stillMoved(const UndoStep &step) {
     std::optional<Order> stored = AppData::orders().byId(step.orderId);
     if (!stored) {
         if (step.place) SnackBar::show(step.place, kNotStoredMessage);
-        return;
+        return std::nullopt;
     }
     // A later move (here, at another counter, pulled from the server) must not be
     // overwritten by the older status.
     if (stored->status != step.movedTo || stored->progress != step.movedProgress) {
         if (step.place) SnackBar::show(step.place, kUndoTooLateMessage);
-        return;
+        return std::nullopt;
     }
+    return stored;
+}
+
+QCoro::Task<void> OrderDetails::runUndo(UndoStep step) {
+    // The message stays until it is used, on whatever screen the user has gone to since:
+    // Undo must then still put the order back, not only while these details are shown.
+    if (!AppData::isCurrent(step.started) || !stillMoved(step)) co_return;
+    // Another device may have moved the order on without this one knowing yet. The
+    // server's copy tells once this device's own writes of the order have reached it;
+    // while one waits, or without the server, the stored copy alone decides.
+    bool movedElsewhere = false;
+    try {
+        auto checking = AppData::canApplyRemote(QStringLiteral("orders"), step.orderId);
+        if (co_await checking) {
+            auto reading = RemoteOrdersService(PhoneApi::makeClient()).get(step.orderId);
+            const Order onServer = co_await reading;
+            movedElsewhere = onServer.status != step.movedTo || onServer.progress != step.movedProgress;
+        }
+    } catch (...) {
+        // No answer to go by: offline, or the order unknown to the server.
+    }
+    if (!AppData::isCurrent(step.started)) co_return;
+    if (movedElsewhere) {
+        if (step.place) SnackBar::show(step.place, kUndoTooLateMessage);
+        co_return;
+    }
+    std::optional<Order> stored = stillMoved(step);
+    if (!stored) co_return;
     stored->status = step.status;
     stored->progress = step.progress;
     AppData::orders().update(*stored);

@@ -51,6 +51,9 @@ private:
     // What the advance's Undo puts back; its message outlives the screen.
     struct UndoStep;
     static void undo(const UndoStep &step);
+    static QCoro::Task<void> runUndo(UndoStep step);
+    // Whether the stored copy still holds what the move set; says why not when it does not.
+    static std::optional<Order> stillMoved(const UndoStep &step);
     static QCoro::Task<void> runPicker(QPointer<OrderDetails> self);
     static QCoro::Task<void> runPayment(QPointer<OrderDetails> self);
     static QCoro::Task<void> runReceipt(QPointer<OrderDetails> self, bool print);

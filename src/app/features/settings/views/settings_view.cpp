@@ -158,10 +158,12 @@ SettingsView::SettingsView(QWidget *parent) : QWidget(parent) {
     refreshShopProfileQuietly();
 }
 
-QString SettingsView::logoutMessage(qint64 queued) {
-    if (queued == 0) return QStringLiteral("Your shop data will stay on this device for your next login.");
-    return QString::number(queued) +
-           QStringLiteral(" changes haven't synced yet. They'll sync next time you sign in to this shop on this device.");
+QString SettingsView::logoutMessage(qint64 queued, bool serverOutOfReach) {
+    const QString kept =
+        queued == 0 ? QStringLiteral("Your shop data will stay on this device for your next login.")
+                    : QString::number(queued) + QStringLiteral(" changes haven't synced yet. They'll sync next time you "
+                                                               "sign in to this shop on this device.");
+    return serverOutOfReach ? kept + QLatin1Char(' ') + AuthState::kSignInNeedsConnection : kept;
 }
 
 SettingsTile *SettingsView::tile(const QString &title) const {
@@ -198,7 +200,7 @@ QCoro::Task<void> SettingsView::logout(QPointer<SettingsView> self) {
         co_await AppData::flush();
         const qint64 queued = co_await AppData::db().opCount();
         if (!self) co_return;
-        const QString message = logoutMessage(queued);
+        const QString message = logoutMessage(queued, authState().serverOutOfReach());
         const bool yes = co_await PhoneAlertDialog::ask(self, QStringLiteral("Log out?"), message,
                                                         QStringLiteral("Log out"));
         if (!yes || !self) {

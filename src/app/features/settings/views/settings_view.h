@@ -23,8 +23,9 @@ class SettingsView : public QWidget {
 public:
     explicit SettingsView(QWidget *parent = nullptr);
 
-    // The body of the sign-out question for this many queued changes.
-    static QString logoutMessage(qint64 queued);
+    // The body of the sign-out question for this many queued changes, and whether the
+    // server can be reached now.
+    static QString logoutMessage(qint64 queued, bool serverOutOfReach = false);
 
     bool busy() const { return busy_; }
     SettingsProfileCard *profileCard() const { return card_; }
