@@ -113,20 +113,23 @@ TEST_F(SettingsPageTest, PicturesOfThePage) {
     expand(QStringLiteral("sync"));
     expand(QStringLiteral("export"));
     expand(QStringLiteral("receipts"));
-    const auto rowsShown = [&] {
-        QApplication::processEvents();
-        int n = 0;
-        for (QWidget *w : page_->findChildren<QWidget *>())
-            if (w->objectName().startsWith(QStringLiteral("failed_")) && w->isVisible()) ++n;
-        return n == 2;
+    const auto rowsShown = [&](int rows) {
+        return [this, rows] {
+            QApplication::processEvents();
+            int n = 0;
+            for (QWidget *w : page_->findChildren<QWidget *>())
+                if (w->objectName().startsWith(QStringLiteral("failed_")) && w->isVisible()) ++n;
+            return n == rows;
+        };
     };
-    ASSERT_TRUE(waitUntil(rowsShown));
+    ASSERT_TRUE(waitUntil(rowsShown(2)));
     saveTo("owner-sync-export-receipts.png");
 
     AppData::setStaffSessionFacts(QStringLiteral("U-1"), QStringLiteral("sales"));
     openPage({1180, 1000});
     expand(QStringLiteral("about"));
-    ASSERT_TRUE(waitUntil(rowsShown));
+    // The branch is the owner's to change: a cashier reviews only the order's row.
+    ASSERT_TRUE(waitUntil(rowsShown(1)));
     saveTo("sales-sync-about.png");
     AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
 }

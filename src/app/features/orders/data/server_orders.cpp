@@ -1,5 +1,7 @@
 #include "features/orders/data/server_orders.h"
 
+#include "core/db/app_database.h"
+#include "core/db/db_queries.h"
 #include "core/network/api_error.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
@@ -28,15 +30,35 @@ QCoro::Task<QSet<QString>> freeOf(QStringList ids, QHash<QString, quint64> noted
     co_return free;
 }
 
-// A customer made here whom the server already holds under an identifier of its own,
-// which this device learns from the answer still to come: an order naming them by it
-// waits for a later refresh rather than bring them in a second time.
-bool namesCustomerNotYetReKeyed(const Order &order) {
+// The customer made here under the phone of the customer an order names, when this
+// device knows the named one by no identifier yet; empty otherwise.
+QString madeHereUnderPhone(const Order &order) {
     const Customer &named = *order.customer;
-    if (named.id.isEmpty() || named.phone.isEmpty()) return false;
+    if (named.id.isEmpty() || named.phone.isEmpty()) return {};
     const DriftCustomersRepository &customers = AppData::customers();
-    if (customers.byId(customers.currentId(named.id))) return false;
-    return customers.byPhone(named.phone).has_value();
+    if (customers.byId(customers.currentId(named.id))) return {};
+    const std::optional<Customer> local = customers.byPhone(named.phone);
+    return local ? local->id : QString();
+}
+
+// Of the orders naming (by the server's identifier) a customer made here, those whose
+// customer still has work queued: the answer that gives them that identifier here is
+// still to come, and the order waits for a later refresh rather than bring them in a
+// second time. A customer here with nothing queued is another one who shares the phone.
+QCoro::Task<QSet<QString>> awaitingReKey(QHash<QString, QString> madeHereOf) {
+    QSet<QString> held;
+    if (madeHereOf.isEmpty()) co_return held;
+    const QStringList locals(madeHereOf.cbegin(), madeHereOf.cend());
+    auto read = AppData::db().read([locals](DbConnection &db) {
+        QSet<QString> queued;
+        for (const QString &id : locals)
+            if (queries::customerHasQueuedWork(db, id)) queued.insert(id);
+        return queued;
+    });
+    const QSet<QString> queued = co_await read;
+    for (auto it = madeHereOf.cbegin(); it != madeHereOf.cend(); ++it)
+        if (queued.contains(it.value())) held.insert(it.key());
+    co_return held;
 }
 
 QHash<QString, quint64> serialsOf(const QStringList &ids) {
@@ -117,6 +139,13 @@ QCoro::Task<void> takeServerOrders(ServerOrdersRead read, AppData::Generation st
     auto checking = freeOf(ids, serialsOf(ids), started);
     const QSet<QString> free = co_await checking;
     if (!AppData::isCurrent(started)) co_return;
+    QHash<QString, QString> madeHereOf;
+    for (const Order &order : std::as_const(read.orders))
+        if (free.contains(order.id) && !AppData::orders().contains(order.id))
+            if (const QString local = madeHereUnderPhone(order); !local.isEmpty()) madeHereOf.insert(order.id, local);
+    auto reKeying = awaitingReKey(std::move(madeHereOf));
+    const QSet<QString> awaiting = co_await reKeying;
+    if (!AppData::isCurrent(started)) co_return;
     DriftOrdersRepository &orders = AppData::orders();
     for (const Order &order : std::as_const(read.orders))
         if (free.contains(order.id) && (known.contains(order.id) || orders.contains(order.id)))
@@ -124,7 +153,7 @@ QCoro::Task<void> takeServerOrders(ServerOrdersRead read, AppData::Generation st
     // New ones go to the head oldest first, so that the newest ends up on top.
     for (auto it = read.orders.crbegin(); it != read.orders.crend(); ++it)
         if (free.contains(it->id) && !known.contains(it->id) && !orders.contains(it->id) &&
-            !namesCustomerNotYetReKeyed(*it))
+            !awaiting.contains(it->id))
             orders.takeServerCopy(*it, false);
     if (read.complete) {
         auto dropping = dropGone(read.orders, started, changesBefore, newClient);
