@@ -149,4 +149,60 @@ TEST_F(OtherDeviceTest, AnOrderBeyondWhatTheRefreshSawStays) {
     EXPECT_TRUE(AppData::orders().contains(QStringLiteral("TR-1")));
 }
 
+// A customer a manager made here whose order the server took, and whose answer (which gives them
+// the server's identifier here) is still to come, while another counter takes an order
+// for them: the refresh keeps them one customer, and an edit of them stays, and their
+// order elsewhere comes here once their identifier has.
+TEST_F(OtherDeviceTest, AnOrderElsewhereForACustomerNotYetReKeyedHereKeepsOneCustomer) {
+    const QString phone = QStringLiteral("0244777000");
+    const auto named = [&phone] {
+        int n = 0;
+        for (const Customer &c : AppData::customers().customers()) n += c.phone == phone;
+        return n;
+    };
+    // A manager's customers reach the server inside their orders.
+    const FakeUser manager = server.addStaffUser(tenant, QStringLiteral("0245550001"), QStringLiteral("4321"));
+    runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, manager)));
+    AppData::setStaffSessionFacts(QString::fromStdString(manager.id.get<std::string>()), manager.staffRole);
+    Customer ama = customer(QStringLiteral("CUS-AMA-HERE"), QStringLiteral("Ama Here"));
+    ama.phone = phone;
+    Order first = order(QStringLiteral("TR-A1"), 30);
+    first.customer = ama;
+    Json busy = Json::object();
+    busy["message"] = "Try again shortly";
+    server.failAfterApplyingNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"), 503, busy);
+    AppData::recordNewOrder(first);
+    drain();
+    ASSERT_FALSE(ops().empty()) << "the answer is still to come";
+    Json theirs;
+    for (const Json &record : shop().customers)
+        if (record.value("phone", std::string()) == phone.toStdString()) theirs = record;
+    ASSERT_TRUE(theirs.is_object());
+    ASSERT_NE(QString::fromStdString(theirs["id"].get<std::string>()), ama.id) << "the server gave its own";
+
+    Order second = order(QStringLiteral("TR-A2"), 20);
+    second.customer = Customer::fromJson(theirs);
+    runTask(other().create(second, QStringLiteral("k-a2")));
+    refresh();
+    EXPECT_EQ(named(), 1);
+    Customer edited = *AppData::customers().byPhone(phone);
+    edited.name = QStringLiteral("Ama Edited");
+    ASSERT_TRUE(AppData::customers().update(edited));
+    flush();
+    EXPECT_EQ(named(), 1);
+
+    drain();
+    ASSERT_TRUE(ops().empty());
+    refresh();
+    EXPECT_EQ(named(), 1);
+    const std::optional<Customer> now = AppData::customers().byPhone(phone);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->name, QStringLiteral("Ama Edited"));
+    EXPECT_EQ(now->id, QString::fromStdString(theirs["id"].get<std::string>()));
+    EXPECT_EQ(listed(now->id), (Figures{50, 2}));
+    EXPECT_EQ(stored(now->id), (Figures{50, 2}));
+    EXPECT_TRUE(AppData::orders().contains(QStringLiteral("TR-A2")));
+    EXPECT_EQ(serverRecord(shop().customers, now->id)["name"], "Ama Edited");
+}
+
 } // namespace

@@ -3,7 +3,12 @@
 
 #include "sync_fixture.h"
 
+#include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/remote_customers_service.h"
+#include "features/settings/data/appearance_repository.h"
+#include "features/settings/data/drift_shop_profile_repository.h"
+#include "features/staff/data/attendance_settings_repository.h"
+#include "features/staff/data/drift_staff_repository.h"
 
 using namespace corvela;
 using namespace corvela::test;
@@ -203,6 +208,78 @@ TEST_F(FiguresAndSessionsTest, AnEditOfACustomerWhoseOrderWasDiscardedIsReviewed
     const Json record = serverRecord(shop().customers, esi.id);
     ASSERT_TRUE(record.is_object()) << "the owner's session creates the customer";
     EXPECT_EQ(record["name"], "Esi Edited");
+}
+
+// The owner's changes of the whole shop still queued when a manager or a cashier signs in
+// on this computer wait through that session (the server would refuse them, and the
+// staff member could do nothing about it) and go once the owner is back.
+TEST_F(FiguresAndSessionsTest, TheOwnersQueuedShopChangesWaitThroughAStaffSession) {
+    struct Case {
+        const char *name;
+        QString domain;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the profile", QStringLiteral("shop"),
+         [] {
+             ShopProfile profile;
+             profile.shopName = QStringLiteral("Waiting Shop");
+             AppData::shop().save(profile);
+         }},
+        {"a branch", QStringLiteral("branches"),
+         [] {
+             Branch branch;
+             branch.id = QStringLiteral("BR-WAIT");
+             branch.name = QStringLiteral("Waiting branch");
+             AppData::branches().add(branch);
+         }},
+        {"a staff member", QStringLiteral("staff"),
+         [] {
+             StaffMember member;
+             member.id = QStringLiteral("ST-WAIT");
+             member.name = QStringLiteral("Waiting member");
+             member.phone = QStringLiteral("0245559999");
+             AppData::staff().add(member);
+         }},
+        {"the colours", QStringLiteral("appearance"),
+         [] {
+             ShopAppearance colours = ShopAppearance::presets().back().second;
+             colours.revision = AppData::appearance().appearance()->revision;
+             runTask(AppData::appearance().save(colours));
+         }},
+        {"the attendance rules", QStringLiteral("attendanceSettings"),
+         [] {
+             AttendanceSettings rules;
+             rules.shiftStart = QStringLiteral("06:00");
+             rules.shiftEnd = QStringLiteral("18:00");
+             runTask(AppData::attendanceSettings().save(rules));
+         }},
+    };
+    for (const char *role : {"manager", "sales"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(role) + ": " + c.name);
+            closeClient();
+            openClient();
+            c.change();
+            flush();
+            ASSERT_EQ(ops().size(), 1u);
+            ASSERT_EQ(ops().front().domain, c.domain);
+
+            signIn(QStringLiteral("0245550003"), QString::fromLatin1(role));
+            server.clearRequests();
+            drain();
+            int writes = 0;
+            for (const RecordedRequest &r : server.requests()) writes += r.method != QStringLiteral("GET");
+            EXPECT_EQ(writes, 0) << "sent under the staff session";
+            ASSERT_EQ(ops().size(), 1u);
+            EXPECT_EQ(ops().front().state, QStringLiteral("pending"));
+            EXPECT_EQ(OpLogSync::lastError(), std::nullopt) << "nothing for the staff member to review";
+
+            signInAs(owner, std::nullopt);
+            drain();
+            EXPECT_TRUE(ops().empty());
+        }
+    }
 }
 
 } // namespace

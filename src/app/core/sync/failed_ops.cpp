@@ -32,7 +32,13 @@ QCoro::Task<void> readFailed(QPointer<AppDatabase> db, QPointer<QObject> context
 
 } // namespace
 
+bool ownersOnly(const QString &domain) {
+    return domain == QLatin1String("shop") || domain == QLatin1String("branches") || domain == QLatin1String("staff") ||
+           domain == QLatin1String("appearance") || domain == QLatin1String("attendanceSettings");
+}
+
 bool sessionMaySend(const OpLogEntry &row) {
+    if (ownersOnly(row.domain)) return !Perms::role().has_value();
     return row.domain != QLatin1String("customers") || Perms::editsCustomers();
 }
 

@@ -14,8 +14,13 @@ namespace corvela {
 class AppDatabase;
 
 // Whether the session signed in now may send the row, and so review it once refused:
-// customer writes are the owner's and the managers'.
+// what is the whole shop's is the owner's to change, customer writes are the owner's
+// and the managers'.
 bool sessionMaySend(const OpLogEntry &row);
+
+// The domains whose rows only the owner's session sends: the profile, branches, staff
+// members, the colours and the attendance rules.
+bool ownersOnly(const QString &domain);
 
 // The operation-log rows the server refused for good ("failed"), the latest attempt
 // first and rows never attempted last; the others are dropped.

@@ -159,7 +159,8 @@ bool sentWithoutKey(const OpLogEntry &row) { return sentWithoutKey(row.domain); 
 
 // Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
 bool dependsOnSession(const OpLogEntry &row) {
-    return row.domain == QLatin1String("notifications") || row.domain == QLatin1String("customers");
+    return row.domain == QLatin1String("notifications") || row.domain == QLatin1String("customers") ||
+           ownersOnly(row.domain);
 }
 
 // What becomes of a customer row under the session signed in now.
@@ -739,6 +740,9 @@ private:
             auto token = tokens.readAccessToken();
             co_return AuthTokenStore::tokenUser(co_await token) == row.publicId ? UnsentFate::goes : UnsentFate::waits;
         }
+        // The owner's changes of the whole shop wait through a staff member's session,
+        // which the server would refuse.
+        if (ownersOnly(row.domain)) co_return sessionMaySend(row) ? UnsentFate::goes : UnsentFate::waits;
         if (row.domain != QLatin1String("customers")) co_return UnsentFate::goes;
         // The server refuses customer writes from a cashier: the row waits for the owner
         // or a manager, rather than failing for review by someone who cannot act on it.

@@ -58,6 +58,11 @@
 // - A quit or a crash mid-request leaves the row queued with its key: it goes once later.
 //   SchedulingTest.CancelledRequestsEndTheDrainAndTheRowGoesOnceLater,
 //   SyncCrashTest.KillDuringADrainThenRestartDoublesNothing
+// - A row the signed-in session may not send waits through it, unsent and unreviewed:
+//   the owner's changes of the whole shop under a staff member, customer writes under
+//   a cashier.
+//   FiguresAndSessionsTest.TheOwnersQueuedShopChangesWaitThroughAStaffSession,
+//   FiguresAndSessionsTest.AManagersQueuedEditWaitsThroughACashiersSession
 
 #include "core/network/api_client.h"
 #include "core/network/auth_token_store.h"

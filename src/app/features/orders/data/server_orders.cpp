@@ -28,6 +28,17 @@ QCoro::Task<QSet<QString>> freeOf(QStringList ids, QHash<QString, quint64> noted
     co_return free;
 }
 
+// A customer made here whom the server already holds under an identifier of its own,
+// which this device learns from the answer still to come: an order naming them by it
+// waits for a later refresh rather than bring them in a second time.
+bool namesCustomerNotYetReKeyed(const Order &order) {
+    const Customer &named = *order.customer;
+    if (named.id.isEmpty() || named.phone.isEmpty()) return false;
+    const DriftCustomersRepository &customers = AppData::customers();
+    if (customers.byId(customers.currentId(named.id))) return false;
+    return customers.byPhone(named.phone).has_value();
+}
+
 QHash<QString, quint64> serialsOf(const QStringList &ids) {
     QHash<QString, quint64> serials;
     for (const QString &id : ids) serials.insert(id, AppData::orders().localWriteOf(id));
@@ -112,7 +123,8 @@ QCoro::Task<void> takeServerOrders(ServerOrdersRead read, AppData::Generation st
             orders.takeServerCopy(order, true);
     // New ones go to the head oldest first, so that the newest ends up on top.
     for (auto it = read.orders.crbegin(); it != read.orders.crend(); ++it)
-        if (free.contains(it->id) && !known.contains(it->id) && !orders.contains(it->id))
+        if (free.contains(it->id) && !known.contains(it->id) && !orders.contains(it->id) &&
+            !namesCustomerNotYetReKeyed(*it))
             orders.takeServerCopy(*it, false);
     if (read.complete) {
         auto dropping = dropGone(read.orders, started, changesBefore, newClient);

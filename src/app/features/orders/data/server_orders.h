@@ -19,8 +19,9 @@ struct ServerOrdersRead {
 };
 
 // Stores a refresh's read here: each order with nothing queued takes the server's copy,
-// new ones join the list newest first, and the customers they name take the server's
-// figures. A complete read also lets go of the local orders the server no longer holds
+// new ones join the list newest first (but for one naming a customer made here by an
+// identifier this device has still to learn), and the customers they name take the
+// server's figures. A complete read also lets go of the local orders the server no longer holds
 // (each asked for once more with `newClient`, up to kGoneChecks a read), unless something
 // of theirs is queued or was changed here since `changesBefore` (the orders repository's
 // localWrites() when the read began).
