@@ -148,8 +148,33 @@ void compare(ScheduleShop::Run &run, const Shown &shown, const QString &where) {
         const auto got = shown.orders.constFind(it.key());
         compare.order(it.key(), got == shown.orders.cend() ? std::nullopt : std::optional<OrderSeen>(*got), where);
     }
+    // The other counter's orders, as the last refresh that took them found them.
+    for (const QString &id : std::as_const(run.other.made)) {
+        const auto got = shown.orders.constFind(id);
+        const auto want = run.other.shown.constFind(id);
+        const bool either = run.other.eitherWay.contains(id);
+        if (got == shown.orders.cend()) {
+            if (want != run.other.shown.cend() && !either)
+                run.fault(QStringLiteral("the other counter's order %1 is lost from %2").arg(id, where));
+            continue;
+        }
+        ++live;
+        if (want == run.other.shown.cend() || either) {
+            if (!either) run.fault(QStringLiteral("the other counter's order %1 shows in %2, no refresh took it").arg(id, where));
+            continue;
+        }
+        if (got->status != want->status || !same(got->paid, want->paid) || !same(got->amount, want->amount) ||
+            got->customerPhone != want->customerPhone)
+            run.fault(QStringLiteral("the other counter's order %1: %2 shows %3 paid %4 of %5, the refresh found %6 paid %7 of %8")
+                          .arg(id, where, orderStatusName(got->status))
+                          .arg(got->paid)
+                          .arg(got->customerPhone)
+                          .arg(orderStatusName(want->status))
+                          .arg(want->paid)
+                          .arg(want->customerPhone));
+    }
     if (shown.orderCount != qsizetype(live))
-        run.fault(QStringLiteral("%1 shows %2 orders, %3 made").arg(where).arg(shown.orderCount).arg(live));
+        run.fault(QStringLiteral("%1 shows %2 orders, %3 made here and taken from the other counter").arg(where).arg(shown.orderCount).arg(live));
     compare.customers(shown.customers, where);
     compare.settings(shown.profile, shown.branches, shown.colours, where);
 }
@@ -342,6 +367,8 @@ void ScheduleShop::checkOperations(Run &run) {
 
     QSet<QString> applied;
     for (const QString &key : server.appliedKeys()) {
+        // The other counter's own.
+        if (key.startsWith(QStringLiteral("other-counter-"))) continue;
         if (applied.contains(key)) run.fault(QStringLiteral("operation %1 applied twice").arg(key));
         applied.insert(key);
         if (!seen.contains(key)) run.fault(QStringLiteral("the server applied %1, which was never queued").arg(key));
@@ -350,7 +377,7 @@ void ScheduleShop::checkOperations(Run &run) {
         // Rows sent without a key are counted below.
         if (it->domain == QLatin1String("shop")) continue;
         const QString what = QStringLiteral("%1 %2 of %3 (%4)").arg(it->domain, it->verb, it->publicId, it.key());
-        if (!applied.contains(it.key()) && !heldForAnOrder(run, it->domain, it->publicId))
+        if (!applied.contains(it.key()) && !heldForAnOrder(run, it->domain, it->publicId) && it.key() != run.discardKey)
             run.fault(QStringLiteral("never applied: ") + what);
         // A request a quit cut off may never have left.
         const int unsent = attempts.value(it.key()) - sent.value(it.key());

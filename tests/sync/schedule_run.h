@@ -4,6 +4,8 @@
 
 #include "schedule_shop.h"
 
+#include "core/network/auth_token_store.h"
+
 #include <QSet>
 
 #include <atomic>
@@ -89,6 +91,43 @@ struct ScheduleShop::Run {
         std::mt19937_64 draws;
     };
     std::shared_ptr<DrawnIds> drawnIds = std::make_shared<DrawnIds>();
+    // Another counter of the shop, which works on the server between this device's steps:
+    // it takes orders for the customers the server knows, takes payments on them, moves
+    // them on and deletes them. This device learns of it only at its refreshes.
+    struct OtherCounter {
+        std::mt19937_64 draws;
+        std::optional<AuthTokenStore> tokens;
+        int counter = 0;
+        // Every order it made, and those the server still holds.
+        QStringList made;
+        QStringList live;
+        // Its orders as this device's lists must show them: as the server had them at
+        // the last refresh that took them; absent when not shown.
+        QMap<QString, ShopModel::OrderFacts> shown;
+        // Orders that a refresh may or may not have let go yet.
+        QSet<QString> eitherWay;
+        // Customers (by phone) whose figures it moved since a refresh took them here.
+        QSet<QString> moved;
+        int refreshes = 0;
+        int acts = 0;
+    } other;
+    // With CORVELA_DAY_FULL=1 (the soak's, for now): other sessions signed in within the
+    // day, and every customer's figures checked after every step.
+    bool fullDay = false;
+    // The session signed in: the owner, a manager or a cashier ("sales").
+    QString role = QStringLiteral("owner");
+    QString dayRole = QStringLiteral("owner");
+    int sessionAt = -1;
+    int sessionBackAt = -1;
+    QString sessionRole;
+    // A payment the server refuses, which the user then discards.
+    int discardAt = -1;
+    QString discardOrder;
+    QString discardKey;
+    double discardAmount = 0;
+    bool discarded = false;
+    // The customers whose figures were checked after the steps, for the report.
+    int figuresChecked = 0;
     // Each fault once, at the step that first showed it.
     QSet<QString> faultsSeen;
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
 #include "core/sync/sync_quit.h"
+#include "desktop/data/desktop_refresh.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/new_order_save.h"
@@ -179,6 +180,7 @@ void ScheduleShop::TearDown() {
     DriftCustomersRepository::setIdSourceForTesting(nullptr);
     setWorkerJobDelayForTesting(nullptr);
     server.setSchedule(nullptr);
+    DesktopRefresh::instance().resetForTesting();
     SyncTest::TearDown();
 }
 
@@ -191,6 +193,10 @@ void ScheduleShop::installRecorders() {
         "CREATE TABLE IF NOT EXISTS test_op_seen (op_id TEXT PRIMARY KEY, domain TEXT, public_id TEXT, verb TEXT);"
         "CREATE TABLE IF NOT EXISTS test_op_attempts (op_id TEXT, attempts INTEGER);"
         "CREATE TABLE IF NOT EXISTS test_trip_fails (public_id TEXT PRIMARY KEY, after_sequence INTEGER);"
+        "CREATE TABLE IF NOT EXISTS test_op_failures (op_id TEXT, domain TEXT, public_id TEXT, last_error TEXT);"
+        "CREATE TRIGGER IF NOT EXISTS test_op_failed AFTER UPDATE OF state ON op_log WHEN NEW.state = 'failed'"
+        " AND OLD.state IS NOT 'failed' BEGIN"
+        " INSERT INTO test_op_failures VALUES (NEW.op_id, NEW.domain, NEW.public_id, NEW.last_error); END;"
         "CREATE TRIGGER IF NOT EXISTS test_op_seen_insert AFTER INSERT ON op_log BEGIN"
         " INSERT OR IGNORE INTO test_op_seen VALUES (NEW.op_id, NEW.domain, NEW.public_id, NEW.verb); END;"
         "CREATE TRIGGER IF NOT EXISTS test_op_attempts_update AFTER UPDATE OF attempts ON op_log BEGIN"
@@ -212,12 +218,15 @@ void ScheduleShop::quitDevice() {
     runTask(OpLogSync::withPaused(std::move(close)), 60s);
 }
 
-// As a new process: the engine starts afresh on the database left behind.
-void ScheduleShop::restartDevice() {
+// As a new process (`newRun`), or the data alone started again within the program: the
+// engine starts afresh on the database left behind.
+void ScheduleShop::restartDevice(bool newRun) {
     OpLogSync::resetForTesting();
     OpLogSync::setClientFactory([this] { return client(); });
     OpLogSync::setTimings(timings_);
     AppData::restartForTesting();
+    // A start of the program: what a former run left to prune is pruned again.
+    if (newRun) AppData::startNewRunForTesting();
     runTask(AppData::init(), 60s);
     if (staffSession_) AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
     startDevice();
@@ -236,7 +245,10 @@ void ScheduleShop::noteCutAttempts(Run &run) {
 SeedReport ScheduleShop::runSeed(quint64 seed) {
     closeClient();
     staffSession_.reset();
+    staffUsers_.clear();
     openClient();
+    DesktopRefresh::instance().resetForTesting();
+    DesktopRefresh::instance().setClientFactory([this] { return client(); });
     Run run;
     run.seed = seed;
     run.script.seed(seed);
@@ -271,7 +283,21 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         staffSession_.emplace(QString::fromStdString(manager.id.get<std::string>()), manager.staffRole);
         AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
         run.signOutAt = run.signInAt = -1;
+        staffUsers_.insert(QStringLiteral("manager"), manager);
+        run.role = run.dayRole = QStringLiteral("manager");
     }
+    // Drawn apart, so that the day's script stays as it was: another session signed in
+    // for a few steps with edits queued, and a payment refused and discarded.
+    std::mt19937_64 sessionDraws(seed * 67 + 17);
+    run.fullDay = qEnvironmentVariableIntValue("CORVELA_DAY_FULL") != 0;
+    if (chance(sessionDraws, 0.7) && run.fullDay) {
+        run.sessionAt = between(sessionDraws, 2, kSteps - 6);
+        if (run.sessionAt >= run.signOutAt && run.sessionAt <= run.signInAt + 1) run.sessionAt = run.signInAt + 2;
+        run.sessionBackAt = run.sessionAt + between(sessionDraws, 1, 4);
+        run.sessionRole = run.model.staffDay || chance(sessionDraws, 0.5) ? QStringLiteral("sales") : QStringLiteral("manager");
+    }
+    if (chance(sessionDraws, 0.6)) run.discardAt = between(sessionDraws, 3, kSteps - 4);
+    startOtherCounter(run);
 
     // Each side's holdups come from a stream of its own, drawn as the work comes.
     auto workerDraws = std::make_shared<std::mt19937_64>(seed * 7919 + 1);
@@ -297,6 +323,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     server.setSchedule([this, serverDraws, &run](const RecordedRequest &request) {
         std::mt19937_64 &g = *serverDraws;
         FakeShopServer::Fate fate;
+        // The other counter's requests come and go as they would from another device.
+        if (request.idempotencyKey.startsWith(QStringLiteral("other-counter-"))) return fate;
         const double roll = std::uniform_real_distribution<double>(0, 1)(g);
         if (roll < 0.5) fate.delay = 0ms;
         else if (roll < 0.9) fate.delay = std::chrono::milliseconds(between(g, 1, 20));
@@ -312,6 +340,11 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             return fate;
         };
         if (!run.refusedKey.isEmpty() && request.idempotencyKey == run.refusedKey) return refusedOnPurpose();
+        if (write && !run.discardOrder.isEmpty() && request.method == QLatin1String("POST") &&
+            request.path == QStringLiteral("/api/v1/shop/orders/%1/payments").arg(run.discardOrder)) {
+            if (run.discardKey.isEmpty()) run.discardKey = request.idempotencyKey;
+            if (request.idempotencyKey == run.discardKey) return refusedOnPurpose();
+        }
         if (!order.isEmpty() && order == run.holdOnOrder) {
             run.holdOnOrder.clear();
             run.heldKey = request.idempotencyKey;
@@ -388,6 +421,12 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
                 if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused: ") + result.message.value_or(QString("offline")));
                 run.signedOut = false;
             }
+            if (i == run.sessionAt) {
+                // The owner's edit of the whole shop may still be queued as another signs in.
+                if (ownerSignedIn(run) && chance(quitDraws, 0.5)) screenStep(run, 79 + below(quitDraws, 9));
+                signInAs(run, run.sessionRole);
+            }
+            if (i == run.sessionBackAt) signInAs(run, run.dayRole);
             if (run.quitAfterHiccup && run.hiccupStarted >= 0 && i == run.hiccupStarted + 1) {
                 waitUntil([&] { return shopPuts() > run.hiccupPuts; }, 3s);
                 idle(std::chrono::milliseconds(between(hiccupQuitDraw, 100, 400)));
@@ -405,6 +444,13 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             const int pause = chance(run.script, 0.1) ? between(run.script, 30, 90) : between(run.script, 0, 20);
             idle(std::chrono::milliseconds(pause));
             checkDatabase(run);
+            if (run.fullDay) checkFigures(run);
+            checkRefusals(run);
+            // Between this device's steps the other counter works, and this device
+            // sometimes refreshes.
+            otherCounterStep(run);
+            if (chance(run.other.draws, 0.3)) refreshStep(run);
+            if (run.fullDay) checkFigures(run);
         }
         run.stepIndex = 1000;
         if (!run.hiccupOrder.isEmpty()) {
@@ -434,10 +480,17 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
     // the quit itself must take out the rows answered meanwhile.
     if (healing) OpLogSync::stop();
     if (!run.hiccupOrder.isEmpty()) failTrips(run, QString());
+    // Mostly the program itself quits and starts, its screens with it; otherwise the data
+    // alone starts again, and a sheet or a form stays open across it.
+    const bool newRun = chance(draws, 0.6);
+    if (newRun) {
+        run.sheet.reset();
+        run.orderForm.reset();
+    }
     // A sheet or a form opened on a customer whom the server then re-keys, saved after
     // the start.
     std::optional<int> saveAfter;
-    if (!healing && !run.signedOut && (!run.sheet || !run.orderForm) && chance(draws, 0.5)) {
+    if (!newRun && !healing && !run.signedOut && (!run.sheet || !run.orderForm) && chance(draws, 0.5)) {
         const Customer met = newCustomerInOrder(run);
         takeOrder(run, met);
         std::optional<Customer> &screen = run.sheet ? run.orderForm : run.sheet;
@@ -448,7 +501,7 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
         if (!screen) run.fault(QStringLiteral("customer %1 is missing from the list").arg(met.phone));
         waitUntil([&] { return AppData::customers().byId(met.id) == std::nullopt; }, 3s);
     }
-    if (!healing && !run.model.staffDay && !run.signedOut && chance(draws, 0.5)) {
+    if (!healing && run.role == QLatin1String("owner") && !run.signedOut && chance(draws, 0.5)) {
         // The quit comes while the profile's request is out: the server may refuse it for
         // now (applying nothing), answer within the grace, or answer after a short one.
         run.refuseProfile = chance(draws, 0.4);
@@ -459,9 +512,9 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
         profileOut(run);
         run.slowProfileAnswers = false;
     }
-    run.report.steps << QStringLiteral("quit and restart");
+    run.report.steps << (newRun ? QStringLiteral("quit and restart") : QStringLiteral("data restarted"));
     quitDevice();
-    restartDevice();
+    restartDevice(newRun);
     noteCutAttempts(run);
     // What was stored before the quit, whatever the drain had still to do.
     checkLocal(run);
@@ -602,6 +655,11 @@ void ScheduleShop::step(Run &run) {
     // A write that removes queued rows of the order would fail with its trips: the user's
     // writes must not.
     live.removeOne(run.hiccupOrder);
+    // The refused payment's order waits for its discard.
+    if (!run.discarded) live.removeOne(run.discardOrder);
+    if (discardStep(run)) return;
+    if (run.stepIndex == run.discardAt && !run.signedOut && run.discardOrder.isEmpty() && !live.isEmpty())
+        return refusedPaymentStep(run, live);
     // Mostly the orders made last, whose rows are the ones on their way, and often the
     // one whose answer is coming.
     const auto pick = [&g](const QStringList &ids) {
@@ -622,19 +680,19 @@ void ScheduleShop::step(Run &run) {
         failTrips(run, id);
         editNotes(run, id);
         run.hiccupPuts = shopPuts();
-        if (!m.staffDay) screenStep(run, 79);
+        if (run.role == QLatin1String("owner")) screenStep(run, 79);
         flush();
         for (const OpLogEntry &row : ops())
             if (row.publicId == id) run.hiccupKey = row.opId;
         return;
     }
 
-    if (!run.inProgressKey.isEmpty() && !run.inProgressRetried && !run.signedOut) {
+    if (!run.inProgressKey.isEmpty() && !run.inProgressRetried && !run.signedOut && run.role != QLatin1String("sales")) {
         const std::optional<OpLogEntry> row = runTask(AppData::db().opById(run.inProgressKey));
         if (row && row->state == QLatin1String("failed")) return inProgressStep(run);
     }
 
-    if (run.stepIndex == run.profileHiccupAt && !m.staffDay && !run.signedOut) {
+    if (run.stepIndex == run.profileHiccupAt && run.role == QLatin1String("owner") && !run.signedOut) {
         // The profile's answer comes, and the trip that would store it and remove its row
         // fails: the row, sent without a key, must not go again.
         run.report.steps << QStringLiteral("profile edit whose own trip fails");
@@ -648,8 +706,11 @@ void ScheduleShop::step(Run &run) {
 
     int roll = below(g, 100);
     // Only the owner changes what is the whole shop's: a staff member takes orders instead.
-    if (m.staffDay && roll >= 79 && roll < 88) roll -= 10;
-    if (m.staffDay && (roll >= 95 || (roll >= 88 && m.staff.isEmpty()))) roll = 0;
+    const bool staffNow = run.role != QLatin1String("owner");
+    if (staffNow && roll >= 79 && roll < 88) roll -= 10;
+    if (staffNow && (roll >= 95 || (roll >= 88 && m.staff.isEmpty()))) roll = 0;
+    // A cashier deletes no one else's order.
+    if (run.role == QLatin1String("sales") && roll >= 58 && roll < 61) roll = 35;
     if (roll < 12) {
         run.report.steps << QStringLiteral("new order, new customer");
         takeOrder(run, newCustomerInOrder(run));
@@ -798,14 +859,23 @@ void ScheduleShop::screenStep(Run &run, int roll) {
 
 // The faults stop, the refused row is sent again, and the log drains to the end.
 void ScheduleShop::settle(Run &run) {
-    server.setSchedule(nullptr);
-    setWorkerJobDelayForTesting(nullptr);
-    failTrips(run, QString());
+    if (run.role != run.dayRole) signInAs(run, run.dayRole);
     if (run.signedOut) {
         const LoginResult result = runTask(AuthRepository(client(), AuthTokenStore()).login(run.ownerPhone, kPassword), 60s);
         if (result.message || result.offline) run.fault(QStringLiteral("sign-in refused at the end"));
         run.signedOut = false;
     }
+    // The refused payment is refused until the user discards it.
+    if (!run.discardOrder.isEmpty() && !run.discarded) {
+        waitUntil([&] {
+            const std::optional<OpLogEntry> row = run.discardKey.isEmpty() ? std::nullopt : op(run.discardKey);
+            return row && row->state == QLatin1String("failed");
+        }, 60s);
+        if (!discardStep(run)) run.fault(QStringLiteral("the refused payment never failed"));
+    }
+    server.setSchedule(nullptr);
+    setWorkerJobDelayForTesting(nullptr);
+    failTrips(run, QString());
     for (int round = 0; round < 40; ++round) {
         runTask(OpLogSync::drainAll(), 60s);
         std::vector<OpLogEntry> rows = ops();
@@ -815,7 +885,7 @@ void ScheduleShop::settle(Run &run) {
         if (rows.empty()) break;
         for (const OpLogEntry &row : rows) {
             if (row.state != QLatin1String("failed")) continue;
-            if (row.opId != run.refusedKey && row.opId != run.inProgressKey)
+            if (row.opId != run.refusedKey && row.opId != run.inProgressKey && row.opId != run.discardKey)
                 run.fault(QStringLiteral("a %1 %2 of %3 failed: %4")
                               .arg(row.domain, row.verb, row.publicId.value_or(QString()), row.lastError.value_or(QString())));
             if (run.blockedUntil < 0) run.blockedUntil = server.requests().size();
@@ -830,8 +900,10 @@ void ScheduleShop::settle(Run &run) {
                           .arg(row.domain, row.verb, row.publicId.value_or(QString()), row.state));
     // Read back from the database by a new start.
     quitDevice();
-    restartDevice();
+    restartDevice(true);
     runTask(OpLogSync::drainAll(), 60s);
+    // What the other counter did, brought here.
+    refreshStep(run);
 }
 
 } // namespace corvela::test

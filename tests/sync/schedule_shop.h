@@ -73,7 +73,7 @@ protected:
 private:
     void startDevice();
     void quitDevice();
-    void restartDevice();
+    void restartDevice(bool newRun);
     void noteCutAttempts(Run &run);
     void profileOut(Run &run);
     // A quit and a start, with what the script does around them.
@@ -98,9 +98,31 @@ private:
     void checkServer(Run &run);
     void checkOperations(Run &run);
     bool heldForAnOrder(const Run &run, const QString &domain, const QString &publicId);
+    // The other counter and this device's refresh (schedule_devices.cpp).
+    void startOtherCounter(Run &run);
+    void otherCounterStep(Run &run);
+    void refreshStep(Run &run);
+    // The orders the other counter made, against what a source shows; the count of them
+    // that it shows.
+    qsizetype otherOrdersShown(Run &run, const QHash<QString, std::pair<OrderStatus, double>> &shown, const QString &where);
+    // Another session signed in on this device, edits still queued.
+    void signInAs(Run &run, const QString &role);
+    bool ownerSignedIn(const Run &run) const;
+    // The refused payment, discarded once it failed.
+    void refusedPaymentStep(Run &run, const QStringList &live);
+    bool discardStep(Run &run);
+    // What each customer with nothing queued owes and their orders: here, stored, on the
+    // server and summed from their orders; and no queued change refused for want of rights.
+    void checkFigures(Run &run);
+    void checkRefusals(Run &run);
+    // The phones of the customers something queued touches; nullopt when a row's record
+    // is not known here.
+    std::optional<QSet<QString>> queuedPhones(Run &run);
 
     // The bound staff user and role of a staff member's day, which a restart restores.
     std::optional<std::pair<QString, QString>> staffSession_;
+    // The staff users of the day, by role, made once a seed.
+    QHash<QString, FakeUser> staffUsers_;
     SyncTimings timings_;
 };
 

@@ -1,0 +1,364 @@
+#include "schedule_run.h"
+
+#include "core/db/customer_row_mappers.h"
+#include "core/db/db_queries.h"
+#include "core/errors.h"
+#include "desktop/data/desktop_refresh.h"
+#include "features/orders/data/remote_orders_service.h"
+#include "features/orders/data/server_orders.h"
+
+#include <QTemporaryDir>
+
+namespace corvela::test {
+
+using namespace schedule;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kOtherKeys = QStringLiteral("other-counter-");
+
+QString textOf(const Json &record, const char *key) {
+    if (!record.is_object()) return {};
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+QString customerIdOf(const Json &order) {
+    const auto it = order.is_object() ? order.find("customer") : order.end();
+    return it != order.end() && it->is_object() ? textOf(*it, "id") : QString();
+}
+
+// The server's customers by phone, and their phones by identifier.
+struct ServerCustomers {
+    QHash<QString, Json> byPhone;
+    QHash<QString, QString> phoneOf;
+    explicit ServerCustomers(const FakeShop &shop) {
+        for (const Json &record : shop.customers) {
+            byPhone.insert(textOf(record, "phone"), record);
+            phoneOf.insert(textOf(record, "id"), textOf(record, "phone"));
+        }
+    }
+};
+
+ShopModel::OrderFacts factsOf(const Order &order) {
+    ShopModel::OrderFacts facts;
+    facts.customerPhone = order.customer->phone;
+    facts.status = order.status;
+    facts.amount = order.amount;
+    facts.paid = order.amountPaid;
+    facts.items = int(order.items.size());
+    return facts;
+}
+
+} // namespace
+
+bool ScheduleShop::ownerSignedIn(const Run &run) const { return run.role == QLatin1String("owner") && !run.signedOut; }
+
+// A device of its own: a token store in a folder of its own, signed in as the owner.
+void ScheduleShop::startOtherCounter(Run &run) {
+    static QTemporaryDir *folders = new QTemporaryDir();
+    const QString folder = folders->filePath(QStringLiteral("other-%1").arg(run.seed));
+    run.other.tokens.emplace(SecureStorage(folder));
+    runTask(run.other.tokens->writeTokens(server.tokenFor(tenant, owner)), 60s);
+    run.other.draws.seed(run.seed * 97 + 13);
+}
+
+// Between this device's steps: the other counter acts through the server, which sums
+// the figures itself.
+void ScheduleShop::otherCounterStep(Run &run) {
+    auto &o = run.other;
+    std::mt19937_64 &g = o.draws;
+    if (!chance(g, 0.35)) return;
+    const FakeShop &s = shop();
+    RemoteOrdersService remote(ApiClient(options(), *o.tokens));
+    const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++o.counter);
+    const int roll = below(g, 100);
+    try {
+        if (roll < 40 || o.live.isEmpty()) {
+            // A known customer as the server has them now.
+            QList<Json> known;
+            for (const Json &record : s.customers)
+                if (run.model.customers.contains(textOf(record, "phone"))) known << record;
+            if (known.isEmpty()) return;
+            const Json record = known[below(g, int(known.size()))];
+            Order order;
+            order.id = QStringLiteral("TR-OC%1-%2").arg(run.seed).arg(o.counter);
+            order.customer = Customer::fromJson(record);
+            order.date = QStringLiteral("Mar 2025, 16:20pm");
+            order.status = OrderStatus::Pending;
+            order.progress = 5;
+            OrderItem item;
+            item.name = QStringLiteral("Curtain");
+            item.price = between(g, 10, 50);
+            order.amount = item.price;
+            order.items << item;
+            runTask(remote.create(order, key), 60s);
+            o.made << order.id;
+            o.live << order.id;
+            o.moved.insert(textOf(record, "phone"));
+            run.report.steps << QStringLiteral("another counter's order");
+        } else {
+            const QString id = o.live[below(g, int(o.live.size()))];
+            const Json stored = serverRecord(s.orders, id);
+            if (!stored.is_object()) return run.fault(QStringLiteral("the other counter's order %1 left the server").arg(id));
+            Order order = RemoteOrdersService::orderFromBackend(stored);
+            const QString phone = ServerCustomers(s).phoneOf.value(customerIdOf(stored));
+            if (roll < 65) {
+                if (order.balanceDue() <= 0) return;
+                runTask(remote.recordPayment(id, key, std::min(order.balanceDue(), double(between(g, 1, 20)))), 60s);
+                run.report.steps << QStringLiteral("another counter's payment");
+            } else if (roll < 85) {
+                if (order.status == OrderStatus::Delivered) return;
+                advanceOrderStatus(order);
+                runTask(remote.update(order, key), 60s);
+                run.report.steps << QStringLiteral("another counter's status move");
+            } else {
+                runTask(remote.remove(order, key), 60s);
+                o.live.removeAll(id);
+                run.report.steps << QStringLiteral("another counter's delete");
+            }
+            o.moved.insert(phone);
+        }
+        ++o.acts;
+    } catch (...) {
+        run.fault(QStringLiteral("the other counter's change failed: ") + errorText(std::current_exception()));
+    }
+}
+
+// The desktop's refresh of the orders, with the drain held for it: what the server then
+// holds is what the refresh read. The orders it brings join the list at its head, newest
+// first, as the server lists them.
+void ScheduleShop::refreshStep(Run &run) {
+    auto &o = run.other;
+    QSet<QString> before;
+    for (const Order &order : AppData::orders().orders()) before.insert(order.id);
+    // An order naming a customer made here by the identifier the server gave them, which
+    // this device has still to learn, waits for a later refresh.
+    QSet<QString> waiting;
+    {
+        const DriftCustomersRepository &customers = AppData::customers();
+        for (const Json &r : shop().orders.list()) {
+            const QString id = textOf(r, "id");
+            const QString named = customerIdOf(r);
+            if (before.contains(id) || named.isEmpty() || customers.byId(customers.currentId(named))) continue;
+            const auto customer = r.find("customer");
+            if (customers.byPhone(textOf(*customer, "phone"))) waiting.insert(id);
+        }
+    }
+    const std::optional<QSet<QString>> queued = queuedPhones(run);
+    qsizetype missing = 0;
+    {
+        QSet<QString> onServer;
+        for (const Json &r : shop().orders.list()) onServer.insert(textOf(r, "id"));
+        for (const Order &order : AppData::orders().orders()) missing += !onServer.contains(order.id);
+    }
+    std::function<QCoro::Task<void>()> pull = [] { return DesktopRefresh::instance().refreshOrders(); };
+    try {
+        runTask(OpLogSync::withPaused(std::move(pull)), 60s);
+    } catch (...) {
+        // Signed out, or a request failed part way: what it took is not known.
+        for (const QString &id : std::as_const(o.made)) o.eitherWay.insert(id);
+        return;
+    }
+    ++o.refreshes;
+    run.report.steps << QStringLiteral("refresh");
+    QStringList joined;
+    for (const Json &r : shop().orders.list())
+        if (!before.contains(textOf(r, "id")) && o.made.contains(textOf(r, "id")) && !waiting.contains(textOf(r, "id")))
+            joined << textOf(r, "id");
+    QStringList head;
+    for (const Order &order : AppData::orders().orders()) {
+        if (head.size() == joined.size()) break;
+        head << order.id;
+    }
+    if (head != joined)
+        run.fault(QStringLiteral("a refresh brought %1, and the list begins %2").arg(joined.join(QLatin1Char(' ')), head.join(QLatin1Char(' '))));
+    // Nothing of theirs queued when the refresh began: their figures are the server's.
+    if (queued)
+        for (auto it = o.moved.begin(); it != o.moved.end();)
+            it = queued->contains(*it) ? std::next(it) : o.moved.erase(it);
+    const FakeShop &s = shop();
+    for (const QString &id : std::as_const(o.made)) {
+        const Json stored = serverRecord(s.orders, id);
+        if (waiting.contains(id)) continue;
+        if (stored.is_object()) {
+            ShopModel::OrderFacts facts = factsOf(RemoteOrdersService::orderFromBackend(stored));
+            facts.customerPhone = ServerCustomers(s).phoneOf.value(customerIdOf(stored));
+            o.shown.insert(id, facts);
+            o.eitherWay.remove(id);
+        } else {
+            o.shown.remove(id);
+            // Orders not on the server take the checks up to their number in a pass.
+            if (missing > kGoneChecks) o.eitherWay.insert(id);
+            else o.eitherWay.remove(id);
+        }
+    }
+}
+
+// As a session would be signed in on this device: the owner, a manager or a cashier of
+// the shop.
+void ScheduleShop::signInAs(Run &run, const QString &role) {
+    if (role == QLatin1String("owner")) {
+        runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, owner)), 60s);
+        staffSession_.reset();
+        AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
+    } else {
+        if (!staffUsers_.contains(role))
+            staffUsers_.insert(role, server.addStaffUser(tenant, run.nextPhone(), QStringLiteral("4321"), role));
+        const FakeUser &user = staffUsers_[role];
+        runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, user)), 60s);
+        staffSession_.emplace(QString::fromStdString(user.id.get<std::string>()), user.staffRole);
+        AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
+    }
+    run.role = role;
+    run.report.steps << QStringLiteral("signed in as the %1").arg(role == QLatin1String("sales") ? QStringLiteral("cashier") : role);
+}
+
+// A payment on an order with nothing queued, which the server refuses.
+void ScheduleShop::refusedPaymentStep(Run &run, const QStringList &live) {
+    std::mt19937_64 &g = run.script;
+    QSet<QString> queued;
+    for (const OpLogEntry &row : ops()) queued.insert(row.publicId.value_or(QString()));
+    QStringList quiet;
+    for (const QString &id : live)
+        if (!queued.contains(id) && id != run.refusedOrder.value_or(QString()) && id != run.inProgressOrder &&
+            id != run.holdOnOrder && id != run.quickOrder)
+            quiet << id;
+    if (quiet.isEmpty()) return;
+    run.discardOrder = quiet[below(g, int(quiet.size()))];
+    run.discardAmount = between(g, 1, 9);
+    run.report.steps << QStringLiteral("payment the server refuses");
+    AppData::orders().recordPayment(run.discardOrder, run.discardAmount);
+    run.model.orders[run.discardOrder].paid += run.discardAmount;
+}
+
+// The refused payment, once it failed, discarded from the problems list: the order and
+// its customer take the server's copy back.
+bool ScheduleShop::discardStep(Run &run) {
+    if (run.discardOrder.isEmpty() || run.discarded || run.discardKey.isEmpty() || run.signedOut) return false;
+    const std::optional<OpLogEntry> row = op(run.discardKey);
+    if (!row || row->state != QLatin1String("failed")) return false;
+    run.report.steps << QStringLiteral("refused payment discarded");
+    runTask(OpLogSync::discardFailed(run.discardKey), 60s);
+    run.discarded = true;
+    run.model.orders[run.discardOrder].paid -= run.discardAmount;
+    return true;
+}
+
+std::optional<QSet<QString>> ScheduleShop::queuedPhones(Run &run) {
+    QSet<QString> phones;
+    for (const OpLogEntry &row : ops()) {
+        const QString id = row.publicId.value_or(QString());
+        if (row.domain == QLatin1String("customers")) {
+            std::optional<Customer> c = AppData::customers().byId(AppData::customers().currentId(id));
+            if (!c) {
+                const std::optional<CustomerRow> stored = runTask(AppData::db().customerByPublicId(id));
+                if (stored) c = CustomerRowMapper::toModel(*stored);
+            }
+            if (!c) return std::nullopt;
+            phones.insert(c->phone);
+        } else if (row.domain == QLatin1String("orders")) {
+            if (run.model.orders.contains(id)) {
+                phones.insert(run.model.orders[id].customerPhone);
+            } else if (const std::optional<Order> listed = AppData::orders().byId(id)) {
+                phones.insert(listed->customer->phone);
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    return phones;
+}
+
+// After every step, for every customer with nothing queued whose figures the other counter
+// did not move since a refresh: what they owe as the list shows it, as stored, as the
+// server sums it, and as their orders here add up, all one figure; their count likewise;
+// and their orders here are the server's.
+void ScheduleShop::checkFigures(Run &run) {
+    try {
+        flush();
+    } catch (...) {
+        // A trip of the drain that failed leaves its failure to the next flush, once.
+        flush();
+    }
+    const std::optional<QSet<QString>> queued = queuedPhones(run);
+    if (!queued) return;
+    const std::vector<CustomerRow> rows = runTask(AppData::db().allCustomers(), 60s);
+    QHash<QString, Customer> stored;
+    for (const CustomerRow &row : rows) {
+        const Customer c = CustomerRowMapper::toModel(row);
+        stored.insert(c.id, c);
+    }
+    // No row was queued or answered while the figures were read.
+    const std::optional<QSet<QString>> after = queuedPhones(run);
+    if (!after || *after != *queued) return;
+    const FakeShop &s = shop();
+    const ServerCustomers serverCustomers(s);
+    QHash<QString, QStringList> serverOrders;
+    for (const Json &record : s.orders.list())
+        serverOrders[serverCustomers.phoneOf.value(customerIdOf(record))] << textOf(record, "id");
+    QHash<QString, QList<const Order *>> localOrders;
+    const QList<Order> &listedOrders = AppData::orders().orders();
+    for (const Order &order : listedOrders)
+        if (!(order.customer->id.isEmpty() && order.customer->isGuest())) localOrders[order.customer->phone] << &order;
+    const auto money = [](double v) { return QString::number(v, 'f', 2); };
+    for (auto it = run.model.customers.cbegin(); it != run.model.customers.cend(); ++it) {
+        const QString &phone = it.key();
+        if (queued->contains(phone) || run.other.moved.contains(phone)) continue;
+        const auto onServer = serverCustomers.byPhone.constFind(phone);
+        if (onServer == serverCustomers.byPhone.cend()) continue;
+        const QString serverId = textOf(*onServer, "id");
+        const std::optional<Customer> listed = AppData::customers().byPhone(phone);
+        if (!listed) continue;
+        ++run.figuresChecked;
+        const double owed = s.orders.ledger().owedBy(serverId);
+        const qsizetype count = s.orders.ledger().ordersOf(serverId);
+        double summed = 0;
+        QStringList here;
+        for (const Order *order : localOrders.value(phone)) {
+            summed += order->balanceDue();
+            here << order->id;
+        }
+        const Customer row = stored.value(listed->id);
+        const QString who = QStringLiteral("customer %1 (nothing queued)").arg(phone);
+        if (!same(listed->outstandingBalance.value_or(0), owed) || !same(row.outstandingBalance.value_or(0), owed) ||
+            !same(summed, owed))
+            run.fault(QStringLiteral("%1 owes %2 in the list, %3 stored, %4 summed from their orders here, %5 on the server")
+                          .arg(who, money(listed->outstandingBalance.value_or(0)), money(row.outstandingBalance.value_or(0)),
+                               money(summed), money(owed)));
+        if (listed->totalOrders.value_or(0) != count || row.totalOrders.value_or(0) != count || here.size() != count)
+            run.fault(QStringLiteral("%1 has %2 orders in the list, %3 stored, %4 listed here, %5 on the server")
+                          .arg(who)
+                          .arg(listed->totalOrders.value_or(0))
+                          .arg(row.totalOrders.value_or(0))
+                          .arg(here.size())
+                          .arg(count));
+        const QStringList there = serverOrders.value(phone);
+        if (QSet<QString>(here.cbegin(), here.cend()) != QSet<QString>(there.cbegin(), there.cend()))
+            run.fault(QStringLiteral("%1 has orders %2 here, %3 on the server").arg(who, here.join(QLatin1Char(' ')), there.join(QLatin1Char(' '))));
+    }
+}
+
+// A change queued here that the server refused for want of rights: a session signed in
+// meanwhile sent what it may not.
+void ScheduleShop::checkRefusals(Run &run) {
+    auto read = [](DbConnection &c) {
+        QStringList out;
+        c.query(QStringLiteral("SELECT op_id, domain, IFNULL(public_id, ''), IFNULL(last_error, '') FROM test_op_failures"), {},
+                [&](PreparedStatement &row) {
+                    const auto textAt = [&row](int column) { return std::get<QString>(row.value(column)); };
+                    out << textAt(0) << textAt(1) << textAt(2) << textAt(3);
+                });
+        return out;
+    };
+    const QStringList failures = runTask(AppData::db().read(read), 60s);
+    for (qsizetype i = 0; i + 3 < failures.size(); i += 4) {
+        const QString &key = failures[i];
+        if (key == run.refusedKey || key == run.inProgressKey || key == run.discardKey) continue;
+        run.fault(QStringLiteral("a queued %1 change of %2 was refused: %3").arg(failures[i + 1], failures[i + 2], failures[i + 3]));
+    }
+}
+
+} // namespace corvela::test
