@@ -132,29 +132,36 @@ void ScheduleShop::otherCounterStep(Run &run) {
 // first, as the server lists them.
 void ScheduleShop::refreshStep(Run &run) {
     auto &o = run.other;
+    // Read once the drain has stopped for the refresh: an answer still coming in before
+    // it may re-key a customer or take a row out of the log.
     QSet<QString> before;
-    for (const Order &order : AppData::orders().orders()) before.insert(order.id);
-    // An order naming a customer made here by the identifier the server gave them, which
-    // this device has still to learn, waits for a later refresh.
     QSet<QString> waiting;
-    {
+    std::optional<QSet<QString>> queued;
+    qsizetype missing = 0;
+    const auto note = [&] {
+        for (const Order &order : AppData::orders().orders()) before.insert(order.id);
+        // An order naming a customer made here by the identifier the server gave them,
+        // which this device has still to learn, waits for a later refresh.
         const DriftCustomersRepository &customers = AppData::customers();
+        QSet<QString> onServer;
         for (const Json &r : shop().orders.list()) {
             const QString id = textOf(r, "id");
+            onServer.insert(id);
             const QString named = customerIdOf(r);
             if (before.contains(id) || named.isEmpty() || customers.byId(customers.currentId(named))) continue;
             const auto customer = r.find("customer");
             if (customers.byPhone(textOf(*customer, "phone"))) waiting.insert(id);
         }
-    }
-    const std::optional<QSet<QString>> queued = queuedPhones(run);
-    qsizetype missing = 0;
-    {
-        QSet<QString> onServer;
-        for (const Json &r : shop().orders.list()) onServer.insert(textOf(r, "id"));
-        for (const Order &order : AppData::orders().orders()) missing += !onServer.contains(order.id);
-    }
-    std::function<QCoro::Task<void>()> pull = [] { return DesktopRefresh::instance().refreshOrders(); };
+        for (const QString &id : std::as_const(before)) missing += !onServer.contains(id);
+    };
+    std::function<QCoro::Task<void>()> pull = [&]() -> QCoro::Task<void> {
+        note();
+        auto read = AppData::db().pendingOps();
+        const std::vector<OpLogEntry> rows = co_await read;
+        queued = phonesOf(run, rows);
+        auto refresh = DesktopRefresh::instance().refreshOrders();
+        co_await refresh;
+    };
     try {
         runTask(OpLogSync::withPaused(std::move(pull)), 60s);
     } catch (...) {
@@ -247,16 +254,14 @@ bool ScheduleShop::discardStep(Run &run) {
     return true;
 }
 
-std::optional<QSet<QString>> ScheduleShop::queuedPhones(Run &run) {
+std::optional<QSet<QString>> ScheduleShop::queuedPhones(Run &run) { return phonesOf(run, ops()); }
+
+std::optional<QSet<QString>> ScheduleShop::phonesOf(Run &run, const std::vector<OpLogEntry> &rows) {
     QSet<QString> phones;
-    for (const OpLogEntry &row : ops()) {
+    for (const OpLogEntry &row : rows) {
         const QString id = row.publicId.value_or(QString());
         if (row.domain == QLatin1String("customers")) {
-            std::optional<Customer> c = AppData::customers().byId(AppData::customers().currentId(id));
-            if (!c) {
-                const std::optional<CustomerRow> stored = runTask(AppData::db().customerByPublicId(id));
-                if (stored) c = CustomerRowMapper::toModel(*stored);
-            }
+            const std::optional<Customer> c = AppData::customers().byId(AppData::customers().currentId(id));
             if (!c) return std::nullopt;
             phones.insert(c->phone);
         } else if (row.domain == QLatin1String("orders")) {

@@ -118,6 +118,7 @@ private:
     // The phones of the customers something queued touches; nullopt when a row's record
     // is not known here.
     std::optional<QSet<QString>> queuedPhones(Run &run);
+    std::optional<QSet<QString>> phonesOf(Run &run, const std::vector<OpLogEntry> &rows);
 
     // The bound staff user and role of a staff member's day, which a restart restores.
     std::optional<std::pair<QString, QString>> staffSession_;

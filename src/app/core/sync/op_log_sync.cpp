@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/network/api_error.h"
 #include "core/network/connectivity_gate.h"
+#include "core/data/perms.h"
 #include "core/sync/failed_ops.h"
 #include "core/sync/op_log_sync_notifier.h"
 #include "core/sync/op_replay.h"
@@ -157,11 +158,14 @@ QString blockingKey(const OpLogEntry &row) {
 bool sentWithoutKey(const QString &domain) { return domain == kShopDomain; }
 bool sentWithoutKey(const OpLogEntry &row) { return sentWithoutKey(row.domain); }
 
-// Whether a row may be skipped for who is signed in, which only the GUI thread can tell.
-bool dependsOnSession(const OpLogEntry &row) {
+// Whether a row may be skipped for who is signed in, which only the GUI thread can tell;
+// `ownerSession` is what it told when the row was read.
+bool dependsOnSession(const OpLogEntry &row, bool ownerSession) {
     return row.domain == QLatin1String("notifications") || row.domain == QLatin1String("customers") ||
-           ownersOnly(row.domain);
+           (ownersOnly(row.domain) && !ownerSession);
 }
+
+bool ownerSignedIn() { return !Perms::role().has_value(); }
 
 // What becomes of a customer row under the session signed in now.
 enum class UnsentFate { goes, waits, asCreate, orphaned };
@@ -245,10 +249,12 @@ OpLogCompanion counted(const Claim &claim) {
 }
 
 // The read of a row and the count of its attempt, in whatever trip takes them.
-Claim claimRow(DbConnection &c, const QString &opId, const QSet<QString> &blocked, const QDateTime &now) {
+Claim claimRow(DbConnection &c, const QString &opId, const QSet<QString> &blocked, const QDateTime &now,
+               bool ownerSession) {
     Claim out;
     out.row = queries::opById(c, opId);
-    if (!out.row || out.row->state == kFailed || blocked.contains(blockingKey(*out.row)) || dependsOnSession(*out.row))
+    if (!out.row || out.row->state == kFailed || blocked.contains(blockingKey(*out.row)) ||
+        dependsOnSession(*out.row, ownerSession))
         return out;
     queries::updateOp(c, opId, attemptAt(*out.row, now));
     return countedClaim(std::move(*out.row), now);
@@ -282,7 +288,9 @@ QCoro::Task<std::optional<OpLogEntry>> peek(AppDatabase *db, QString opId) {
 // One trip to the database per row: the read and the count of the attempt.
 QCoro::Task<Claim> claim(AppDatabase *db, QString opId, QSet<QString> blocked) {
     const QDateTime now = Clock::nowUtc();
-    auto readAndCount = [opId, blocked, now](DbConnection &c) { return claimRow(c, opId, blocked, now); };
+    auto readAndCount = [opId, blocked, now, owner = ownerSignedIn()](DbConnection &c) {
+        return claimRow(c, opId, blocked, now, owner);
+    };
     // Bookkeeping: lost to a power cut, the operation is sent again under its
     // idempotency key and the server answers it once.
     auto read = RelaxedDurability::call([&] { return db->read(std::move(readAndCount)); });
@@ -958,7 +966,7 @@ private:
             if (!following) {
                 sendingNext.emplace();
             } else if (context->foldBackLeaves(*following) && following->state != kFailed && blockingKey(*following) != key &&
-                       !blocked.contains(blockingKey(*following)) && !dependsOnSession(*following)) {
+                       !blocked.contains(blockingKey(*following)) && !dependsOnSession(*following, ownerSignedIn())) {
                 nextAttempt = attemptAt(*following, now);
                 sendingNext = countedClaim(*following, now);
             }
@@ -966,7 +974,7 @@ private:
         auto refused = std::make_shared<std::exception_ptr>();
         auto lookahead = std::make_shared<Lookahead>();
         auto store = [foldBack = std::move(context->foldBack), opId = row.opId, nextId = next, nextAttempt,
-                      claimNext = !sendingNext, blocked = blocked, now, prefetched = prefetched,
+                      claimNext = !sendingNext, blocked = blocked, now, prefetched = prefetched, owner = ownerSignedIn(),
                       refused](DbConnection &c) {
             if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) {
                 // The row sent ahead went all the same; the next claim waits for the
@@ -976,7 +984,7 @@ private:
             }
             queries::deleteOp(c, opId);
             if (nextId.isEmpty()) return;
-            if (claimNext) *prefetched = claimRow(c, nextId, blocked, now);
+            if (claimNext) *prefetched = claimRow(c, nextId, blocked, now, owner);
             else if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
         };
         // The row after the next is read last, as its payload stands after this answer.
