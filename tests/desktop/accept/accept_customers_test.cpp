@@ -138,32 +138,6 @@ protected:
             << tile->value().toStdString();
     }
 
-    // A new order on the Orders page for a customer already listed, chosen from the
-    // search's suggestions: one shirt at `price`; its identifier, selected on the page.
-    QString orderForKnownCustomer(const QString &name, const QString &price) {
-        go(DesktopSection::orders);
-        key(Qt::Key_N, Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return ordersPage()->formShowing() && ordersPage()->form()->isVisible(); }));
-        EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("customer-search"); }));
-        typeOnFocus(name);
-        auto *search = find<QLineEdit>(QStringLiteral("customer-search"));
-        QWidget *popup = search->completer()->popup();
-        EXPECT_TRUE(waitUntil([&] { return popup->isVisible(); }));
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
-        EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("item-name-0"); })) << focusName().toStdString();
-        reactivate();
-        find<QLineEdit>(QStringLiteral("item-name-0"))->setFocus();
-        typeOnFocus(QStringLiteral("Shirt"));
-        find<QLineEdit>(QStringLiteral("item-price-0"))->setFocus();
-        typeOnFocus(price);
-        key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return !ordersPage()->formShowing(); }));
-        const QString id = ordersPage()->selectedId().value_or(QString());
-        EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + name + QStringLiteral(".")));
-        return id;
-    }
-
     // The order picked on the Orders page, its pane showing it.
     void openPane(const QString &orderId) {
         go(DesktopSection::orders);

@@ -414,4 +414,29 @@ bool AcceptTest::grab(const QString &name) const {
     return saveGrab(app.get(), picture(name));
 }
 
+QString AcceptTest::orderForKnownCustomer(const QString &name, const QString &price) {
+    go(DesktopSection::orders);
+    key(Qt::Key_N, Qt::ControlModifier);
+    const auto orders = [this] { return pageAs<desk::OrdersPage>(); };
+    EXPECT_TRUE(waitUntil([&] { return orders()->formShowing() && orders()->form()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("customer-search"); }));
+    typeOnFocus(name);
+    QWidget *popup = find<QLineEdit>(QStringLiteral("customer-search"))->completer()->popup();
+    EXPECT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("item-name-0"); })) << focusName().toStdString();
+    reactivate();
+    find<QLineEdit>(QStringLiteral("item-name-0"))->setFocus();
+    typeOnFocus(QStringLiteral("Shirt"));
+    find<QLineEdit>(QStringLiteral("item-price-0"))->setFocus();
+    typeOnFocus(price);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !orders()->formShowing(); }));
+    const QString id = orders()->selectedId().value_or(QString());
+    EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + name + QStringLiteral(".")));
+    reactivate();
+    return id;
+}
+
 } // namespace corvela::test

@@ -77,6 +77,10 @@ protected:
     QPushButton *clockMemberIn();
     // Adds a customer through the Customers page's dialog, from the keyboard.
     void addCustomer(const QString &name, const QString &phone);
+    // A new order on the Orders page for a customer already listed, picked from the
+    // search's suggestions with the keyboard: one shirt at `price`; its identifier,
+    // selected on the page.
+    QString orderForKnownCustomer(const QString &name, const QString &price);
     // A new order from the keyboard on the Orders page, for a customer typed as new:
     // one shirt at `price`; returns the order's identifier, selected on the page.
     QString takeQuickOrder(const QString &customer, const QString &phone, const QString &price);

@@ -287,32 +287,6 @@ protected:
         reactivate();
     }
 
-    // A new order on the Orders page for a customer already listed, picked from the
-    // search's suggestions: one shirt at `price`; its identifier.
-    QString orderForKnownCustomer(const QString &name, const QString &price) {
-        go(DesktopSection::orders);
-        key(Qt::Key_N, Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return ordersPage()->formShowing() && ordersPage()->form()->isVisible(); }));
-        EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("customer-search"); }));
-        typeOnFocus(name);
-        QWidget *popup = find<QLineEdit>(QStringLiteral("customer-search"))->completer()->popup();
-        EXPECT_TRUE(waitUntil([&] { return popup->isVisible(); }));
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
-        EXPECT_TRUE(waitUntil([] { return focusName() == QLatin1String("item-name-0"); })) << focusName().toStdString();
-        reactivate();
-        find<QLineEdit>(QStringLiteral("item-name-0"))->setFocus();
-        typeOnFocus(QStringLiteral("Shirt"));
-        find<QLineEdit>(QStringLiteral("item-price-0"))->setFocus();
-        typeOnFocus(price);
-        key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(waitUntil([&] { return !ordersPage()->formShowing(); }));
-        const QString id = ordersPage()->selectedId().value_or(QString());
-        EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + name + QStringLiteral(".")));
-        reactivate();
-        return id;
-    }
-
     // The user's role as the owner set it on the server, read at their next sign-in.
     void setRole(const FakeUser &user, const QString &role) {
         for (FakeUser &u : shop().users)
