@@ -338,14 +338,8 @@ TEST_F(HomeTest, TheScreenOverAShopsHistory) {
 TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
     const QDate today = Clock::now().date();
     seedShopHistory(shop(), today);
-    openHome(kPhoneSmall);
-    ASSERT_TRUE(homeLoaded());
-    server.stop();
-    nav()->open(RouteRequests::analytics());
-    settle();
-    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    AnalyticsView *view = openAnalytics(kPhoneSmall, true);
     ASSERT_TRUE(view);
-    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading() && view->shownFigures(); }));
     ASSERT_FALSE(view->controller()->snapshot());
     const auto afresh = [] {
         return AnalyticsFigures::choose(std::nullopt, appdata::orders(), appdata::staffMembers(),
@@ -414,14 +408,8 @@ TEST_F(HomeTest, OfflineFiguresFollowEachChangeAsCountedAfresh) {
 TEST_F(HomeTest, OfflineFiguresComeBackFromARefreshWhereTheyWereScrolled) {
     const QDate today = Clock::now().date();
     seedShopHistory(shop(), today);
-    openHome(kPhoneSmall);
-    ASSERT_TRUE(homeLoaded());
-    server.stop();
-    nav()->open(RouteRequests::analytics());
-    settle();
-    auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
+    AnalyticsView *view = openAnalytics(kPhoneSmall, true);
     ASSERT_TRUE(view);
-    ASSERT_TRUE(waitPatiently([view] { return !view->controller()->loading() && view->shownFigures(); }));
     QScrollBar *bar = view->column()->verticalScrollBar();
     ASSERT_TRUE(waitPatiently([bar] { return bar->maximum() > 600; }));
     const int scrolled = bar->maximum() - 40;

@@ -46,14 +46,19 @@ protected:
         return waitPatiently([this] { return homeView() && !homeView()->controller()->loading(); });
     }
     // The analytics screen opened from a loaded home, once its first figures are in; null
-    // when it did not come.
-    AnalyticsView *openAnalytics(QSize size) {
+    // when it did not come. Offline: the server stops before it opens, and the figures
+    // are the ones counted here.
+    AnalyticsView *openAnalytics(QSize size, bool offline = false) {
         openHome(size);
         if (!homeLoaded()) return nullptr;
+        if (offline) server.stop();
         nav()->open(RouteRequests::analytics());
         settle();
         auto *view = qobject_cast<AnalyticsView *>(nav()->currentPage());
-        if (!view || !waitPatiently([view] { return !view->controller()->loading(); })) return nullptr;
+        if (!view || !waitPatiently([view, offline] {
+                return !view->controller()->loading() && (!offline || view->shownFigures());
+            }))
+            return nullptr;
         return view;
     }
     void addServerOrder(const Order &o) { shop().orders.push_back(o.toJson()); }
