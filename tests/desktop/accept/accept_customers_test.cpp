@@ -42,17 +42,6 @@ protected:
 
     void clickCustomer(const QString &id) const { clickRow(customers()->table(), id); }
 
-    static void clickRow(desk::DesktopTableBase *table, const QString &id) {
-        table->setClickDelay(0);
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (table->rowIdAt(r) != id) continue;
-            const QRect cell = table->view()->visualRect(table->view()->model()->index(r, 0));
-            QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cell.center());
-            return;
-        }
-        ADD_FAILURE() << "no row for " << id.toStdString();
-    }
-
     // The pane's "Owes" figure and the lines of its orders.
     QString paneOwes() const {
         auto *pane = find<desk::DetailPane>(QStringLiteral("customerPane"));

@@ -10,6 +10,7 @@
 #include "core/network/auth_token_store.h"
 #include "core/network/default_server_for_testing.h"
 #include "core/sync/op_log_sync.h"
+#include "desktop/controls/desktop_table.h"
 #include "desktop/controls/info_bar.h"
 #include "desktop/controls/toast.h"
 #include "desktop/data/desktop_refresh.h"
@@ -437,6 +438,17 @@ QString AcceptTest::orderForKnownCustomer(const QString &name, const QString &pr
     EXPECT_TRUE(toastSays(id + QStringLiteral(" saved for ") + name + QStringLiteral(".")));
     reactivate();
     return id;
+}
+
+void AcceptTest::clickRow(desk::DesktopTableBase *table, const QString &id) {
+    table->setClickDelay(0);
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->rowIdAt(r) != id) continue;
+        const QRect cell = table->view()->visualRect(table->view()->model()->index(r, 0));
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cell.center());
+        return;
+    }
+    ADD_FAILURE() << "no row for " << id.toStdString();
 }
 
 } // namespace corvela::test

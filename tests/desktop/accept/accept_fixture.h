@@ -25,6 +25,10 @@
 class QPushButton;
 class QToolButton;
 
+namespace corvela::desk {
+class DesktopTableBase;
+}
+
 namespace corvela::test {
 
 class AcceptTest : public ::testing::Test {
@@ -81,6 +85,8 @@ protected:
     // search's suggestions with the keyboard: one shirt at `price`; its identifier,
     // selected on the page.
     QString orderForKnownCustomer(const QString &name, const QString &price);
+    // Clicks the row of that identifier in the table, as a person clicks it.
+    static void clickRow(desk::DesktopTableBase *table, const QString &id);
     // A new order from the keyboard on the Orders page, for a customer typed as new:
     // one shirt at `price`; returns the order's identifier, selected on the page.
     QString takeQuickOrder(const QString &customer, const QString &phone, const QString &price);

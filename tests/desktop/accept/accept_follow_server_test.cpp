@@ -132,16 +132,6 @@ protected:
     desk::CustomersPage *customersPage() const { return pageAs<desk::CustomersPage>(); }
     desk::SettingsPage *settings() const { return pageAs<desk::SettingsPage>(); }
 
-    static void clickRow(desk::DesktopTableBase *table, const QString &id) {
-        table->setClickDelay(0);
-        for (int r = 0; r < table->rowCount(); ++r) {
-            if (table->rowIdAt(r) != id) continue;
-            const QRect cell = table->view()->visualRect(table->view()->model()->index(r, 0));
-            QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, cell.center());
-            return;
-        }
-        ADD_FAILURE() << "no row for " << id.toStdString();
-    }
     static QStringList rowIds(desk::DesktopTableBase *table) {
         QStringList ids;
         for (int r = 0; r < table->rowCount(); ++r) ids << table->rowIdAt(r);
