@@ -5,6 +5,8 @@
 
 #include "sync_fixture.h"
 
+#include "core/db/customer_row_mappers.h"
+
 #include <functional>
 
 using namespace corvela;
@@ -60,6 +62,20 @@ protected:
         }));
         ASSERT_EQ(stored.size(), 1u) << "customers stored with the phone";
         EXPECT_EQ(stored[0].name.toStdString(), name.toStdString()) << "the database lost what the manager saved";
+    }
+
+    // What they owe and their count, listed and stored, are the server's sums of its
+    // orders, not those of a queued edit's copy of the customer.
+    void expectServersFigures(const QString &phone, const char *step) {
+        SCOPED_TRACE(step);
+        const Customer listed = *AppData::customers().byPhone(phone);
+        const Customer stored = CustomerRowMapper::toModel(*runTask(AppData::db().customerByPublicId(listed.id)));
+        const qsizetype count = shop().orders.ledger().ordersOf(listed.id);
+        const double owed = shop().orders.ledger().owedBy(listed.id);
+        for (const Customer &here : {listed, stored}) {
+            EXPECT_EQ(here.totalOrders.value_or(-1), count) << "the order count";
+            EXPECT_DOUBLE_EQ(here.outstandingBalance.value_or(-1), owed) << "what they owe";
+        }
     }
 
     void runCase(const Case &c, unsigned seed) {
@@ -133,6 +149,7 @@ protected:
         EXPECT_EQ(onServer, 1) << "customers with the phone on the server";
         for (const QString &orderId : orders)
             EXPECT_EQ(serverRecord(shop().orders, orderId)["customer"]["id"], id.toStdString()) << orderId.toStdString();
+        expectServersFigures(phone, "sent");
     }
 };
 
@@ -175,6 +192,7 @@ TEST_F(ManagerEditTest, ARefusedEditWaitsForReviewAndStaysHere) {
     EXPECT_EQ(left[0].state, QStringLiteral("failed"));
     EXPECT_TRUE(serverRecord(shop().orders, QStringLiteral("TR-REFUSED")).is_object());
     expectSaved(yaw.phone, edited.name, "refused, the order answered");
+    expectServersFigures(yaw.phone, "refused, the order answered");
     EXPECT_EQ(serverRecord(shop().customers, yaw.id)["name"], "Yaw Boadu");
 
     runTask(OpLogSync::retryFailed(left[0].opId));

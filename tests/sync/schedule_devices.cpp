@@ -219,6 +219,9 @@ void ScheduleShop::signInAs(Run &run, const QString &role) {
         staffSession_.emplace(QString::fromStdString(user.id.get<std::string>()), user.staffRole);
         AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
     }
+    // Signing in goes through the sign-in screen: no sheet or form stays open across it.
+    run.sheet.reset();
+    run.orderForm.reset();
     run.role = role;
     run.report.steps << QStringLiteral("signed in as the %1").arg(role == QLatin1String("sales") ? QStringLiteral("cashier") : role);
 }

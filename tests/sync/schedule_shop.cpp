@@ -8,6 +8,7 @@
 #include "desktop/data/desktop_refresh.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/branch/data/drift_branches_repository.h"
+#include "features/customers/data/customer_edits.h"
 #include "features/orders/data/new_order_save.h"
 #include "features/settings/data/appearance_repository.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
@@ -148,7 +149,7 @@ void pay(ScheduleShop::Run &run, const QString &id, double amount) {
 void saveCustomer(ScheduleShop::Run &run, Customer c, const QString &how) {
     c.address = QStringLiteral("%1 street %2").arg(how).arg(++run.counter);
     c.name = QStringLiteral("Customer %1 %2%3").arg(c.phone.right(3), how.left(1).toLower()).arg(run.counter);
-    AppData::customers().update(c);
+    AppData::customers().update(onCustomerAsListedNow(c, EditedFields::contact));
     run.model.customers[c.phone] = {c.name, c.address};
 }
 
@@ -490,7 +491,9 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
     // A sheet or a form opened on a customer whom the server then re-keys, saved after
     // the start.
     std::optional<int> saveAfter;
-    if (!newRun && !healing && !run.signedOut && (!run.sheet || !run.orderForm) && chance(draws, 0.5)) {
+    // A cashier has no customer sheet.
+    const bool sheetAllowed = run.sheet || run.role != QLatin1String("sales");
+    if (!newRun && !healing && !run.signedOut && (!run.sheet || !run.orderForm) && sheetAllowed && chance(draws, 0.5)) {
         const Customer met = newCustomerInOrder(run);
         takeOrder(run, met);
         std::optional<Customer> &screen = run.sheet ? run.orderForm : run.sheet;
@@ -711,6 +714,8 @@ void ScheduleShop::step(Run &run) {
     if (staffNow && (roll >= 95 || (roll >= 88 && m.staff.isEmpty()))) roll = 0;
     // A cashier deletes no one else's order.
     if (run.role == QLatin1String("sales") && roll >= 58 && roll < 61) roll = 35;
+    // Nor edits a customer: the screens offer it to the owner and managers alone.
+    if (run.role == QLatin1String("sales") && ((roll >= 61 && roll < 67) || (roll >= 69 && roll < 74))) roll = 20;
     if (roll < 12) {
         run.report.steps << QStringLiteral("new order, new customer");
         takeOrder(run, newCustomerInOrder(run));

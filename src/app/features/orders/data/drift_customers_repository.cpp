@@ -606,9 +606,13 @@ Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bo
     const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
     if (fromOps) {
         Customer chosen = *fromOps;
-        // What the customer owes is the server's sum of its orders, unless an order change
-        // made here is queued behind this answer: the row holds that, not the payload.
-        chosen.outstandingBalance = writtenAfter && kept ? kept->outstandingBalance : serverCustomer.outstandingBalance;
+        // The figures are the server's sums of its orders, unless an order change made here
+        // is queued behind this answer: the row holds that. The payload's are as the edit
+        // found them, perhaps before any order.
+        const Customer figures = writtenAfter && kept ? CustomerRowMapper::toModel(*kept) : serverCustomer;
+        chosen.outstandingBalance = figures.outstandingBalance;
+        chosen.totalOrders = figures.totalOrders;
+        chosen.lastOrderDate = figures.lastOrderDate;
         return chosen;
     }
     if ((orderStillNamesIt || writtenAfter) && kept) {
