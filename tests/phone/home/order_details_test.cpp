@@ -11,6 +11,7 @@
 #include "features/orders/views/status_picker_sheet.h"
 #include "phone_widgets/icon_button.h"
 #include "phone_widgets/sub_app_bar.h"
+#include "ui/order_status_pill.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+
+namespace corvela {
+// Failures name the statuses.
+void PrintTo(OrderStatus status, std::ostream *out) { *out << orderStatusName(status).toStdString(); }
+} // namespace corvela
 
 using namespace corvela;
 using namespace corvela::test;
@@ -47,6 +53,44 @@ protected:
         ASSERT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Washing);
         tapWhere(details->findChild<SubAppBar *>()->backButton());
         ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    }
+    // Another device moved the order to status, and this device's pull on coming back to
+    // the foreground (home's, under the open details) stored it.
+    void pullMovedElsewhere(MainView *main, const Order &o, OrderStatus status) {
+        Order moved = *AppData::orders().byId(o.id);
+        setOrderStatus(moved, status);
+        for (Json &record : shop().orders)
+            if (record.value("id", std::string()) == o.id.toStdString()) record = moved.toJson();
+        auto *home = qobject_cast<HomeView *>(main->body()->tabScreen());
+        ASSERT_TRUE(home);
+        home->controller()->didChangeAppLifecycleState(Qt::ApplicationActive);
+        ASSERT_TRUE(waitPatiently([&] { return AppData::orders().byId(o.id)->status == status; }));
+    }
+    static OrderStatus pillStatus(QWidget *details) {
+        auto *pill = findByName<QWidget>(details, QStringLiteral("statusPill"));
+        auto *shown = pill ? pill->findChild<OrderStatusPill *>() : nullptr;
+        return shown ? shown->status() : OrderStatus(-1);
+    }
+    // Nothing written, the stored status on the screen and the user told why.
+    void expectRefusedShowing(OrderDetails *details, const Order &o, OrderStatus stored, size_t queued) {
+        flush();
+        EXPECT_EQ(ops().size(), queued) << "nothing written";
+        const Order now = *AppData::orders().byId(o.id);
+        EXPECT_EQ(now.status, stored);
+        EXPECT_EQ(details->order()->status, stored);
+        EXPECT_EQ(pillStatus(details), stored);
+        EXPECT_EQ(labelText(details, "progressText"), QString::number(std::llround(*now.progress)) + QStringLiteral("%"));
+        const std::optional<OrderStatus> next = nextOrderStatus(stored);
+        EXPECT_EQ(details->advanceButton()->isVisible(), next.has_value());
+        if (next)
+            EXPECT_TRUE(details->advanceButton()->text().startsWith(QStringLiteral("Mark as ") + orderStatusName(*next)))
+                << details->advanceButton()->text().toStdString();
+        SnackBar *bar = SnackBar::current(details);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->message().toStdString(), OrderDetails::kMovedOnMessage.toStdString());
+        EXPECT_EQ(bar->actionButton(), nullptr);
+        drain();
+        EXPECT_EQ(serverRecord(shop().orders, o.id).value("status", std::string()), orderStatusName(stored).toStdString());
     }
     static QString labelText(QWidget *details, const char *name) {
         auto *label = findByName<QLabel>(details, QString::fromLatin1(name));
@@ -438,6 +482,87 @@ TEST_P(OrderDetailsTest, AStatusChangeKeepsAPaymentStoredAfterTheScreenOpened) {
     ASSERT_TRUE(pressSnackBarAction(details));
     ASSERT_TRUE(waitUntil([&] { return AppData::orders().byId(o.id)->status == OrderStatus::Pending; }));
     EXPECT_EQ(AppData::orders().byId(o.id)->amountPaid, 40);
+}
+
+// The order moved on at another counter while these details were open and this device
+// pulled that in: the button still names the step after the older status.
+TEST_P(OrderDetailsTest, MarkAsOnAnOrderMovedOnElsewhereWritesNothingAndShowsItsStatus) {
+    MainView *main = openHome(GetParam());
+    ASSERT_TRUE(homeLoaded());
+    Order o = makeOrder(QStringLiteral("TR-MOVED001"), OrderStatus::Pending, 60);
+    addServerOrder(o);
+    OrderDetails *details = openDetails(o);
+    ASSERT_TRUE(details);
+    ASSERT_NO_FATAL_FAILURE(pullMovedElsewhere(main, o, OrderStatus::Ready));
+    ASSERT_TRUE(details->advanceButton()->text().startsWith(QStringLiteral("Mark as Washing")));
+    flush();
+    const size_t queued = ops().size();
+
+    tapWhere(details->advanceButton());
+    ASSERT_TRUE(waitForSnackBar(details));
+    expectRefusedShowing(details, o, OrderStatus::Ready, queued);
+    grab(window.get(), QStringLiteral("details_moved_on_elsewhere"));
+
+    // Shown as stored, the next tap steps on from there.
+    tapWhere(details->advanceButton());
+    EXPECT_EQ(AppData::orders().byId(o.id)->status, OrderStatus::Delivered);
+    ASSERT_TRUE(waitUntil([&] {
+        return SnackBar::current(details) && SnackBar::current(details)->message() == QStringLiteral("Order marked as Delivered");
+    }));
+}
+
+TEST_P(OrderDetailsTest, APickedStatusOnAnOrderMovedOnElsewhereWritesNothingAndShowsItsStatus) {
+    MainView *main = openHome(GetParam());
+    ASSERT_TRUE(homeLoaded());
+    struct Case {
+        const char *id;
+        OrderStatus shown;
+        OrderStatus chosen;
+        OrderStatus pulled;
+        bool pulledWhileAsked; // the revert question open when the pull lands
+    };
+    const Case cases[] = {
+        {"TR-MOVEDP01", OrderStatus::Pending, OrderStatus::Washing, OrderStatus::Ready, false}, // ahead as shown, back as stored
+        {"TR-MOVEDP02", OrderStatus::Ready, OrderStatus::Washing, OrderStatus::Pending, false}, // no revert question asked
+        {"TR-MOVEDP03", OrderStatus::Drying, OrderStatus::Washing, OrderStatus::Delivered, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        if (SnackBar *left = SnackBar::current(main)) left->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return !SnackBar::current(main); }));
+        Order o = makeOrder(QString::fromLatin1(c.id), c.shown, 60);
+        addServerOrder(o);
+        OrderDetails *details = openDetails(o);
+        ASSERT_TRUE(details);
+        if (!c.pulledWhileAsked) ASSERT_NO_FATAL_FAILURE(pullMovedElsewhere(main, o, c.pulled));
+        ASSERT_EQ(pillStatus(details), c.shown);
+        flush();
+        const size_t queued = ops().size();
+
+        tapWhere(findByName<QWidget>(details, QStringLiteral("statusPill")));
+        StatusPickerSheet *picker = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (picker = window->findChild<StatusPickerSheet *>()) && picker->isVisible(); }));
+        click(picker->row(c.chosen));
+        const auto asked = [&] {
+            auto *dialog = window->findChild<PhoneAlertDialog *>();
+            return dialog && dialog->isVisible();
+        };
+        ASSERT_TRUE(waitUntil([&] { return asked() || SnackBar::current(details); }));
+        if (c.pulledWhileAsked) {
+            ASSERT_TRUE(asked());
+            ASSERT_NO_FATAL_FAILURE(pullMovedElsewhere(main, o, c.pulled));
+            ASSERT_TRUE(answerPhoneDialog(window.get(), true));
+            ASSERT_TRUE(waitUntil([&] { return SnackBar::current(details) != nullptr; }));
+        } else if (asked()) {
+            ADD_FAILURE() << "asked about going back from the older status";
+            answerPhoneDialog(window.get(), true);
+            ASSERT_TRUE(waitUntil([&] { return SnackBar::current(details) != nullptr; }));
+        }
+        expectRefusedShowing(details, o, c.pulled, queued);
+        if (c.pulledWhileAsked) grab(window.get(), QStringLiteral("details_picked_moved_on_elsewhere"));
+        tapWhere(details->findChild<SubAppBar *>()->backButton());
+        ASSERT_TRUE(waitUntil([&] { return nav()->currentPage() == main; }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OrderDetailsTest, ::testing::Values(kPhoneSmall, kPhoneWide));

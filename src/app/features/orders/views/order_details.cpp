@@ -37,6 +37,7 @@ const QString OrderDetails::kNotStoredMessage =
     QStringLiteral("This order is not saved on this device yet. Refresh the orders and try again.");
 const QString OrderDetails::kUndoTooLateMessage =
     QStringLiteral("This order has changed since, so this change can no longer be undone.");
+const QString OrderDetails::kMovedOnMessage = QStringLiteral("This order has changed since, so this change was not made.");
 
 namespace {
 
@@ -164,10 +165,21 @@ std::optional<Order> OrderDetails::storedCopy() {
     return stored;
 }
 
+bool OrderDetails::tookMovedOn(const std::optional<Order> &stored, OrderStatus shown,
+                               std::optional<double> shownProgress) {
+    if (!stored || (stored->status == shown && stored->progress == shownProgress)) return false;
+    // Another device moved the order on and this one has pulled it: a step worked out from
+    // the older status could skip ahead or go back without a word.
+    order_ = stored;
+    rebuild();
+    SnackBar::show(this, kMovedOnMessage);
+    return true;
+}
+
 void OrderDetails::advanceStatus() {
     if (!order_ || !nextOrderStatus(order_->status)) return;
     std::optional<Order> stored = storedCopy();
-    if (!stored) return;
+    if (!stored || tookMovedOn(stored, order_->status, order_->progress)) return;
     // The stored copy may hold changes made since the screen opened (a payment at another
     // counter); the status change must not put the older copy back.
     const OrderStatus previous = stored->status;
@@ -241,8 +253,11 @@ QCoro::Task<void> OrderDetails::showStatusPicker() { return runPicker(this); }
 QCoro::Task<void> OrderDetails::runPicker(QPointer<OrderDetails> self) {
     if (!self || !self->order_) co_return;
     const OrderStatus current = self->order_->status;
+    const std::optional<double> currentProgress = self->order_->progress;
     const std::optional<OrderStatus> chosen = co_await StatusPickerSheet::ask(self, current);
     if (!chosen || *chosen == current || !self || !self->order_) co_return;
+    // The choice was made against the status shown; the revert question would be about it too.
+    if (self->tookMovedOn(AppData::orders().byId(self->order_->id), current, currentProgress)) co_return;
     if (statusRank(*chosen) < statusRank(current)) {
         const QString title = QStringLiteral("Revert to ") + orderStatusName(*chosen) + QStringLiteral("?");
         const QString message = QStringLiteral("This moves the order back from ") + orderStatusName(current) +
@@ -252,7 +267,7 @@ QCoro::Task<void> OrderDetails::runPicker(QPointer<OrderDetails> self) {
         if (!confirmed || !self) co_return;
     }
     std::optional<Order> stored = self->storedCopy();
-    if (!stored) co_return;
+    if (!stored || self->tookMovedOn(stored, current, currentProgress)) co_return;
     setOrderStatus(*stored, *chosen);
     AppData::orders().update(*stored);
     self->order_ = stored;

@@ -20,12 +20,14 @@ class SubAppBar;
 
 // One order in full: status changes (advance with Undo, picker with the revert
 // question), payments in whole cents, receipts and delete. Every change is made to the
-// repository's current copy of the order, and only when this device stores it.
+// repository's current copy of the order, and only when this device stores it; a status
+// change only while that copy still has the status shown.
 class OrderDetails : public QWidget {
     Q_OBJECT
 public:
     static const QString kNotStoredMessage;
     static const QString kUndoTooLateMessage;
+    static const QString kMovedOnMessage;
 
     explicit OrderDetails(std::optional<Order> order, QWidget *parent = nullptr);
 
@@ -48,6 +50,9 @@ private:
     void rebuild();
     // The stored copy of the shown order, or none with the message said.
     std::optional<Order> storedCopy();
+    // Whether the stored copy's status has moved on from the one the user acted on; if so
+    // the screen takes the stored copy and says so, and the caller writes nothing.
+    bool tookMovedOn(const std::optional<Order> &stored, OrderStatus shown, std::optional<double> shownProgress);
     // What the advance's Undo puts back; its message outlives the screen.
     struct UndoStep;
     static void undo(const UndoStep &step);
