@@ -111,9 +111,6 @@ struct ScheduleShop::Run {
         int refreshes = 0;
         int acts = 0;
     } other;
-    // With CORVELA_DAY_FULL=1 (the soak's, for now): other sessions signed in within the
-    // day, and every customer's figures checked after every step.
-    bool fullDay = false;
     // The session signed in: the owner, a manager or a cashier ("sales").
     QString role = QStringLiteral("owner");
     QString dayRole = QStringLiteral("owner");

@@ -290,8 +290,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     // Drawn apart, so that the day's script stays as it was: another session signed in
     // for a few steps with edits queued, and a payment refused and discarded.
     std::mt19937_64 sessionDraws(seed * 67 + 17);
-    run.fullDay = qEnvironmentVariableIntValue("CORVELA_DAY_FULL") != 0;
-    if (chance(sessionDraws, 0.7) && run.fullDay) {
+    if (chance(sessionDraws, 0.7)) {
         run.sessionAt = between(sessionDraws, 2, kSteps - 6);
         if (run.sessionAt >= run.signOutAt && run.sessionAt <= run.signInAt + 1) run.sessionAt = run.signInAt + 2;
         run.sessionBackAt = run.sessionAt + between(sessionDraws, 1, 4);
@@ -445,13 +444,13 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             const int pause = chance(run.script, 0.1) ? between(run.script, 30, 90) : between(run.script, 0, 20);
             idle(std::chrono::milliseconds(pause));
             checkDatabase(run);
-            if (run.fullDay) checkFigures(run);
+            checkFigures(run);
             checkRefusals(run);
             // Between this device's steps the other counter works, and this device
             // sometimes refreshes.
             otherCounterStep(run);
             if (chance(run.other.draws, 0.3)) refreshStep(run);
-            if (run.fullDay) checkFigures(run);
+            checkFigures(run);
         }
         run.stepIndex = 1000;
         if (!run.hiccupOrder.isEmpty()) {
