@@ -205,20 +205,26 @@ void ScheduleShop::refreshStep(Run &run) {
 }
 
 // As a session would be signed in on this device: the owner, a manager or a cashier of
-// the shop.
+// the shop. As the sign-in does, the switch waits for the drain to stop: an answer on its
+// way is stored under the session that sent it.
 void ScheduleShop::signInAs(Run &run, const QString &role) {
-    if (role == QLatin1String("owner")) {
-        runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, owner)), 60s);
-        staffSession_.reset();
-        AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
-    } else {
-        if (!staffUsers_.contains(role))
-            staffUsers_.insert(role, server.addStaffUser(tenant, run.nextPhone(), QStringLiteral("4321"), role));
-        const FakeUser &user = staffUsers_[role];
-        runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, user)), 60s);
-        staffSession_.emplace(QString::fromStdString(user.id.get<std::string>()), user.staffRole);
-        AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
-    }
+    if (role != QLatin1String("owner") && !staffUsers_.contains(role))
+        staffUsers_.insert(role, server.addStaffUser(tenant, run.nextPhone(), QStringLiteral("4321"), role));
+    const FakeUser user = role == QLatin1String("owner") ? owner : staffUsers_[role];
+    std::function<QCoro::Task<void>()> signIn = [this, user, role]() -> QCoro::Task<void> {
+        auto written = AuthTokenStore().writeTokens(server.tokenFor(tenant, user));
+        co_await written;
+        if (role == QLatin1String("owner")) {
+            staffSession_.reset();
+            AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
+        } else {
+            staffSession_.emplace(QString::fromStdString(user.id.get<std::string>()), user.staffRole);
+            AppData::setStaffSessionFacts(staffSession_->first, staffSession_->second);
+        }
+        auto review = OpLogSync::reviewForSession();
+        co_await review;
+    };
+    runTask(OpLogSync::withPaused(std::move(signIn)), 60s);
     // Signing in goes through the sign-in screen: no sheet or form stays open across it.
     run.sheet.reset();
     run.orderForm.reset();
