@@ -125,6 +125,40 @@ TEST_F(FiguresAndSessionsTest, ADeletedOrderLeavesItsCustomersCount) {
     expectFigures(kKofi, {25, 1});
 }
 
+// A payment waits behind its order's refused change while an edit of the customer made
+// after it goes: the server's answer to the edit does not know of the payment yet, and
+// what the customer owes here stays what this device's own rows say.
+TEST_F(FiguresAndSessionsTest, ACustomerEditsAnswerLeavesAPaymentStillQueuedInTheFigures) {
+    const QString tr1 = QStringLiteral("TR-1");
+    AppData::recordNewOrder(order(tr1, 40, kKofi));
+    drain();
+    ASSERT_TRUE(ops().empty());
+
+    Order moved = *AppData::orders().byId(tr1);
+    moved.notes = QStringLiteral("Starch");
+    AppData::orders().update(moved);
+    AppData::orders().recordPayment(tr1, 10);
+    Customer kofi = *AppData::customers().byId(kKofi);
+    kofi.name = QStringLiteral("Kofi Edited");
+    ASSERT_TRUE(AppData::customers().update(kofi));
+    flush();
+    expectFigures(kKofi, {30, 1});
+    server.failNext(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-1"), 422,
+                    message(QStringLiteral("Refused")));
+    drain();
+    EXPECT_EQ(serverRecord(shop().customers, kKofi)["name"], "Kofi Edited");
+    EXPECT_EQ(onServer(kKofi), (Figures{40, 1})) << "the payment waits behind the refused change";
+    expectFigures(kKofi, {30, 1});
+
+    // Discarded, the order's change leaves the payment free to go.
+    for (const OpLogEntry &row : ops())
+        if (row.state == QStringLiteral("failed")) runTask(OpLogSync::discardFailed(row.opId));
+    drain();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(onServer(kKofi), (Figures{30, 1}));
+    expectFigures(kKofi, {30, 1});
+}
+
 // A manager's edit made offline waits while a cashier is signed in (the server would
 // refuse it and the cashier could do nothing about it) and goes once the owner is back.
 TEST_F(FiguresAndSessionsTest, AManagersQueuedEditWaitsThroughACashiersSession) {

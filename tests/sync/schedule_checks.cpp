@@ -298,7 +298,7 @@ void ScheduleShop::checkServer(Run &run) {
     QSet<QString> sentCustomers;
     for (const Customer &local : AppData::customers().customers()) {
         localCustomers.insert(local.id);
-        if (run.model.staffDay && !named.contains(local.id)) continue;
+        if ((run.model.staffDay || run.model.madeByStaff.contains(local.phone)) && !named.contains(local.id)) continue;
         sentCustomers.insert(local.id);
         const Json stored = serverRecord(s.customers, local.id);
         if (!stored.is_object()) continue;
@@ -377,7 +377,13 @@ void ScheduleShop::checkOperations(Run &run) {
         // Rows sent without a key are counted below.
         if (it->domain == QLatin1String("shop")) continue;
         const QString what = QStringLiteral("%1 %2 of %3 (%4)").arg(it->domain, it->verb, it->publicId, it.key());
-        if (!applied.contains(it.key()) && !heldForAnOrder(run, it->domain, it->publicId) && it.key() != run.discardKey)
+        // A staff session's order that first brought a customer to the server, under an
+        // identifier of the server's, took the place of the create queued for them.
+        const bool replacedByOrder = run.sessionAt >= 0 && it->domain == QLatin1String("customers") &&
+                                     it->verb == QLatin1String("create") &&
+                                     !serverRecord(shop().customers, it->publicId).is_object();
+        if (!applied.contains(it.key()) && !heldForAnOrder(run, it->domain, it->publicId) && !replacedByOrder &&
+            it.key() != run.discardKey)
             run.fault(QStringLiteral("never applied: ") + what);
         // A request a quit cut off may never have left.
         const int unsent = attempts.value(it.key()) - sent.value(it.key());

@@ -294,6 +294,12 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         run.sessionAt = between(sessionDraws, 2, kSteps - 6);
         if (run.sessionAt >= run.signOutAt && run.sessionAt <= run.signInAt + 1) run.sessionAt = run.signInAt + 2;
         run.sessionBackAt = run.sessionAt + between(sessionDraws, 1, 4);
+        // The day's own sign-out and sign-in are the owner's: no other session spans them.
+        if (run.sessionBackAt >= run.signOutAt && run.sessionAt <= run.signInAt + 1) {
+            const int shift = run.signInAt + 2 - run.sessionAt;
+            run.sessionAt += shift;
+            run.sessionBackAt += shift;
+        }
         run.sessionRole = run.model.staffDay || chance(sessionDraws, 0.5) ? QStringLiteral("sales") : QStringLiteral("manager");
     }
     if (chance(sessionDraws, 0.6)) run.discardAt = between(sessionDraws, 3, kSteps - 4);
@@ -594,7 +600,9 @@ void ScheduleShop::answerWindowStep(Run &run, const QStringList &live) {
     const std::optional<Customer> before = AppData::customers().byPhone(phone);
     if (!before) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(phone));
     window(run.heldKey);
-    const int how = below(g, 5);
+    int how = below(g, 5);
+    // A cashier takes an order for them instead: the screens let no cashier edit a customer.
+    if (run.role == QLatin1String("sales")) how = 4;
     if (how < 2) {
         saveCustomer(run, *before, QStringLiteral("Sheet"));
     } else if (how < 4) {
@@ -721,6 +729,7 @@ void ScheduleShop::step(Run &run) {
     } else if (roll < 18) {
         run.report.steps << QStringLiteral("walk-in order");
         m.walkIns = true;
+        if (staffNow) m.madeByStaff.insert(Customer::guest().phone);
         takeOrder(run, Customer::guest());
     } else if (roll < 23 && !phones.isEmpty()) {
         run.report.steps << QStringLiteral("order of a known customer");
@@ -762,7 +771,9 @@ void ScheduleShop::step(Run &run) {
         saveCustomer(run, *c, QStringLiteral("Edit"));
     } else if (roll < 69) {
         run.report.steps << QStringLiteral("new customer");
-        AppData::customers().add(newCustomer(run));
+        const Customer made = newCustomer(run);
+        if (staffNow) m.madeByStaff.insert(made.phone);
+        AppData::customers().add(made);
     } else if (roll < 88) {
         screenStep(run, roll);
     } else if (roll < 95 && !m.staff.isEmpty()) {

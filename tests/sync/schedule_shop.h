@@ -46,6 +46,9 @@ struct ShopModel {
     // A manager's day: the customers they make reach the server inside their orders,
     // which give them the server's identifiers, and their edits of customers go after.
     bool staffDay = false;
+    // Customers a staff session made within another's day: they reach the server, as a
+    // manager's day's do, only inside an order.
+    QSet<QString> madeByStaff; // by phone
     std::optional<ShopProfile> profile;
     QMap<QString, BranchFacts> branches;
     std::optional<ShopAppearance> colours;

@@ -270,7 +270,15 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
         if (named || !context->current()) co_return;
     }
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
-    if (local && jsonText(local->toJson()) == entry.payloadJson) AppData::customers().update(server, false);
+    if (!local || jsonText(local->toJson()) != entry.payloadJson) co_return;
+    // The answer's figures may be older than this device's: a repeated key gets the
+    // answer of the first attempt, and an order change queued here may not have reached
+    // the server yet. The figures follow the orders' answers and the refreshes.
+    Customer taken = server;
+    if (local->outstandingBalance) taken.outstandingBalance = local->outstandingBalance;
+    if (local->totalOrders) taken.totalOrders = local->totalOrders;
+    if (local->lastOrderDate) taken.lastOrderDate = local->lastOrderDate;
+    AppData::customers().update(taken, false);
 }
 
 } // namespace corvela::sync
