@@ -159,6 +159,20 @@ TEST_F(FiguresAndSessionsTest, ACustomerEditsAnswerLeavesAPaymentStillQueuedInTh
     expectFigures(kKofi, {30, 1});
 }
 
+// With nothing else of Kofi's queued, the edit's answer brings what the server sums now,
+// an order taken on another device included.
+TEST_F(FiguresAndSessionsTest, ACustomerEditsAnswerBringsTheServersFiguresWhenNothingElseIsQueued) {
+    AppData::recordNewOrder(order(QStringLiteral("TR-1"), 40, kKofi));
+    drain();
+    shop().orders.push_back(order(QStringLiteral("TR-ELSEWHERE"), 25, kKofi).toJson());
+    Customer kofi = *AppData::customers().byId(kKofi);
+    kofi.name = QStringLiteral("Kofi Edited");
+    ASSERT_TRUE(AppData::customers().update(kofi));
+    drain();
+    EXPECT_TRUE(ops().empty());
+    expectFigures(kKofi, {65, 2});
+}
+
 // A manager's edit made offline waits while a cashier is signed in (the server would
 // refuse it and the cashier could do nothing about it) and goes once the owner is back.
 TEST_F(FiguresAndSessionsTest, AManagersQueuedEditWaitsThroughACashiersSession) {

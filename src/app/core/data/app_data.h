@@ -111,6 +111,9 @@ public:
     // one came in while it waited.
     static quint64 writesQueued();
     static QCoro::Task<double> pendingPayments(QString orderId, std::optional<QString> except = std::nullopt);
+    // Whether nothing queued before the call, `exceptOpId`'s row aside, may still move the
+    // customer's figures on the server.
+    static QCoro::Task<bool> customerFreeOfQueuedWork(QString customerId, QString exceptOpId);
     static QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId);
     // The same for a trip the caller makes: `work` on the worker within it (empty:
     // nothing to do), then `finish` here, which also shows the customer in the orders.

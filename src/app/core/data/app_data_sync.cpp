@@ -138,6 +138,15 @@ QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QStr
     auto read = db().read(std::move(sum));
     co_return co_await read;
 }
+QCoro::Task<bool> AppData::customerFreeOfQueuedWork(QString customerId, QString exceptOpId) {
+    auto queued = need(state().queue).submitted();
+    co_await queued;
+    auto check = [customerId, exceptOpId](DbConnection &c) {
+        return !queries::customerHasQueuedWork(c, customerId, exceptOpId);
+    };
+    auto read = db().read(std::move(check));
+    co_return co_await read;
+}
 // --- Work across repositories ------------------------------------------------------
 
 QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId) {

@@ -239,9 +239,12 @@ bool customerHasOrders(DbConnection &db, const QString &customerId) {
     return db.scalar(sql, {customerId}).has_value();
 }
 
-bool customerHasQueuedWork(DbConnection &db, const QString &customerId) {
+bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
     if (customerId.isEmpty()) return true;
-    if (hasQueuedOp(db, QStringLiteral("customers"), customerId)) return true;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ?"
+                                 " AND \"op_id\" <> ? LIMIT 1"),
+                  {customerId, exceptOpId}))
+        return true;
     if (orderOpNamesCustomer(db, customerId, QString())) return true;
     // A payment or a delete names only its order.
     static const QString ofTheirOrders = QStringLiteral(
@@ -252,7 +255,8 @@ bool customerHasQueuedWork(DbConnection &db, const QString &customerId) {
     // A delete's order row is gone: its logged move is noted on the customer.
     const qint64 written = customerWrittenAt(db, customerId);
     return written > 0 &&
-           db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"sequence\" = ?"), {written}).has_value();
+           db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"sequence\" = ? AND \"op_id\" <> ?"), {written, exceptOpId})
+               .has_value();
 }
 
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId) {

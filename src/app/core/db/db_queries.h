@@ -71,8 +71,9 @@ bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QSt
 bool customerHasOrders(DbConnection &db, const QString &customerId);
 // Whether anything queued may still move the customer's figures on the server: a row of
 // the customer, an order naming them, a change of one of their orders, or the row of
-// their last logged write. Only a customer without any takes the server's figures.
-bool customerHasQueuedWork(DbConnection &db, const QString &customerId);
+// their last logged write; `exceptOpId`'s row aside. Only a customer without any takes
+// the server's figures.
+bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QString &exceptOpId = {});
 // Whether an operation of the domain is queued (pending or failed), for that public
 // identifier when one is given.
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId);

@@ -271,13 +271,22 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
     }
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
     if (!local || jsonText(local->toJson()) != entry.payloadJson) co_return;
-    // The answer's figures may be older than this device's: a repeated key gets the
-    // answer of the first attempt, and an order change queued here may not have reached
-    // the server yet. The figures follow the orders' answers and the refreshes.
+    // The answer's figures are the server's only when it answered this attempt (a repeated
+    // key gets the first attempt's answer) and nothing else queued here may move them.
+    bool figuresNow = entry.attempts <= 1;
+    if (figuresNow) {
+        auto check = AppData::customerFreeOfQueuedWork(customer.id, entry.opId);
+        figuresNow = co_await check;
+        if (!context->current()) co_return;
+    }
+    const std::optional<Customer> still = AppData::customers().byId(customer.id);
+    if (!still || jsonText(still->toJson()) != entry.payloadJson) co_return;
     Customer taken = server;
-    if (local->outstandingBalance) taken.outstandingBalance = local->outstandingBalance;
-    if (local->totalOrders) taken.totalOrders = local->totalOrders;
-    if (local->lastOrderDate) taken.lastOrderDate = local->lastOrderDate;
+    if (!figuresNow) {
+        taken.outstandingBalance = still->outstandingBalance;
+        taken.totalOrders = still->totalOrders;
+        taken.lastOrderDate = still->lastOrderDate;
+    }
     AppData::customers().update(taken, false);
 }
 
