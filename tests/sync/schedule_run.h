@@ -77,6 +77,8 @@ struct ScheduleShop::Run {
     // The server answers the profile's requests late, so that a quit finds one out, or
     // refuses them for a while without applying them.
     bool slowProfileAnswers = false;
+    // Draws which profile updates the server stores and answers with a failure.
+    std::mt19937_64 behindFailure;
     bool refuseProfile = false;
     int profileRefusals = 0;
     // Attempts of operations whose request a quit cut off, which may never have reached

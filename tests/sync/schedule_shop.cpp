@@ -19,6 +19,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <array>
+
 namespace corvela::test {
 
 using namespace schedule;
@@ -318,6 +320,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         return std::chrono::microseconds(between(g, 80000, 250000));
     });
     run.drawnIds->draws.seed(seed * 61 + 11);
+    run.behindFailure.seed(seed * 73 + 29);
     DriftCustomersRepository::setIdSourceForTesting([drawn = run.drawnIds] {
         std::lock_guard<std::mutex> guard(drawn->lock);
         if (!drawn->ids.isEmpty() && chance(drawn->draws, 0.3))
@@ -836,7 +839,15 @@ void ScheduleShop::screenStep(Run &run, int roll) {
         run.report.steps << QStringLiteral("new-order form saved");
         saveFormOrder(run, *std::exchange(run.orderForm, std::nullopt));
     } else if (roll < 82) {
-        run.report.steps << QStringLiteral("profile edit");
+        // Now and then the server stores the update and answers with a failure: the row goes
+        // again, and must not send again whole what the server already holds.
+        if (chance(run.behindFailure, 0.3)) {
+            const int status = std::array{500, 502, 504}[size_t(below(run.behindFailure, 3))];
+            server.failAfterApplyingNext(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop"), status);
+            run.report.steps << QStringLiteral("profile edit stored behind a %1").arg(status);
+        } else {
+            run.report.steps << QStringLiteral("profile edit");
+        }
         ShopProfile profile = AppData::shop().shop().value_or(ShopProfile());
         profile.shopName = QStringLiteral("Shop of seed %1").arg(run.seed);
         profile.location = QStringLiteral("Market street %1").arg(++run.counter);
