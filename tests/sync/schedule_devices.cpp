@@ -182,11 +182,16 @@ void ScheduleShop::refreshStep(Run &run) {
     }
     if (head != joined)
         run.fault(QStringLiteral("a refresh brought %1, and the list begins %2").arg(joined.join(QLatin1Char(' ')), head.join(QLatin1Char(' '))));
-    // Nothing of theirs queued when the refresh began: their figures are the server's.
+    // Nothing of theirs queued when the refresh began, and an order of theirs in what it
+    // read: their figures are the server's. A refresh reads orders, so a customer the other
+    // counter left without any keeps what this device last heard.
+    const FakeShop &s = shop();
+    const ServerCustomers serverCustomers(s);
+    QSet<QString> named;
+    for (const Json &r : s.orders.list()) named.insert(serverCustomers.phoneOf.value(customerIdOf(r)));
     if (queued)
         for (auto it = o.moved.begin(); it != o.moved.end();)
-            it = queued->contains(*it) ? std::next(it) : o.moved.erase(it);
-    const FakeShop &s = shop();
+            it = queued->contains(*it) || !named.contains(*it) ? std::next(it) : o.moved.erase(it);
     for (const QString &id : std::as_const(o.made)) {
         const Json stored = serverRecord(s.orders, id);
         if (waiting.contains(id)) continue;

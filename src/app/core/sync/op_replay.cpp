@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "core/sync/op_replay.h"
 
 #include "core/db/app_database.h"

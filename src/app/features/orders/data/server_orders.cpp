@@ -5,6 +5,7 @@
 #include "core/network/api_error.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
+#include "features/orders/data/remote_customers_service.h"
 #include "features/orders/data/remote_orders_service.h"
 
 #include <QHash>
@@ -105,19 +106,47 @@ QCoro::Task<QStringList> goneFromServer(QStringList candidates, std::function<Ap
     co_return gone;
 }
 
-QCoro::Task<void> dropGone(QList<Order> read, AppData::Generation started, quint64 changesBefore,
-                           std::function<ApiClient()> newClient) {
+// The customers of the orders let go, as the server has them now: what this device moved
+// for each order went by its copy here, which may be older than the server's.
+QCoro::Task<QList<Customer>> customersOf(QStringList customerIds, std::function<ApiClient()> newClient) {
+    QList<Customer> out;
+    for (const QString &id : std::as_const(customerIds)) {
+        try {
+            RemoteCustomersService remote(newClient());
+            auto get = remote.get(id);
+            out << co_await get;
+        } catch (const ApiError &) {
+            // Offline, refused or gone: the next refresh that names them follows them.
+            co_return out;
+        }
+    }
+    co_return out;
+}
+
+// Lets go of the orders the server no longer has; gives their customers as the server has
+// them now.
+QCoro::Task<QList<Customer>> dropGone(QList<Order> read, AppData::Generation started, quint64 changesBefore,
+                                      std::function<ApiClient()> newClient) {
     const QStringList candidates = leftOut(read, changesBefore);
-    if (candidates.isEmpty()) co_return;
+    if (candidates.isEmpty()) co_return {};
     QHash<QString, quint64> noted = serialsOf(candidates);
-    auto asking = goneFromServer(candidates, std::move(newClient));
+    auto asking = goneFromServer(candidates, newClient);
     const QStringList gone = co_await asking;
-    if (gone.isEmpty() || !AppData::isCurrent(started)) co_return;
+    if (gone.isEmpty() || !AppData::isCurrent(started)) co_return {};
     auto checking = freeOf(gone, std::move(noted), started);
     const QSet<QString> free = co_await checking;
-    if (!AppData::isCurrent(started)) co_return;
-    for (const QString &id : gone)
-        if (free.contains(id)) AppData::orders().dropGoneFromServer(id);
+    if (!AppData::isCurrent(started)) co_return {};
+    QStringList customerIds;
+    for (const QString &id : gone) {
+        if (!free.contains(id)) continue;
+        if (const std::optional<Order> order = AppData::orders().byId(id)) {
+            const QString customer = order->customer->id;
+            if (!customer.isEmpty() && !customerIds.contains(customer)) customerIds << customer;
+        }
+        AppData::orders().dropGoneFromServer(id);
+    }
+    auto fetching = customersOf(std::move(customerIds), std::move(newClient));
+    co_return co_await fetching;
 }
 
 } // namespace
@@ -157,7 +186,7 @@ QCoro::Task<void> takeServerOrders(ServerOrdersRead read, AppData::Generation st
             orders.takeServerCopy(*it, false);
     if (read.complete) {
         auto dropping = dropGone(read.orders, started, changesBefore, newClient);
-        co_await dropping;
+        customers << co_await dropping;
         if (!AppData::isCurrent(started)) co_return;
     }
     auto following = AppData::customers().followServer(std::move(customers));
