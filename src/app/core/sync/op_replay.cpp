@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "core/sync/op_replay.h"
 
 #include "core/db/app_database.h"
