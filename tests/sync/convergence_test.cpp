@@ -221,6 +221,15 @@ protected:
             std::optional<OpLogEntry> refused;
             if (fault == Fault::refused) {
                 const std::vector<OpLogEntry> left = ops();
+                // A refused create of a customer whom the next order brought to the server
+                // under an identifier of its own leaves nothing to retry: the server's copy
+                // takes its place, and the edits queued behind it follow.
+                const QList<RecordedRequest> sent = server.requests();
+                if (left.empty() && at < sent.size() && sent[at].method == QStringLiteral("POST") &&
+                    sent[at].path == QStringLiteral("/api/v1/shop/customers")) {
+                    expectConverged();
+                    continue;
+                }
                 ASSERT_FALSE(left.empty());
                 refused = left.front();
                 EXPECT_EQ(refused->state, QStringLiteral("failed"));

@@ -240,6 +240,44 @@ TEST_F(FiguresAndSessionsTest, AnEditOfACustomerWhoseOrderWasDiscardedIsReviewed
     EXPECT_EQ(record["name"], "Esi Edited");
 }
 
+// The owner's new customer, taken in an order, waits through a manager's session, whose
+// order brings them to the server under an identifier of its own; that answer is lost and
+// the order, sent again, is refused while the server still works on it. Back under the
+// owner, the customer's create must wait for the order's answer rather than go beside the
+// server's copy: the shop would then have two customers of one phone.
+TEST_F(FiguresAndSessionsTest, TheOwnersCreateOfACustomerAnOrderAlreadyBroughtWaitsForItsAnswer) {
+    Customer ama = customer(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Twice"));
+    ama.phone = QStringLiteral("0244888000");
+    Order first = order(QStringLiteral("TR-AMA"), 30);
+    first.customer = ama;
+    AppData::recordNewOrder(first);
+    flush();
+
+    signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
+    const QString orders = QStringLiteral("/api/v1/shop/orders/mobile");
+    server.dropAnswerNext(QStringLiteral("POST"), orders);
+    server.failNext(QStringLiteral("POST"), orders, 409, message(QStringLiteral("A request with this key is still being processed.")));
+    drain();
+    ASSERT_EQ(shop().orders.size(), 1u) << "the manager's session sent the order";
+    const QString serverId = QString::fromStdString(shop().orders[0]["customer"]["id"].get<std::string>());
+    ASSERT_NE(serverId, ama.id);
+
+    signInAs(owner, std::nullopt);
+    drain();
+    for (const OpLogEntry &row : ops())
+        if (row.domain == QLatin1String("orders") && row.state == QLatin1String("failed"))
+            runTask(OpLogSync::retryFailed(row.opId));
+    drain();
+    EXPECT_TRUE(ops().empty());
+    int named = 0;
+    for (const Json &record : shop().customers) named += record["phone"] == "0244888000";
+    EXPECT_EQ(named, 1) << "customers of the phone on the server";
+    ASSERT_TRUE(AppData::customers().byId(serverId).has_value()) << "the server's identifier here";
+    EXPECT_FALSE(AppData::customers().byId(ama.id).has_value());
+    EXPECT_EQ(AppData::orders().byId(first.id)->customer->id, serverId);
+    EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
+}
+
 // The owner's changes of the whole shop still queued when a manager or a cashier signs in
 // on this computer wait through that session (the server would refuse them, and the
 // staff member could do nothing about it) and go once the owner is back.

@@ -232,6 +232,13 @@ bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QSt
     return db.scalar(sql, {customerId, exceptOpId}).has_value();
 }
 
+bool sentOrderOpNamesCustomer(DbConnection &db, const QString &customerId) {
+    static const QString sql = QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 = ?"
+                                              " AND \"attempts\" > 0 LIMIT 1")
+                                   .arg(QLatin1String(schema::kQueuedOrderCustomer));
+    return db.scalar(sql, {customerId}).has_value();
+}
+
 bool customerHasOrders(DbConnection &db, const QString &customerId) {
     static const QString sql = QStringLiteral(
         "SELECT 1 FROM \"customers\" c JOIN \"orders\" r ON r.\"customer_uuid\" = c.\"uuid\""

@@ -67,6 +67,8 @@ bool customerRowQueuedBefore(DbConnection &db, const QString &id, qint64 sequenc
 void forgetCustomerUnsent(DbConnection &db, const QString &id);
 // A queued order other than `exceptOpId` names this customer.
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId);
+// Whether a queued order naming the customer has gone out at least once.
+bool sentOrderOpNamesCustomer(DbConnection &db, const QString &customerId);
 // Whether an order stored here names the customer.
 bool customerHasOrders(DbConnection &db, const QString &customerId);
 // Whether anything queued may still move the customer's figures on the server: a row of

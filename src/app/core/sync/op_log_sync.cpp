@@ -758,10 +758,12 @@ private:
         if (!row.publicId || row.verb == QLatin1String("delete")) co_return UnsentFate::goes;
         const bool staff = AppData::cacheUser().has_value();
         if (row.verb == QLatin1String("create")) {
-            if (!staff) co_return UnsentFate::goes;
-            // Such a customer reaches the server inside its order.
-            auto named = db->read([id = *row.publicId](DbConnection &c) {
-                return queries::orderOpNamesCustomer(c, id, QString());
+            // Such a customer reaches the server inside its order. Under the owner, once
+            // an order of theirs went out (under a staff session, or past a refused
+            // create) the server may have met them in it under an identifier of its own:
+            // the create waits for that order's answer, which settles it.
+            auto named = db->read([id = *row.publicId, staff](DbConnection &c) {
+                return staff ? queries::orderOpNamesCustomer(c, id, QString()) : queries::sentOrderOpNamesCustomer(c, id);
             });
             co_return co_await named ? UnsentFate::waits : UnsentFate::goes;
         }

@@ -488,6 +488,7 @@ struct DriftCustomersRepository::AdoptionRun {
     void onWorker(DbConnection &db);
     void rewriteQueuedOps(DbConnection &db, const std::vector<OpLogEntry> &ops);
     bool writtenAfter(DbConnection &db, const std::vector<OpLogEntry> &ops) const;
+    Customer keptCopy() const;
     Customer chosenData(bool writtenAfter, bool &dirty) const;
     void store(DbConnection &db, const CustomersCompanion &row, const QString &target);
 };
@@ -551,9 +552,10 @@ void DriftCustomersRepository::AdoptionRun::rewriteQueuedOps(DbConnection &db, c
             continue;
         }
         if (ofThisCustomer) {
-            if (staffBound && publicId == localId && op.verb == QLatin1String("create")) {
-                // A staff session may not create customers on the server: the
-                // server's copy replaces this one.
+            if ((staffBound || rename()) && publicId == localId && op.verb == QLatin1String("create")) {
+                // A staff session may not create customers on the server, and one the
+                // server met in the order under its own identifier exists there already:
+                // the server's copy replaces this one.
                 queries::deleteOp(db, op.opId);
                 droppedOp = true;
                 continue;
@@ -601,6 +603,19 @@ bool DriftCustomersRepository::AdoptionRun::writtenAfter(DbConnection &db, const
                                 rename() ? queries::customerWrittenAt(db, serverId()) : 0) > *replayed;
 }
 
+// The stored row's copy; when the server's identifier names another row here too (one
+// customer met twice), the two become one customer, whose figures are both rows' moves.
+Customer DriftCustomersRepository::AdoptionRun::keptCopy() const {
+    Customer kept = CustomerRowMapper::toModel(localRow ? *localRow : *serverRow);
+    if (localRow && serverRow && localRow->uuid != serverRow->uuid) {
+        const Customer other = CustomerRowMapper::toModel(*serverRow);
+        kept.outstandingBalance = kept.outstandingBalance.value_or(0) + other.outstandingBalance.value_or(0);
+        kept.totalOrders = kept.totalOrders.value_or(0) + other.totalOrders.value_or(0);
+        if (!kept.lastOrderDate) kept.lastOrderDate = other.lastOrderDate;
+    }
+    return kept;
+}
+
 Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bool &dirty) const {
     dirty = fromOps.has_value() || orderStillNamesIt;
     const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
@@ -609,14 +624,14 @@ Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bo
         // The figures are the server's sums of its orders, unless an order change made here
         // is queued behind this answer: the row holds that. The payload's are as the edit
         // found them, perhaps before any order.
-        const Customer figures = writtenAfter && kept ? CustomerRowMapper::toModel(*kept) : serverCustomer;
+        const Customer figures = writtenAfter && kept ? keptCopy() : serverCustomer;
         chosen.outstandingBalance = figures.outstandingBalance;
         chosen.totalOrders = figures.totalOrders;
         chosen.lastOrderDate = figures.lastOrderDate;
         return chosen;
     }
     if ((orderStillNamesIt || writtenAfter) && kept) {
-        Customer chosen = CustomerRowMapper::toModel(*kept);
+        Customer chosen = keptCopy();
         chosen.id = serverId();
         dirty = dirty || kept->dirty;
         return chosen;
