@@ -98,6 +98,7 @@ void ScheduleShop::otherCounterStep(Run &run) {
             o.made << order.id;
             o.live << order.id;
             o.moved.insert(textOf(record, "phone"));
+            o.touched.insert(textOf(record, "phone"));
             run.report.steps << QStringLiteral("another counter's order");
         } else {
             const QString id = o.live[below(g, int(o.live.size()))];
@@ -325,7 +326,11 @@ void ScheduleShop::checkFigures(Run &run) {
     const auto money = [](double v) { return QString::number(v, 'f', 2); };
     for (auto it = run.model.customers.cbegin(); it != run.model.customers.cend(); ++it) {
         const QString &phone = it.key();
-        if (queued->contains(phone) || run.other.moved.contains(phone)) continue;
+        if (queued->contains(phone)) {
+            checkQueuedFigures(run, phone, localOrders.value(phone), stored);
+            continue;
+        }
+        if (run.other.moved.contains(phone)) continue;
         const auto onServer = serverCustomers.byPhone.constFind(phone);
         if (onServer == serverCustomers.byPhone.cend()) continue;
         const QString serverId = textOf(*onServer, "id");
@@ -358,6 +363,37 @@ void ScheduleShop::checkFigures(Run &run) {
         if (QSet<QString>(here.cbegin(), here.cend()) != QSet<QString>(there.cbegin(), there.cend()))
             run.fault(QStringLiteral("%1 has orders %2 here, %3 on the server").arg(who, here.join(QLatin1Char(' ')), there.join(QLatin1Char(' '))));
     }
+}
+
+// A customer with something queued, whom only this device ever took orders for: what
+// they owe and their count, in the list and as stored, are what their orders here add up
+// to. Each change made here moves them at once, and no answer to an earlier change may
+// take them back while a later one waits.
+void ScheduleShop::checkQueuedFigures(Run &run, const QString &phone, const QList<const Order *> &orders,
+                                      const QHash<QString, Customer> &stored) {
+    if (run.other.touched.contains(phone)) return;
+    const std::optional<Customer> listed = AppData::customers().byPhone(phone);
+    if (!listed) return;
+    double summed = 0;
+    for (const Order *order : orders) summed += order->balanceDue();
+    // Found by phone: a re-keying on its way may name the row otherwise for a moment.
+    QList<Customer> rows;
+    for (const Customer &c : stored)
+        if (c.phone == phone) rows << c;
+    if (rows.size() != 1) return;
+    const Customer &row = rows.front();
+    const auto money = [](double v) { return QString::number(v, 'f', 2); };
+    const QString who = QStringLiteral("customer %1 (changes queued)").arg(phone);
+    if (!same(listed->outstandingBalance.value_or(0), summed) || !same(row.outstandingBalance.value_or(0), summed))
+        run.fault(QStringLiteral("%1 owes %2 in the list, %3 stored, %4 summed from their orders here")
+                      .arg(who, money(listed->outstandingBalance.value_or(0)), money(row.outstandingBalance.value_or(0)),
+                           money(summed)));
+    if (listed->totalOrders.value_or(0) != orders.size() || row.totalOrders.value_or(0) != orders.size())
+        run.fault(QStringLiteral("%1 has %2 orders in the list, %3 stored, %4 listed here")
+                      .arg(who)
+                      .arg(listed->totalOrders.value_or(0))
+                      .arg(row.totalOrders.value_or(0))
+                      .arg(orders.size()));
 }
 
 // A change queued here that the server refused for want of rights: a session signed in

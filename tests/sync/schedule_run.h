@@ -110,6 +110,9 @@ struct ScheduleShop::Run {
         QSet<QString> eitherWay;
         // Customers (by phone) whose figures it moved since a refresh took them here.
         QSet<QString> moved;
+        // Customers (by phone) it ever took an order for: while something of theirs is
+        // queued here, the figures this device keeps need not add up to its own orders.
+        QSet<QString> touched;
         int refreshes = 0;
         int acts = 0;
     } other;

@@ -117,6 +117,8 @@ private:
     // What each customer with nothing queued owes and their orders: here, stored, on the
     // server and summed from their orders; and no queued change refused for want of rights.
     void checkFigures(Run &run);
+    void checkQueuedFigures(Run &run, const QString &phone, const QList<const Order *> &orders,
+                            const QHash<QString, Customer> &stored);
     void checkRefusals(Run &run);
     // The phones of the customers something queued touches; nullopt when a row's record
     // is not known here.
