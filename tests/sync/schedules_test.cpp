@@ -9,11 +9,16 @@ namespace {
 
 // The seeds every build runs, in batches that ctest runs side by side.
 constexpr quint64 kBatchSize = 6;
+// Seeds of a soak that once showed a fault, one after each batch's own.
+constexpr quint64 kFoundBySoak[] = {1263, 1288, 1053, 1182};
 
 class SeededSchedule : public ScheduleShop, public ::testing::WithParamInterface<quint64> {};
 
 TEST_P(SeededSchedule, EveryEditKeptAndTheServerAgrees) {
-    for (quint64 seed = GetParam(); seed < GetParam() + kBatchSize; ++seed) {
+    QList<quint64> seeds;
+    for (quint64 seed = GetParam(); seed < GetParam() + kBatchSize; ++seed) seeds << seed;
+    seeds << kFoundBySoak[(GetParam() - 1) / kBatchSize];
+    for (const quint64 seed : std::as_const(seeds)) {
         const SeedReport report = runSeed(seed);
         EXPECT_TRUE(report.ok()) << "seed " << seed << ":\n" << report.text().toStdString();
     }

@@ -63,6 +63,9 @@
 //   a cashier.
 //   FiguresAndSessionsTest.TheOwnersQueuedShopChangesWaitThroughAStaffSession,
 //   FiguresAndSessionsTest.AManagersQueuedEditWaitsThroughACashiersSession
+// - A customer's create waits for an order of theirs that already went out: the server may
+//   have met them in it, and its identifier for them then replaces the create.
+//   FiguresAndSessionsTest.TheOwnersCreateOfACustomerAnOrderAlreadyBroughtWaitsForItsAnswer
 
 #include "core/network/api_client.h"
 #include "core/network/auth_token_store.h"
