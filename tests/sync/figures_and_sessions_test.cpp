@@ -43,6 +43,16 @@ protected:
         if (role) AppData::setStaffSessionFacts(QString::fromStdString(user.id.get<std::string>()), role);
         else AppData::setStaffSessionFacts(std::nullopt, std::nullopt);
     }
+    // An order of 30 for a customer first met in it, numbered as the customer is.
+    Customer orderForNewCustomer(const QString &id, const QString &name, const QString &phone) {
+        Customer c = customer(id, name);
+        c.phone = phone;
+        Order first = order(QStringLiteral("TR-") + id.mid(4), 30);
+        first.customer = c;
+        AppData::recordNewOrder(first);
+        flush();
+        return c;
+    }
     int customerWritesSent() const {
         int n = 0;
         for (const RecordedRequest &r : server.requests())
@@ -208,12 +218,7 @@ TEST_F(FiguresAndSessionsTest, AManagersQueuedEditWaitsThroughACashiersSession) 
 // goes as the customer's create.
 TEST_F(FiguresAndSessionsTest, AnEditOfACustomerWhoseOrderWasDiscardedIsReviewedAndGoesAsACreate) {
     signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
-    Customer esi = customer(QStringLiteral("CUS-ESI"), QStringLiteral("Esi Orphan"));
-    esi.phone = QStringLiteral("0244999000");
-    Order first = order(QStringLiteral("TR-ESI"), 30);
-    first.customer = esi;
-    AppData::recordNewOrder(first);
-    flush();
+    const Customer esi = orderForNewCustomer(QStringLiteral("CUS-ESI"), QStringLiteral("Esi Orphan"), QStringLiteral("0244999000"));
     server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"), 422,
                     message(QStringLiteral("Refused")));
     drain();
@@ -246,12 +251,7 @@ TEST_F(FiguresAndSessionsTest, AnEditOfACustomerWhoseOrderWasDiscardedIsReviewed
 // owner, the customer's create must wait for the order's answer rather than go beside the
 // server's copy: the shop would then have two customers of one phone.
 TEST_F(FiguresAndSessionsTest, TheOwnersCreateOfACustomerAnOrderAlreadyBroughtWaitsForItsAnswer) {
-    Customer ama = customer(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Twice"));
-    ama.phone = QStringLiteral("0244888000");
-    Order first = order(QStringLiteral("TR-AMA"), 30);
-    first.customer = ama;
-    AppData::recordNewOrder(first);
-    flush();
+    const Customer ama = orderForNewCustomer(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Twice"), QStringLiteral("0244888000"));
 
     signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
     const QString orders = QStringLiteral("/api/v1/shop/orders/mobile");
@@ -274,7 +274,7 @@ TEST_F(FiguresAndSessionsTest, TheOwnersCreateOfACustomerAnOrderAlreadyBroughtWa
     EXPECT_EQ(named, 1) << "customers of the phone on the server";
     ASSERT_TRUE(AppData::customers().byId(serverId).has_value()) << "the server's identifier here";
     EXPECT_FALSE(AppData::customers().byId(ama.id).has_value());
-    EXPECT_EQ(AppData::orders().byId(first.id)->customer->id, serverId);
+    EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-AMA"))->customer->id, serverId);
     EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
 }
 
