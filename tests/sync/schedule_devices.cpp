@@ -295,7 +295,7 @@ std::optional<QSet<QString>> ScheduleShop::phonesOf(Run &run, const std::vector<
 // After every step, for every customer with nothing queued whose figures the other counter
 // did not move since a refresh: what they owe as the list shows it, as stored, as the
 // server sums it, and as their orders here add up, all one figure; their count likewise;
-// and their orders here are the server's.
+// and their orders here are the server's. Those with something queued, below.
 void ScheduleShop::checkFigures(Run &run) {
     try {
         flush();

@@ -115,7 +115,8 @@ private:
     void refusedPaymentStep(Run &run, const QStringList &live);
     bool discardStep(Run &run);
     // What each customer with nothing queued owes and their orders: here, stored, on the
-    // server and summed from their orders; and no queued change refused for want of rights.
+    // server and summed from their orders; with something queued, here and stored against
+    // their orders here; and no queued change refused for want of rights.
     void checkFigures(Run &run);
     void checkQueuedFigures(Run &run, const QString &phone, const QList<const Order *> &orders,
                             const QHash<QString, Customer> &stored);
