@@ -63,7 +63,8 @@ protected:
 
 // A refused payment, amount edit or delete moved what Kofi owes here when it was made;
 // discarded, the server's figures come back, in the list and the table, and stay after a
-// restart.
+// restart. While another change of Kofi's waits (a refused note on his other order), the
+// server's figures cannot come: the discard takes back what the change had moved.
 TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
     struct Case {
         const char *name;
@@ -72,6 +73,7 @@ TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
         Figures moved;
     };
     const QString tr1 = QStringLiteral("TR-1");
+    const QString tr2 = QStringLiteral("TR-2");
     const Case cases[] = {
         {"a payment of 10", [&] { AppData::orders().recordPayment(tr1, 10); }, QStringLiteral("POST"),
          QStringLiteral("/api/v1/shop/orders/TR-1/payments"), {30, 1}},
@@ -86,32 +88,47 @@ TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
         {"a delete", [&] { AppData::orders().deleteOrder(tr1); }, QStringLiteral("DELETE"),
          QStringLiteral("/api/v1/shop/orders/TR-1"), {0, 0}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        closeClient();
-        openClient();
-        AppData::recordNewOrder(order(tr1, 40, kKofi));
-        drain();
-        ASSERT_TRUE(ops().empty());
-        expectFigures(kKofi, {40, 1});
+    for (const bool otherWork : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (otherWork ? ", another change of Kofi's waiting" : ""));
+            closeClient();
+            openClient();
+            AppData::recordNewOrder(order(tr1, 40, kKofi));
+            Figures more{0, 0};
+            if (otherWork) {
+                AppData::recordNewOrder(order(tr2, 20, kKofi));
+                drain();
+                Order noted = *AppData::orders().byId(tr2);
+                noted.notes = QStringLiteral("Starch");
+                AppData::orders().update(noted);
+                server.failNext(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-2"), 422,
+                                message(QStringLiteral("Refused")));
+                more = {20, 1};
+            }
+            drain();
+            ASSERT_EQ(ops().size(), otherWork ? 1u : 0u);
+            const auto plus = [&more](Figures f) { return Figures{f.owed + more.owed, f.orders + more.orders}; };
+            expectFigures(kKofi, plus({40, 1}));
 
-        c.change();
-        flush();
-        expectFigures(kKofi, c.moved);
-        server.failNext(c.method, c.path, 422, message(QStringLiteral("Refused")));
-        drain();
-        ASSERT_EQ(ops().size(), 1u);
-        ASSERT_EQ(ops().front().state, QStringLiteral("failed"));
-        expectFigures(kKofi, c.moved);
+            c.change();
+            flush();
+            expectFigures(kKofi, plus(c.moved));
+            server.failNext(c.method, c.path, 422, message(QStringLiteral("Refused")));
+            drain();
+            ASSERT_EQ(ops().size(), otherWork ? 2u : 1u);
+            const OpLogEntry refused = ops().back();
+            ASSERT_EQ(refused.state, QStringLiteral("failed"));
+            expectFigures(kKofi, plus(c.moved));
 
-        runTask(OpLogSync::discardFailed(ops().front().opId));
-        flush();
-        EXPECT_TRUE(ops().empty());
-        expectFigures(kKofi, {40, 1});
-        EXPECT_TRUE(AppData::orders().contains(tr1));
-        runTask(AppData::reloadCaches());
-        expectFigures(kKofi, {40, 1});
-        EXPECT_EQ(onServer(kKofi), (Figures{40, 1}));
+            runTask(OpLogSync::discardFailed(refused.opId));
+            flush();
+            EXPECT_EQ(ops().size(), otherWork ? 1u : 0u);
+            expectFigures(kKofi, plus({40, 1}));
+            EXPECT_TRUE(AppData::orders().contains(tr1));
+            runTask(AppData::reloadCaches());
+            expectFigures(kKofi, plus({40, 1}));
+            EXPECT_EQ(onServer(kKofi), plus({40, 1}));
+        }
     }
 }
 

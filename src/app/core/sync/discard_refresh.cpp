@@ -49,9 +49,8 @@ QCoro::Task<void> followCustomers(QList<Customer> customers) {
     co_await follow;
 }
 
-QCoro::Task<void> storeOrder(Order server, QString id) {
-    if (AppData::orders().byId(id)) AppData::orders().update(server, false);
-    else AppData::orders().addFirst(server, false);
+QCoro::Task<void> storeOrder(Order server, QString) {
+    AppData::orders().takeDiscardedCopy(server);
     if (server.customer->id.isEmpty()) co_return;
     QList<Customer> customers{*server.customer};
     auto follow = followCustomers(std::move(customers));

@@ -526,16 +526,26 @@ void DriftOrdersRepository::takeRenamedCustomer(Order &order) const {
     if (std::optional<Customer> now = hooks_->renamedCustomer(order.customer->id)) order.customer = std::move(*now);
 }
 
-void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
+void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) { storeNew(std::move(order), enqueueSync, false); }
+
+void DriftOrdersRepository::update(Order order, bool enqueueSync) { storeChange(std::move(order), enqueueSync, enqueueSync); }
+
+void DriftOrdersRepository::takeDiscardedCopy(Order order) {
+    if (indexOf(order.id) >= 0) storeChange(std::move(order), false, true);
+    else storeNew(std::move(order), false, true);
+}
+
+void DriftOrdersRepository::storeNew(Order order, bool enqueueSync, bool movesFigures) {
     takeRenamedCustomer(order);
     const bool customerOps = canEnqueue(enqueueSync);
+    std::vector<FiguresStep> moves = movesFigures ? figuresSteps(nullptr, &order) : std::vector<FiguresStep>();
     replay_.apply([this, order] {
         orders_.prepend(order);
         noteCustomerShown(order);
     });
     // The write stores the order as it was handed over: the worker never reads the list.
     queueWrite(
-        [listed = order, enqueueSync, customerOps](DbConnection &db, Write &w) {
+        [listed = order, enqueueSync, customerOps, moves = std::move(moves)](DbConnection &db, Write &w) {
             Order order = listed;
             Write::rekeyCustomer(db, order);
             const QString uuid = rowUuid();
@@ -547,7 +557,9 @@ void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
             static const OrdersTable table;
             db.insert(table, row);
             w.insertItems(db, uuid, order.items);
-            if (enqueueSync) logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("create"));
+            const qint64 sequence =
+                enqueueSync ? logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("create")) : 0;
+            moveFigures(moves, db, sequence);
             w.learnedOrderKeys.insert(order.id, uuid);
         },
         QStringLiteral("Storing order %1").arg(order.id));
@@ -555,7 +567,7 @@ void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) {
     bump(order.id);
 }
 
-void DriftOrdersRepository::update(Order order, bool enqueueSync) {
+void DriftOrdersRepository::storeChange(Order order, bool enqueueSync, bool movesFigures) {
     takeRenamedCustomer(order);
     const bool customerOps = canEnqueue(enqueueSync);
     const qsizetype index = indexOf(order.id);
@@ -564,7 +576,7 @@ void DriftOrdersRepository::update(Order order, bool enqueueSync) {
     const bool keepCustomer = !order.customer->hasIdentity();
     if (keepCustomer) order.customer = orders_[index].customer;
     // The server's copy of an order comes with its customer as the server has it.
-    std::vector<FiguresStep> moves = enqueueSync ? figuresSteps(&orders_[index], &order) : std::vector<FiguresStep>();
+    std::vector<FiguresStep> moves = movesFigures ? figuresSteps(&orders_[index], &order) : std::vector<FiguresStep>();
     listUpdate(order, keepCustomer);
     queueWrite(
         [order, enqueueSync, customerOps, moves = std::move(moves)](DbConnection &db, Write &w) {

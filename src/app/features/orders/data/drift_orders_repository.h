@@ -63,6 +63,10 @@ public:
     // updated as well, never added a second time. The same copy again, but for its
     // customer's figures (the customer record's business), changes nothing.
     void takeServerCopy(Order order, bool listedWhenNoted);
+    // The server's copy of an order whose refused change was discarded here, stored
+    // without an operation: its customers' figures move back by what the change moved
+    // them, which stays right while other work of theirs keeps the server's figures away.
+    void takeDiscardedCopy(Order order);
     void recordPayment(const QString &orderId, double amount) override;
     void deleteOrder(const QString &orderId) override;
     // An order the server no longer holds leaves here without an operation; what its
@@ -155,6 +159,8 @@ private:
     void listUpdate(const Order &order, bool keepCustomer);
     void takeRenamedCustomer(Order &order) const;
     void removeOrder(const QString &orderId, bool enqueueSync);
+    void storeNew(Order order, bool enqueueSync, bool movesFigures);
+    void storeChange(Order order, bool enqueueSync, bool movesFigures);
     // The moves of the customers' figures (owed, order count) of a user's change from `before` to `after` (null: none).
     std::vector<FiguresStep> figuresSteps(const Order *before, const Order *after);
     void localChange(const QString &orderId, bool enqueueSync);
