@@ -144,8 +144,13 @@ void compare(ScheduleShop::Run &run, const Shown &shown, const QString &where) {
     const Comparison compare{m, [&run](const QString &what) { run.fault(what); }};
     int live = 0;
     for (auto it = m.orders.cbegin(); it != m.orders.cend(); ++it) {
-        live += !it->deleted;
         const auto got = shown.orders.constFind(it.key());
+        // The order of a discarded create stays until a refresh finds the server without it.
+        if (it.key() == run.orphanOrder) {
+            live += got != shown.orders.cend();
+            continue;
+        }
+        live += !it->deleted;
         compare.order(it.key(), got == shown.orders.cend() ? std::nullopt : std::optional<OrderSeen>(*got), where);
     }
     // The other counter's orders, as the last refresh that took them found them.
@@ -278,6 +283,8 @@ void ScheduleShop::checkServer(Run &run) {
             run.fault(QStringLiteral("order %1: customer \"%2\" here, \"%3\" on the server")
                           .arg(local.id, local.customer->id, server.customer->id));
     }
+    // The order of a discarded create stays here alone.
+    localOrders.remove(run.orphanOrder);
     for (const QString &id : localOrders - serverOrders) run.fault(QStringLiteral("order %1 never reached the server").arg(id));
     for (const QString &id : serverOrders - localOrders) run.fault(QStringLiteral("order %1 is only on the server").arg(id));
 
@@ -383,7 +390,7 @@ void ScheduleShop::checkOperations(Run &run) {
                                      it->verb == QLatin1String("create") &&
                                      !serverRecord(shop().customers, it->publicId).is_object();
         if (!applied.contains(it.key()) && !heldForAnOrder(run, it->domain, it->publicId) && !replacedByOrder &&
-            it.key() != run.discardKey)
+            it.key() != run.discardKey && it.key() != run.orphanKey && it.key() != run.orphanEditKey)
             run.fault(QStringLiteral("never applied: ") + what);
         // A request a quit cut off may never have left.
         const int unsent = attempts.value(it.key()) - sent.value(it.key());

@@ -411,7 +411,7 @@ void ScheduleShop::checkRefusals(Run &run) {
     const QStringList failures = runTask(AppData::db().read(read), 60s);
     for (qsizetype i = 0; i + 3 < failures.size(); i += 4) {
         const QString &key = failures[i];
-        if (key == run.refusedKey || key == run.inProgressKey || key == run.discardKey) continue;
+        if (expectedFailure(run, key)) continue;
         run.fault(QStringLiteral("a queued %1 change of %2 was refused: %3").arg(failures[i + 1], failures[i + 2], failures[i + 3]));
     }
 }

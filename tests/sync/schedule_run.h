@@ -128,6 +128,14 @@ struct ScheduleShop::Run {
     QString discardKey;
     double discardAmount = 0;
     bool discarded = false;
+    // A manager's order for a customer first met in it, which the server refuses and the
+    // user discards; the edit of the customer made next must come up for review, since no
+    // order will take them to the server, and is discarded in turn.
+    int orphanAt = -1;
+    QString orphanOrder;
+    QString orphanPhone;
+    QString orphanKey;
+    QString orphanEditKey;
     // The customers whose figures were checked after the steps, for the report.
     int figuresChecked = 0;
     // Each fault once, at the step that first showed it.

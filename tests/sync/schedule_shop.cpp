@@ -75,8 +75,9 @@ Customer newCustomerInOrder(ScheduleShop::Run &run) {
     return c;
 }
 
-QString takeOrder(ScheduleShop::Run &run, const Customer &customer, const QString &id = generateOrderId()) {
-    std::mt19937_64 &g = run.script;
+QString takeOrder(ScheduleShop::Run &run, const Customer &customer, const QString &id = generateOrderId(),
+                  std::mt19937_64 *draws = nullptr) {
+    std::mt19937_64 &g = draws ? *draws : run.script;
     Order o;
     o.id = id;
     o.customer = customer;
@@ -349,6 +350,10 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             return fate;
         };
         if (!run.refusedKey.isEmpty() && request.idempotencyKey == run.refusedKey) return refusedOnPurpose();
+        if (write && !run.orphanOrder.isEmpty() && request.method == QLatin1String("POST") && order == run.orphanOrder) {
+            if (run.orphanKey.isEmpty()) run.orphanKey = request.idempotencyKey;
+            if (request.idempotencyKey == run.orphanKey) return refusedOnPurpose();
+        }
         if (write && !run.discardOrder.isEmpty() && request.method == QLatin1String("POST") &&
             request.path == QStringLiteral("/api/v1/shop/orders/%1/payments").arg(run.discardOrder)) {
             if (run.discardKey.isEmpty()) run.discardKey = request.idempotencyKey;
@@ -411,6 +416,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     run.quitAfterHiccup = chance(hiccupQuitDraw, 0.5);
     std::mt19937_64 inProgressDraw(seed * 59 + 7);
     run.inProgressWanted = chance(inProgressDraw, 0.6);
+    std::mt19937_64 orphanDraws(seed * 71 + 19);
+    if (run.model.staffDay && chance(orphanDraws, 0.6)) run.orphanAt = between(orphanDraws, 2, kSteps - 4);
 
     try {
         AttendanceSettings settings;
@@ -446,6 +453,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             // the latest until the day ends.
             if (!run.hiccupOrder.isEmpty() && requestsWithKey(run.hiccupKey) >= 2) failTrips(run, QString());
             run.stepIndex = i;
+            if (i == run.orphanAt) orphanStep(run, orphanDraws);
             step(run);
             // What the user just saved shows at once, and is in the database once the
             // writes queued before the look are stored; the drain goes on meanwhile.
@@ -670,6 +678,8 @@ void ScheduleShop::step(Run &run) {
     live.removeOne(run.hiccupOrder);
     // The refused payment's order waits for its discard.
     if (!run.discarded) live.removeOne(run.discardOrder);
+    // An order the server never met has no change the server could take.
+    live.removeOne(run.orphanOrder);
     if (discardStep(run)) return;
     if (run.stepIndex == run.discardAt && !run.signedOut && run.discardOrder.isEmpty() && !live.isEmpty())
         return refusedPaymentStep(run, live);
@@ -682,6 +692,7 @@ void ScheduleShop::step(Run &run) {
     const QString onItsWay = orderOnItsWay(live);
     const auto pickOrder = [&] { return !onItsWay.isEmpty() && chance(g, 0.5) ? onItsWay : pick(live); };
     QStringList phones = m.customers.keys();
+    phones.removeAll(run.orphanPhone);
 
     if (run.stepIndex >= run.hiccupAt && run.hiccupStarted < 0 && !live.isEmpty() &&
         live.last() != run.refusedOrder.value_or(QString())) {
@@ -814,7 +825,9 @@ void ScheduleShop::screenStep(Run &run, int roll) {
     std::mt19937_64 &g = run.script;
     // A customer the server may have given its own identifier since.
     const auto chooseCustomer = [&]() -> std::optional<Customer> {
-        const QStringList &from = !run.metInOrders.isEmpty() && chance(g, 0.7) ? run.metInOrders : m.customers.keys();
+        QStringList from = !run.metInOrders.isEmpty() && chance(g, 0.7) ? run.metInOrders : m.customers.keys();
+        // The customer of the discarded order is left alone: the server never met them.
+        from.removeAll(run.orphanPhone);
         if (from.isEmpty()) return std::nullopt;
         const QString phone = chance(g, 0.6) ? from.last() : from[below(g, int(from.size()))];
         std::optional<Customer> c = AppData::customers().byPhone(phone);
@@ -911,7 +924,7 @@ void ScheduleShop::settle(Run &run) {
         if (rows.empty()) break;
         for (const OpLogEntry &row : rows) {
             if (row.state != QLatin1String("failed")) continue;
-            if (row.opId != run.refusedKey && row.opId != run.inProgressKey && row.opId != run.discardKey)
+            if (!expectedFailure(run, row.opId))
                 run.fault(QStringLiteral("a %1 %2 of %3 failed: %4")
                               .arg(row.domain, row.verb, row.publicId.value_or(QString()), row.lastError.value_or(QString())));
             if (run.blockedUntil < 0) run.blockedUntil = server.requests().size();
@@ -930,6 +943,41 @@ void ScheduleShop::settle(Run &run) {
     runTask(OpLogSync::drainAll(), 60s);
     // What the other counter did, brought here.
     refreshStep(run);
+}
+
+
+// The refusals the day makes on purpose.
+bool ScheduleShop::expectedFailure(const Run &run, const QString &opId) const {
+    return opId == run.refusedKey || opId == run.inProgressKey || opId == run.discardKey || opId == run.orphanKey ||
+           opId == run.orphanEditKey;
+}
+
+void ScheduleShop::orphanStep(Run &run, std::mt19937_64 &draws) {
+    if (run.role != QLatin1String("manager") || run.signedOut) return;
+    run.report.steps << QStringLiteral("order for a new customer the server refuses, discarded, then the customer's edit");
+    const Customer made = newCustomer(run);
+    run.orphanPhone = made.phone;
+    run.model.madeByStaff.insert(made.phone);
+    run.orphanOrder = takeOrder(run, made, generateOrderId(), &draws);
+    const auto failed = [](const QString &key) {
+        const std::optional<OpLogEntry> row = key.isEmpty() ? std::nullopt : op(key);
+        return row && row->state == QLatin1String("failed");
+    };
+    if (!waitUntil([&] { return failed(run.orphanKey); }, 30s))
+        return run.fault(QStringLiteral("the refused order %1 never came up for review").arg(run.orphanOrder));
+    // The server never met the order: it stays here as it was, and nothing takes it there.
+    runTask(OpLogSync::discardFailed(run.orphanKey), 60s);
+    const std::optional<Customer> listed = AppData::customers().byPhone(made.phone);
+    if (!listed) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(made.phone));
+    saveCustomer(run, *listed, QStringLiteral("Edit"));
+    flush();
+    for (const OpLogEntry &row : ops())
+        if (row.domain == QLatin1String("customers") && row.publicId == listed->id) run.orphanEditKey = row.opId;
+    if (!waitUntil([&] { return failed(run.orphanEditKey); }, 30s))
+        return run.fault(QStringLiteral("the edit of customer %1, whom no order will take to the server, waits with no word")
+                             .arg(made.phone));
+    // Reviewed and let go: the customer stays here as edited, for a later order to take.
+    runTask(OpLogSync::discardFailed(run.orphanEditKey), 60s);
 }
 
 } // namespace corvela::test

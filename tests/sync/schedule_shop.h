@@ -114,6 +114,9 @@ private:
     // The refused payment, discarded once it failed.
     void refusedPaymentStep(Run &run, const QStringList &live);
     bool discardStep(Run &run);
+    // The manager's refused order for a new customer, discarded, and the customer's edit.
+    void orphanStep(Run &run, std::mt19937_64 &draws);
+    bool expectedFailure(const Run &run, const QString &opId) const;
     // What each customer with nothing queued owes and their orders: here, stored, on the
     // server and summed from their orders; with something queued, here and stored against
     // their orders here; and no queued change refused for want of rights.
