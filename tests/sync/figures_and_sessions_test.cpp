@@ -295,6 +295,41 @@ TEST_F(FiguresAndSessionsTest, TheOwnersCreateOfACustomerAnOrderAlreadyBroughtWa
     EXPECT_EQ(OpLogSync::lastError(), std::nullopt);
 }
 
+// A manager's new customer, met in an order that the server refuses, edited, and taken in a
+// second order: its answer gives them the server's identifier while the edit and the
+// refused order wait. What they owe and their count stay this device's (both orders): the
+// server's know nothing of the refused one.
+TEST_F(FiguresAndSessionsTest, AnOrdersAnswerKeepsTheMoveOfAnotherOrderStillQueued) {
+    signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
+    const Customer efua = orderForNewCustomer(QStringLiteral("CUS-EFUA"), QStringLiteral("Efua Twice"), QStringLiteral("0244777000"));
+    Customer edited = *AppData::customers().byId(efua.id);
+    edited.name = QStringLiteral("Efua Edited");
+    ASSERT_TRUE(AppData::customers().update(edited));
+    Order second = order(QStringLiteral("TR-EFUA2"), 15);
+    second.customer = *AppData::customers().byId(efua.id);
+    AppData::recordNewOrder(second);
+    flush();
+    expectFigures(efua.id, {45, 2});
+
+    server.setSchedule([](const RecordedRequest &r) {
+        FakeShopServer::Fate fate;
+        if (r.method == QStringLiteral("POST") && r.json().value("id", std::string()) == "TR-EFUA") {
+            fate.refuse = 422;
+            fate.refusalBody["message"] = "Refused";
+        }
+        return fate;
+    });
+    drain();
+    server.setSchedule(nullptr);
+    ASSERT_EQ(shop().orders.size(), 1u);
+    const QString serverId = QString::fromStdString(shop().orders[0]["customer"]["id"].get<std::string>());
+    ASSERT_NE(serverId, efua.id) << "the server gave the customer an identifier of its own";
+    ASSERT_FALSE(ops().empty());
+    EXPECT_EQ(ops().front().state, QStringLiteral("failed")) << "the refused order waits";
+    expectFigures(serverId, {45, 2});
+    EXPECT_EQ(onServer(serverId), (Figures{15, 1}));
+}
+
 // The owner's changes of the whole shop still queued when a manager or a cashier signs in
 // on this computer wait through that session (the server would refuse them, and the
 // staff member could do nothing about it) and go once the owner is back.

@@ -622,9 +622,9 @@ Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bo
     if (fromOps) {
         Customer chosen = *fromOps;
         // The figures are the server's sums of its orders, unless an order change made here
-        // is queued behind this answer: the row holds that. The payload's are as the edit
-        // found them, perhaps before any order.
-        const Customer figures = writtenAfter && kept ? keptCopy() : serverCustomer;
+        // is queued behind this answer, or another order of theirs is still queued: the row
+        // holds that. The payload's are as the edit found them, perhaps before any order.
+        const Customer figures = (writtenAfter || orderStillNamesIt) && kept ? keptCopy() : serverCustomer;
         chosen.outstandingBalance = figures.outstandingBalance;
         chosen.totalOrders = figures.totalOrders;
         chosen.lastOrderDate = figures.lastOrderDate;
