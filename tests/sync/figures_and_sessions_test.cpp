@@ -8,6 +8,7 @@
 
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/remote_customers_service.h"
+#include "features/orders/data/remote_orders_service.h"
 #include "features/settings/data/appearance_repository.h"
 #include "features/settings/data/drift_shop_profile_repository.h"
 #include "features/staff/data/attendance_settings_repository.h"
@@ -62,9 +63,10 @@ protected:
 };
 
 // A refused payment, amount edit or delete moved what Kofi owes here when it was made;
-// discarded, the server's figures come back, in the list and the table, and stay after a
-// restart. While another change of Kofi's waits (a refused note on his other order), the
-// server's figures cannot come: the discard takes back what the change had moved.
+// discarded, the server's figures come back (with an order another counter took for him
+// meanwhile), in the list and the table, and stay after a restart. While another change of
+// Kofi's waits (a refused note on his other order), the server's figures cannot come: the
+// discard takes back what the change had moved.
 TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
     struct Case {
         const char *name;
@@ -120,6 +122,11 @@ TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
             ASSERT_EQ(refused.state, QStringLiteral("failed"));
             expectFigures(kKofi, plus(c.moved));
 
+            if (!otherWork) {
+                runTask(RemoteOrdersService(client()).create(order(QStringLiteral("TR-ELSE"), 25, kKofi),
+                                                             QStringLiteral("other-counter-1")));
+                more = {25, 1};
+            }
             runTask(OpLogSync::discardFailed(refused.opId));
             flush();
             EXPECT_EQ(ops().size(), otherWork ? 1u : 0u);
