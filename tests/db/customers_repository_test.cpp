@@ -342,17 +342,16 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         QStringList named; // what the change names: both identifiers of a rename, never every customer
     };
     const Case cases[] = {
-        {"local row and its operations take the server identifier",
+        {"local row and its operations take the server identifier; the create gives way to the server's copy",
          localRow + QStringLiteral("INSERT INTO orders (uuid, public_id, customer_uuid) VALUES ('o1', 'TR-1', 'u-local');") +
              opRow(QStringLiteral("OP-C"), customersDomain, kLocal, create, customerJson(kLocal)) +
              opRow(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(kLocal)) +
              opRow(QStringLiteral("OP-X"), ordersDomain, QStringLiteral("TR-2"), create, orderJson(QStringLiteral("CUS-OTHER"))),
          kLocal, false,
-         {QStringLiteral("u-local|SRV-42|Abena|0550|0|1")},
-         {opText(QStringLiteral("OP-C"), customersDomain, srv, create, customerJson(srv)),
-          opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
+         {QStringLiteral("u-local|SRV-42|Abena Server|0551|0|0")},
+         {opText(QStringLiteral("OP-R"), ordersDomain, QStringLiteral("TR-1"), create, orderJson(srv)),
           opText(QStringLiteral("OP-X"), ordersDomain, QStringLiteral("TR-2"), create, orderJson(QStringLiteral("CUS-OTHER")))},
-         {QStringLiteral("TR-1|u-local")}, {QStringLiteral("SRV-42:Abena")}, QStringList{kLocal, srv}},
+         {QStringLiteral("TR-1|u-local")}, {QStringLiteral("SRV-42:Abena Server")}, QStringList{kLocal, srv}},
         {"server customer already stored: orders move to its row",
          localRow +
              QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES ('u-server', 'SRV-42', 'Old', '0551');"
