@@ -9,8 +9,8 @@ namespace {
 
 // The seeds every build runs, in batches that ctest runs side by side.
 constexpr quint64 kBatchSize = 6;
-// Seeds of a soak that once showed a fault, one after each batch's own.
-constexpr quint64 kFoundBySoak[] = {1263, 1288, 1053, 1182};
+// Seeds of a soak that once showed a fault, after each batch's own.
+const QList<quint64> kFoundBySoak[] = {{1263, 96}, {1288}, {1053}, {1182}};
 
 class SeededSchedule : public ScheduleShop, public ::testing::WithParamInterface<quint64> {};
 
