@@ -4,6 +4,7 @@
 #include "core/db/db_queries.h"
 #include "core/errors.h"
 #include "desktop/data/desktop_refresh.h"
+#include "features/branch/data/remote_shop_service.h"
 #include "features/orders/data/remote_orders_service.h"
 #include "features/orders/data/server_orders.h"
 
@@ -63,6 +64,24 @@ void ScheduleShop::startOtherCounter(Run &run) {
     run.other.tokens.emplace(SecureStorage(folder));
     runTask(run.other.tokens->writeTokens(server.tokenFor(tenant, owner)), 60s);
     run.other.draws.seed(run.seed * 97 + 13);
+}
+
+// Another device changes the kind of business back, as the server stores it. An answered
+// profile row sent again would find the field as it was before the row first went, take
+// it for a part that never arrived and put its own back over the later change.
+void ScheduleShop::otherDeviceRevertsProfile(Run &run, int putsBefore) {
+    // A row answered with a failure goes again lawfully.
+    for (int put = putsBefore; put < shopPuts(); ++put)
+        if (run.behindPuts.contains(put)) return;
+    Json &profile = shop().profile;
+    if (run.typeBefore == run.typeSaved || RemoteShopService::fromBackend(profile).businessType != run.typeSaved) return;
+    profile["businessType"] = run.typeBefore.toStdString();
+    run.report.steps << QStringLiteral("another device puts the kind of business back");
+    // A quit from now on keeps the answer of a request without a key, however busy the
+    // machine: cut off, the row would go again lawfully.
+    SyncTimings patient = OpLogSync::timings();
+    patient.quitGrace = 60s;
+    OpLogSync::setTimings(patient);
 }
 
 // Between this device's steps: the other counter acts through the server, which sums

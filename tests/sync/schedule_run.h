@@ -81,6 +81,11 @@ struct ScheduleShop::Run {
     std::mt19937_64 behindFailure;
     bool refuseProfile = false;
     int profileRefusals = 0;
+    // The profile's PUTs (by their place among them) that a stored-behind failure answers.
+    QList<int> behindPuts;
+    // The kind of business the last profile edit put in, and what the server held before.
+    QString typeBefore;
+    QString typeSaved;
     // Attempts of operations whose request a quit cut off, which may never have reached
     // the server: per operation, how many more were counted than sent.
     QHash<QString, int> cutAttempts;

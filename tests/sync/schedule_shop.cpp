@@ -507,6 +507,8 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
     // A sheet or a form opened on a customer whom the server then re-keys, saved after
     // the start.
     std::optional<int> saveAfter;
+    // The profile's PUTs before the one the quit waits for, when its answer comes in time.
+    std::optional<int> revertAfterQuit;
     // A cashier has no customer sheet.
     const bool sheetAllowed = run.sheet || run.role != QLatin1String("sales");
     if (!newRun && !healing && !run.signedOut && (!run.sheet || !run.orderForm) && sheetAllowed && chance(draws, 0.5)) {
@@ -525,14 +527,19 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
         // now (applying nothing), answer within the grace, or answer after a short one.
         run.refuseProfile = chance(draws, 0.4);
         SyncTimings quitting = timings_;
-        if (!run.refuseProfile && chance(draws, 0.5)) quitting.quitGrace = std::chrono::milliseconds(between(draws, 50, 200));
+        const bool shortGrace = !run.refuseProfile && chance(draws, 0.5);
+        if (shortGrace) quitting.quitGrace = std::chrono::milliseconds(between(draws, 50, 200));
+        // Otherwise the answer comes within the grace, however busy the machine.
+        else quitting.quitGrace = 60s;
         OpLogSync::setTimings(quitting);
         run.slowProfileAnswers = true;
+        revertAfterQuit = !run.refuseProfile && !shortGrace ? std::optional<int>(shopPuts()) : std::nullopt;
         profileOut(run);
         run.slowProfileAnswers = false;
     }
     run.report.steps << (newRun ? QStringLiteral("quit and restart") : QStringLiteral("data restarted"));
     quitDevice();
+    if (revertAfterQuit) otherDeviceRevertsProfile(run, *revertAfterQuit);
     restartDevice(newRun);
     noteCutAttempts(run);
     // What was stored before the quit, whatever the drain had still to do.
@@ -708,6 +715,10 @@ void ScheduleShop::step(Run &run) {
         flush();
         for (const OpLogEntry &row : ops())
             if (row.publicId == id) run.hiccupKey = row.opId;
+        if (run.role == QLatin1String("owner")) {
+            waitUntil([&] { return shopPuts() > run.hiccupPuts; }, 3s);
+            otherDeviceRevertsProfile(run, run.hiccupPuts);
+        }
         return;
     }
 
@@ -721,8 +732,10 @@ void ScheduleShop::step(Run &run) {
         // fails: the row, sent without a key, must not go again.
         run.report.steps << QStringLiteral("profile edit whose own trip fails");
         onWorker(QStringLiteral("INSERT OR REPLACE INTO test_trip_fails SELECT '-', IFNULL(MAX(sequence), 0) FROM op_log"));
+        const int putsBefore = shopPuts();
         profileOut(run);
         idle(std::chrono::milliseconds(between(g, 40, 100)));
+        otherDeviceRevertsProfile(run, putsBefore);
         onWorker(QStringLiteral("DELETE FROM test_trip_fails WHERE public_id = '-'"));
         runTask(OpLogSync::drainAll(), 60s);
         return;
@@ -857,6 +870,10 @@ void ScheduleShop::screenStep(Run &run, int roll) {
         if (chance(run.behindFailure, 0.3)) {
             const int status = std::array{500, 502, 504}[size_t(below(run.behindFailure, 3))];
             server.failAfterApplyingNext(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop"), status);
+            // Taken by the first PUT that no earlier failure waits for.
+            int put = shopPuts();
+            while (run.behindPuts.contains(put)) ++put;
+            run.behindPuts << put;
             run.report.steps << QStringLiteral("profile edit stored behind a %1").arg(status);
         } else {
             run.report.steps << QStringLiteral("profile edit");
@@ -865,6 +882,9 @@ void ScheduleShop::screenStep(Run &run, int roll) {
         profile.shopName = QStringLiteral("Shop of seed %1").arg(run.seed);
         profile.location = QStringLiteral("Market street %1").arg(++run.counter);
         profile.operatingHours = QStringLiteral("07:00-%1:00").arg(17 + run.counter % 5);
+        run.typeBefore = RemoteShopService::fromBackend(shop().profile).businessType;
+        profile.businessType = QStringLiteral("Laundry %1").arg(run.counter);
+        run.typeSaved = profile.businessType;
         AppData::shop().save(profile);
         m.profile = profile;
     } else if (roll < 85) {

@@ -79,6 +79,9 @@ private:
     void restartDevice(bool newRun);
     void noteCutAttempts(Run &run);
     void profileOut(Run &run);
+    // After the profile's PUTs since `putsBefore` were all answered as applied: another
+    // device puts back what the last edit changed.
+    void otherDeviceRevertsProfile(Run &run, int putsBefore);
     // A quit and a start, with what the script does around them.
     // healing: the quit comes as the failing disk heals, with nothing else in between.
     void quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing = false);
