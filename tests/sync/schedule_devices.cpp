@@ -350,6 +350,9 @@ void ScheduleShop::checkFigures(Run &run) {
             continue;
         }
         if (run.other.moved.contains(phone)) continue;
+        // The refused order let go here keeps its move on them until a complete refresh
+        // finds the server without it.
+        if (phone == run.orphanPhone && AppData::orders().contains(run.orphanOrder)) continue;
         const auto onServer = serverCustomers.byPhone.constFind(phone);
         if (onServer == serverCustomers.byPhone.cend()) continue;
         const QString serverId = textOf(*onServer, "id");

@@ -141,6 +141,9 @@ struct ScheduleShop::Run {
     QString orphanPhone;
     QString orphanKey;
     QString orphanEditKey;
+    // Or the edit is followed by a second order for them, which takes them to the server
+    // while the refused one still waits for review.
+    bool orphanSecond = false;
     // The customers whose figures were checked after the steps, for the report.
     int figuresChecked = 0;
     // Each fault once, at the step that first showed it.

@@ -418,6 +418,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     run.inProgressWanted = chance(inProgressDraw, 0.6);
     std::mt19937_64 orphanDraws(seed * 71 + 19);
     if (run.model.staffDay && chance(orphanDraws, 0.6)) run.orphanAt = between(orphanDraws, 2, kSteps - 4);
+    std::mt19937_64 orphanSecondDraw(seed * 89 + 29);
+    run.orphanSecond = chance(orphanSecondDraw, 0.5);
 
     try {
         AttendanceSettings settings;
@@ -974,7 +976,9 @@ bool ScheduleShop::expectedFailure(const Run &run, const QString &opId) const {
 
 void ScheduleShop::orphanStep(Run &run, std::mt19937_64 &draws) {
     if (run.role != QLatin1String("manager") || run.signedOut) return;
-    run.report.steps << QStringLiteral("order for a new customer the server refuses, discarded, then the customer's edit");
+    run.report.steps << (run.orphanSecond ? QStringLiteral("order for a new customer the server refuses, the customer's edit, "
+                                                           "a second order for them, then the discard")
+                                          : QStringLiteral("order for a new customer the server refuses, discarded, then the customer's edit"));
     const Customer made = newCustomer(run);
     run.orphanPhone = made.phone;
     run.model.madeByStaff.insert(made.phone);
@@ -985,6 +989,27 @@ void ScheduleShop::orphanStep(Run &run, std::mt19937_64 &draws) {
     };
     if (!waitUntil([&] { return failed(run.orphanKey); }, 30s))
         return run.fault(QStringLiteral("the refused order %1 never came up for review").arg(run.orphanOrder));
+    if (run.orphanSecond) {
+        // The edit waits for an order to take the customer to the server. The second one's
+        // answer names them as the server has them (one order), and meets the edit while
+        // the refused order, still queued, keeps its move on their figures here.
+        const std::optional<Customer> listed = AppData::customers().byPhone(made.phone);
+        if (!listed) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(made.phone));
+        saveCustomer(run, *listed, QStringLiteral("Edit"));
+        const QString second = takeOrder(run, *listed, generateOrderId(), &draws);
+        flush();
+        QString secondKey;
+        for (const OpLogEntry &row : ops())
+            if (row.publicId == second) secondKey = row.opId;
+        if (!secondKey.isEmpty()) waitGone(secondKey, 30s);
+        if (!secondKey.isEmpty() && op(secondKey))
+            return run.fault(QStringLiteral("the second order %1 of customer %2 never went").arg(second, made.phone));
+        checkFigures(run);
+        // The server never met the refused order: it stays here until a complete refresh
+        // finds the server without it.
+        runTask(OpLogSync::discardFailed(run.orphanKey), 60s);
+        return;
+    }
     // The server never met the order: it stays here as it was, and nothing takes it there.
     runTask(OpLogSync::discardFailed(run.orphanKey), 60s);
     const std::optional<Customer> listed = AppData::customers().byPhone(made.phone);
