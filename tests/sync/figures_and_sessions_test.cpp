@@ -236,6 +236,52 @@ TEST_F(FiguresAndSessionsTest, AManagersQueuedEditWaitsThroughACashiersSession) 
     EXPECT_EQ(AppData::customers().byId(yaw.id)->name, QStringLiteral("Yaw Edited"));
 }
 
+// The owner's edit of Yaw waits through a cashier's session while the cashier's note on
+// Yaw's order goes, and the note's answer is lost. Back under the owner the edit goes; the
+// note, sent again, gets the server's first answer, which names Yaw as he was before the
+// edit reached the server. The edit stays, here as there.
+TEST_F(FiguresAndSessionsTest, ARepeatedOrderAnswerLeavesAnEditTheServerTookSince) {
+    const Customer yaw = customer(QStringLiteral("CUS-YAW"), QStringLiteral("Yaw Session"));
+    shop().customers.push_back(yaw.toJson());
+    AppData::customers().add(yaw, false);
+    Order o = order(QStringLiteral("TR-YAW1"), 40, yaw.id);
+    o.customer = yaw;
+    AppData::recordNewOrder(o);
+    flush();
+    drain();
+    ASSERT_TRUE(ops().empty());
+
+    Customer edited = *AppData::customers().byId(yaw.id);
+    edited.name = QStringLiteral("Yaw Edited");
+    edited.address = QStringLiteral("Ring Road 5");
+    ASSERT_TRUE(AppData::customers().update(edited));
+    flush();
+    signIn(QStringLiteral("0245550002"), QStringLiteral("sales"));
+    // Applied, its answer lost; then the network fails until the owner is back.
+    const QString notePath = QStringLiteral("/api/v1/shop/orders/mobile/TR-YAW1");
+    server.dropAnswerNext(QStringLiteral("PUT"), notePath);
+    server.closeNext(QStringLiteral("PUT"), notePath, FakeShopServer::kAlways);
+    Order noted = *AppData::orders().byId(o.id);
+    noted.notes = QStringLiteral("Starch the collars");
+    AppData::orders().update(noted);
+    flush();
+    drain();
+    ASSERT_EQ(serverRecord(shop().orders, o.id)["notes"], "Starch the collars");
+    ASSERT_EQ(serverRecord(shop().customers, yaw.id)["name"], "Yaw Session") << "the edit went under the cashier";
+
+    server.clearFaults();
+    signInAs(owner, std::nullopt);
+    drain();
+    drain();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(serverRecord(shop().customers, yaw.id)["name"], "Yaw Edited");
+    EXPECT_EQ(AppData::customers().byId(yaw.id)->name, QStringLiteral("Yaw Edited"));
+    EXPECT_EQ(AppData::customers().byId(yaw.id)->address, QStringLiteral("Ring Road 5"));
+    const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(yaw.id));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->name, QStringLiteral("Yaw Edited"));
+}
+
 // A manager's customer first met in an order that the server refused and the manager
 // discarded: no order will take them to the server, so the manager's edit of them fails
 // for review with a plain message instead of waiting for ever; retried by the owner, it

@@ -488,8 +488,9 @@ struct DriftCustomersRepository::AdoptionRun {
     void onWorker(DbConnection &db);
     void rewriteQueuedOps(DbConnection &db, const std::vector<OpLogEntry> &ops);
     bool writtenAfter(DbConnection &db, const std::vector<OpLogEntry> &ops) const;
+    bool repeatedAnswer(DbConnection &db, const std::vector<OpLogEntry> &ops) const;
     Customer keptCopy() const;
-    Customer chosenData(bool writtenAfter, bool &dirty) const;
+    Customer chosenData(bool writtenAfter, bool repeated, bool &dirty) const;
     void store(DbConnection &db, const CustomersCompanion &row, const QString &target);
 };
 
@@ -511,7 +512,7 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     rewriteQueuedOps(db, ops);
 
     bool dirty = false;
-    const Customer chosen = chosenData(writtenAfter(db, ops), dirty);
+    const Customer chosen = chosenData(writtenAfter(db, ops), repeatedAnswer(db, ops), dirty);
     CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
     row.uuid = target;
     row.publicId = serverId();
@@ -603,6 +604,16 @@ bool DriftCustomersRepository::AdoptionRun::writtenAfter(DbConnection &db, const
                                 rename() ? queries::customerWrittenAt(db, serverId()) : 0) > *replayed;
 }
 
+// A repeat of the key gets the first attempt's answer, which may name the customer as the
+// server held them before a logged write of theirs reached it: a customers row waits for a
+// session that may send it while the order goes, and lands before the order goes again.
+bool DriftCustomersRepository::AdoptionRun::repeatedAnswer(DbConnection &db, const std::vector<OpLogEntry> &ops) const {
+    const auto read = std::find_if(ops.begin(), ops.end(), [&](const OpLogEntry &op) { return op.opId == opId; });
+    const std::optional<OpLogEntry> op = read != ops.end() ? std::optional<OpLogEntry>(*read) : queries::opById(db, opId);
+    if (!op || op->attempts <= 1) return false;
+    return queries::customerWrittenAt(db, localId) > 0 || (rename() && queries::customerWrittenAt(db, serverId()) > 0);
+}
+
 // The stored row's copy; when the server's identifier names another row here too (one
 // customer met twice), the two become one customer, whose figures are both rows' moves.
 Customer DriftCustomersRepository::AdoptionRun::keptCopy() const {
@@ -616,7 +627,7 @@ Customer DriftCustomersRepository::AdoptionRun::keptCopy() const {
     return kept;
 }
 
-Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bool &dirty) const {
+Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bool repeated, bool &dirty) const {
     dirty = fromOps.has_value() || orderStillNamesIt;
     const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
     if (fromOps) {
@@ -634,6 +645,15 @@ Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bo
         Customer chosen = keptCopy();
         chosen.id = serverId();
         dirty = dirty || kept->dirty;
+        return chosen;
+    }
+    if (repeated && kept) {
+        // The details as written here; the figures as the answer has them.
+        Customer chosen = CustomerRowMapper::toModel(*kept);
+        chosen.id = serverId();
+        chosen.outstandingBalance = serverCustomer.outstandingBalance;
+        chosen.totalOrders = serverCustomer.totalOrders;
+        chosen.lastOrderDate = serverCustomer.lastOrderDate;
         return chosen;
     }
     return serverCustomer;
