@@ -252,12 +252,7 @@ void ScheduleShop::checkLists(Run &run) {
 
 // Every edit the user made is in the database once the writes queued so far are stored.
 void ScheduleShop::checkDatabase(Run &run) {
-    try {
-        flush();
-    } catch (...) {
-        // A trip of the drain that failed leaves its failure to the next flush, once.
-        flush();
-    }
+    flushPastAFailedTrip();
     compare(run, readStored(), QStringLiteral("the database"));
 }
 

@@ -69,10 +69,7 @@ void ScheduleShop::startOtherCounter(Run &run) {
 // Another device changes the kind of business back, as the server stores it. An answered
 // profile row sent again would find the field as it was before the row first went, take
 // it for a part that never arrived and put its own back over the later change.
-void ScheduleShop::otherDeviceRevertsProfile(Run &run, int putsBefore) {
-    // A row answered with a failure goes again lawfully.
-    for (int put = putsBefore; put < shopPuts(); ++put)
-        if (run.behindPuts.contains(put)) return;
+void ScheduleShop::otherDeviceRevertsProfile(Run &run) {
     Json &profile = shop().profile;
     if (run.typeBefore == run.typeSaved || RemoteShopService::fromBackend(profile).businessType != run.typeSaved) return;
     profile["businessType"] = run.typeBefore.toStdString();
@@ -102,23 +99,7 @@ void ScheduleShop::otherCounterStep(Run &run) {
                 if (run.model.customers.contains(textOf(record, "phone"))) known << record;
             if (known.isEmpty()) return;
             const Json record = known[below(g, int(known.size()))];
-            Order order;
-            order.id = QStringLiteral("TR-OC%1-%2").arg(run.seed).arg(o.counter);
-            order.customer = Customer::fromJson(record);
-            order.date = QStringLiteral("Mar 2025, 16:20pm");
-            order.status = OrderStatus::Pending;
-            order.progress = 5;
-            OrderItem item;
-            item.name = QStringLiteral("Curtain");
-            item.price = between(g, 10, 50);
-            order.amount = item.price;
-            order.items << item;
-            runTask(remote.create(order, key), 60s);
-            o.made << order.id;
-            o.live << order.id;
-            o.moved.insert(textOf(record, "phone"));
-            o.touched.insert(textOf(record, "phone"));
-            run.report.steps << QStringLiteral("another counter's order");
+            otherCounterOrder(run, record, key, between(g, 10, 50));
         } else {
             const QString id = o.live[below(g, int(o.live.size()))];
             const Json stored = serverRecord(s.orders, id);
@@ -145,6 +126,27 @@ void ScheduleShop::otherCounterStep(Run &run) {
     } catch (...) {
         run.fault(QStringLiteral("the other counter's change failed: ") + errorText(std::current_exception()));
     }
+}
+
+void ScheduleShop::otherCounterOrder(Run &run, const Json &record, const QString &key, int price) {
+    auto &o = run.other;
+    Order order;
+    order.id = QStringLiteral("TR-OC%1-%2").arg(run.seed).arg(o.counter);
+    order.customer = Customer::fromJson(record);
+    order.date = QStringLiteral("Mar 2025, 16:20pm");
+    order.status = OrderStatus::Pending;
+    order.progress = 5;
+    OrderItem item;
+    item.name = QStringLiteral("Curtain");
+    item.price = price;
+    order.amount = item.price;
+    order.items << item;
+    runTask(RemoteOrdersService(ApiClient(options(), *o.tokens)).create(order, key), 60s);
+    o.made << order.id;
+    o.live << order.id;
+    o.moved.insert(textOf(record, "phone"));
+    o.touched.insert(textOf(record, "phone"));
+    run.report.steps << QStringLiteral("another counter's order");
 }
 
 // The desktop's refresh of the orders, with the drain held for it: what the server then
@@ -281,10 +283,38 @@ bool ScheduleShop::discardStep(Run &run) {
     if (run.discardOrder.isEmpty() || run.discarded || run.discardKey.isEmpty() || run.signedOut) return false;
     const std::optional<OpLogEntry> row = op(run.discardKey);
     if (!row || row->state != QLatin1String("failed")) return false;
+    // Another counter takes an order for the customer first: the figures the discard puts
+    // back are the server's, which this device has not read yet.
+    const FakeShop &s = shop();
+    const ServerCustomers customers(s);
+    const QString phone = customers.phoneOf.value(customerIdOf(serverRecord(s.orders, run.discardOrder)));
+    const auto record = phone.isEmpty() ? customers.byPhone.cend() : customers.byPhone.constFind(phone);
+    if (record != customers.byPhone.cend()) {
+        const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++run.other.counter);
+        try {
+            otherCounterOrder(run, *record, key, 10 + int(run.seed % 40));
+        } catch (...) {
+            run.fault(QStringLiteral("the other counter's change failed: ") + errorText(std::current_exception()));
+        }
+    }
     run.report.steps << QStringLiteral("refused payment discarded");
     runTask(OpLogSync::discardFailed(run.discardKey), 60s);
     run.discarded = true;
     run.model.orders[run.discardOrder].paid -= run.discardAmount;
+    flushPastAFailedTrip();
+    const std::optional<QSet<QString>> queued = queuedPhones(run);
+    const std::optional<Customer> listed = AppData::customers().byPhone(phone);
+    if (record == customers.byPhone.cend() || !queued || queued->contains(phone) || !listed) return true;
+    const QString serverId = textOf(*record, "id");
+    const double owed = s.orders.ledger().owedBy(serverId);
+    const qsizetype count = s.orders.ledger().ordersOf(serverId);
+    if (!same(listed->outstandingBalance.value_or(0), owed) || listed->totalOrders.value_or(0) != count)
+        run.fault(QStringLiteral("customer %1 owes %2 in %3 orders after the discard, %4 in %5 on the server")
+                      .arg(phone)
+                      .arg(listed->outstandingBalance.value_or(0))
+                      .arg(listed->totalOrders.value_or(0))
+                      .arg(owed)
+                      .arg(count));
     return true;
 }
 
@@ -316,12 +346,7 @@ std::optional<QSet<QString>> ScheduleShop::phonesOf(Run &run, const std::vector<
 // server sums it, and as their orders here add up, all one figure; their count likewise;
 // and their orders here are the server's. Those with something queued, below.
 void ScheduleShop::checkFigures(Run &run) {
-    try {
-        flush();
-    } catch (...) {
-        // A trip of the drain that failed leaves its failure to the next flush, once.
-        flush();
-    }
+    flushPastAFailedTrip();
     const std::optional<QSet<QString>> queued = queuedPhones(run);
     if (!queued) return;
     const std::vector<CustomerRow> rows = runTask(AppData::db().allCustomers(), 60s);

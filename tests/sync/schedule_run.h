@@ -81,11 +81,12 @@ struct ScheduleShop::Run {
     std::mt19937_64 behindFailure;
     bool refuseProfile = false;
     int profileRefusals = 0;
-    // The profile's PUTs (by their place among them) that a stored-behind failure answers.
-    QList<int> behindPuts;
     // The kind of business the last profile edit put in, and what the server held before.
     QString typeBefore;
     QString typeSaved;
+    // Once the server has applied the next profile PUT that it answers as it comes (not
+    // one a scripted failure takes), another device puts the kind of business back.
+    bool revertProfile = false;
     // Attempts of operations whose request a quit cut off, which may never have reached
     // the server: per operation, how many more were counted than sent.
     QHash<QString, int> cutAttempts;

@@ -335,6 +335,12 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         FakeShopServer::Fate fate;
         // The other counter's requests come and go as they would from another device.
         if (request.idempotencyKey.startsWith(QStringLiteral("other-counter-"))) return fate;
+        if (run.revertProfile && request.method == QLatin1String("PUT") && request.path == QLatin1String("/api/v1/shop")) {
+            // Applied as soon as this returns, unless refused below; a PUT without a key
+            // always has its answer.
+            run.revertProfile = false;
+            QTimer::singleShot(0, &server, [this, &run] { otherDeviceRevertsProfile(run); });
+        }
         const double roll = std::uniform_real_distribution<double>(0, 1)(g);
         if (roll < 0.5) fate.delay = 0ms;
         else if (roll < 0.9) fate.delay = std::chrono::milliseconds(between(g, 1, 20));
@@ -455,7 +461,9 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             // the latest until the day ends.
             if (!run.hiccupOrder.isEmpty() && requestsWithKey(run.hiccupKey) >= 2) failTrips(run, QString());
             run.stepIndex = i;
-            if (i == run.orphanAt) orphanStep(run, orphanDraws);
+            // Not while the disk fails: the refused order would wait behind the note's trips.
+            if (i == run.orphanAt && !run.hiccupOrder.isEmpty()) ++run.orphanAt;
+            else if (i == run.orphanAt) orphanStep(run, orphanDraws);
             step(run);
             // What the user just saved shows at once, and is in the database once the
             // writes queued before the look are stored; the drain goes on meanwhile.
@@ -509,8 +517,6 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
     // A sheet or a form opened on a customer whom the server then re-keys, saved after
     // the start.
     std::optional<int> saveAfter;
-    // The profile's PUTs before the one the quit waits for, when its answer comes in time.
-    std::optional<int> revertAfterQuit;
     // A cashier has no customer sheet.
     const bool sheetAllowed = run.sheet || run.role != QLatin1String("sales");
     if (!newRun && !healing && !run.signedOut && (!run.sheet || !run.orderForm) && sheetAllowed && chance(draws, 0.5)) {
@@ -535,13 +541,12 @@ void ScheduleShop::quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing
         else quitting.quitGrace = 60s;
         OpLogSync::setTimings(quitting);
         run.slowProfileAnswers = true;
-        revertAfterQuit = !run.refuseProfile && !shortGrace ? std::optional<int>(shopPuts()) : std::nullopt;
+        run.revertProfile = !run.refuseProfile && !shortGrace;
         profileOut(run);
         run.slowProfileAnswers = false;
     }
     run.report.steps << (newRun ? QStringLiteral("quit and restart") : QStringLiteral("data restarted"));
     quitDevice();
-    if (revertAfterQuit) otherDeviceRevertsProfile(run, *revertAfterQuit);
     restartDevice(newRun);
     noteCutAttempts(run);
     // What was stored before the quit, whatever the drain had still to do.
@@ -713,14 +718,13 @@ void ScheduleShop::step(Run &run) {
         failTrips(run, id);
         editNotes(run, id);
         run.hiccupPuts = shopPuts();
-        if (run.role == QLatin1String("owner")) screenStep(run, 79);
+        if (run.role == QLatin1String("owner")) {
+            run.revertProfile = true;
+            screenStep(run, 79);
+        }
         flush();
         for (const OpLogEntry &row : ops())
             if (row.publicId == id) run.hiccupKey = row.opId;
-        if (run.role == QLatin1String("owner")) {
-            waitUntil([&] { return shopPuts() > run.hiccupPuts; }, 3s);
-            otherDeviceRevertsProfile(run, run.hiccupPuts);
-        }
         return;
     }
 
@@ -734,10 +738,9 @@ void ScheduleShop::step(Run &run) {
         // fails: the row, sent without a key, must not go again.
         run.report.steps << QStringLiteral("profile edit whose own trip fails");
         onWorker(QStringLiteral("INSERT OR REPLACE INTO test_trip_fails SELECT '-', IFNULL(MAX(sequence), 0) FROM op_log"));
-        const int putsBefore = shopPuts();
+        run.revertProfile = true;
         profileOut(run);
         idle(std::chrono::milliseconds(between(g, 40, 100)));
-        otherDeviceRevertsProfile(run, putsBefore);
         onWorker(QStringLiteral("DELETE FROM test_trip_fails WHERE public_id = '-'"));
         runTask(OpLogSync::drainAll(), 60s);
         return;
@@ -872,10 +875,6 @@ void ScheduleShop::screenStep(Run &run, int roll) {
         if (chance(run.behindFailure, 0.3)) {
             const int status = std::array{500, 502, 504}[size_t(below(run.behindFailure, 3))];
             server.failAfterApplyingNext(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop"), status);
-            // Taken by the first PUT that no earlier failure waits for.
-            int put = shopPuts();
-            while (run.behindPuts.contains(put)) ++put;
-            run.behindPuts << put;
             run.report.steps << QStringLiteral("profile edit stored behind a %1").arg(status);
         } else {
             run.report.steps << QStringLiteral("profile edit");

@@ -73,15 +73,24 @@ protected:
     // The seams off, whatever a seed left behind.
     void TearDown() override;
 
+    // Every write queued so far stored. A trip of the drain that failed leaves its
+    // failure to the next flush, once.
+    static void flushPastAFailedTrip() {
+        try {
+            flush();
+        } catch (...) {
+            flush();
+        }
+    }
+
 private:
     void startDevice();
     void quitDevice();
     void restartDevice(bool newRun);
     void noteCutAttempts(Run &run);
     void profileOut(Run &run);
-    // After the profile's PUTs since `putsBefore` were all answered as applied: another
-    // device puts back what the last edit changed.
-    void otherDeviceRevertsProfile(Run &run, int putsBefore);
+    // Another device puts back what the last profile edit changed, once the server has it.
+    void otherDeviceRevertsProfile(Run &run);
     // A quit and a start, with what the script does around them.
     // healing: the quit comes as the failing disk heals, with nothing else in between.
     void quitAndRestart(Run &run, std::mt19937_64 &draws, bool healing = false);
@@ -107,6 +116,9 @@ private:
     // The other counter and this device's refresh (schedule_devices.cpp).
     void startOtherCounter(Run &run);
     void otherCounterStep(Run &run);
+    // The other counter takes an order under `key` for a customer the server knows, as
+    // `record` has them.
+    void otherCounterOrder(Run &run, const Json &record, const QString &key, int price);
     void refreshStep(Run &run);
     // The orders the other counter made, against what a source shows; the count of them
     // that it shows.
