@@ -10,7 +10,7 @@ namespace {
 // The seeds every build runs, in batches that ctest runs side by side.
 constexpr quint64 kBatchSize = 6;
 // Seeds of a soak that once showed a fault, after each batch's own.
-const QList<quint64> kFoundBySoak[] = {{1263, 96}, {1288}, {1053}, {1182}};
+const QList<quint64> kFoundBySoak[] = {{1263, 96}, {1288}, {1053, 143}, {1182}};
 
 class SeededSchedule : public ScheduleShop, public ::testing::WithParamInterface<quint64> {};
 
