@@ -6,6 +6,7 @@
 
 #include "customer_figures.h"
 
+#include "desktop/data/desktop_refresh.h"
 #include "features/branch/data/drift_branches_repository.h"
 #include "features/orders/data/remote_customers_service.h"
 #include "features/orders/data/remote_orders_service.h"
@@ -157,6 +158,35 @@ TEST_F(FiguresAndSessionsTest, ADeletedOrderLeavesItsCustomersCount) {
     EXPECT_FALSE(record.contains("totalOrders")) << "the server's record keeps no count a device sent";
     EXPECT_FALSE(record.contains("outstandingBalance"));
     expectFigures(kKofi, {25, 1});
+}
+
+// The answer to Kofi's edit brings the server's figures, which count an order another
+// counter took for him that this device never read. Both his orders then leave the server:
+// the refresh that lets his order here go takes his figures from the server, where moving
+// them by that order alone would leave the other's behind.
+TEST_F(FiguresAndSessionsTest, ARefreshThatLetsAnOrderGoTakesTheCustomersFiguresFromTheServer) {
+    AppData::recordNewOrder(order(QStringLiteral("TR-1"), 40, kKofi));
+    drain();
+    RemoteOrdersService elsewhere(client());
+    runTask(elsewhere.create(order(QStringLiteral("TR-ELSE"), 25, kKofi), QStringLiteral("other-counter-1")));
+    Customer edited = *AppData::customers().byId(kKofi);
+    edited.address = QStringLiteral("Ring Road 7");
+    ASSERT_TRUE(AppData::customers().update(edited));
+    flush();
+    drain();
+    ASSERT_TRUE(ops().empty());
+    expectFigures(kKofi, {65, 2});
+
+    runTask(elsewhere.remove(*AppData::orders().byId(QStringLiteral("TR-1")), QStringLiteral("other-counter-2")));
+    runTask(elsewhere.remove(order(QStringLiteral("TR-ELSE"), 25, kKofi), QStringLiteral("other-counter-3")));
+    ASSERT_EQ(onServer(kKofi), (Figures{0, 0}));
+    DesktopRefresh::instance().resetForTesting();
+    DesktopRefresh::instance().setClientFactory([this] { return client(); });
+    runTask(DesktopRefresh::instance().refreshOrders());
+    flush();
+    EXPECT_FALSE(AppData::orders().contains(QStringLiteral("TR-1")));
+    expectFigures(kKofi, {0, 0});
+    DesktopRefresh::instance().resetForTesting();
 }
 
 // A payment waits behind its order's refused change while an edit of the customer made
