@@ -283,12 +283,21 @@ bool ScheduleShop::discardStep(Run &run) {
     if (run.discardOrder.isEmpty() || run.discarded || run.discardKey.isEmpty() || run.signedOut) return false;
     const std::optional<OpLogEntry> row = op(run.discardKey);
     if (!row || row->state != QLatin1String("failed")) return false;
-    // Another counter takes an order for the customer first: the figures the discard puts
-    // back are the server's, which this device has not read yet.
+    // With nothing else of the customer's queued, another counter takes an order for them
+    // first: the figures the discard puts back are the server's, which this device has not
+    // read yet. Otherwise the discard takes back its own move, which the check of queued
+    // customers sees only in those the other counter never touched.
     const FakeShop &s = shop();
     const ServerCustomers customers(s);
     const QString phone = customers.phoneOf.value(customerIdOf(serverRecord(s.orders, run.discardOrder)));
-    const auto record = phone.isEmpty() ? customers.byPhone.cend() : customers.byPhone.constFind(phone);
+    const std::optional<QSet<QString>> queuedBefore = phonesOf(run, [&] {
+        std::vector<OpLogEntry> others = ops();
+        std::erase_if(others, [&](const OpLogEntry &r) { return r.opId == run.discardKey; });
+        return others;
+    }());
+    const auto record = phone.isEmpty() || !queuedBefore || queuedBefore->contains(phone)
+                            ? customers.byPhone.cend()
+                            : customers.byPhone.constFind(phone);
     if (record != customers.byPhone.cend()) {
         const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++run.other.counter);
         try {
