@@ -318,13 +318,6 @@ std::vector<OpLogEntry> failedOps(DbConnection &db) {
         QStringLiteral("SELECT * FROM \"op_log\" WHERE \"state\" = 'failed' ORDER BY \"sequence\" ASC"));
 }
 
-std::optional<qint64> opSequence(DbConnection &db, const QString &opId) {
-    const std::optional<SqlValue> found =
-        db.scalar(QStringLiteral("SELECT \"sequence\" FROM \"op_log\" WHERE \"op_id\" = ?"), {opId});
-    if (!found || !std::holds_alternative<qint64>(*found)) return std::nullopt;
-    return std::get<qint64>(*found);
-}
-
 int updateOp(DbConnection &db, const QString &opId, const OpLogCompanion &change) {
     static const OpLogTable table;
     return db.update(table, change, QStringLiteral("\"op_id\" = ?"), {opId});

@@ -86,8 +86,6 @@ std::vector<OpLogEntry> opsOfDomain(DbConnection &db, const QString &domain);
 std::optional<OpLogEntry> opById(DbConnection &db, const QString &opId);
 // The failed operations, in sequence order.
 std::vector<OpLogEntry> failedOps(DbConnection &db);
-// The row's place in the log, without reading its payload.
-std::optional<qint64> opSequence(DbConnection &db, const QString &opId);
 // Writes only the columns present in the change; returns the rows changed.
 int updateOp(DbConnection &db, const QString &opId, const OpLogCompanion &change);
 qint64 opCount(DbConnection &db);

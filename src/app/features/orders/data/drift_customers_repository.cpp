@@ -487,8 +487,10 @@ struct DriftCustomersRepository::AdoptionRun {
 
     void onWorker(DbConnection &db);
     void rewriteQueuedOps(DbConnection &db, const std::vector<OpLogEntry> &ops);
-    bool writtenAfter(DbConnection &db, const std::vector<OpLogEntry> &ops) const;
-    bool repeatedAnswer(DbConnection &db, const std::vector<OpLogEntry> &ops) const;
+    // The answered operation, from the rows read or from the log.
+    std::optional<OpLogEntry> answeredOp(DbConnection &db, const std::vector<OpLogEntry> &ops) const;
+    bool writtenAfter(DbConnection &db, const std::optional<OpLogEntry> &answered) const;
+    bool repeatedAnswer(DbConnection &db, const std::optional<OpLogEntry> &answered) const;
     Customer keptCopy() const;
     Customer chosenData(bool writtenAfter, bool repeated, bool &dirty) const;
     void store(DbConnection &db, const CustomersCompanion &row, const QString &target);
@@ -512,7 +514,8 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     rewriteQueuedOps(db, ops);
 
     bool dirty = false;
-    const Customer chosen = chosenData(writtenAfter(db, ops), repeatedAnswer(db, ops), dirty);
+    const std::optional<OpLogEntry> answered = answeredOp(db, ops);
+    const Customer chosen = chosenData(writtenAfter(db, answered), repeatedAnswer(db, answered), dirty);
     CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
     row.uuid = target;
     row.publicId = serverId();
@@ -591,26 +594,27 @@ void DriftCustomersRepository::AdoptionRun::rewriteQueuedOps(DbConnection &db, c
     }
 }
 
-bool DriftCustomersRepository::AdoptionRun::writtenAfter(DbConnection &db, const std::vector<OpLogEntry> &ops) const {
+std::optional<OpLogEntry> DriftCustomersRepository::AdoptionRun::answeredOp(DbConnection &db,
+                                                                            const std::vector<OpLogEntry> &ops) const {
+    const auto read = std::find_if(ops.begin(), ops.end(), [&](const OpLogEntry &op) { return op.opId == opId; });
+    return read != ops.end() ? std::optional<OpLogEntry>(*read) : queries::opById(db, opId);
+}
+
+bool DriftCustomersRepository::AdoptionRun::writtenAfter(DbConnection &db, const std::optional<OpLogEntry> &answered) const {
     // The answer tells the customer as the server held it when it first took this
     // operation: a repeat of the key gets that answer again. A logged write made after
     // the operation, queued or already taken by the server since, is newer than it.
     // Unlike writtenSince, it counts logged writes only, by the log's own sequence,
     // which outlives a restart and the write's leaving the log.
-    const auto read = std::find_if(ops.begin(), ops.end(), [&](const OpLogEntry &op) { return op.opId == opId; });
-    const std::optional<qint64> replayed =
-        read != ops.end() ? std::optional<qint64>(read->sequence) : queries::opSequence(db, opId);
-    return replayed && std::max(queries::customerWrittenAt(db, localId),
-                                rename() ? queries::customerWrittenAt(db, serverId()) : 0) > *replayed;
+    return answered && std::max(queries::customerWrittenAt(db, localId),
+                                rename() ? queries::customerWrittenAt(db, serverId()) : 0) > answered->sequence;
 }
 
 // A repeat of the key gets the first attempt's answer, which may name the customer as the
 // server held them before a logged write of theirs reached it: a customers row waits for a
 // session that may send it while the order goes, and lands before the order goes again.
-bool DriftCustomersRepository::AdoptionRun::repeatedAnswer(DbConnection &db, const std::vector<OpLogEntry> &ops) const {
-    const auto read = std::find_if(ops.begin(), ops.end(), [&](const OpLogEntry &op) { return op.opId == opId; });
-    const std::optional<OpLogEntry> op = read != ops.end() ? std::optional<OpLogEntry>(*read) : queries::opById(db, opId);
-    if (!op || op->attempts <= 1) return false;
+bool DriftCustomersRepository::AdoptionRun::repeatedAnswer(DbConnection &db, const std::optional<OpLogEntry> &answered) const {
+    if (!answered || answered->attempts <= 1) return false;
     return queries::customerWrittenAt(db, localId) > 0 || (rename() && queries::customerWrittenAt(db, serverId()) > 0);
 }
 
@@ -649,7 +653,7 @@ Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bo
     }
     if (repeated && kept) {
         // The details as written here; the figures as the answer has them.
-        Customer chosen = CustomerRowMapper::toModel(*kept);
+        Customer chosen = keptCopy();
         chosen.id = serverId();
         chosen.outstandingBalance = serverCustomer.outstandingBalance;
         chosen.totalOrders = serverCustomer.totalOrders;
