@@ -383,34 +383,47 @@ TEST_F(FiguresAndSessionsTest, TheOwnersCreateOfACustomerAnOrderAlreadyBroughtWa
 // refused order wait. What they owe and their count stay this device's (both orders): the
 // server's know nothing of the refused one.
 TEST_F(FiguresAndSessionsTest, AnOrdersAnswerKeepsTheMoveOfAnotherOrderStillQueued) {
-    signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
-    const Customer efua = orderForNewCustomer(QStringLiteral("CUS-EFUA"), QStringLiteral("Efua Twice"), QStringLiteral("0244777000"));
-    Customer edited = *AppData::customers().byId(efua.id);
-    edited.name = QStringLiteral("Efua Edited");
-    ASSERT_TRUE(AppData::customers().update(edited));
-    Order second = order(QStringLiteral("TR-EFUA2"), 15);
-    second.customer = *AppData::customers().byId(efua.id);
-    AppData::recordNewOrder(second);
-    flush();
-    expectFigures(efua.id, {45, 2});
+    // Refused with the edit and the second order queued behind it, or before either is made.
+    for (const bool refusedFirst : {false, true}) {
+        SCOPED_TRACE(refusedFirst ? "refused before the edit" : "refused with the others queued");
+        const QString id = refusedFirst ? QStringLiteral("CUS-ESI") : QStringLiteral("CUS-EFUA");
+        const std::string firstOrder = "TR-" + id.mid(4).toStdString();
+        server.setSchedule([firstOrder](const RecordedRequest &r) {
+            FakeShopServer::Fate fate;
+            if (r.method == QStringLiteral("POST") && r.json().value("id", std::string()) == firstOrder) {
+                fate.refuse = 422;
+                fate.refusalBody["message"] = "Refused";
+            }
+            return fate;
+        });
+        signIn(refusedFirst ? QStringLiteral("0245550011") : QStringLiteral("0245550001"), QStringLiteral("manager"));
+        const qsizetype serverOrders = shop().orders.size();
+        const Customer made = orderForNewCustomer(id, QStringLiteral("Efua Twice"),
+                                                  refusedFirst ? QStringLiteral("0244777011") : QStringLiteral("0244777000"));
+        if (refusedFirst) drain();
+        Customer edited = *AppData::customers().byId(made.id);
+        edited.name = QStringLiteral("Efua Edited");
+        ASSERT_TRUE(AppData::customers().update(edited));
+        Order second = order(QStringLiteral("TR-") + id.mid(4) + QStringLiteral("2"), 15);
+        second.customer = *AppData::customers().byId(made.id);
+        AppData::recordNewOrder(second);
+        flush();
+        expectFigures(made.id, {45, 2});
 
-    server.setSchedule([](const RecordedRequest &r) {
-        FakeShopServer::Fate fate;
-        if (r.method == QStringLiteral("POST") && r.json().value("id", std::string()) == "TR-EFUA") {
-            fate.refuse = 422;
-            fate.refusalBody["message"] = "Refused";
-        }
-        return fate;
-    });
-    drain();
-    server.setSchedule(nullptr);
-    ASSERT_EQ(shop().orders.size(), 1u);
-    const QString serverId = QString::fromStdString(shop().orders[0]["customer"]["id"].get<std::string>());
-    ASSERT_NE(serverId, efua.id) << "the server gave the customer an identifier of its own";
-    ASSERT_FALSE(ops().empty());
-    EXPECT_EQ(ops().front().state, QStringLiteral("failed")) << "the refused order waits";
-    expectFigures(serverId, {45, 2});
-    EXPECT_EQ(onServer(serverId), (Figures{15, 1}));
+        drain();
+        server.setSchedule(nullptr);
+        ASSERT_EQ(shop().orders.size(), serverOrders + 1);
+        const Json answered = serverRecord(shop().orders, second.id);
+        const QString serverId = QString::fromStdString(answered["customer"]["id"].get<std::string>());
+        ASSERT_NE(serverId, made.id) << "the server gave the customer an identifier of its own";
+        std::optional<OpLogEntry> refused;
+        for (const OpLogEntry &row : ops())
+            if (row.domain == QStringLiteral("orders")) refused = row;
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->state, QStringLiteral("failed")) << "the refused order waits";
+        expectFigures(serverId, {45, 2});
+        EXPECT_EQ(onServer(serverId), (Figures{15, 1}));
+    }
 }
 
 // The owner's changes of the whole shop still queued when a manager or a cashier signs in

@@ -43,6 +43,13 @@ struct ServerCustomers {
     }
 };
 
+// The refused order let go here keeps its move on the customer until a complete refresh
+// finds the server without it, and an answer for them may meanwhile bring the server's
+// sums: neither the server nor their orders here tell what they owe.
+bool orphanStillHere(const ScheduleShop::Run &run, const QString &phone) {
+    return phone == run.orphanPhone && AppData::orders().contains(run.orphanOrder);
+}
+
 ShopModel::OrderFacts factsOf(const Order &order) {
     ShopModel::OrderFacts facts;
     facts.customerPhone = order.customer->phone;
@@ -384,9 +391,7 @@ void ScheduleShop::checkFigures(Run &run) {
             continue;
         }
         if (run.other.moved.contains(phone)) continue;
-        // The refused order let go here keeps its move on them until a complete refresh
-        // finds the server without it.
-        if (phone == run.orphanPhone && AppData::orders().contains(run.orphanOrder)) continue;
+        if (orphanStillHere(run, phone)) continue;
         const auto onServer = serverCustomers.byPhone.constFind(phone);
         if (onServer == serverCustomers.byPhone.cend()) continue;
         const QString serverId = textOf(*onServer, "id");
@@ -427,7 +432,7 @@ void ScheduleShop::checkFigures(Run &run) {
 // take them back while a later one waits.
 void ScheduleShop::checkQueuedFigures(Run &run, const QString &phone, const QList<const Order *> &orders,
                                       const QHash<QString, Customer> &stored) {
-    if (run.other.touched.contains(phone)) return;
+    if (run.other.touched.contains(phone) || orphanStillHere(run, phone)) return;
     const std::optional<Customer> listed = AppData::customers().byPhone(phone);
     if (!listed) return;
     double summed = 0;

@@ -167,7 +167,9 @@ void waitGone(const QString &opId, std::chrono::milliseconds most) {
 // known customer's orders, which no other arrangement of the day has in hand.
 bool inProgressCandidate(const ScheduleShop::Run &run, const QString &order) {
     if (order.isEmpty() || !run.model.orders.contains(order)) return false;
-    if (run.model.orders[order].customerPhone.isEmpty()) return false;
+    const QString &phone = run.model.orders[order].customerPhone;
+    // The orphan step's second order must go: its answer is what that step is about.
+    if (phone.isEmpty() || phone == run.orphanPhone) return false;
     return order != run.hiccupOrder && order != run.refusedOrder.value_or(QString()) && order != run.holdOnOrder &&
            order != run.quickOrder;
 }
