@@ -23,6 +23,13 @@ QString jsonText(const Json &record, const char *key) {
     return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+std::optional<QString> serverIdOfPhone(const FakeShop &shop, const QString &phone) {
+    if (phone.isEmpty()) return std::nullopt;
+    for (const Json &record : shop.customers)
+        if (jsonText(record, "phone") == phone) return jsonText(record, "id");
+    return std::nullopt;
+}
+
 std::optional<QString> optionalJsonText(const Json &record, const char *key) {
     if (!record.is_object()) return std::nullopt;
     const auto it = record.find(key);
@@ -34,6 +41,7 @@ struct SeenOp {
     QString domain;
     QString publicId;
     QString verb;
+    QString phone; // a customer's, as the row first held it
 };
 
 // One order as a screen or the database shows it, in the terms the user saved it.
@@ -350,10 +358,10 @@ void ScheduleShop::checkOperations(Run &run) {
     QHash<QString, SeenOp> seen;
     QHash<QString, int> attempts;
     auto read = [&seen, &attempts](DbConnection &c) {
-        c.query(QStringLiteral("SELECT op_id, domain, IFNULL(public_id, ''), verb FROM test_op_seen"), {},
+        c.query(QStringLiteral("SELECT op_id, domain, IFNULL(public_id, ''), verb, IFNULL(phone, '') FROM test_op_seen"), {},
                 [&](PreparedStatement &row) {
                     const auto textAt = [&row](int column) { return std::get<QString>(row.value(column)); };
-                    seen.insert(textAt(0), {textAt(1), textAt(2), textAt(3)});
+                    seen.insert(textAt(0), {textAt(1), textAt(2), textAt(3), textAt(4)});
                 });
         c.query(QStringLiteral("SELECT op_id, MAX(attempts) FROM test_op_attempts GROUP BY op_id"), {},
                 [&](PreparedStatement &row) {
@@ -380,10 +388,11 @@ void ScheduleShop::checkOperations(Run &run) {
         if (it->domain == QLatin1String("shop")) continue;
         const QString what = QStringLiteral("%1 %2 of %3 (%4)").arg(it->domain, it->verb, it->publicId, it.key());
         // A staff session's order that first brought a customer to the server, under an
-        // identifier of the server's, took the place of the create queued for them.
-        const bool replacedByOrder = run.sessionAt >= 0 && it->domain == QLatin1String("customers") &&
+        // identifier of the server's, took the place of the create queued for them. Found by
+        // phone: a later new customer may be given the identifier set free.
+        const bool replacedByOrder = run.otherSessionSeen && it->domain == QLatin1String("customers") &&
                                      it->verb == QLatin1String("create") &&
-                                     !serverRecord(shop().customers, it->publicId).is_object();
+                                     serverIdOfPhone(shop(), it->phone).value_or(it->publicId) != it->publicId;
         if (!applied.contains(it.key()) && !heldForAnOrder(run, it->domain, it->publicId) && !replacedByOrder &&
             it.key() != run.discardKey && it.key() != run.orphanKey && it.key() != run.orphanEditKey)
             run.fault(QStringLiteral("never applied: ") + what);

@@ -241,11 +241,16 @@ void ScheduleShop::refreshStep(Run &run) {
 // As a session would be signed in on this device: the owner, a manager or a cashier of
 // the shop. As the sign-in does, the switch waits for the drain to stop: an answer on its
 // way is stored under the session that sent it.
-void ScheduleShop::signInAs(Run &run, const QString &role) {
+void ScheduleShop::signInAs(Run &run, const QString &role, const std::function<void()> &beforeSwitch) {
     if (role != QLatin1String("owner") && !staffUsers_.contains(role))
         staffUsers_.insert(role, server.addStaffUser(tenant, run.nextPhone(), QStringLiteral("4321"), role));
     const FakeUser user = role == QLatin1String("owner") ? owner : staffUsers_[role];
-    std::function<QCoro::Task<void>()> signIn = [this, user, role]() -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>()> signIn = [this, user, role, beforeSwitch]() -> QCoro::Task<void> {
+        if (beforeSwitch) {
+            beforeSwitch();
+            auto flushed = AppData::flush();
+            co_await flushed;
+        }
         auto written = AuthTokenStore().writeTokens(server.tokenFor(tenant, user));
         co_await written;
         if (role == QLatin1String("owner")) {
@@ -263,6 +268,7 @@ void ScheduleShop::signInAs(Run &run, const QString &role) {
     run.sheet.reset();
     run.orderForm.reset();
     run.role = role;
+    run.otherSessionSeen = run.otherSessionSeen || role != run.dayRole;
     run.report.steps << QStringLiteral("signed in as the %1").arg(role == QLatin1String("sales") ? QStringLiteral("cashier") : role);
 }
 

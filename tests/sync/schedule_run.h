@@ -128,6 +128,8 @@ struct ScheduleShop::Run {
     int sessionAt = -1;
     int sessionBackAt = -1;
     QString sessionRole;
+    // Another session than the day's own signed in at some point.
+    bool otherSessionSeen = false;
     // A payment the server refuses, which the user then discards.
     int discardAt = -1;
     QString discardOrder;
@@ -145,6 +147,13 @@ struct ScheduleShop::Run {
     // Or the edit is followed by a second order for them, which takes them to the server
     // while the refused one still waits for review.
     bool orphanSecond = false;
+    // The owner's (or the day's manager's) customer edit held through a cashier's session,
+    // while the cashier's note on one of the customer's orders goes and its answer is
+    // lost: back under the day's session the edit goes first, and the note, sent again,
+    // gets the server's first answer, which names the customer as they were before.
+    int heldEditAt = -1;
+    QString lostNoteOrder;
+    QString lostNoteKey;
     // The customers whose figures were checked after the steps, for the report.
     int figuresChecked = 0;
     // Each fault once, at the step that first showed it.

@@ -171,7 +171,7 @@ bool inProgressCandidate(const ScheduleShop::Run &run, const QString &order) {
     // The orphan step's second order must go: its answer is what that step is about.
     if (phone.isEmpty() || phone == run.orphanPhone) return false;
     return order != run.hiccupOrder && order != run.refusedOrder.value_or(QString()) && order != run.holdOnOrder &&
-           order != run.quickOrder;
+           order != run.quickOrder && order != run.lostNoteOrder;
 }
 
 } // namespace
@@ -196,7 +196,8 @@ void ScheduleShop::TearDown() {
 // and so does that of the profile's rows queued since.
 void ScheduleShop::installRecorders() {
     onWorker(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS test_op_seen (op_id TEXT PRIMARY KEY, domain TEXT, public_id TEXT, verb TEXT);"
+        "CREATE TABLE IF NOT EXISTS test_op_seen (op_id TEXT PRIMARY KEY, domain TEXT, public_id TEXT, verb TEXT,"
+        " phone TEXT);"
         "CREATE TABLE IF NOT EXISTS test_op_attempts (op_id TEXT, attempts INTEGER);"
         "CREATE TABLE IF NOT EXISTS test_trip_fails (public_id TEXT PRIMARY KEY, after_sequence INTEGER);"
         "CREATE TABLE IF NOT EXISTS test_op_failures (op_id TEXT, domain TEXT, public_id TEXT, last_error TEXT);"
@@ -204,7 +205,8 @@ void ScheduleShop::installRecorders() {
         " AND OLD.state IS NOT 'failed' BEGIN"
         " INSERT INTO test_op_failures VALUES (NEW.op_id, NEW.domain, NEW.public_id, NEW.last_error); END;"
         "CREATE TRIGGER IF NOT EXISTS test_op_seen_insert AFTER INSERT ON op_log BEGIN"
-        " INSERT OR IGNORE INTO test_op_seen VALUES (NEW.op_id, NEW.domain, NEW.public_id, NEW.verb); END;"
+        " INSERT OR IGNORE INTO test_op_seen VALUES (NEW.op_id, NEW.domain, NEW.public_id, NEW.verb,"
+        " CASE WHEN json_valid(NEW.payload_json) THEN json_extract(NEW.payload_json, '$.phone') END); END;"
         "CREATE TRIGGER IF NOT EXISTS test_op_attempts_update AFTER UPDATE OF attempts ON op_log BEGIN"
         " INSERT INTO test_op_attempts VALUES (NEW.op_id, NEW.attempts); END;"
         "CREATE TRIGGER IF NOT EXISTS test_trip_fail BEFORE DELETE ON op_log"
@@ -358,6 +360,12 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             return fate;
         };
         if (!run.refusedKey.isEmpty() && request.idempotencyKey == run.refusedKey) return refusedOnPurpose();
+        if (write && !run.lostNoteOrder.isEmpty() && request.method == QLatin1String("PUT") && order == run.lostNoteOrder) {
+            // Its first attempt is applied and never answered; the next gets that answer.
+            fate.dropAfterApplying = run.lostNoteKey.isEmpty();
+            if (run.lostNoteKey.isEmpty()) run.lostNoteKey = request.idempotencyKey;
+            if (request.idempotencyKey == run.lostNoteKey) return fate;
+        }
         if (write && !run.orphanOrder.isEmpty() && request.method == QLatin1String("POST") && order == run.orphanOrder) {
             if (run.orphanKey.isEmpty()) run.orphanKey = request.idempotencyKey;
             if (request.idempotencyKey == run.orphanKey) return refusedOnPurpose();
@@ -428,6 +436,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     if (run.model.staffDay && chance(orphanDraws, 0.6)) run.orphanAt = between(orphanDraws, 2, kSteps - 4);
     std::mt19937_64 orphanSecondDraw(seed * 89 + 29);
     run.orphanSecond = chance(orphanSecondDraw, 0.5);
+    std::mt19937_64 heldEditDraws(seed * 97 + 31);
+    if (chance(heldEditDraws, 0.5)) run.heldEditAt = between(heldEditDraws, 3, kSteps - 3);
 
     try {
         AttendanceSettings settings;
@@ -466,6 +476,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             // Not while the disk fails: the refused order would wait behind the note's trips.
             if (i == run.orphanAt && !run.hiccupOrder.isEmpty()) ++run.orphanAt;
             else if (i == run.orphanAt) orphanStep(run, orphanDraws);
+            if (i == run.heldEditAt && !heldEditStep(run, heldEditDraws)) ++run.heldEditAt;
             step(run);
             // What the user just saved shows at once, and is in the database once the
             // writes queued before the look are stored; the drain goes on meanwhile.
@@ -1024,6 +1035,45 @@ void ScheduleShop::orphanStep(Run &run, std::mt19937_64 &draws) {
                              .arg(made.phone));
     // Reviewed and let go: the customer stays here as edited, for a later order to take.
     runTask(OpLogSync::discardFailed(run.orphanEditKey), 60s);
+}
+
+bool ScheduleShop::heldEditStep(Run &run, std::mt19937_64 &draws) {
+    if (run.signedOut || run.role != run.dayRole || !run.hiccupOrder.isEmpty()) return false;
+    // An order the server holds, with nothing of it or of its customer queued: the note
+    // goes as a row of its own, and the edit as the customer's update.
+    QSet<QString> queued;
+    for (const OpLogEntry &row : ops()) queued.insert(row.publicId.value_or(QString()));
+    QStringList fit;
+    for (const QString &id : std::as_const(run.created)) {
+        const ShopModel::OrderFacts &facts = run.model.orders[id];
+        if (facts.deleted || facts.customerPhone.isEmpty() || facts.customerPhone == run.orphanPhone ||
+            queued.contains(id) || !inProgressCandidate(run, id) || id == run.inProgressOrder || id == run.discardOrder ||
+            !serverRecord(shop().orders, id).is_object())
+            continue;
+        const std::optional<Customer> c = AppData::customers().byPhone(facts.customerPhone);
+        if (c && !queued.contains(c->id) && serverRecord(shop().customers, c->id).is_object()) fit << id;
+    }
+    if (fit.isEmpty()) return false;
+    const QString id = fit[below(draws, int(fit.size()))];
+    const QString phone = run.model.orders[id].customerPhone;
+    run.report.steps << QStringLiteral("customer edit held through a cashier's note whose answer is lost");
+    signInAs(run, QStringLiteral("sales"), [&run, &phone] {
+        if (const std::optional<Customer> c = AppData::customers().byPhone(phone)) saveCustomer(run, *c, QStringLiteral("Held"));
+    });
+    run.lostNoteOrder = id;
+    editNotes(run, id);
+    flush();
+    if (!waitUntil([&] { return !run.lostNoteKey.isEmpty(); }, 30s))
+        run.fault(QStringLiteral("the cashier's note on %1 never went").arg(id));
+    // Back before the note goes again: the edit, logged first, goes first.
+    signInAs(run, run.dayRole);
+    if (!run.lostNoteKey.isEmpty()) {
+        waitGone(run.lostNoteKey, 60s);
+        if (op(run.lostNoteKey)) run.fault(QStringLiteral("the cashier's note on %1 never went again").arg(id));
+    }
+    run.lostNoteOrder.clear();
+    run.lostNoteKey.clear();
+    return true;
 }
 
 } // namespace corvela::test

@@ -124,13 +124,16 @@ private:
     // that it shows.
     qsizetype otherOrdersShown(Run &run, const QHash<QString, std::pair<OrderStatus, double>> &shown, const QString &where);
     // Another session signed in on this device, edits still queued.
-    void signInAs(Run &run, const QString &role);
+    // `beforeSwitch` runs with the drain paused, under the session signed in until then.
+    void signInAs(Run &run, const QString &role, const std::function<void()> &beforeSwitch = {});
     bool ownerSignedIn(const Run &run) const;
     // The refused payment, discarded once it failed.
     void refusedPaymentStep(Run &run, const QStringList &live);
     bool discardStep(Run &run);
     // The manager's refused order for a new customer, discarded, and the customer's edit.
     void orphanStep(Run &run, std::mt19937_64 &draws);
+    // False when the day has no order fit for it now: it is tried again at the next step.
+    bool heldEditStep(Run &run, std::mt19937_64 &draws);
     bool expectedFailure(const Run &run, const QString &opId) const;
     // What each customer with nothing queued owes and their orders: here, stored, on the
     // server and summed from their orders; with something queued, here and stored against
