@@ -189,6 +189,63 @@ TEST_F(FiguresAndSessionsTest, ARefreshThatLetsAnOrderGoTakesTheCustomersFigures
     DesktopRefresh::instance().resetForTesting();
 }
 
+// Another counter's order for Kofi, listed here, is deleted on the server. His payment is
+// answered with the server's figures, which no longer count that order, while the user
+// takes another payment: the list keeps its own copy, and the table must keep the same, or
+// each later move lands on two different sums, and the refresh that lets the deleted order
+// go leaves the table wrong for good (the server's read then finds the list already
+// right). Each seed delays the worker and the second payment by its own amounts; after
+// every step the list and the table agree.
+TEST_F(FiguresAndSessionsTest, APaymentTakenAsAnAnswerComesLeavesTheListAndTheTableAlike) {
+    DesktopRefresh::instance().resetForTesting();
+    DesktopRefresh::instance().setClientFactory([this] { return client(); });
+    RemoteOrdersService elsewhere(client());
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const QString id = QStringLiteral("CUS-KP%1").arg(seed);
+        const QString mine = QStringLiteral("TR-P%1").arg(seed);
+        Customer kofi = customer(id, QStringLiteral("Kofi Paid"));
+        kofi.phone = QStringLiteral("0247%1").arg(seed, 6, 10, QLatin1Char('0'));
+        Order first = order(mine, 40);
+        first.customer = kofi;
+        AppData::recordNewOrder(first);
+        drain();
+        Order theirs = order(QStringLiteral("TR-E%1").arg(seed), 25);
+        theirs.customer = kofi;
+        runTask(elsewhere.create(theirs, QStringLiteral("other-counter-c%1").arg(seed)));
+        runTask(DesktopRefresh::instance().refreshOrders());
+        flush();
+        ASSERT_TRUE(AppData::orders().contains(theirs.id));
+        expectFigures(id, {65, 2});
+        runTask(elsewhere.remove(theirs, QStringLiteral("other-counter-d%1").arg(seed)));
+
+        delayWorker(rng(), 40ms);
+        AppData::orders().recordPayment(mine, 5);
+        flush();
+        const QString path = QStringLiteral("/api/v1/shop/orders/%1/payments").arg(mine);
+        const qsizetype sent = server.requestsTo(QStringLiteral("POST"), path).size();
+        auto running = OpLogSync::drainAll();
+        ASSERT_TRUE(waitUntil([&] { return server.requestsTo(QStringLiteral("POST"), path).size() > sent; }));
+        pause(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 40)(rng)));
+        AppData::orders().recordPayment(mine, 3);
+        runTask(std::move(running));
+        flush();
+        EXPECT_EQ(stored(id), listed(id)) << "as the first answer is stored";
+        setWorkerJobDelayForTesting({});
+        drain();
+        flush();
+        EXPECT_EQ(stored(id), listed(id)) << "both payments answered";
+
+        runTask(DesktopRefresh::instance().refreshOrders());
+        flush();
+        EXPECT_FALSE(AppData::orders().contains(theirs.id));
+        expectFigures(id, {32, 1});
+        EXPECT_EQ(onServer(id), (Figures{32, 1}));
+    }
+    DesktopRefresh::instance().resetForTesting();
+}
+
 // A payment waits behind its order's refused change while an edit of the customer made
 // after it goes: the server's answer to the edit does not know of the payment yet, and
 // what the customer owes here stays what this device's own rows say.

@@ -154,7 +154,8 @@ void compare(ScheduleShop::Run &run, const Shown &shown, const QString &where) {
     for (auto it = m.orders.cbegin(); it != m.orders.cend(); ++it) {
         const auto got = shown.orders.constFind(it.key());
         // The order of a discarded create stays until a refresh finds the server without it.
-        if (it.key() == run.orphanOrder) {
+        // So does one of this device's that another counter deleted, until a complete refresh.
+        if (it.key() == run.orphanOrder || run.other.goneHere.contains(it.key())) {
             live += got != shown.orders.cend();
             continue;
         }
@@ -286,8 +287,10 @@ void ScheduleShop::checkServer(Run &run) {
             run.fault(QStringLiteral("order %1: customer \"%2\" here, \"%3\" on the server")
                           .arg(local.id, local.customer->id, server.customer->id));
     }
-    // The order of a discarded create stays here alone.
+    // The order of a discarded create stays here alone, and one deleted on another counter
+    // until a complete refresh.
     localOrders.remove(run.orphanOrder);
+    for (const QString &id : std::as_const(run.other.goneHere)) localOrders.remove(id);
     for (const QString &id : localOrders - serverOrders) run.fault(QStringLiteral("order %1 never reached the server").arg(id));
     for (const QString &id : serverOrders - localOrders) run.fault(QStringLiteral("order %1 is only on the server").arg(id));
 

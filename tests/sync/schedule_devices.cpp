@@ -71,6 +71,7 @@ void ScheduleShop::startOtherCounter(Run &run) {
     run.other.tokens.emplace(SecureStorage(folder));
     runTask(run.other.tokens->writeTokens(server.tokenFor(tenant, owner)), 60s);
     run.other.draws.seed(run.seed * 97 + 13);
+    run.other.clearDraws.seed(run.seed * 101 + 37);
 }
 
 // Another device changes the kind of business back, as the server stores it. An answered
@@ -91,6 +92,61 @@ void ScheduleShop::otherDeviceRevertsProfile(Run &run) {
 // Between this device's steps: the other counter acts through the server, which sums
 // the figures itself.
 void ScheduleShop::otherCounterStep(Run &run) {
+    otherCounterAct(run);
+    if (chance(run.other.clearDraws, 0.1)) otherCounterClears(run);
+}
+
+// Another counter deletes every order of one customer on the server, this device's among
+// them. A complete refresh here lets this device's go; no order it reads names the
+// customer any more, so only a read of the customer brings what the server sums for them,
+// which may count orders this device never listed.
+void ScheduleShop::otherCounterClears(Run &run) {
+    auto &o = run.other;
+    const std::optional<QSet<QString>> queued = queuedPhones(run);
+    if (!queued) return;
+    const FakeShop &s = shop();
+    const ServerCustomers customers(s);
+    QHash<QString, QStringList> ordersOf;
+    for (const Json &r : s.orders.list()) ordersOf[customers.phoneOf.value(customerIdOf(r))] << textOf(r, "id");
+    // Orders that the day has in hand for an arrangement of its own.
+    const QStringList inHand{run.hiccupOrder,     run.refusedOrder.value_or(QString()), run.discardOrder, run.inProgressOrder,
+                             run.holdOnOrder,     run.quickOrder,                       run.lostNoteOrder, run.orphanOrder};
+    QStringList fit;
+    for (auto it = ordersOf.cbegin(); it != ordersOf.cend(); ++it) {
+        const QString &phone = it.key();
+        if (phone.isEmpty() || !run.model.customers.contains(phone) || queued->contains(phone) || phone == run.orphanPhone)
+            continue;
+        const bool free = std::all_of(it->cbegin(), it->cend(), [&](const QString &id) {
+            return o.made.contains(id) || (run.model.orders.contains(id) && !inHand.contains(id));
+        });
+        if (free) fit << phone;
+    }
+    if (fit.isEmpty()) return;
+    std::sort(fit.begin(), fit.end());
+    const QString phone = fit[below(o.clearDraws, int(fit.size()))];
+    RemoteOrdersService remote(ApiClient(options(), *o.tokens));
+    try {
+        for (const QString &id : ordersOf.value(phone)) {
+            const Order order = RemoteOrdersService::orderFromBackend(serverRecord(s.orders, id));
+            const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++o.counter);
+            runTask(remote.remove(order, key), 60s);
+            if (o.made.contains(id)) {
+                o.live.removeAll(id);
+            } else {
+                run.model.orders[id].deleted = true;
+                o.goneHere.insert(id);
+            }
+        }
+    } catch (...) {
+        run.fault(QStringLiteral("the other counter's delete failed: ") + errorText(std::current_exception()));
+    }
+    o.moved.insert(phone);
+    o.touched.insert(phone);
+    ++o.acts;
+    run.report.steps << QStringLiteral("another counter deletes every order of a customer");
+}
+
+void ScheduleShop::otherCounterAct(Run &run) {
     auto &o = run.other;
     std::mt19937_64 &g = o.draws;
     if (!chance(g, 0.35)) return;
@@ -167,8 +223,12 @@ void ScheduleShop::refreshStep(Run &run) {
     QSet<QString> waiting;
     std::optional<QSet<QString>> queued;
     qsizetype missing = 0;
+    QHash<QString, QString> phoneBefore;
     const auto note = [&] {
-        for (const Order &order : AppData::orders().orders()) before.insert(order.id);
+        for (const Order &order : AppData::orders().orders()) {
+            before.insert(order.id);
+            phoneBefore.insert(order.id, order.customer->phone);
+        }
         // An order naming a customer made here by the identifier the server gave them,
         // which this device has still to learn, waits for a later refresh.
         const DriftCustomersRepository &customers = AppData::customers();
@@ -212,15 +272,26 @@ void ScheduleShop::refreshStep(Run &run) {
     if (head != joined)
         run.fault(QStringLiteral("a refresh brought %1, and the list begins %2").arg(joined.join(QLatin1Char(' ')), head.join(QLatin1Char(' '))));
     // Nothing of theirs queued when the refresh began, and an order of theirs in what it
-    // read: their figures are the server's. A refresh reads orders, so a customer the other
-    // counter left without any keeps what this device last heard.
+    // read, or one it let go: their figures are the server's. A refresh reads orders, so a
+    // customer the other counter left without any, none of whose orders it let go here,
+    // keeps what this device last heard.
     const FakeShop &s = shop();
     const ServerCustomers serverCustomers(s);
     QSet<QString> named;
     for (const Json &r : s.orders.list()) named.insert(serverCustomers.phoneOf.value(customerIdOf(r)));
+    QSet<QString> listedNow;
+    for (const Order &order : AppData::orders().orders()) listedNow.insert(order.id);
+    for (const QString &id : std::as_const(before))
+        if (!listedNow.contains(id)) named.insert(phoneBefore.value(id));
+    // Orders not on the server take the checks up to their number in a pass: past it, this
+    // device's deleted elsewhere may stay for the next.
+    for (auto it = o.goneHere.begin(); it != o.goneHere.end();)
+        it = listedNow.contains(*it) && missing > kGoneChecks ? std::next(it) : o.goneHere.erase(it);
+    QSet<QString> stillListed;
+    for (const QString &id : std::as_const(o.goneHere)) stillListed.insert(run.model.orders[id].customerPhone);
     if (queued)
         for (auto it = o.moved.begin(); it != o.moved.end();)
-            it = queued->contains(*it) || !named.contains(*it) ? std::next(it) : o.moved.erase(it);
+            it = queued->contains(*it) || !named.contains(*it) || stillListed.contains(*it) ? std::next(it) : o.moved.erase(it);
     for (const QString &id : std::as_const(o.made)) {
         const Json stored = serverRecord(s.orders, id);
         if (waiting.contains(id)) continue;

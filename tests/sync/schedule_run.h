@@ -119,6 +119,12 @@ struct ScheduleShop::Run {
         // Customers (by phone) it ever took an order for: while something of theirs is
         // queued here, the figures this device keeps need not add up to its own orders.
         QSet<QString> touched;
+        // Orders made here that it deleted, still listed here until a complete refresh
+        // lets them go.
+        QSet<QString> goneHere;
+        // Its clearing of every order of a customer, drawn apart so that its other acts
+        // stay as they were.
+        std::mt19937_64 clearDraws;
         int refreshes = 0;
         int acts = 0;
     } other;

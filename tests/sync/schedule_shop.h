@@ -116,6 +116,8 @@ private:
     // The other counter and this device's refresh (schedule_devices.cpp).
     void startOtherCounter(Run &run);
     void otherCounterStep(Run &run);
+    void otherCounterAct(Run &run);
+    void otherCounterClears(Run &run);
     // The other counter takes an order under `key` for a customer the server knows, as
     // `record` has them.
     void otherCounterOrder(Run &run, const Json &record, const QString &key, int price);

@@ -723,10 +723,20 @@ std::optional<Customer> DriftCustomersRepository::finishAdoption(const AdoptionR
     // queue's serial: such a write has not run, so the log has no sequence for it yet.
     const bool writtenSince =
         std::max(lastWriteOf_.value(serverId), rename ? lastWriteOf_.value(localId) : 0) > run.writesBefore;
-    if (!rename && writtenSince) return std::nullopt;
+    // The list keeps its figures, on which the moves queued since build; the table took the
+    // answer's. It takes the list's back behind those moves, so that both move alike from
+    // here: a move landing on two different sums would part them for good.
+    const auto keepListedFigures = [this, &serverId, writtenSince] {
+        if (const qsizetype index = indexOfId(serverId); writtenSince && index >= 0) takeFigures(Customer(customers_[index]));
+    };
+    if (!rename && writtenSince) {
+        keepListedFigures();
+        return std::nullopt;
+    }
     // The answer changes one customer: the list takes it without being read again.
     replay_.apply([this, localId, customer = *run.stored, deleted = run.storedDeleted, rowUuid = run.storedUuid,
                    writtenSince] { listRekey(localId, customer, deleted, rowUuid, writtenSince); });
+    keepListedFigures();
     // A new identifier is one record gone and one come: both are named, and the
     // facade tells the lists which became which.
     bump(localId);
