@@ -50,6 +50,16 @@ bool orphanStillHere(const ScheduleShop::Run &run, const QString &phone) {
     return phone == run.orphanPhone && AppData::orders().contains(run.orphanOrder);
 }
 
+// The customers as stored, by identifier.
+QHash<QString, Customer> storedCustomers() {
+    QHash<QString, Customer> stored;
+    for (const CustomerRow &row : runTask(AppData::db().allCustomers(), 60s)) {
+        const Customer c = CustomerRowMapper::toModel(row);
+        stored.insert(c.id, c);
+    }
+    return stored;
+}
+
 ShopModel::OrderFacts factsOf(const Order &order) {
     ShopModel::OrderFacts facts;
     facts.customerPhone = order.customer->phone;
@@ -434,6 +444,37 @@ std::optional<QSet<QString>> ScheduleShop::phonesOf(Run &run, const std::vector<
     return phones;
 }
 
+// Whatever is queued or moved elsewhere, the list and the table agree on what each customer
+// owes and their count: each move lands on both, and so does every figure taken from the
+// server. An answer stored as the table was read may still have its write on the way: a
+// customer whose two copies differ must see them agree once the writes queued have landed.
+void ScheduleShop::checkListAndTable(Run &run, const QHash<QString, Customer> &stored) {
+    const auto parted = [](const QHash<QString, Customer> &rows) {
+        QList<std::pair<Customer, Customer>> out;
+        for (const Customer &listed : AppData::customers().customers()) {
+            const auto row = listed.id.isEmpty() ? rows.cend() : rows.constFind(listed.id);
+            if (row != rows.cend() && (!same(listed.outstandingBalance.value_or(0), row->outstandingBalance.value_or(0)) ||
+                                       listed.totalOrders.value_or(0) != row->totalOrders.value_or(0)))
+                out.append({listed, *row});
+        }
+        return out;
+    };
+    QList<std::pair<Customer, Customer>> apart = parted(stored);
+    if (apart.isEmpty()) return;
+    waitUntil([&] {
+        flushPastAFailedTrip();
+        apart = parted(storedCustomers());
+        return apart.isEmpty();
+    }, 10s);
+    const auto money = [](double v) { return QString::number(v, 'f', 2); };
+    for (const auto &[listed, row] : std::as_const(apart))
+        run.fault(QStringLiteral("customer %1 owes %2 in %3 orders in the list, %4 in %5 stored")
+                      .arg(listed.phone, money(listed.outstandingBalance.value_or(0)))
+                      .arg(listed.totalOrders.value_or(0))
+                      .arg(money(row.outstandingBalance.value_or(0)))
+                      .arg(row.totalOrders.value_or(0)));
+}
+
 // After every step, for every customer with nothing queued whose figures the other counter
 // did not move since a refresh: what they owe as the list shows it, as stored, as the
 // server sums it, and as their orders here add up, all one figure; their count likewise;
@@ -442,15 +483,12 @@ void ScheduleShop::checkFigures(Run &run) {
     flushPastAFailedTrip();
     const std::optional<QSet<QString>> queued = queuedPhones(run);
     if (!queued) return;
-    const std::vector<CustomerRow> rows = runTask(AppData::db().allCustomers(), 60s);
-    QHash<QString, Customer> stored;
-    for (const CustomerRow &row : rows) {
-        const Customer c = CustomerRowMapper::toModel(row);
-        stored.insert(c.id, c);
-    }
+    const QHash<QString, Customer> stored = storedCustomers();
     // No row was queued or answered while the figures were read.
     const std::optional<QSet<QString>> after = queuedPhones(run);
     if (!after || *after != *queued) return;
+    const auto money = [](double v) { return QString::number(v, 'f', 2); };
+    checkListAndTable(run, stored);
     const FakeShop &s = shop();
     const ServerCustomers serverCustomers(s);
     QHash<QString, QStringList> serverOrders;
@@ -460,7 +498,6 @@ void ScheduleShop::checkFigures(Run &run) {
     const QList<Order> &listedOrders = AppData::orders().orders();
     for (const Order &order : listedOrders)
         if (!(order.customer->id.isEmpty() && order.customer->isGuest())) localOrders[order.customer->phone] << &order;
-    const auto money = [](double v) { return QString::number(v, 'f', 2); };
     for (auto it = run.model.customers.cbegin(); it != run.model.customers.cend(); ++it) {
         const QString &phone = it.key();
         if (queued->contains(phone)) {

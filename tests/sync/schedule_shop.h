@@ -141,6 +141,7 @@ private:
     // server and summed from their orders; with something queued, here and stored against
     // their orders here; and no queued change refused for want of rights.
     void checkFigures(Run &run);
+    void checkListAndTable(Run &run, const QHash<QString, Customer> &stored);
     void checkQueuedFigures(Run &run, const QString &phone, const QList<const Order *> &orders,
                             const QHash<QString, Customer> &stored);
     void checkRefusals(Run &run);
