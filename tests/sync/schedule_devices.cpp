@@ -156,6 +156,16 @@ void ScheduleShop::otherCounterClears(Run &run) {
     run.report.steps << QStringLiteral("another counter deletes every order of a customer");
 }
 
+// Another counter's order for the customer of that phone, as the server has them.
+bool ScheduleShop::otherCounterOrderFor(Run &run, const QString &phone, int price) {
+    const ServerCustomers customers(shop());
+    const auto record = customers.byPhone.constFind(phone);
+    if (record == customers.byPhone.cend()) return false;
+    otherCounterOrder(run, *record, kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++run.other.counter),
+                      price);
+    return true;
+}
+
 void ScheduleShop::otherCounterAct(Run &run) {
     auto &o = run.other;
     std::mt19937_64 &g = o.draws;

@@ -158,6 +158,9 @@ struct ScheduleShop::Run {
     // lost: back under the day's session the edit goes first, and the note, sent again,
     // gets the server's first answer, which names the customer as they were before.
     int heldEditAt = -1;
+    // Another counter's order for a customer, then two payments here on one of theirs, the
+    // second while the first one's answer, which counts that order, is being stored.
+    int answerMoveAt = -1;
     QString lostNoteOrder;
     QString lostNoteKey;
     // The customers whose figures were checked after the steps, for the report.

@@ -438,6 +438,8 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
     run.orphanSecond = chance(orphanSecondDraw, 0.5);
     std::mt19937_64 heldEditDraws(seed * 97 + 31);
     if (chance(heldEditDraws, 0.5)) run.heldEditAt = between(heldEditDraws, 3, kSteps - 3);
+    std::mt19937_64 answerMoveDraws(seed * 103 + 41);
+    if (chance(answerMoveDraws, 0.5)) run.answerMoveAt = between(answerMoveDraws, 3, kSteps - 2);
 
     try {
         AttendanceSettings settings;
@@ -477,6 +479,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
             if (i == run.orphanAt && !run.hiccupOrder.isEmpty()) ++run.orphanAt;
             else if (i == run.orphanAt) orphanStep(run, orphanDraws);
             if (i == run.heldEditAt && !heldEditStep(run, heldEditDraws)) ++run.heldEditAt;
+            if (i == run.answerMoveAt && !paymentAsAnswerComesStep(run, answerMoveDraws)) ++run.answerMoveAt;
             step(run);
             // What the user just saved shows at once, and is in the database once the
             // writes queued before the look are stored; the drain goes on meanwhile.
@@ -1037,10 +1040,10 @@ void ScheduleShop::orphanStep(Run &run, std::mt19937_64 &draws) {
     runTask(OpLogSync::discardFailed(run.orphanEditKey), 60s);
 }
 
-bool ScheduleShop::heldEditStep(Run &run, std::mt19937_64 &draws) {
-    if (run.signedOut || run.role != run.dayRole || !run.hiccupOrder.isEmpty()) return false;
-    // An order the server holds, with nothing of it or of its customer queued: the note
-    // goes as a row of its own, and the edit as the customer's update.
+// Orders made here that the server holds, of a customer it knows, with nothing of either
+// queued and none the day has in hand: a change of one goes as a row of its own, and the
+// customer's as their update.
+QStringList ScheduleShop::quietOrdersOnServer(const Run &run) {
     QSet<QString> queued;
     for (const OpLogEntry &row : ops()) queued.insert(row.publicId.value_or(QString()));
     QStringList fit;
@@ -1053,6 +1056,12 @@ bool ScheduleShop::heldEditStep(Run &run, std::mt19937_64 &draws) {
         const std::optional<Customer> c = AppData::customers().byPhone(facts.customerPhone);
         if (c && !queued.contains(c->id) && serverRecord(shop().customers, c->id).is_object()) fit << id;
     }
+    return fit;
+}
+
+bool ScheduleShop::heldEditStep(Run &run, std::mt19937_64 &draws) {
+    if (run.signedOut || run.role != run.dayRole || !run.hiccupOrder.isEmpty()) return false;
+    const QStringList fit = quietOrdersOnServer(run);
     if (fit.isEmpty()) return false;
     const QString id = fit[below(draws, int(fit.size()))];
     const QString phone = run.model.orders[id].customerPhone;
@@ -1073,6 +1082,32 @@ bool ScheduleShop::heldEditStep(Run &run, std::mt19937_64 &draws) {
     }
     run.lostNoteOrder.clear();
     run.lostNoteKey.clear();
+    return true;
+}
+
+bool ScheduleShop::paymentAsAnswerComesStep(Run &run, std::mt19937_64 &draws) {
+    if (run.signedOut || !run.hiccupOrder.isEmpty()) return false;
+    QStringList fit;
+    for (const QString &id : quietOrdersOnServer(run))
+        if (run.model.orders[id].amount - run.model.orders[id].paid >= 2) fit << id;
+    if (fit.isEmpty()) return false;
+    const QString id = fit[below(draws, int(fit.size()))];
+    if (!otherCounterOrderFor(run, run.model.orders[id].customerPhone, between(draws, 10, 50))) return false;
+    run.report.steps << QStringLiteral("two payments, the second as the first one's answer is stored");
+    // The worker holds the first payment's answer while the second is taken.
+    run.holdOnOrder = id;
+    run.holdFor = between(draws, 60, 150);
+    pay(run, id, 1);
+    flush();
+    if (!waitUntil([&] { return !run.heldKey.isEmpty(); }, 30s))
+        run.fault(QStringLiteral("the payment on %1 never went").arg(id));
+    idle(std::chrono::milliseconds(between(draws, 2, 20)));
+    pay(run, id, 1);
+    flush();
+    for (const OpLogEntry &row : ops())
+        if (row.publicId == id) waitGone(row.opId, 30s);
+    run.holdOnOrder.clear();
+    run.heldKey.clear();
     return true;
 }
 

@@ -121,6 +121,7 @@ private:
     // The other counter takes an order under `key` for a customer the server knows, as
     // `record` has them.
     void otherCounterOrder(Run &run, const Json &record, const QString &key, int price);
+    bool otherCounterOrderFor(Run &run, const QString &phone, int price);
     void refreshStep(Run &run);
     // The orders the other counter made, against what a source shows; the count of them
     // that it shows.
@@ -136,6 +137,8 @@ private:
     void orphanStep(Run &run, std::mt19937_64 &draws);
     // False when the day has no order fit for it now: it is tried again at the next step.
     bool heldEditStep(Run &run, std::mt19937_64 &draws);
+    bool paymentAsAnswerComesStep(Run &run, std::mt19937_64 &draws);
+    QStringList quietOrdersOnServer(const Run &run);
     bool expectedFailure(const Run &run, const QString &opId) const;
     // What each customer with nothing queued owes and their orders: here, stored, on the
     // server and summed from their orders; with something queued, here and stored against
