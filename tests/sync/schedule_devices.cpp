@@ -50,6 +50,8 @@ bool orphanStillHere(const ScheduleShop::Run &run, const QString &phone) {
     return phone == run.orphanPhone && AppData::orders().contains(run.orphanOrder);
 }
 
+QString money(double v) { return QString::number(v, 'f', 2); }
+
 // The customers as stored, by identifier.
 QHash<QString, Customer> storedCustomers() {
     QHash<QString, Customer> stored;
@@ -399,9 +401,11 @@ bool ScheduleShop::discardStep(Run &run) {
         std::erase_if(others, [&](const OpLogEntry &r) { return r.opId == run.discardKey; });
         return others;
     }());
-    const auto record = phone.isEmpty() || !queuedBefore || queuedBefore->contains(phone)
-                            ? customers.byPhone.cend()
-                            : customers.byPhone.constFind(phone);
+    const bool quietCustomer = !phone.isEmpty() && queuedBefore && !queuedBefore->contains(phone);
+    // Every other seed, a change of the customer's waits instead, which keeps the server's
+    // figures away: the discard must take back its own move.
+    if (quietCustomer && run.seed % 2 == 1 && discardBehindANote(run, phone)) return true;
+    const auto record = quietCustomer ? customers.byPhone.constFind(phone) : customers.byPhone.cend();
     if (record != customers.byPhone.cend()) {
         const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++run.other.counter);
         try {
@@ -428,6 +432,53 @@ bool ScheduleShop::discardStep(Run &run) {
                       .arg(listed->totalOrders.value_or(0))
                       .arg(owed)
                       .arg(count));
+    return true;
+}
+
+bool ScheduleShop::discardBehindANote(Run &run, const QString &phone) {
+    QString noted;
+    for (const QString &id : std::as_const(run.created))
+        if (id != run.discardOrder && id != run.inProgressOrder && id != run.orphanOrder && !run.model.orders[id].deleted &&
+            run.model.orders[id].customerPhone == phone && freeOfArrangements(run, id) && AppData::orders().contains(id))
+            noted = id;
+    const Json onServer = serverRecord(shop().orders, run.discardOrder);
+    if (noted.isEmpty() || !onServer.is_object()) return false;
+    run.report.steps << QStringLiteral("refused payment discarded as a note of the customer's waits");
+    const double serverDue = RemoteOrdersService::orderFromBackend(onServer).balanceDue();
+    std::optional<Customer> before, listed, stored;
+    double dueHere = 0;
+    // Paused, so that the note's answer cannot bring the server's figures before the check.
+    std::function<QCoro::Task<void>()> discard = [&]() -> QCoro::Task<void> {
+        editNotes(run, noted);
+        auto noteWritten = AppData::flush();
+        co_await noteWritten;
+        before = AppData::customers().byPhone(phone);
+        if (const std::optional<Order> here = AppData::orders().byId(run.discardOrder)) dueHere = here->balanceDue();
+        auto discarded = OpLogSync::discardFailed(run.discardKey);
+        co_await discarded;
+        auto flushed = AppData::flush();
+        co_await flushed;
+        listed = AppData::customers().byPhone(phone);
+        auto rows = AppData::db().allCustomers();
+        for (const CustomerRow &row : co_await rows)
+            if (const Customer c = CustomerRowMapper::toModel(row); c.phone == phone) stored = c;
+    };
+    runTask(OpLogSync::withPaused(std::move(discard)), 60s);
+    run.discarded = true;
+    run.model.orders[run.discardOrder].paid -= run.discardAmount;
+    flushPastAFailedTrip();
+    if (!before || !listed || !stored) {
+        run.fault(QStringLiteral("customer %1 is missing around the discard").arg(phone));
+        return true;
+    }
+    const double owed = before->outstandingBalance.value_or(0) + serverDue - dueHere;
+    for (const auto &[where, c] : {std::pair{QStringLiteral("in the list"), *listed}, std::pair{QStringLiteral("stored"), *stored}})
+        if (!same(c.outstandingBalance.value_or(0), owed) || c.totalOrders.value_or(0) != before->totalOrders.value_or(0))
+            run.fault(QStringLiteral("customer %1 owes %2 in %3 orders %4 after the discard behind a note, %5 in %6 expected")
+                          .arg(phone, money(c.outstandingBalance.value_or(0)))
+                          .arg(c.totalOrders.value_or(0))
+                          .arg(where, money(owed))
+                          .arg(before->totalOrders.value_or(0)));
     return true;
 }
 
@@ -476,7 +527,6 @@ void ScheduleShop::checkListAndTable(Run &run, const QHash<QString, Customer> &s
         apart = parted(storedCustomers());
         return apart.isEmpty();
     }, 10s);
-    const auto money = [](double v) { return QString::number(v, 'f', 2); };
     for (const auto &[listed, row] : std::as_const(apart))
         run.fault(QStringLiteral("customer %1 owes %2 in %3 orders in the list, %4 in %5 stored")
                       .arg(listed.phone, money(listed.outstandingBalance.value_or(0)))
@@ -497,7 +547,6 @@ void ScheduleShop::checkFigures(Run &run) {
     // No row was queued or answered while the figures were read.
     const std::optional<QSet<QString>> after = queuedPhones(run);
     if (!after || *after != *queued) return;
-    const auto money = [](double v) { return QString::number(v, 'f', 2); };
     checkListAndTable(run, stored);
     const FakeShop &s = shop();
     const ServerCustomers serverCustomers(s);
@@ -567,7 +616,6 @@ void ScheduleShop::checkQueuedFigures(Run &run, const QString &phone, const QLis
         if (c.phone == phone) rows << c;
     if (rows.size() != 1) return;
     const Customer &row = rows.front();
-    const auto money = [](double v) { return QString::number(v, 'f', 2); };
     const QString who = QStringLiteral("customer %1 (changes queued)").arg(phone);
     if (!same(listed->outstandingBalance.value_or(0), summed) || !same(row.outstandingBalance.value_or(0), summed))
         run.fault(QStringLiteral("%1 owes %2 in the list, %3 stored, %4 summed from their orders here")

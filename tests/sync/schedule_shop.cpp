@@ -135,14 +135,6 @@ void moveOrder(ScheduleShop::Run &run, const QString &id) {
     run.model.orders[id].status = current->status;
 }
 
-void editNotes(ScheduleShop::Run &run, const QString &id) {
-    std::optional<Order> current = AppData::orders().byId(id);
-    if (!current) return run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
-    current->notes = QStringLiteral("Note %1").arg(++run.counter);
-    AppData::orders().update(*current);
-    run.model.orders[id].notes = current->notes;
-}
-
 void pay(ScheduleShop::Run &run, const QString &id, double amount) {
     AppData::orders().recordPayment(id, amount);
     run.model.orders[id].paid += amount;
@@ -170,11 +162,23 @@ bool inProgressCandidate(const ScheduleShop::Run &run, const QString &order) {
     const QString &phone = run.model.orders[order].customerPhone;
     // The orphan step's second order must go: its answer is what that step is about.
     if (phone.isEmpty() || phone == run.orphanPhone) return false;
-    return order != run.hiccupOrder && order != run.refusedOrder.value_or(QString()) && order != run.holdOnOrder &&
-           order != run.quickOrder && order != run.lostNoteOrder;
+    return freeOfArrangements(run, order);
 }
 
 } // namespace
+
+void schedule::editNotes(ScheduleShop::Run &run, const QString &id) {
+    std::optional<Order> current = AppData::orders().byId(id);
+    if (!current) return run.fault(QStringLiteral("order %1 is missing from the list").arg(id));
+    current->notes = QStringLiteral("Note %1").arg(++run.counter);
+    AppData::orders().update(*current);
+    run.model.orders[id].notes = current->notes;
+}
+
+bool schedule::freeOfArrangements(const ScheduleShop::Run &run, const QString &order) {
+    return order != run.hiccupOrder && order != run.refusedOrder.value_or(QString()) && order != run.holdOnOrder &&
+           order != run.quickOrder && order != run.lostNoteOrder;
+}
 
 QString SeedReport::text() const {
     QString out = faults.join(QLatin1Char('\n'));
