@@ -381,7 +381,7 @@ void ScheduleShop::checkOperations(Run &run) {
     QSet<QString> applied;
     for (const QString &key : server.appliedKeys()) {
         // The other counter's own.
-        if (key.startsWith(QStringLiteral("other-counter-"))) continue;
+        if (key.startsWith(kOtherCounterKeys)) continue;
         if (applied.contains(key)) run.fault(QStringLiteral("operation %1 applied twice").arg(key));
         applied.insert(key);
         if (!seen.contains(key)) run.fault(QStringLiteral("the server applied %1, which was never queued").arg(key));

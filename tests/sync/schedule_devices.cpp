@@ -18,7 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kOtherKeys = QStringLiteral("other-counter-");
+// The other counter's next idempotency key, unique across the seeds on one server.
+QString otherCounterKey(ScheduleShop::Run &run) {
+    return kOtherCounterKeys + QStringLiteral("%1-%2").arg(run.seed).arg(++run.other.counter);
+}
 
 QString textOf(const Json &record, const char *key) {
     if (!record.is_object()) return {};
@@ -120,16 +123,13 @@ void ScheduleShop::otherCounterClears(Run &run) {
     const ServerCustomers customers(s);
     QHash<QString, QStringList> ordersOf;
     for (const Json &r : s.orders.list()) ordersOf[customers.phoneOf.value(customerIdOf(r))] << textOf(r, "id");
-    // Orders that the day has in hand for an arrangement of its own.
-    const QStringList inHand{run.hiccupOrder,     run.refusedOrder.value_or(QString()), run.discardOrder, run.inProgressOrder,
-                             run.holdOnOrder,     run.quickOrder,                       run.lostNoteOrder, run.orphanOrder};
     QStringList fit;
     for (auto it = ordersOf.cbegin(); it != ordersOf.cend(); ++it) {
         const QString &phone = it.key();
         if (phone.isEmpty() || !run.model.customers.contains(phone) || queued->contains(phone) || phone == run.orphanPhone)
             continue;
         const bool free = std::all_of(it->cbegin(), it->cend(), [&](const QString &id) {
-            return o.made.contains(id) || (run.model.orders.contains(id) && !inHand.contains(id));
+            return o.made.contains(id) || (run.model.orders.contains(id) && freeOfArrangements(run, id));
         });
         if (free) fit << phone;
     }
@@ -140,7 +140,7 @@ void ScheduleShop::otherCounterClears(Run &run) {
     try {
         for (const QString &id : ordersOf.value(phone)) {
             const Order order = RemoteOrdersService::orderFromBackend(serverRecord(s.orders, id));
-            const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++o.counter);
+            const QString key = otherCounterKey(run);
             runTask(remote.remove(order, key), 60s);
             if (o.made.contains(id)) {
                 o.live.removeAll(id);
@@ -163,8 +163,7 @@ bool ScheduleShop::otherCounterOrderFor(Run &run, const QString &phone, int pric
     const ServerCustomers customers(shop());
     const auto record = customers.byPhone.constFind(phone);
     if (record == customers.byPhone.cend()) return false;
-    otherCounterOrder(run, *record, kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++run.other.counter),
-                      price);
+    otherCounterOrder(run, *record, otherCounterKey(run), price);
     return true;
 }
 
@@ -174,7 +173,7 @@ void ScheduleShop::otherCounterAct(Run &run) {
     if (!chance(g, 0.35)) return;
     const FakeShop &s = shop();
     RemoteOrdersService remote(ApiClient(options(), *o.tokens));
-    const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++o.counter);
+    const QString key = otherCounterKey(run);
     const int roll = below(g, 100);
     try {
         if (roll < 40 || o.live.isEmpty()) {
@@ -407,7 +406,7 @@ bool ScheduleShop::discardStep(Run &run) {
     if (quietCustomer && run.seed % 2 == 1 && discardBehindANote(run, phone)) return true;
     const auto record = quietCustomer ? customers.byPhone.constFind(phone) : customers.byPhone.cend();
     if (record != customers.byPhone.cend()) {
-        const QString key = kOtherKeys + QString::number(run.seed) + QLatin1Char('-') + QString::number(++run.other.counter);
+        const QString key = otherCounterKey(run);
         try {
             otherCounterOrder(run, *record, key, 10 + int(run.seed % 40));
         } catch (...) {
@@ -438,8 +437,8 @@ bool ScheduleShop::discardStep(Run &run) {
 bool ScheduleShop::discardBehindANote(Run &run, const QString &phone) {
     QString noted;
     for (const QString &id : std::as_const(run.created))
-        if (id != run.discardOrder && id != run.inProgressOrder && id != run.orphanOrder && !run.model.orders[id].deleted &&
-            run.model.orders[id].customerPhone == phone && freeOfArrangements(run, id) && AppData::orders().contains(id))
+        if (!run.model.orders[id].deleted && run.model.orders[id].customerPhone == phone && freeOfArrangements(run, id) &&
+            AppData::orders().contains(id))
             noted = id;
     const Json onServer = serverRecord(shop().orders, run.discardOrder);
     if (noted.isEmpty() || !onServer.is_object()) return false;

@@ -189,10 +189,12 @@ inline bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
 inline QString text(const std::optional<QString> &value) {
     return value ? QStringLiteral("\"%1\"").arg(*value) : QStringLiteral("none");
 }
+// The idempotency keys of the other counter's requests start so.
+inline const QString kOtherCounterKeys = QStringLiteral("other-counter-");
 // A note saved on the order, as its sheet would.
 void editNotes(ScheduleShop::Run &run, const QString &id);
-// No arrangement of the day (a hiccup, a refusal, a held or quick answer, a lost note)
-// has the order in hand.
+// No arrangement of the day (a hiccup, a refusal, a discard, an answer lost or held or
+// quick, the orphan) has the order in hand.
 bool freeOfArrangements(const ScheduleShop::Run &run, const QString &order);
 // The colours the user chose, whatever revision the server counted.
 inline QString colourText(const ShopAppearance &a) {

@@ -176,8 +176,9 @@ void schedule::editNotes(ScheduleShop::Run &run, const QString &id) {
 }
 
 bool schedule::freeOfArrangements(const ScheduleShop::Run &run, const QString &order) {
-    return order != run.hiccupOrder && order != run.refusedOrder.value_or(QString()) && order != run.holdOnOrder &&
-           order != run.quickOrder && order != run.lostNoteOrder;
+    const QString inHand[]{run.hiccupOrder, run.refusedOrder.value_or(QString()), run.discardOrder, run.inProgressOrder,
+                           run.holdOnOrder, run.quickOrder,                       run.lostNoteOrder, run.orphanOrder};
+    return std::find(std::begin(inHand), std::end(inHand), order) == std::end(inHand);
 }
 
 QString SeedReport::text() const {
@@ -342,7 +343,7 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         std::mt19937_64 &g = *serverDraws;
         FakeShopServer::Fate fate;
         // The other counter's requests come and go as they would from another device.
-        if (request.idempotencyKey.startsWith(QStringLiteral("other-counter-"))) return fate;
+        if (request.idempotencyKey.startsWith(kOtherCounterKeys)) return fate;
         if (run.revertProfile && request.method == QLatin1String("PUT") && request.path == QLatin1String("/api/v1/shop")) {
             // Applied as soon as this returns, unless refused below; a PUT without a key
             // always has its answer.
@@ -1053,9 +1054,7 @@ QStringList ScheduleShop::quietOrdersOnServer(const Run &run) {
     QStringList fit;
     for (const QString &id : std::as_const(run.created)) {
         const ShopModel::OrderFacts &facts = run.model.orders[id];
-        if (facts.deleted || facts.customerPhone.isEmpty() || facts.customerPhone == run.orphanPhone ||
-            queued.contains(id) || !inProgressCandidate(run, id) || id == run.inProgressOrder || id == run.discardOrder ||
-            !serverRecord(shop().orders, id).is_object())
+        if (facts.deleted || queued.contains(id) || !inProgressCandidate(run, id) || !serverRecord(shop().orders, id).is_object())
             continue;
         const std::optional<Customer> c = AppData::customers().byPhone(facts.customerPhone);
         if (c && !queued.contains(c->id) && serverRecord(shop().customers, c->id).is_object()) fit << id;
