@@ -35,16 +35,26 @@ protected:
             if (card->isVisibleTo(view)) return true;
         return false;
     }
+    const QString ama = QStringLiteral("ST-AMA00001"), kofi = QStringLiteral("ST-KOFI0002"),
+                  esi = QStringLiteral("ST-ESI00003"), yaw = QStringLiteral("ST-YAW00004");
+    // Kofi's stored status reads On Shift and Esi's Off Shift, neither clocked in; Yaw as
+    // the test wants him.
+    void seedStatuses(StaffMember yawAs) {
+        seed(member(ama, QStringLiteral("Ama Owusu"), StaffRole::manager));
+        seed(member(kofi, QStringLiteral("Kofi Mensah"), StaffRole::auditing, StaffStatus::onShift));
+        seed(member(esi, QStringLiteral("Esi Manu"), StaffRole::sales, StaffStatus::offShift));
+        seed(std::move(yawAs));
+    }
     void seedTeam() {
-        seed(member(QStringLiteral("ST-AMA00001"), QStringLiteral("Ama Owusu"), StaffRole::manager, StaffStatus::onShift));
-        seed(member(QStringLiteral("ST-KOFI0002"), QStringLiteral("Kofi Mensah"), StaffRole::auditing));
-        seed(member(QStringLiteral("ST-ESI00003"), QStringLiteral("Esi Manu"), StaffRole::sales));
-        seed(member(QStringLiteral("ST-YAW00004"), QStringLiteral("Yaw Boateng"), StaffRole::auditing,
+        seed(member(ama, QStringLiteral("Ama Owusu"), StaffRole::manager, StaffStatus::onShift));
+        seed(member(kofi, QStringLiteral("Kofi Mensah"), StaffRole::auditing));
+        seed(member(esi, QStringLiteral("Esi Manu"), StaffRole::sales));
+        seed(member(yaw, QStringLiteral("Yaw Boateng"), StaffRole::auditing,
                     StaffStatus::onShift));
         // Both clocked in, so on shift by the attendance too; Yaw deactivated since.
-        clockIn(QStringLiteral("ST-AMA00001"), Clock::now().addSecs(-600));
-        clockIn(QStringLiteral("ST-YAW00004"), Clock::now().addSecs(-600));
-        deactivate(QStringLiteral("ST-YAW00004"));
+        clockIn(ama, Clock::now().addSecs(-600));
+        clockIn(yaw, Clock::now().addSecs(-600));
+        deactivate(yaw);
     }
     static AttendanceLog clockIn(const QString &id, const QDateTime &at) {
         AttendanceSettings hours;
@@ -76,8 +86,6 @@ TEST_P(StaffListTest, SearchAndFilterKeepTheRepositoryOrderAndNeverListTheDeacti
         bool onShift;
         QStringList ids;
     };
-    const QString ama = QStringLiteral("ST-AMA00001"), kofi = QStringLiteral("ST-KOFI0002"),
-                  esi = QStringLiteral("ST-ESI00003");
     const Case cases[] = {
         {"", false, {ama, kofi, esi}},
         {"AUD", false, {kofi}},            // by role label, in capitals
@@ -109,12 +117,7 @@ TEST_P(StaffListTest, SearchAndFilterKeepTheRepositoryOrderAndNeverListTheDeacti
 TEST_P(StaffListTest, OnShiftListsWhoIsClockedInWhateverTheirStatusSays) {
     openApp(size());
     signIn();
-    const QString ama = QStringLiteral("ST-AMA00001"), kofi = QStringLiteral("ST-KOFI0002"),
-                  esi = QStringLiteral("ST-ESI00003"), yaw = QStringLiteral("ST-YAW00004");
-    seed(member(ama, QStringLiteral("Ama Owusu"), StaffRole::manager));
-    seed(member(kofi, QStringLiteral("Kofi Mensah"), StaffRole::auditing, StaffStatus::onShift));
-    seed(member(esi, QStringLiteral("Esi Manu"), StaffRole::sales, StaffStatus::offShift));
-    seed(member(yaw, QStringLiteral("Yaw Boateng"), StaffRole::sales, StaffStatus::onShift));
+    seedStatuses(member(yaw, QStringLiteral("Yaw Boateng"), StaffRole::sales, StaffStatus::onShift));
     const QDateTime now = Clock::now();
     clockIn(ama, now.addSecs(-1800));
     // Left open three days ago: the attendance screens still run its clock until it is closed.
@@ -145,12 +148,7 @@ TEST_P(StaffListTest, OnShiftListsWhoIsClockedInWhateverTheirStatusSays) {
 TEST_P(StaffListTest, ACardSaysOnShiftExactlyWhileClockedInAndDeactivatingSaysTheShiftStaysOpen) {
     openApp(size());
     signIn();
-    const QString ama = QStringLiteral("ST-AMA00001"), kofi = QStringLiteral("ST-KOFI0002"),
-                  esi = QStringLiteral("ST-ESI00003"), yaw = QStringLiteral("ST-YAW00004");
-    seed(member(ama, QStringLiteral("Ama Owusu"), StaffRole::manager));
-    seed(member(kofi, QStringLiteral("Kofi Mensah"), StaffRole::auditing, StaffStatus::onShift));
-    seed(member(esi, QStringLiteral("Esi Manu"), StaffRole::sales, StaffStatus::offShift));
-    seed(member(yaw, QStringLiteral("Yaw Boateng")));
+    seedStatuses(member(yaw, QStringLiteral("Yaw Boateng")));
     clockIn(ama, Clock::now().addSecs(-1800));
     clockIn(yaw, Clock::now().addSecs(-600));
 
