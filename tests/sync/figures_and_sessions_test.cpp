@@ -556,3 +556,67 @@ TEST_F(FiguresAndSessionsTest, TheOwnersQueuedShopChangesWaitThroughAStaffSessio
 }
 
 } // namespace
+// A refused payment, amount edit or delete of Kofi's TR-1 waits for review, its move kept
+// here. The answers to notes on his TR-2, with or without an edit of his waiting, bring
+// the server's figures, which lack that move: the figures here stay what his orders here
+// add up to until the refusal is dealt with.
+TEST_F(FiguresAndSessionsTest, AnotherOrdersAnswerKeepsARefusedChangesMove) {
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        QString method, path;
+        Figures moved;
+    };
+    const QString tr1 = QStringLiteral("TR-1");
+    const QString tr2 = QStringLiteral("TR-2");
+    const Case cases[] = {
+        {"a payment of 10", [&] { AppData::orders().recordPayment(tr1, 10); }, QStringLiteral("POST"),
+         QStringLiteral("/api/v1/shop/orders/TR-1/payments"), {50, 2}},
+        {"an edit to 70",
+         [&] {
+             Order edited = *AppData::orders().byId(tr1);
+             edited.amount = 70;
+             edited.items.first().price = 70;
+             AppData::orders().update(edited);
+         },
+         QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-1"), {90, 2}},
+        {"a delete", [&] { AppData::orders().deleteOrder(tr1); }, QStringLiteral("DELETE"),
+         QStringLiteral("/api/v1/shop/orders/TR-1"), {20, 1}},
+    };
+    for (const bool edit : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (edit ? ", an edit of Kofi's waiting" : ""));
+            closeClient();
+            openClient();
+            AppData::recordNewOrder(order(tr1, 40, kKofi));
+            AppData::recordNewOrder(order(tr2, 20, kKofi));
+            drain();
+            expectFigures(kKofi, {60, 2});
+            c.change();
+            server.failNext(c.method, c.path, 422, message(QStringLiteral("Refused")));
+            drain();
+            ASSERT_EQ(ops().size(), 1u);
+            ASSERT_EQ(ops().front().state, QStringLiteral("failed"));
+            expectFigures(kKofi, c.moved);
+
+            if (edit) {
+                // A cashier's session holds the edit back while the notes go.
+                Customer edited = *AppData::customers().byId(kKofi);
+                edited.address = QStringLiteral("Ring Road 7");
+                ASSERT_TRUE(AppData::customers().update(edited));
+                flush();
+                signIn(QStringLiteral("0200000001"), QStringLiteral("sales"));
+            }
+            for (const QString &note : {QStringLiteral("Starch"), QStringLiteral("Fold")}) {
+                Order noted = *AppData::orders().byId(tr2);
+                noted.notes = note;
+                AppData::orders().update(noted);
+            }
+            drain();
+            EXPECT_EQ(ops().size(), edit ? 2u : 1u);
+            expectFigures(kKofi, c.moved);
+            runTask(AppData::reloadCaches());
+            expectFigures(kKofi, c.moved);
+        }
+    }
+}

@@ -252,13 +252,17 @@ bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QS
                                  " AND \"op_id\" <> ? LIMIT 1"),
                   {customerId, exceptOpId}))
         return true;
-    if (orderOpNamesCustomer(db, customerId, QString())) return true;
+    return orderWorkOfCustomer(db, customerId, exceptOpId);
+}
+
+bool orderWorkOfCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
+    if (orderOpNamesCustomer(db, customerId, exceptOpId)) return true;
     // A payment or a delete names only its order.
     static const QString ofTheirOrders = QStringLiteral(
         "SELECT 1 FROM \"customers\" c JOIN \"orders\" r ON r.\"customer_uuid\" = c.\"uuid\""
         " JOIN \"op_log\" o ON o.\"domain\" = 'orders' AND o.\"public_id\" = r.\"public_id\""
-        " WHERE c.\"public_id\" = ? LIMIT 1");
-    if (db.scalar(ofTheirOrders, {customerId})) return true;
+        " WHERE c.\"public_id\" = ? AND o.\"op_id\" <> ? LIMIT 1");
+    if (db.scalar(ofTheirOrders, {customerId, exceptOpId})) return true;
     // A delete's order row is gone: its logged move is noted on the customer.
     const qint64 written = customerWrittenAt(db, customerId);
     return written > 0 &&

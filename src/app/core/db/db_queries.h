@@ -71,6 +71,10 @@ bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QSt
 bool sentOrderOpNamesCustomer(DbConnection &db, const QString &customerId);
 // Whether an order stored here names the customer.
 bool customerHasOrders(DbConnection &db, const QString &customerId);
+// Whether a queued change of one of the customer's orders, other than `exceptOpId`, may
+// still move their figures on the server: an order naming them, a payment or a delete of
+// one of theirs, or the row of their last logged write.
+bool orderWorkOfCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId);
 // Whether anything queued may still move the customer's figures on the server: a row of
 // the customer, an order naming them, a change of one of their orders, or the row of
 // their last logged write; `exceptOpId`'s row aside. Only a customer without any takes

@@ -471,7 +471,7 @@ struct DriftCustomersRepository::AdoptionRun {
     std::optional<CustomerRow> localRow, serverRow;
     std::optional<Customer> fromOps;
     bool droppedOp = false;
-    bool orderStillNamesIt = false;
+    bool orderWorkQueued = false;
 
     // Left for finishAdoption.
     quint64 writesBefore = 0;
@@ -499,8 +499,8 @@ struct DriftCustomersRepository::AdoptionRun {
 void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     writesBefore = keys->lastWriteRun;
     // Without a rename no order's payload changes: the queue is asked only whether
-    // one still names the customer, which keeps a long queue of one customer's
-    // orders from being read in full for each of them.
+    // a change of their orders is still queued, which keeps a long queue of one
+    // customer's orders from being read in full for each of them.
     const std::vector<OpLogEntry> ops =
         rename() ? queries::opsNamingCustomer(db, localId, serverId()) : queries::customerOps(db, serverId());
     localRow = queries::customerByPublicId(db, localId);
@@ -510,7 +510,7 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     queries::forgetCustomerUnsent(db, localId);
     if (rename()) queries::forgetCustomerUnsent(db, serverId());
 
-    orderStillNamesIt = !rename() && queries::orderOpNamesCustomer(db, serverId(), opId);
+    orderWorkQueued = !rename() && queries::orderWorkOfCustomer(db, serverId(), opId);
     rewriteQueuedOps(db, ops);
 
     bool dirty = false;
@@ -583,7 +583,7 @@ void DriftCustomersRepository::AdoptionRun::rewriteQueuedOps(DbConnection &db, c
             if (id == customer->end() || !id->is_string()) continue;
             const QString named = QString::fromStdString(id->get<std::string>());
             if (named != localId && named != serverId()) continue;
-            if (op.opId != opId) orderStillNamesIt = true;
+            if (op.opId != opId) orderWorkQueued = true;
             if (named == localId && rename() && !(rowGoes && op.opId == opId)) {
                 (*customer)["id"] = json::str(serverId());
                 OpLogCompanion change;
@@ -632,20 +632,21 @@ Customer DriftCustomersRepository::AdoptionRun::keptCopy() const {
 }
 
 Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bool repeated, bool &dirty) const {
-    dirty = fromOps.has_value() || orderStillNamesIt;
+    dirty = fromOps.has_value() || orderWorkQueued;
     const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
     if (fromOps) {
         Customer chosen = *fromOps;
         // The figures are the server's sums of its orders, unless an order change made here
-        // is queued behind this answer, or another order of theirs is still queued: the row
-        // holds that. The payload's are as the edit found them, perhaps before any order.
-        const Customer figures = (writtenAfter || orderStillNamesIt) && kept ? keptCopy() : serverCustomer;
+        // is queued behind this answer, or another change of their orders (a payment
+        // refused, say) is still queued: the row holds that. The payload's are as the edit
+        // found them, perhaps before any order.
+        const Customer figures = (writtenAfter || orderWorkQueued) && kept ? keptCopy() : serverCustomer;
         chosen.outstandingBalance = figures.outstandingBalance;
         chosen.totalOrders = figures.totalOrders;
         chosen.lastOrderDate = figures.lastOrderDate;
         return chosen;
     }
-    if ((orderStillNamesIt || writtenAfter) && kept) {
+    if ((orderWorkQueued || writtenAfter) && kept) {
         Customer chosen = keptCopy();
         chosen.id = serverId();
         dirty = dirty || kept->dirty;
