@@ -403,7 +403,9 @@ bool ScheduleShop::discardStep(Run &run) {
     const bool quietCustomer = !phone.isEmpty() && queuedBefore && !queuedBefore->contains(phone);
     // Every other seed, a change of the customer's waits instead, which keeps the server's
     // figures away: the discard must take back its own move.
-    if (quietCustomer && run.seed % 2 == 1 && discardBehindANote(run, phone)) return true;
+    if (quietCustomer && run.seed % 2 == 1 && serverRecord(s.orders, run.discardOrder).is_object() &&
+        discardBehindAChange(run, phone))
+        return true;
     const auto record = quietCustomer ? customers.byPhone.constFind(phone) : customers.byPhone.cend();
     if (record != customers.byPhone.cend()) {
         const QString key = otherCounterKey(run);
@@ -434,23 +436,38 @@ bool ScheduleShop::discardStep(Run &run) {
     return true;
 }
 
-bool ScheduleShop::discardBehindANote(Run &run, const QString &phone) {
+bool ScheduleShop::discardBehindAChange(Run &run, const QString &phone) {
     QString noted;
     for (const QString &id : std::as_const(run.created))
         if (!run.model.orders[id].deleted && run.model.orders[id].customerPhone == phone && freeOfArrangements(run, id) &&
             AppData::orders().contains(id))
             noted = id;
-    const Json onServer = serverRecord(shop().orders, run.discardOrder);
-    if (noted.isEmpty() || !onServer.is_object()) return false;
-    run.report.steps << QStringLiteral("refused payment discarded as a note of the customer's waits");
-    const double serverDue = RemoteOrdersService::orderFromBackend(onServer).balanceDue();
+    // A cashier's edit of a customer stays on this device: it is no change that waits.
+    if (noted.isEmpty() && run.role == QLatin1String("sales")) return false;
+    run.report.steps << QStringLiteral("refused payment discarded as a change of the customer's waits");
+    if (!noted.isEmpty()) {
+        // First a note's answer while the refusal waits: the server's figures lack its move.
+        const std::optional<Customer> ahead = AppData::customers().byPhone(phone);
+        editNotes(run, noted);
+        flush();
+        for (const OpLogEntry &row : ops())
+            if (row.publicId == noted) waitGone(row.opId, 30s);
+        if (ahead)
+            compareFigures(run, phone, ahead->outstandingBalance.value_or(0), ahead->totalOrders.value_or(0),
+                           QStringLiteral("after a note's answer as a refused payment waits"));
+    }
+    const double serverDue = RemoteOrdersService::orderFromBackend(serverRecord(shop().orders, run.discardOrder)).balanceDue();
     std::optional<Customer> before, listed, stored;
     double dueHere = 0;
-    // Paused, so that the note's answer cannot bring the server's figures before the check.
+    // Paused, so that the change's answer cannot bring the server's figures before the check.
     std::function<QCoro::Task<void>()> discard = [&]() -> QCoro::Task<void> {
-        editNotes(run, noted);
-        auto noteWritten = AppData::flush();
-        co_await noteWritten;
+        if (!noted.isEmpty()) {
+            editNotes(run, noted);
+        } else if (const std::optional<Customer> c = AppData::customers().byPhone(phone)) {
+            saveCustomer(run, *c, QStringLiteral("Edit"));
+        }
+        auto changed = AppData::flush();
+        co_await changed;
         before = AppData::customers().byPhone(phone);
         if (const std::optional<Order> here = AppData::orders().byId(run.discardOrder)) dueHere = here->balanceDue();
         auto discarded = OpLogSync::discardFailed(run.discardKey);
@@ -466,19 +483,28 @@ bool ScheduleShop::discardBehindANote(Run &run, const QString &phone) {
     run.discarded = true;
     run.model.orders[run.discardOrder].paid -= run.discardAmount;
     flushPastAFailedTrip();
-    if (!before || !listed || !stored) {
-        run.fault(QStringLiteral("customer %1 is missing around the discard").arg(phone));
-        return true;
-    }
-    const double owed = before->outstandingBalance.value_or(0) + serverDue - dueHere;
+    if (before)
+        compareFigures(run, phone, before->outstandingBalance.value_or(0) + serverDue - dueHere, before->totalOrders.value_or(0),
+                       QStringLiteral("after the discard behind their change"), listed, stored);
+    return true;
+}
+
+// What the customer owes and their count, in the list and as stored (read now unless
+// given), against what they should be.
+void ScheduleShop::compareFigures(Run &run, const QString &phone, double owed, int count, const QString &when,
+                                  std::optional<Customer> listed, std::optional<Customer> stored) {
+    if (!listed) listed = AppData::customers().byPhone(phone);
+    if (!stored)
+        for (const Customer &c : storedCustomers())
+            if (c.phone == phone) stored = c;
+    if (!listed || !stored) return run.fault(QStringLiteral("customer %1 is missing %2").arg(phone, when));
     for (const auto &[where, c] : {std::pair{QStringLiteral("in the list"), *listed}, std::pair{QStringLiteral("stored"), *stored}})
-        if (!same(c.outstandingBalance.value_or(0), owed) || c.totalOrders.value_or(0) != before->totalOrders.value_or(0))
-            run.fault(QStringLiteral("customer %1 owes %2 in %3 orders %4 after the discard behind a note, %5 in %6 expected")
+        if (!same(c.outstandingBalance.value_or(0), owed) || c.totalOrders.value_or(0) != count)
+            run.fault(QStringLiteral("customer %1 owes %2 in %3 orders %4 %5, %6 in %7 expected")
                           .arg(phone, money(c.outstandingBalance.value_or(0)))
                           .arg(c.totalOrders.value_or(0))
-                          .arg(where, money(owed))
-                          .arg(before->totalOrders.value_or(0)));
-    return true;
+                          .arg(where, when, money(owed))
+                          .arg(count));
 }
 
 std::optional<QSet<QString>> ScheduleShop::queuedPhones(Run &run) { return phonesOf(run, ops()); }
@@ -649,3 +675,4 @@ void ScheduleShop::checkRefusals(Run &run) {
 }
 
 } // namespace corvela::test
+

@@ -193,6 +193,10 @@ inline QString text(const std::optional<QString> &value) {
 inline const QString kOtherCounterKeys = QStringLiteral("other-counter-");
 // A note saved on the order, as its sheet would.
 void editNotes(ScheduleShop::Run &run, const QString &id);
+// Saves a customer as a screen holding `c` would; `how` marks the name.
+void saveCustomer(ScheduleShop::Run &run, Customer c, const QString &how);
+// Until the row has left the log (its answer stored), at most `most`.
+void waitGone(const QString &opId, std::chrono::milliseconds most);
 // No arrangement of the day (a hiccup, a refusal, a discard, an answer lost or held or
 // quick, the orphan) has the order in hand.
 bool freeOfArrangements(const ScheduleShop::Run &run, const QString &order);

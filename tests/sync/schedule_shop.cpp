@@ -140,20 +140,6 @@ void pay(ScheduleShop::Run &run, const QString &id, double amount) {
     run.model.orders[id].paid += amount;
 }
 
-// Saves a customer as a screen holding `c` would; `how` marks the name.
-void saveCustomer(ScheduleShop::Run &run, Customer c, const QString &how) {
-    c.address = QStringLiteral("%1 street %2").arg(how).arg(++run.counter);
-    c.name = QStringLiteral("Customer %1 %2%3").arg(c.phone.right(3), how.left(1).toLower()).arg(run.counter);
-    AppData::customers().update(onCustomerAsListedNow(c, EditedFields::contact));
-    run.model.customers[c.phone] = {c.name, c.address};
-}
-
-// Until the row has left the log (its answer stored), at most `most`.
-void waitGone(const QString &opId, std::chrono::milliseconds most) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < most.count() && runTask(AppData::db().opById(opId))) idle(2ms);
-}
 
 // An order write the server may take and then refuse as still in progress: one of a
 // known customer's orders, which no other arrangement of the day has in hand.
@@ -173,6 +159,19 @@ void schedule::editNotes(ScheduleShop::Run &run, const QString &id) {
     current->notes = QStringLiteral("Note %1").arg(++run.counter);
     AppData::orders().update(*current);
     run.model.orders[id].notes = current->notes;
+}
+
+void schedule::saveCustomer(ScheduleShop::Run &run, Customer c, const QString &how) {
+    c.address = QStringLiteral("%1 street %2").arg(how).arg(++run.counter);
+    c.name = QStringLiteral("Customer %1 %2%3").arg(c.phone.right(3), how.left(1).toLower()).arg(run.counter);
+    AppData::customers().update(onCustomerAsListedNow(c, EditedFields::contact));
+    run.model.customers[c.phone] = {c.name, c.address};
+}
+
+void schedule::waitGone(const QString &opId, std::chrono::milliseconds most) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < most.count() && runTask(AppData::db().opById(opId))) idle(2ms);
 }
 
 bool schedule::freeOfArrangements(const ScheduleShop::Run &run, const QString &order) {

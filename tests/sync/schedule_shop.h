@@ -133,9 +133,11 @@ private:
     // The refused payment, discarded once it failed.
     void refusedPaymentStep(Run &run, const QStringList &live);
     bool discardStep(Run &run);
-    // The discard made while a note on another of the customer's orders waits; false
-    // when they have no other order fit for it.
-    bool discardBehindANote(Run &run, const QString &phone);
+    // The discard made while a change of the customer's waits: a note on another of
+    // their orders, or an edit of them; false when the session can make neither.
+    bool discardBehindAChange(Run &run, const QString &phone);
+    void compareFigures(Run &run, const QString &phone, double owed, int count, const QString &when,
+                        std::optional<Customer> listed = std::nullopt, std::optional<Customer> stored = std::nullopt);
     // The manager's refused order for a new customer, discarded, and the customer's edit.
     void orphanStep(Run &run, std::mt19937_64 &draws);
     // False when the day has no order fit for it now: it is tried again at the next step.
