@@ -447,6 +447,13 @@ bool ScheduleShop::discardBehindAChange(Run &run, const QString &phone) {
     run.report.steps << QStringLiteral("refused payment discarded as a change of the customer's waits");
     if (!noted.isEmpty()) {
         // First a note's answer while the refusal waits: the server's figures lack its move.
+        // Under the day's own session, an edit of the customer is held through a cashier's
+        // meanwhile, so that the answer meets it too.
+        const bool holdAnEdit = run.role == run.dayRole && run.role != QLatin1String("sales") && run.hiccupOrder.isEmpty();
+        if (holdAnEdit)
+            signInAs(run, QStringLiteral("sales"), [&run, &phone] {
+                if (const std::optional<Customer> c = AppData::customers().byPhone(phone)) saveCustomer(run, *c, QStringLiteral("Held"));
+            });
         const std::optional<Customer> ahead = AppData::customers().byPhone(phone);
         editNotes(run, noted);
         flush();
@@ -454,7 +461,9 @@ bool ScheduleShop::discardBehindAChange(Run &run, const QString &phone) {
             if (row.publicId == noted) waitGone(row.opId, 30s);
         if (ahead)
             compareFigures(run, phone, ahead->outstandingBalance.value_or(0), ahead->totalOrders.value_or(0),
-                           QStringLiteral("after a note's answer as a refused payment waits"));
+                           holdAnEdit ? QStringLiteral("after a note's answer as a refused payment and an edit wait")
+                                      : QStringLiteral("after a note's answer as a refused payment waits"));
+        if (holdAnEdit) signInAs(run, run.dayRole);
     }
     const double serverDue = RemoteOrdersService::orderFromBackend(serverRecord(shop().orders, run.discardOrder)).balanceDue();
     std::optional<Customer> before, listed, stored;
