@@ -257,10 +257,11 @@ bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QS
 
 bool orderWorkOfCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
     if (orderOpNamesCustomer(db, customerId, exceptOpId)) return true;
-    // A payment or a delete names only its order.
+    // A payment or a delete names only its order. The customer's orders lead (CROSS JOIN
+    // keeps the order): led by the log, each answer would read the whole queue.
     static const QString ofTheirOrders = QStringLiteral(
-        "SELECT 1 FROM \"customers\" c JOIN \"orders\" r ON r.\"customer_uuid\" = c.\"uuid\""
-        " JOIN \"op_log\" o ON o.\"domain\" = 'orders' AND o.\"public_id\" = r.\"public_id\""
+        "SELECT 1 FROM \"customers\" c CROSS JOIN \"orders\" r ON r.\"customer_uuid\" = c.\"uuid\""
+        " CROSS JOIN \"op_log\" o ON o.\"domain\" = 'orders' AND o.\"public_id\" = r.\"public_id\""
         " WHERE c.\"public_id\" = ? AND o.\"op_id\" <> ? LIMIT 1");
     if (db.scalar(ofTheirOrders, {customerId, exceptOpId})) return true;
     // A delete's order row is gone: its logged move is noted on the customer.
