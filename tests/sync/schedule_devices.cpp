@@ -375,7 +375,17 @@ void ScheduleShop::refusedPaymentStep(Run &run, const QStringList &live) {
             id != run.holdOnOrder && id != run.quickOrder)
             quiet << id;
     if (quiet.isEmpty()) return;
-    run.discardOrder = quiet[below(g, int(quiet.size()))];
+    // Of a customer with another order here when there is one: a change of theirs can wait on it.
+    QStringList withAnother;
+    for (const QString &id : std::as_const(quiet)) {
+        const QString &phone = run.model.orders[id].customerPhone;
+        if (!phone.isEmpty() && std::any_of(run.created.cbegin(), run.created.cend(), [&](const QString &other) {
+                return other != id && !run.model.orders[other].deleted && run.model.orders[other].customerPhone == phone;
+            }))
+            withAnother << id;
+    }
+    const QStringList &from = withAnother.isEmpty() ? quiet : withAnother;
+    run.discardOrder = from[below(g, int(from.size()))];
     run.discardAmount = between(g, 1, 9);
     run.report.steps << QStringLiteral("payment the server refuses");
     AppData::orders().recordPayment(run.discardOrder, run.discardAmount);
