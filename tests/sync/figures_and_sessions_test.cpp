@@ -55,6 +55,31 @@ protected:
         flush();
         return c;
     }
+    // A change of Kofi's TR-1 (40) that the server refuses, and his figures from that order
+    // once it is made.
+    struct RefusedChange {
+        const char *name;
+        std::function<void()> change;
+        QString method, path;
+        Figures moved;
+    };
+    static std::vector<RefusedChange> refusedChangesOfTr1() {
+        const QString tr1 = QStringLiteral("TR-1");
+        return {
+            {"a payment of 10", [tr1] { AppData::orders().recordPayment(tr1, 10); }, QStringLiteral("POST"),
+             QStringLiteral("/api/v1/shop/orders/TR-1/payments"), {30, 1}},
+            {"an edit to 70",
+             [tr1] {
+                 Order edited = *AppData::orders().byId(tr1);
+                 edited.amount = 70;
+                 edited.items.first().price = 70;
+                 AppData::orders().update(edited);
+             },
+             QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-1"), {70, 1}},
+            {"a delete", [tr1] { AppData::orders().deleteOrder(tr1); }, QStringLiteral("DELETE"),
+             QStringLiteral("/api/v1/shop/orders/TR-1"), {0, 0}},
+        };
+    }
     int customerWritesSent() const {
         int n = 0;
         for (const RecordedRequest &r : server.requests())
@@ -69,30 +94,10 @@ protected:
 // Kofi's waits (a refused note on his other order), the server's figures cannot come: the
 // discard takes back what the change had moved.
 TEST_F(FiguresAndSessionsTest, ADiscardedRefusalPutsTheServersFiguresBack) {
-    struct Case {
-        const char *name;
-        std::function<void()> change;
-        QString method, path;
-        Figures moved;
-    };
     const QString tr1 = QStringLiteral("TR-1");
     const QString tr2 = QStringLiteral("TR-2");
-    const Case cases[] = {
-        {"a payment of 10", [&] { AppData::orders().recordPayment(tr1, 10); }, QStringLiteral("POST"),
-         QStringLiteral("/api/v1/shop/orders/TR-1/payments"), {30, 1}},
-        {"an edit to 70",
-         [&] {
-             Order edited = *AppData::orders().byId(tr1);
-             edited.amount = 70;
-             edited.items.first().price = 70;
-             AppData::orders().update(edited);
-         },
-         QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-1"), {70, 1}},
-        {"a delete", [&] { AppData::orders().deleteOrder(tr1); }, QStringLiteral("DELETE"),
-         QStringLiteral("/api/v1/shop/orders/TR-1"), {0, 0}},
-    };
     for (const bool otherWork : {false, true}) {
-        for (const Case &c : cases) {
+        for (const RefusedChange &c : refusedChangesOfTr1()) {
             SCOPED_TRACE(std::string(c.name) + (otherWork ? ", another change of Kofi's waiting" : ""));
             closeClient();
             openClient();
@@ -555,36 +560,16 @@ TEST_F(FiguresAndSessionsTest, TheOwnersQueuedShopChangesWaitThroughAStaffSessio
     }
 }
 
-} // namespace
 // A refused payment, amount edit or delete of Kofi's TR-1 waits for review, its move kept
 // here. The answers to notes on his TR-2, with or without an edit of his waiting, bring
 // the server's figures, which lack that move: the figures here stay what his orders here
 // add up to until the refusal is dealt with.
 TEST_F(FiguresAndSessionsTest, AnotherOrdersAnswerKeepsARefusedChangesMove) {
-    struct Case {
-        const char *name;
-        std::function<void()> change;
-        QString method, path;
-        Figures moved;
-    };
     const QString tr1 = QStringLiteral("TR-1");
     const QString tr2 = QStringLiteral("TR-2");
-    const Case cases[] = {
-        {"a payment of 10", [&] { AppData::orders().recordPayment(tr1, 10); }, QStringLiteral("POST"),
-         QStringLiteral("/api/v1/shop/orders/TR-1/payments"), {50, 2}},
-        {"an edit to 70",
-         [&] {
-             Order edited = *AppData::orders().byId(tr1);
-             edited.amount = 70;
-             edited.items.first().price = 70;
-             AppData::orders().update(edited);
-         },
-         QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-1"), {90, 2}},
-        {"a delete", [&] { AppData::orders().deleteOrder(tr1); }, QStringLiteral("DELETE"),
-         QStringLiteral("/api/v1/shop/orders/TR-1"), {20, 1}},
-    };
     for (const bool edit : {false, true}) {
-        for (const Case &c : cases) {
+        for (const RefusedChange &c : refusedChangesOfTr1()) {
+            const Figures moved{c.moved.owed + 20, c.moved.orders + 1};
             SCOPED_TRACE(std::string(c.name) + (edit ? ", an edit of Kofi's waiting" : ""));
             closeClient();
             openClient();
@@ -597,7 +582,7 @@ TEST_F(FiguresAndSessionsTest, AnotherOrdersAnswerKeepsARefusedChangesMove) {
             drain();
             ASSERT_EQ(ops().size(), 1u);
             ASSERT_EQ(ops().front().state, QStringLiteral("failed"));
-            expectFigures(kKofi, c.moved);
+            expectFigures(kKofi, moved);
 
             if (edit) {
                 // A cashier's session holds the edit back while the notes go.
@@ -614,9 +599,11 @@ TEST_F(FiguresAndSessionsTest, AnotherOrdersAnswerKeepsARefusedChangesMove) {
             }
             drain();
             EXPECT_EQ(ops().size(), edit ? 2u : 1u);
-            expectFigures(kKofi, c.moved);
+            expectFigures(kKofi, moved);
             runTask(AppData::reloadCaches());
-            expectFigures(kKofi, c.moved);
+            expectFigures(kKofi, moved);
         }
     }
 }
+
+} // namespace
