@@ -146,7 +146,7 @@ double adoption(int round) {
     settle();
     Customer server = customer;
     server.id = QStringLiteral("%1").arg(900000 + round);
-    return longestWhile([&] { test::runTask(AppData::adoptOrderCustomer(local, server, opId)); });
+    return longestWhile([&] { test::runTask(AppData::adoptOrderCustomer(local, server, opId, HeardAt::now())); });
 }
 
 double reload() {

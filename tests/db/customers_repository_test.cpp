@@ -408,7 +408,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRekeysRowsAndQueuedOperations)
         if (!c.setup.isEmpty()) sql(c.setup);
         auto &repo = load();
         (void)repo.byId(kLocal); // the lookups' map is made before the answer
-        runTask(repo.adoptOrderCustomer(c.localId, serverCustomer(), QStringLiteral("OP-R"), c.staffBound));
+        runTask(repo.adoptOrderCustomer(c.localId, serverCustomer(), QStringLiteral("OP-R"), c.staffBound, HeardAt::now()));
         // Found under the identifiers the list now holds, and not under one it dropped.
         bool localListed = false;
         for (const Customer &listed : repo.customers()) {
@@ -439,7 +439,7 @@ TEST_F(CustomersRepositoryTest, ARenamedCustomerIsFoundUnderItsNewIdentifierOnly
     ASSERT_EQ(repo.customers().size(), 3);
     ASSERT_EQ(repo.customers()[1].id, kLocal);
     ASSERT_TRUE(repo.byId(kLocal));
-    runTask(repo.adoptOrderCustomer(kLocal, serverCustomer(), QStringLiteral("OP-R"), false));
+    runTask(repo.adoptOrderCustomer(kLocal, serverCustomer(), QStringLiteral("OP-R"), false, HeardAt::now()));
     ASSERT_TRUE(repo.byId(QStringLiteral("SRV-42")));
     EXPECT_EQ(repo.byId(QStringLiteral("SRV-42"))->name, QStringLiteral("Abena Server"));
     EXPECT_FALSE(repo.byId(kLocal));
@@ -471,7 +471,7 @@ TEST_F(CustomersRepositoryTest, EveryFormerIdentifierLeadsToTheLatestOne) {
         const bool kofi = step.to == otherNew;
         const Customer answered = named(step.to, kofi ? QStringLiteral("Kofi") : QStringLiteral("Abena"),
                                         kofi ? QStringLiteral("0551") : QStringLiteral("0550"));
-        runTask(repo.adoptOrderCustomer(step.from, answered, QStringLiteral("OP-R"), false));
+        runTask(repo.adoptOrderCustomer(step.from, answered, QStringLiteral("OP-R"), false, HeardAt::now()));
         for (const auto &[held, now] : step.leads)
             EXPECT_EQ(repo.currentId(held).toStdString(), now.toStdString()) << held.toStdString();
     }
@@ -487,7 +487,7 @@ TEST_F(CustomersRepositoryTest, AdoptOrderCustomerRollsBackOnABadPayload) {
         opRow(QStringLiteral("OP-B"), QStringLiteral("customers"), kLocal, QStringLiteral("update"),
               QStringLiteral("[1, 2]")));
     auto &repo = load();
-    EXPECT_THROW(runTask(repo.adoptOrderCustomer(kLocal, serverCustomer(), QStringLiteral("OP-R"), false)), TypeError);
+    EXPECT_THROW(runTask(repo.adoptOrderCustomer(kLocal, serverCustomer(), QStringLiteral("OP-R"), false, HeardAt::now())), TypeError);
     EXPECT_EQ(rows(QStringLiteral("SELECT public_id FROM customers")), QStringList{kLocal});
     EXPECT_EQ(rows(QStringLiteral("SELECT public_id, payload_json FROM op_log WHERE op_id = 'OP-C'")),
               QStringList{kLocal + QLatin1Char('|') + customerJson(kLocal)});

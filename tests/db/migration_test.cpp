@@ -103,6 +103,11 @@ QString stepTo(int version) {
         return QStringLiteral("ALTER TABLE orders ADD COLUMN \"amount_paid\" REAL NOT NULL DEFAULT 0.0;"
                               "ALTER TABLE shop_profile_table ADD COLUMN \"tax_rate\" REAL NOT NULL DEFAULT 0.0;");
     case 8: return QStringLiteral("ALTER TABLE orders ADD COLUMN \"created_by\" TEXT NULL;");
+    case 9:
+        return QStringLiteral("ALTER TABLE customers ADD COLUMN \"figures_heard_at\" INTEGER NOT NULL DEFAULT 0;"
+                              "ALTER TABLE customers ADD COLUMN \"figures_stale\" INTEGER NOT NULL DEFAULT 0"
+                              " CHECK (\"figures_stale\" IN (0, 1));"
+                              "ALTER TABLE op_log ADD COLUMN \"moves_json\" TEXT NULL;");
     }
     return {};
 }
@@ -143,14 +148,14 @@ protected:
 };
 
 TEST_F(MigrationTest, EveryOlderVersionReachesTheCurrentColumnsWithItsDataKept) {
-    for (int version = 1; version <= 7; ++version) {
+    for (int version = 1; version <= 8; ++version) {
         SCOPED_TRACE(version);
         const QString name = QStringLiteral("v%1").arg(version);
         buildVersion(dbPath(name), version);
         addRows(dbPath(name));
         upgrade(name);
         RawDb raw(dbPath(name));
-        EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("8"));
+        EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("9"));
         for (const auto &t : expectedSchema()) {
             // Same columns with the same declarations; added ones may stand last.
             QStringList info = raw.rows(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM "
@@ -295,7 +300,7 @@ TEST_F(MigrationTest, EveryFileGetsTheLookupIndexesAndTheLookupsUseThem) {
         upgrade(name);
         RawDb raw(dbPath(name));
         EXPECT_EQ(raw.rows(indexNames), wanted);
-        EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("8"));
+        EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("9"));
         EXPECT_EQ(raw.one(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
 

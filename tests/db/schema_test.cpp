@@ -50,7 +50,7 @@ TEST_F(SchemaTest, NewFileHasExactlyTheDeclaredSchema) {
     closeDb();
 
     RawDb raw(dbPath(QStringLiteral("pelmo")));
-    EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("8"));
+    EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("9"));
     QStringList expectedNames;
     for (const auto &t : expectedSchema()) expectedNames << t.name;
     EXPECT_EQ(tableNames(raw), expectedNames);
@@ -107,7 +107,7 @@ TEST_F(SchemaTest, VersionZeroFileKeepsExistingTablesAndGetsTheRest) {
     EXPECT_EQ(runTask(db_->opCount()), 0);
     closeDb();
     RawDb raw(path);
-    EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("8"));
+    EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("9"));
     EXPECT_EQ(raw.one(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'orders'")), ownOrders);
     EXPECT_EQ(raw.rows(QStringLiteral("SELECT * FROM orders")), QStringList{QStringLiteral("u1|x")});
     EXPECT_EQ(tableNames(raw).size(), 9);
@@ -123,7 +123,7 @@ TEST_F(SchemaTest, CurrentFileReopensUnchanged) {
     closeDb();
     RawDb raw(dbPath(QStringLiteral("again")));
     EXPECT_EQ(raw.rows(QStringLiteral("SELECT sql FROM sqlite_master")).join(QLatin1Char('\n')), before);
-    EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("8"));
+    EXPECT_EQ(raw.one(QStringLiteral("PRAGMA user_version")), QStringLiteral("9"));
 }
 
 TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched) {
@@ -131,22 +131,22 @@ TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched) {
     {
         RawDb raw(path);
         raw.exec(QStringLiteral("CREATE TABLE future_table (x); INSERT INTO future_table VALUES (1); "
-                                "PRAGMA user_version = 9;"));
+                                "PRAGMA user_version = 10;"));
     }
     const QByteArray before = fileHash(path);
     open(QStringLiteral("future"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             runTask(db_->opCount());
-            FAIL() << "a version-9 file opened";
+            FAIL() << "a version-10 file opened";
         } catch (const StateError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("version 9"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("version 10"))) << e.what();
         }
     }
     closeDb();
     EXPECT_EQ(fileHash(path), before);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")) && QFile(path + QStringLiteral("-wal")).size() > 0);
-    EXPECT_EQ(RawDb(path).one(QStringLiteral("PRAGMA user_version")), QStringLiteral("9"));
+    EXPECT_EQ(RawDb(path).one(QStringLiteral("PRAGMA user_version")), QStringLiteral("10"));
 }
 
 TEST_F(SchemaTest, ClosedDatabaseRefusesWork) {

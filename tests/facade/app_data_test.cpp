@@ -420,7 +420,7 @@ TEST_F(AppDataTest, AdoptOrderCustomerRekeysTheCustomerAndTheOrdersShowIt) {
     std::vector<DataChange> told;
     const auto link = QObject::connect(AppData::notifier(), &AppDataNotifier::changed,
                                        [&](const DataChange &c) { told.push_back(c); });
-    runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL001"), customer(QStringLiteral("42")), opId));
+    runTask(AppData::adoptOrderCustomer(QStringLiteral("CUS-LOCAL001"), customer(QStringLiteral("42")), opId, HeardAt::now()));
     QCoreApplication::processEvents();
     QObject::disconnect(link);
     // The order screens hear of the customer's orders alone; the customer's screens of
@@ -477,7 +477,7 @@ TEST_F(AppDataTest, AdoptOrderCustomerFindsTheOrdersThatShowTheCustomerNow) {
         const auto link = QObject::connect(AppData::notifier(), &AppDataNotifier::changed, [&](const DataChange &c) {
             for (const auto &changed : c.orders) toldOrders << changed.id;
         });
-        runTask(AppData::adoptOrderCustomer(from, customer(to), QStringLiteral("op-none")));
+        runTask(AppData::adoptOrderCustomer(from, customer(to), QStringLiteral("op-none"), HeardAt::now()));
         QCoreApplication::processEvents();
         QObject::disconnect(link);
         return toldOrders;
@@ -778,7 +778,7 @@ TEST_F(AppDataTest, ResetAllForgetsFormerCustomerIdentifiers) {
     const QString local = QStringLiteral("CUS-RESET01");
     AppData::recordNewOrder(order(QStringLiteral("TR-RESET01"), customer(local)));
     runTask(AppData::flush());
-    runTask(AppData::adoptOrderCustomer(local, customer(QStringLiteral("42")), QStringLiteral("op-none")));
+    runTask(AppData::adoptOrderCustomer(local, customer(QStringLiteral("42")), QStringLiteral("op-none"), HeardAt::now()));
     ASSERT_EQ(AppData::customers().currentId(local).toStdString(), "42");
 
     runTask(AppData::resetAll());
@@ -800,7 +800,7 @@ TEST_F(AppDataTest, AFormerCustomerIdentifierLeavesAtTheStartOfTheNextRun) {
     const QString local = QStringLiteral("CUS-RUN01");
     AppData::recordNewOrder(order(QStringLiteral("TR-RUN01"), customer(local)));
     runTask(AppData::flush());
-    runTask(AppData::adoptOrderCustomer(local, customer(QStringLiteral("42")), QStringLiteral("op-none")));
+    runTask(AppData::adoptOrderCustomer(local, customer(QStringLiteral("42")), QStringLiteral("op-none"), HeardAt::now()));
     ASSERT_EQ(AppData::customers().currentId(local).toStdString(), "42");
     auto restart = [](bool newRun) {
         runTask(AppData::shutdown());

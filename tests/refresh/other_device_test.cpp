@@ -35,7 +35,7 @@ protected:
         flush();
     }
 
-    using Figures = CustomerFigures;
+    using Figures = OwedFigures;
     static Figures listed(const QString &id) { return listedFigures(id); }
     static Figures stored(const QString &id) { return storedFigures(id); }
     Figures onServer(const QString &id) { return serverFigures(client(), id); }

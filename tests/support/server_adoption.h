@@ -32,7 +32,7 @@ inline void reKeyCustomer(const QString &orderId, const QString &localId, const 
         c.execChanges(QStringLiteral("DELETE FROM op_log WHERE domain = 'customers'"), {});
         queries::forgetCustomerWrites(c);
     }));
-    runTask(AppData::adoptOrderCustomer(localId, server, opId));
+    runTask(AppData::adoptOrderCustomer(localId, server, opId, HeardAt::now()));
 }
 
 } // namespace corvela::test

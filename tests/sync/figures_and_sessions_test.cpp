@@ -26,7 +26,7 @@ const QString kKofi = QStringLiteral("CUS-KOFI");
 
 class FiguresAndSessionsTest : public SyncTest {
 protected:
-    using Figures = CustomerFigures;
+    using Figures = OwedFigures;
     static Figures listed(const QString &id) { return listedFigures(id); }
     static Figures stored(const QString &id) { return storedFigures(id); }
     Figures onServer(const QString &id) { return serverFigures(client(), id); }

@@ -53,7 +53,7 @@ TEST_F(FoldBackTest, AnUndoneReKeyingLeavesNoKeyToTheOldRow) {
     AppData::customers().add(customer(QStringLiteral("CUS-L6"), QStringLiteral("Kept Name")), false);
     flush();
     auto adoption = std::make_shared<DriftCustomersRepository::Adoption>(AppData::customers().orderCustomerAdoption(
-        QStringLiteral("CUS-L6"), customer(QStringLiteral("CUS-S6")), QStringLiteral("OP-R6"), false, true));
+        QStringLiteral("CUS-L6"), customer(QStringLiteral("CUS-S6")), QStringLiteral("OP-R6"), false, true, HeardAt::now()));
     ASSERT_TRUE(adoption->work);
     auto undone = [adoption](DbConnection &c) {
         c.exec(QStringLiteral("SAVEPOINT fold_back"));

@@ -4,6 +4,7 @@
 #include "features/branch/models/branch.h"
 #include "features/branch/models/shop_profile.h"
 #include "features/orders/models/customer.h"
+#include "features/orders/models/customer_figures.h"
 #include "features/orders/models/order.h"
 #include "features/staff/models/attendance_log.h"
 #include "features/staff/models/staff_member.h"
@@ -111,10 +112,7 @@ public:
     // one came in while it waited.
     static quint64 writesQueued();
     static QCoro::Task<double> pendingPayments(QString orderId, std::optional<QString> except = std::nullopt);
-    // Whether nothing queued before the call, `exceptOpId`'s row aside, may still move the
-    // customer's figures on the server.
-    static QCoro::Task<bool> customerFreeOfQueuedWork(QString customerId, QString exceptOpId);
-    static QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId);
+    static QCoro::Task<void> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, HeardAt sentAt);
     // The same for a trip the caller makes: `work` on the worker within it (empty:
     // nothing to do), then `finish` here, which also shows the customer in the orders.
     struct Adoption {
@@ -125,7 +123,8 @@ public:
         std::function<bool(const OpLogEntry &)> leaves = [](const OpLogEntry &) { return true; };
     };
     // A trip that removes the row `opId` as well (`rowGoes`) has that row left as it is.
-    static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool rowGoes);
+    static Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool rowGoes,
+                                          HeardAt sentAt);
     // Returns at once; every write is queued.
     static void recordNewOrder(Order order);
     // Gives queued attendance without a staff member to that member; returns how many.

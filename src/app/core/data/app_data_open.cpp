@@ -232,10 +232,14 @@ QCoro::Task<void> AppData::loadRepositories() {
         if (State &st = state(); st.customers) return st.customers->renamedCustomer(id);
         return std::nullopt;
     });
-    s.orders->setMoveCustomerFigures([](const QString &id, double owed, int orders) -> DriftOrdersRepository::FiguresStep {
-        if (State &st = state(); st.customers) return st.customers->moveFigures(id, owed, orders);
-        return {};
-    });
+    s.orders->setFiguresHooks(
+        [](const QString &opId, const FiguresMoves &moves) {
+            if (State &st = state(); st.customers) st.customers->noteMoves(opId, moves);
+        },
+        &DriftCustomersRepository::markStale,
+        [](const QString &id) {
+            if (State &st = state(); st.customers) st.customers->noteStale(id);
+        });
 }
 // --- Accounts --------------------------------------------------------------------
 

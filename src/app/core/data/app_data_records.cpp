@@ -29,29 +29,16 @@ QString textOrEmpty(const Json &object, const char *key) {
 void AppData::recordNewOrder(Order order) {
     // A form opened before the server re-keyed its customer names the customer as it is now.
     if (std::optional<Customer> now = customers().renamedCustomer(order.customer->id)) order.customer = std::move(*now);
-    // The order and its customer's figures share one commit: one wait for the disk.
-    const DbWriteQueue::Joined together(appdata_state::need(appdata_state::state().queue));
+    // The order's row carries its customer's moves: the count, what it leaves unpaid and
+    // the month. A known customer goes to the server inside the order, never as a write
+    // of their own, which would send this device's copy of them over the server's.
     orders().addFirst(order);
     const Customer &customer = order.customer;
-    if (customer.id.isEmpty()) return; // a walk-in order
-    const QString month = order.date.section(QLatin1Char(','), 0, 0).trimmed();
-    // What the new order leaves unpaid is owed at once, stored with the count.
-    const double owed = order.balanceDue();
-    // A staff session keeps the customer local; the server learns of it through the order.
-    const bool enqueue = isOwner();
-    if (const std::optional<Customer> known = customers().byId(customer.id)) {
-        Customer updated = *known;
-        updated.totalOrders = known->totalOrders.value_or(0) + 1;
-        updated.lastOrderDate = month.isEmpty() ? known->lastOrderDate : std::optional<QString>(month);
-        if (owed > 0) updated.outstandingBalance = roundedBalance(known->outstandingBalance.value_or(0) + owed);
-        customers().update(updated, enqueue);
-    } else {
-        Customer added = customer;
-        added.totalOrders = 1;
-        if (!month.isEmpty()) added.lastOrderDate = month;
-        if (owed > 0) added.outstandingBalance = roundedBalance(customer.outstandingBalance.value_or(0) + owed);
-        customers().add(added, enqueue);
-    }
+    if (customer.id.isEmpty() || customers().byId(customer.id)) return;
+    // A new customer is listed at once; the server has heard nothing of them yet.
+    Customer added = customer;
+    CustomerFigures().putInto(added);
+    customers().add(added, false);
 }
 
 namespace {

@@ -138,19 +138,11 @@ QCoro::Task<double> AppData::pendingPayments(QString orderId, std::optional<QStr
     auto read = db().read(std::move(sum));
     co_return co_await read;
 }
-QCoro::Task<bool> AppData::customerFreeOfQueuedWork(QString customerId, QString exceptOpId) {
-    auto queued = need(state().queue).submitted();
-    co_await queued;
-    auto check = [customerId, exceptOpId](DbConnection &c) {
-        return !queries::customerHasQueuedWork(c, customerId, exceptOpId);
-    };
-    auto read = db().read(std::move(check));
-    co_return co_await read;
-}
 // --- Work across repositories ------------------------------------------------------
 
-QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId) {
-    Adoption adoption = orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId), false);
+QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId, HeardAt sentAt) {
+    Adoption adoption =
+        orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId), false, sentAt);
     if (!adoption.work) co_return;
     auto write = need(state().queue).run(std::move(adoption.work));
     co_await write;
@@ -158,11 +150,12 @@ QCoro::Task<void> AppData::adoptOrderCustomer(QString localId, Customer serverCu
 }
 
 AppData::Adoption AppData::orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId,
-                                                 bool rowGoes) {
+                                                 bool rowGoes, HeardAt sentAt) {
     const bool staffBound = cacheUser().has_value();
     const QString serverId = serverCustomer.id;
     DriftCustomersRepository::Adoption inner =
-        customers().orderCustomerAdoption(localId, std::move(serverCustomer), std::move(opId), staffBound, rowGoes);
+        customers().orderCustomerAdoption(localId, std::move(serverCustomer), std::move(opId), staffBound, rowGoes,
+                                          sentAt);
     if (!inner.work) return {};
     auto finish = [localId, serverId, customerFinish = std::move(inner.finish)] {
         const std::optional<Customer> stored = customerFinish();

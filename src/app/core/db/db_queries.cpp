@@ -252,23 +252,30 @@ bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QS
                                  " AND \"op_id\" <> ? LIMIT 1"),
                   {customerId, exceptOpId}))
         return true;
-    return orderWorkOfCustomer(db, customerId, exceptOpId);
+    return orderOpNamesCustomer(db, customerId, exceptOpId);
 }
 
-bool orderWorkOfCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
-    if (orderOpNamesCustomer(db, customerId, exceptOpId)) return true;
-    // A payment or a delete names only its order. The customer's orders lead (CROSS JOIN
-    // keeps the order): led by the log, each answer would read the whole queue.
-    static const QString ofTheirOrders = QStringLiteral(
-        "SELECT 1 FROM \"customers\" c CROSS JOIN \"orders\" r ON r.\"customer_uuid\" = c.\"uuid\""
-        " CROSS JOIN \"op_log\" o ON o.\"domain\" = 'orders' AND o.\"public_id\" = r.\"public_id\""
-        " WHERE c.\"public_id\" = ? AND o.\"op_id\" <> ? LIMIT 1");
-    if (db.scalar(ofTheirOrders, {customerId, exceptOpId})) return true;
-    // A delete's order row is gone: its logged move is noted on the customer.
-    const qint64 written = customerWrittenAt(db, customerId);
-    return written > 0 &&
-           db.scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"sequence\" = ? AND \"op_id\" <> ?"), {written, exceptOpId})
-               .has_value();
+void forEachQueuedMoves(DbConnection &db, const std::function<void(const QString &, const QString &)> &onRow) {
+    db.query(QStringLiteral("SELECT \"op_id\", \"moves_json\" FROM \"op_log\" WHERE \"moves_json\" IS NOT NULL"
+                            " ORDER BY \"sequence\" ASC"),
+             {}, [&](PreparedStatement &st) {
+                 const auto text = [&](int column) {
+                     const SqlValue v = st.value(column);
+                     const auto *s = std::get_if<QString>(&v);
+                     return s ? *s : QString();
+                 };
+                 onRow(text(0), text(1));
+             });
+}
+
+void moveQueuedMoves(DbConnection &db, const QString &from, const QString &to) {
+    // The moves are stored as written by movesText: the identifier's JSON form, keyed.
+    const auto keyed = [](const QString &id) {
+        return QStringLiteral("\"customer\":") + QString::fromStdString(Json(id.toStdString()).dump());
+    };
+    db.exec(QStringLiteral("UPDATE \"op_log\" SET \"moves_json\" = replace(\"moves_json\", ?, ?)"
+                           " WHERE instr(\"moves_json\", ?) > 0"),
+            {keyed(from), keyed(to), keyed(from)});
 }
 
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId) {

@@ -71,15 +71,13 @@ bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QSt
 bool sentOrderOpNamesCustomer(DbConnection &db, const QString &customerId);
 // Whether an order stored here names the customer.
 bool customerHasOrders(DbConnection &db, const QString &customerId);
-// Whether a queued change of one of the customer's orders, other than `exceptOpId`, may
-// still move their figures on the server: an order naming them, a payment or a delete of
-// one of theirs, or the row of their last logged write.
-bool orderWorkOfCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId);
-// Whether anything queued may still move the customer's figures on the server: a row of
-// the customer, an order naming them, a change of one of their orders, or the row of
-// their last logged write; `exceptOpId`'s row aside. Only a customer without any takes
-// the server's figures.
+// Whether a row of the customer or an order naming them is queued, `exceptOpId`'s row
+// aside: an answer that may name them anew is still to come.
 bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QString &exceptOpId = {});
+// Each queued row that moves customers' figures, in log order: its operation and moves.
+void forEachQueuedMoves(DbConnection &db, const std::function<void(const QString &, const QString &)> &onRow);
+// The moves queued for the customer `from` go to `to`: a re-keyed customer's.
+void moveQueuedMoves(DbConnection &db, const QString &from, const QString &to);
 // Whether an operation of the domain is queued (pending or failed), for that public
 // identifier when one is given.
 bool hasQueuedOp(DbConnection &db, const QString &domain, const std::optional<QString> &publicId);

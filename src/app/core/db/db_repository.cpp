@@ -24,8 +24,9 @@ QCoro::Task<void> finishWrite(QCoro::Task<void> write, std::weak_ptr<const void>
 } // namespace
 
 qint64 logOp(DbConnection &db, const QString &domain, const Json &payload, const std::optional<QString> &publicId,
-             const QString &verb, const std::optional<QString> &opId) {
+             const QString &verb, const std::optional<QString> &opId, const QString &moves) {
     OpLogCompanion row;
+    if (!moves.isEmpty()) row.movesJson = moves;
     row.opId = opId.value_or(newOperationId());
     row.domain = domain;
     row.publicId = publicId;

@@ -25,8 +25,9 @@ inline std::optional<QString> nullIfEmpty(const QString &text) {
 
 // Appends one operation-log row inside the running transaction and returns its
 // sequence number. The row takes the defaults for created_at, attempts and state.
+// `moves`: what the row does to customers' figures while it is queued (empty: nothing).
 qint64 logOp(DbConnection &db, const QString &domain, const Json &payload, const std::optional<QString> &publicId,
-             const QString &verb, const std::optional<QString> &opId = std::nullopt);
+             const QString &verb, const std::optional<QString> &opId = std::nullopt, const QString &moves = {});
 
 // A new random version-4 UUID, canonical and lower case: a row's local key.
 QString rowUuid();

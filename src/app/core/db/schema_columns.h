@@ -51,7 +51,9 @@
     X(lastOrderDate, "last_order_date", Text, Null, "", "")                             \
     X(deleted, "deleted", Flag, NotNull, "0", "")                                       \
     X(dirty, "dirty", Flag, NotNull, "0", "")                                           \
-    X(updatedAt, "updated_at", DateTime, NotNull, CORVELA_SQL_NOW, "")
+    X(updatedAt, "updated_at", DateTime, NotNull, CORVELA_SQL_NOW, "")                  \
+    X(figuresHeardAt, "figures_heard_at", Integer, NotNull, "0", "")                    \
+    X(figuresStale, "figures_stale", Flag, NotNull, "0", "")
 
 #define CORVELA_BRANCHES_COLUMNS(X)                                                     \
     X(uuid, "uuid", Text, NotNull, "", "")                                              \
@@ -137,7 +139,8 @@
     X(attempts, "attempts", Integer, NotNull, "0", "")                                  \
     X(lastError, "last_error", Text, Null, "", "")                                      \
     X(lastAttemptAt, "last_attempt_at", DateTime, Null, "", "")                         \
-    X(state, "state", Text, NotNull, "'pending'", "")
+    X(state, "state", Text, NotNull, "'pending'", "")                                    \
+    X(movesJson, "moves_json", Text, Null, "", "")
 
 #define CORVELA_SYNC_STATE_COLUMNS(X)                                                   \
     X(key, "key", Text, NotNull, "", "")                                                \

@@ -25,7 +25,14 @@ bool pragmaOn(DbConnection &db, const char *name) {
     return v && std::holds_alternative<qint64>(*v) && std::get<qint64>(*v) != 0;
 }
 
+bool hasColumn(DbConnection &db, const QString &table, const char *column) {
+    return db.scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, QString::fromLatin1(column)})
+        .has_value();
+}
+
+// A column an earlier step already made (an older rebuild takes today's columns) stays.
 void addColumn(DbConnection &db, const TableDef &table, const char *column) {
+    if (hasColumn(db, QString::fromLatin1(table.sqlName), column)) return;
     const ColumnDef &c = table.columns[size_t(table.indexOf(column))];
     db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(table.quotedName(), c.declaration()));
 }
@@ -44,6 +51,8 @@ void rebuildOpLog(DbConnection &db) {
     db.exec(opLog.createSqlAs(temp));
     QStringList target, source;
     for (const ColumnDef &c : opLog.columns) {
+        // Columns of later versions start empty.
+        if (&c != &opLog.keyColumn() && !hasColumn(db, name, c.sqlName)) continue;
         target << c.quotedName();
         source << (&c == &opLog.keyColumn() ? QStringLiteral("rowid") : c.quotedName());
     }
@@ -87,6 +96,13 @@ void upgrade(DbConnection &db, qint64 from) {
         addColumn(db, ShopProfileRow::tableDef(), "tax_rate");
     }
     if (from < 8) addColumn(db, OrderRow::tableDef(), "created_by");
+    // The figures stored before were the server's with this device's moves mixed in: they
+    // stand as the server's, heard at no known time, and the rows queued then move nothing.
+    if (from < 9) {
+        addColumn(db, CustomerRow::tableDef(), "figures_heard_at");
+        addColumn(db, CustomerRow::tableDef(), "figures_stale");
+        addColumn(db, OpLogEntry::tableDef(), "moves_json");
+    }
 }
 
 QStringList missingIndexes(DbConnection &db) {

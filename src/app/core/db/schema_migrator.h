@@ -12,7 +12,7 @@ class DbConnection;
 
 namespace schema {
 
-inline constexpr int kSchemaVersion = 8;
+inline constexpr int kSchemaVersion = 9;
 
 // The nine tables in creation order.
 const std::vector<const TableDef *> &allTables();

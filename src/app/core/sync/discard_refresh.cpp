@@ -32,29 +32,21 @@ QCoro::Task<bool> mayApply(AppData::Generation started, QString domain, QString 
 }
 
 // Fetches the server's copy, then stores it when nothing of the record was queued meanwhile.
+// `sentAt`: taken before `fetch` was made, which sends it.
 template <typename T>
-QCoro::Task<void> fetchThenStore(QCoro::Task<T> fetch, AppData::Generation started, QString domain, QString id,
-                                 QCoro::Task<void> (*store)(T, QString)) {
+QCoro::Task<void> fetchThenStore(QCoro::Task<T> fetch, HeardAt sentAt, AppData::Generation started, QString domain,
+                                 QString id, QCoro::Task<void> (*store)(T, QString, HeardAt)) {
     T server = co_await fetch;
     auto apply = mayApply(started, domain, id);
     if (!co_await apply) co_return;
-    auto stored = store(std::move(server), id);
+    auto stored = store(std::move(server), id, sentAt);
     co_await stored;
 }
 
-// What the customers owe and their counts follow the server's copy: the discarded change
-// had moved them here.
-QCoro::Task<void> followCustomers(QList<Customer> customers) {
-    auto follow = AppData::customers().followServer(std::move(customers));
-    co_await follow;
-}
-
-QCoro::Task<void> storeOrder(Order server, QString) {
+QCoro::Task<void> storeOrder(Order server, QString, HeardAt sentAt) {
     AppData::orders().takeDiscardedCopy(server);
-    if (server.customer->id.isEmpty()) co_return;
-    QList<Customer> customers{*server.customer};
-    auto follow = followCustomers(std::move(customers));
-    co_await follow;
+    if (!server.customer->id.isEmpty()) AppData::customers().hear({*server.customer}, sentAt);
+    co_return;
 }
 
 // The customer a discarded order change named, when the server's copy names another.
@@ -72,25 +64,25 @@ QCoro::Task<void> refreshNamedCustomer(std::optional<QString> id, QString orderI
     const std::optional<Order> now = AppData::orders().byId(orderId);
     const QString current = AppData::customers().currentId(*id);
     if (now && now->customer->id == current) co_return;
+    const HeardAt sentAt = HeardAt::now();
     auto fetch = RemoteCustomersService(client).get(current);
     Customer server = co_await fetch;
     if (!AppData::isCurrent(started)) co_return;
-    QList<Customer> customers{server};
-    auto follow = followCustomers(std::move(customers));
-    co_await follow;
+    AppData::customers().hear({server}, sentAt);
 }
 
-QCoro::Task<void> storeCustomer(Customer server, QString) {
+QCoro::Task<void> storeCustomer(Customer server, QString, HeardAt sentAt) {
     AppData::customers().add(server, false);
+    AppData::customers().hear({server}, sentAt);
     co_return;
 }
 
-QCoro::Task<void> storeBranch(Branch server, QString) {
+QCoro::Task<void> storeBranch(Branch server, QString, HeardAt) {
     AppData::branches().add(server, false);
     co_return;
 }
 
-QCoro::Task<void> storeStaff(StaffMember server, QString id) {
+QCoro::Task<void> storeStaff(StaffMember server, QString id, HeardAt) {
     StaffWriteOptions options;
     options.enqueueSync = false;
     if (AppData::staff().byId(id)) AppData::staff().update(server, options);
@@ -98,17 +90,17 @@ QCoro::Task<void> storeStaff(StaffMember server, QString id) {
     co_return;
 }
 
-QCoro::Task<void> storeAttendance(QList<AttendanceLog> server, QString) {
+QCoro::Task<void> storeAttendance(QList<AttendanceLog> server, QString, HeardAt) {
     auto save = AppData::staff().saveAttendanceRemote(server);
     co_await save;
 }
 
-QCoro::Task<void> storeSettings(AttendanceSettings server, QString) {
+QCoro::Task<void> storeSettings(AttendanceSettings server, QString, HeardAt) {
     auto save = AppData::attendanceSettings().save(server, false);
     co_await save;
 }
 
-QCoro::Task<void> storeAppearance(ShopAppearance server, QString) {
+QCoro::Task<void> storeAppearance(ShopAppearance server, QString, HeardAt) {
     auto save = AppData::appearance().save(server, false);
     co_await save;
 }
@@ -127,29 +119,30 @@ QCoro::Task<void> refreshDiscarded(OpLogEntry entry, ApiClient client) {
     const QString id = *entry.publicId;
     const QString domain = entry.domain;
     const AppData::Generation started = AppData::generation();
+    const HeardAt sentAt = HeardAt::now();
     if (domain == QLatin1String("orders")) {
-        auto task = fetchThenStore(RemoteOrdersService(client).get(id), started, domain, id, storeOrder);
+        auto task = fetchThenStore(RemoteOrdersService(client).get(id), sentAt, started, domain, id, storeOrder);
         co_await task;
         auto named = refreshNamedCustomer(customerOf(entry.payloadJson), id, client, started);
         co_await named;
     } else if (domain == QLatin1String("customers")) {
-        auto task = fetchThenStore(RemoteCustomersService(client).get(id), started, domain, id, storeCustomer);
+        auto task = fetchThenStore(RemoteCustomersService(client).get(id), sentAt, started, domain, id, storeCustomer);
         co_await task;
     } else if (domain == QLatin1String("branches")) {
-        auto task = fetchThenStore(RemoteBranchesService(client).get(id), started, domain, id, storeBranch);
+        auto task = fetchThenStore(RemoteBranchesService(client).get(id), sentAt, started, domain, id, storeBranch);
         co_await task;
     } else if (domain == QLatin1String("staff")) {
-        auto task = fetchThenStore(RemoteStaffService(client).get(id), started, domain, id, storeStaff);
+        auto task = fetchThenStore(RemoteStaffService(client).get(id), sentAt, started, domain, id, storeStaff);
         co_await task;
     } else if (domain == QLatin1String("attendance")) {
         const std::optional<QString> staffId = staffOf(entry.payloadJson);
-        auto task = fetchThenStore(RemoteAttendanceService(client).history(staffId), started, domain, id, storeAttendance);
+        auto task = fetchThenStore(RemoteAttendanceService(client).history(staffId), sentAt, started, domain, id, storeAttendance);
         co_await task;
     } else if (domain == QLatin1String("attendanceSettings")) {
-        auto task = fetchThenStore(RemoteAttendanceService(client).settings(), started, domain, id, storeSettings);
+        auto task = fetchThenStore(RemoteAttendanceService(client).settings(), sentAt, started, domain, id, storeSettings);
         co_await task;
     } else if (domain == QLatin1String("appearance")) {
-        auto task = fetchThenStore(AppearanceRemote(client).fetch(), started, domain, id, storeAppearance);
+        auto task = fetchThenStore(AppearanceRemote(client).fetch(), sentAt, started, domain, id, storeAppearance);
         co_await task;
     }
 }

@@ -4,6 +4,7 @@
 #include "core/data/perms.h"
 #include "core/db/app_database.h"
 #include "core/db/db_queries.h"
+#include "core/json/json_read.h"
 
 #include <QPointer>
 
@@ -39,7 +40,15 @@ bool ownersOnly(const QString &domain) {
 
 bool sessionMaySend(const OpLogEntry &row) {
     if (ownersOnly(row.domain)) return !Perms::role().has_value();
-    return row.domain != QLatin1String("customers") || Perms::editsCustomers();
+    if (row.domain == QLatin1String("customers")) return Perms::editsCustomers();
+    if (row.domain != QLatin1String("orders")) return true;
+    if (row.verb != QLatin1String("delete")) return Perms::writesOrders();
+    // The delete's row keeps the order's creator: a cashier may send the delete of their own.
+    const Json payload = Json::parse(row.payloadJson.toStdString(), nullptr, false);
+    const Json *creator = payload.is_object() ? json::find(payload, "createdBy") : nullptr;
+    std::optional<QString> createdBy;
+    if (creator && creator->is_string()) createdBy = QString::fromStdString(creator->get<std::string>());
+    return Perms::canDeleteOrder(createdBy);
 }
 
 std::vector<OpLogEntry> failedNewestFirst(std::vector<OpLogEntry> rows) {

@@ -15,7 +15,8 @@ class AppDatabase;
 
 // Whether the session signed in now may send the row, and so review it once refused:
 // what is the whole shop's is the owner's to change, customer writes are the owner's
-// and the managers'.
+// and the managers', and an order's rows follow what the session may do to orders. The
+// one place that decides it, for the drain and for the review alike.
 bool sessionMaySend(const OpLogEntry &row);
 
 // The domains whose rows only the owner's session sends: the profile, branches, staff

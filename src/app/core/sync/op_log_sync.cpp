@@ -12,6 +12,7 @@
 #include "core/sync/failed_ops.h"
 #include "core/sync/op_log_sync_notifier.h"
 #include "core/sync/op_replay.h"
+#include "features/orders/data/drift_customers_repository.h"
 #include "core/sync/sync_quit.h"
 
 #include <QCoreApplication>
@@ -162,7 +163,7 @@ bool sentWithoutKey(const OpLogEntry &row) { return sentWithoutKey(row.domain); 
 // `ownerSession` is what it told when the row was read.
 bool dependsOnSession(const OpLogEntry &row, bool ownerSession) {
     return row.domain == QLatin1String("notifications") || row.domain == QLatin1String("customers") ||
-           (ownersOnly(row.domain) && !ownerSession);
+           ((ownersOnly(row.domain) || row.domain == QLatin1String("orders")) && !ownerSession);
 }
 
 bool ownerSignedIn() { return !Perms::role().has_value(); }
@@ -642,6 +643,8 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
         co_return true;
     }
     if (storing.after) storing.after();
+    // In the same turn as the answer's copies: the figures never show a move twice or none.
+    if (AppData::hasDatabase()) AppData::customers().rowsLeft({storing.opId});
     if (storing.domain == QLatin1String("staff")) {
         // Only staff operations keep a temporary PIN beside them.
         auto pin = tokens.deletePendingPin(storing.opId);
@@ -748,13 +751,12 @@ private:
             auto token = tokens.readAccessToken();
             co_return AuthTokenStore::tokenUser(co_await token) == row.publicId ? UnsentFate::goes : UnsentFate::waits;
         }
-        // The owner's changes of the whole shop wait through a staff member's session,
-        // which the server would refuse.
-        if (ownersOnly(row.domain)) co_return sessionMaySend(row) ? UnsentFate::goes : UnsentFate::waits;
-        if (row.domain != QLatin1String("customers")) co_return UnsentFate::goes;
-        // The server refuses customer writes from a cashier: the row waits for the owner
-        // or a manager, rather than failing for review by someone who cannot act on it.
+        // A row the signed-in session may not make (the owner's changes of the whole shop,
+        // an order's delete or payment, a customer write under a cashier) waits for one
+        // that may, rather than going under this one's token and failing for review by
+        // someone who cannot act on it.
         if (!sessionMaySend(row)) co_return UnsentFate::waits;
+        if (row.domain != QLatin1String("customers")) co_return UnsentFate::goes;
         if (!row.publicId || row.verb == QLatin1String("delete")) co_return UnsentFate::goes;
         const bool staff = AppData::cacheUser().has_value();
         if (row.verb == QLatin1String("create")) {
@@ -1092,6 +1094,7 @@ QCoro::Task<void> discardStep(QString opId) {
     if (!row || row->state != kFailed) co_return;
     auto removed = db->transaction([opId](DbConnection &c) { queries::deleteOpAndNote(c, opId); });
     co_await removed;
+    if (AppData::hasDatabase()) AppData::customers().rowsLeft({opId});
     auto pin = AuthTokenStore(engine().tokens).deletePendingPin(opId);
     co_await pin;
     if (row->publicId) {

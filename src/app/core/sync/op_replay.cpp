@@ -71,6 +71,7 @@ QString recordId(const OpLogEntry &entry, const Json &payload) {
 
 QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> context) {
     const Json payload = json::parseObjectText(entry.payloadJson, QStringLiteral("The operation payload"));
+    context->sentAt = entry.attempts <= 1 ? HeardAt::now() : HeardAt::notLaterThan(entry.createdAt);
     const bool isDelete = entry.verb == kDelete;
     try {
         auto task = dispatch(std::move(entry), payload, std::move(context));
@@ -84,6 +85,46 @@ QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> con
 // --- Orders ----------------------------------------------------------------------
 
 namespace {
+
+// An answer's order names its customer with the server's figures.
+void hearCustomerOf(const Order &server, const std::shared_ptr<ReplayContext> &context) {
+    if (!server.customer->id.isEmpty()) AppData::customers().hear({*server.customer}, context->sentAt);
+}
+
+// A delete's answer says nothing of the customers it moved: they are read as the server
+// has them now, and stored with the row's removal, which takes the delete's moves away.
+// One that cannot be read now is read again at the next refresh.
+QCoro::Task<void> readMovedCustomers(OpLogEntry entry, std::shared_ptr<ReplayContext> context) {
+    QStringList ids;
+    for (const FiguresMove &move : movesFromText(entry.movesJson)) {
+        const QString id = AppData::customers().currentId(move.customerId);
+        if (!ids.contains(id)) ids.append(id);
+    }
+    if (ids.isEmpty()) co_return;
+    QList<std::pair<Customer, HeardAt>> read;
+    QStringList unread;
+    for (const QString &id : std::as_const(ids)) {
+        try {
+            RemoteCustomersService remote(context->client);
+            const HeardAt sentAt = HeardAt::now();
+            auto get = remote.get(id);
+            Customer customer = co_await get;
+            customer.id = id;
+            read.append({std::move(customer), sentAt});
+        } catch (const ApiError &) {
+            unread.append(id);
+        }
+        if (!context->current()) co_return;
+    }
+    if (!unread.isEmpty())
+        context->foldBack = [unread](DbConnection &c) {
+            for (const QString &id : unread) DriftCustomersRepository::markStale(c, id);
+        };
+    context->afterFoldBack = [read, unread] {
+        for (const auto &[customer, sentAt] : read) AppData::customers().hear({customer}, sentAt);
+        for (const QString &id : unread) AppData::customers().noteStale(id);
+    };
+}
 
 // The customer an answer's order is stored with: the server's when it names one, so
 // that the row the adoption re-keyed is found; else the one listed.
@@ -117,11 +158,14 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     const Order server = co_await send;
     if (!context->current()) co_return;
     const std::optional<Order> local = AppData::orders().byId(id);
-    if (!local) co_return;
+    if (!local) {
+        hearCustomerOf(server, context);
+        co_return;
+    }
     // The re-keying, the payments still queued and the new total are stored in the trip
     // that removes the row: the re-keying is the server's word and never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
-        AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId, true));
+        AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId, true, context->sentAt));
     context->foldBackLeaves = adoption->leaves;
     auto total = std::make_shared<double>(0);
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
@@ -138,8 +182,9 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
         stored.amountPaid = *total;
         echo.store(c, stored);
     };
-    context->afterFoldBack = [adoption, echo, judged, total, generation = context->generation] {
+    context->afterFoldBack = [adoption, echo, judged, total, id, sentAt = context->sentAt, generation = context->generation] {
         if (adoption->finish) adoption->finish();
+        if (AppData::isCurrent(generation)) AppData::orders().noteHeard(id, sentAt);
         if (!*judged || !AppData::isCurrent(generation)) return;
         const Order &sent = **judged;
         Order updated = AppData::orders().byId(sent.id).value_or(sent);
@@ -162,7 +207,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     // The re-keying, the merge with the payments still queued and its write are stored
     // in the trip that removes the row: the re-keying never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
-        AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId, true));
+        AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId, true, context->sentAt));
     context->foldBackLeaves = adoption->leaves;
     // Whether the order is still as sent is judged when the trip is queued: an edit made
     // after the answer came, while the drain waited, is then stored ahead of the trip.
@@ -188,8 +233,9 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
         *merged = std::move(m);
     };
     context->afterFoldBack = [adoption, judged, merged, echo, order, server, payloadJson = entry.payloadJson,
-                              generation = context->generation] {
+                              sentAt = context->sentAt, generation = context->generation] {
         if (adoption->finish) adoption->finish();
+        if (AppData::isCurrent(generation)) AppData::orders().noteHeard(order.id, sentAt);
         if (!*merged || !AppData::isCurrent(generation)) return;
         // A change made during the trip was queued after it and wins over the answer.
         const std::optional<Order> local = AppData::orders().byId(order.id);
@@ -208,8 +254,16 @@ QCoro::Task<void> replayOrder(OpLogEntry entry, Json payload, std::shared_ptr<Re
         const QString id = recordId(entry, payload);
         if (id.isEmpty()) co_return;
         RemoteOrdersService remote(context->client);
-        auto send = remote.remove(orderStub(id), entry.opId);
-        co_await send;
+        try {
+            auto send = remote.remove(orderStub(id), entry.opId);
+            co_await send;
+        } catch (const ApiError &error) {
+            // Already gone on the server: done all the same.
+            if (error.code() != 404) throw;
+        }
+        if (!context->current()) co_return;
+        auto reading = readMovedCustomers(entry, context);
+        co_await reading;
         co_return;
     }
     if (entry.verb == QLatin1String("payment")) {
@@ -225,9 +279,17 @@ QCoro::Task<void> replayOrder(OpLogEntry entry, Json payload, std::shared_ptr<Re
 
 namespace {
 
+// Name, phone, tier and address: what a customer's own row changes.
+bool sameDetails(Customer a, Customer b) {
+    CustomerFigures().putInto(a);
+    CustomerFigures().putInto(b);
+    return jsonText(a.toJson()) == jsonText(b.toJson());
+}
+
 // The server keeps a customer that still has orders: show it again as the server has it.
 QCoro::Task<void> restoreRefusedDelete(QString id, std::shared_ptr<ReplayContext> context) {
     RemoteCustomersService remote(context->client);
+    const HeardAt sentAt = HeardAt::now();
     auto fetch = remote.get(id);
     const Customer server = co_await fetch;
     if (!context->current()) co_return;
@@ -235,6 +297,7 @@ QCoro::Task<void> restoreRefusedDelete(QString id, std::shared_ptr<ReplayContext
     co_await restore;
     if (!context->current()) co_return;
     AppData::customers().add(server, false);
+    AppData::customers().hear({server}, sentAt);
     if (context->recordError) context->recordError(kCustomerHasOrders);
 }
 
@@ -269,25 +332,11 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
         const bool named = co_await name;
         if (named || !context->current()) co_return;
     }
+    // The figures are the server's whatever the details: a customer's row moves none.
+    AppData::customers().hear({server}, context->sentAt);
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
-    if (!local || jsonText(local->toJson()) != entry.payloadJson) co_return;
-    // The answer's figures are the server's only when it answered this attempt (a repeated
-    // key gets the first attempt's answer) and nothing else queued here may move them.
-    bool figuresNow = entry.attempts <= 1;
-    if (figuresNow) {
-        auto check = AppData::customerFreeOfQueuedWork(customer.id, entry.opId);
-        figuresNow = co_await check;
-        if (!context->current()) co_return;
-    }
-    const std::optional<Customer> still = AppData::customers().byId(customer.id);
-    if (!still || jsonText(still->toJson()) != entry.payloadJson) co_return;
-    Customer taken = server;
-    if (!figuresNow) {
-        taken.outstandingBalance = still->outstandingBalance;
-        taken.totalOrders = still->totalOrders;
-        taken.lastOrderDate = still->lastOrderDate;
-    }
-    AppData::customers().update(taken, false);
+    if (!local || !sameDetails(*local, customer)) co_return;
+    AppData::customers().update(server, false);
 }
 
 } // namespace corvela::sync

@@ -37,6 +37,9 @@ struct ReplayContext {
     // Whether the fold-back leaves a queued row as it is (empty: it may change any): the
     // next row it leaves may be read before it and sent while it is stored.
     std::function<bool(const OpLogEntry &)> foldBackLeaves;
+    // When the row's request went: the freshness of the server copies its answer brings.
+    // A repeated attempt may get the first one's answer, sent no earlier than the row.
+    HeardAt sentAt;
 
     bool current() const { return AppData::isCurrent(generation); }
 };

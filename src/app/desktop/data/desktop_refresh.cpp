@@ -24,6 +24,7 @@ QCoro::Task<void> pullOrders(std::function<ApiClient()> newClient) {
     const AppData::Generation started = AppData::generation();
     const quint64 changesBefore = AppData::orders().localWrites();
     ServerOrdersRead read;
+    read.sentAt = HeardAt::now();
     for (int page = 0; page < DesktopRefresh::kMaxOrderPages; ++page) {
         RemoteOrdersService remote(newClient());
         OrderListOptions options;

@@ -258,7 +258,7 @@ void AnalyticsController::takePending(const std::vector<OpLogEntry> &ops) {
     }
 }
 
-void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candidate) {
+void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candidate, HeardAt sentAt) {
     baseline_ = std::move(candidate);
     changed_.clear();
     base_ = DashboardSnapshot::fromJson(answer);
@@ -271,9 +271,9 @@ void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candi
         if (!server.customer->id.isEmpty()) customers << *server.customer;
         const std::optional<Order> local = orders.byId(server.id);
         if (!local) orders.addFirst(server, false);
-        else orders.takeServerCopy(server, true);
+        else orders.takeServerCopy(server, true, sentAt);
     }
-    fireAndForget(AppData::customers().followServer(std::move(customers)), QStringLiteral("customer figures"));
+    AppData::customers().hear(customers, sentAt);
     relay();
 }
 
@@ -329,6 +329,7 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
             if (!current()) break;
 
             const int noted = AppData::localOrderRevision();
+            const HeardAt sentAt = HeardAt::now();
             auto fetching = remote_.fetch(period);
             Json answer = co_await fetching;
             if (!current()) break;
@@ -343,7 +344,7 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
 
             // Taken only for an answer that is accepted: no local order changed during
             // the fetch, so the list is as it stood then.
-            accept(answer, copyLocalOrders());
+            accept(answer, copyLocalOrders(), sentAt);
             auto flushing = AppData::orders().flush();
             co_await flushing;
             if (!current()) break;

@@ -10,6 +10,7 @@
 #endif
 #include "features/analytics/models/analytics_period.h"
 #include "features/orders/models/order.h"
+#include "features/orders/models/customer_figures.h"
 
 #include <QDate>
 #include <QHash>
@@ -100,7 +101,8 @@ private:
     void layAll() const;
     void orderChanged();
     QCoro::Task<void> refreshProper(quint64 generation);
-    void accept(const Json &answer, QHash<QString, Order> candidate);
+    // `sentAt`: when the request for `answer` went, for the freshness of its copies.
+    void accept(const Json &answer, QHash<QString, Order> candidate, HeardAt sentAt);
     void readCache(const std::optional<QString> &entry);
     void takePending(const std::vector<OpLogEntry> &ops);
 

@@ -31,22 +31,18 @@ std::optional<QString> rowOf(DbConnection &db, const QHash<QString, QString> &uu
     return std::nullopt;
 }
 
-// What a customer owes after a move: rounded as the server's sums are; untouched by none.
-std::optional<double> movedBalance(std::optional<double> owed, double delta) {
-    if (delta == 0) return owed;
-    return roundedBalance(owed.value_or(0) + delta);
+// A user's write of a customer's details: the figures columns hold the server's, which
+// only a server copy replaces.
+CustomersCompanion detailColumns(const Customer &customer) {
+    CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
+    row.outstandingBalance = {};
+    row.totalOrders = {};
+    row.lastOrderDate = {};
+    return row;
 }
 
-// An unknown count stays unknown (the screens count the orders listed then); a known one
-// never goes below none, whatever a stale copy said.
-template <typename N> std::optional<N> movedCount(std::optional<N> count, int delta) {
-    if (delta == 0 || !count) return count;
-    return std::max<N>(0, *count + delta);
-}
-
-bool sameFigures(const Customer &a, const Customer &b) {
-    return a.outstandingBalance == b.outstandingBalance && a.totalOrders == b.totalOrders &&
-           a.lastOrderDate == b.lastOrderDate;
+CustomerFigures figuresOfRow(const CustomerRow &row) {
+    return CustomerFigures::of(CustomerRowMapper::toModel(row));
 }
 
 // Logs a user's change of a customer, noted as the customer's latest logged write.
@@ -100,8 +96,16 @@ QCoro::Task<DriftCustomersRepository::Listed> DriftCustomersRepository::readAll(
         for (const CustomerRow &row : rows) {
             listed.customers.append(CustomerRowMapper::toModel(row));
             listed.rowKeys.append(row.uuid);
+            if (row.publicId && !row.publicId->isEmpty())
+                listed.heard.insert(*row.publicId, {figuresOfRow(row), HeardAt::fromMs(row.figuresHeardAt), row.figuresStale});
         }
         listed.renamed = queries::customerRekeyings(db);
+        queries::forEachQueuedMoves(db, [&](const QString &opId, const QString &movesJson) {
+            for (FiguresMove &move : movesFromText(movesJson)) {
+                move.customerId = listed.renamed.value(move.customerId, move.customerId);
+                listed.moves.append({opId, std::move(move)});
+            }
+        });
         return listed;
     };
     auto read = database_.read(std::move(fill));
@@ -114,6 +118,15 @@ void DriftCustomersRepository::replaceList(Listed listed) {
     customers_.append(std::move(listed.customers));
     rowKeys_ = std::move(listed.rowKeys);
     positions_.clear();
+    heard_ = std::move(listed.heard);
+    for (const Heard &heard : std::as_const(heard_)) HeardAt::noteStored(heard.at);
+    moves_.clear();
+    movedBy_.clear();
+    for (QueuedMove &queued : listed.moves) {
+        movedBy_[queued.opId].append(queued.move.customerId);
+        moves_[queued.move.customerId].append(std::move(queued));
+    }
+    for (auto it = moves_.cbegin(); it != moves_.cend(); ++it) showFigures(it.key());
     // A form or a sheet opened before a restart still names the customer by the identifier
     // the server since replaced. A re-keying noted while the read ran is newer than it.
     for (auto it = listed.renamed.cbegin(); it != listed.renamed.cend(); ++it)
@@ -229,6 +242,8 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
             if (!customer.id.isEmpty()) {
                 if (auto stored = queries::customerByPublicId(db, customer.id)) {
                     // A soft-deleted row stays deleted: the sync engine restores it itself.
+                    row = detailColumns(customer);
+                    row.updatedAt = now;
                     row.dirty = log;
                     db.update(table, row, repository_keys::kByUuid, {stored->uuid});
                     if (log) logCustomerOp(db, customer.toJson(), customer.id, QStringLiteral("update"));
@@ -266,7 +281,8 @@ bool DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
             const std::optional<QString> uuid =
                 customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
-            CustomersCompanion row = CustomerRowMapper::dataColumns(customer);
+            // A walk-in's figures are its own: no server sums them.
+            CustomersCompanion row = customer.id.isEmpty() ? CustomerRowMapper::dataColumns(customer) : detailColumns(customer);
             row.dirty = log;
             row.updatedAt = now;
             static const CustomersTable table;
@@ -338,11 +354,15 @@ void DriftCustomersRepository::listAdd(const Customer &customer, const QString &
     }
     customers_.prepend(customer);
     rowKeys_.prepend(customer.id.isEmpty() ? newKey : QString());
+    heardFirst(customer);
+    showFigures(customer.id);
 }
 
 void DriftCustomersRepository::listUpdate(const Customer &customer, const QString &rowKey) {
     const qsizetype index = customer.id.isEmpty() ? indexOfWalkIn(rowKey) : indexOfId(customer.id);
-    if (index >= 0) customers_[index] = customer;
+    if (index < 0) return;
+    customers_[index] = customer;
+    showFigures(customer.id);
 }
 
 void DriftCustomersRepository::listDelete(const QString &id, const QString &rowKey) {
@@ -354,6 +374,8 @@ void DriftCustomersRepository::listAdopt(const Customer &customer, const QString
     if (customer.id.isEmpty() ? rowKeys_.contains(rowUuid) : indexOfId(customer.id) >= 0) return;
     customers_.prepend(customer);
     rowKeys_.prepend(rowUuid);
+    heardFirst(customer);
+    showFigures(customer.id);
 }
 
 void DriftCustomersRepository::listName(const Customer &customer, const QString &rowKey) {
@@ -362,6 +384,8 @@ void DriftCustomersRepository::listName(const Customer &customer, const QString 
     customers_[index] = customer;
     rowKeys_[index] = QString();
     positions_.clear();
+    heardFirst(customer);
+    showFigures(customer.id);
 }
 
 QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Customer serverCustomer) {
@@ -447,9 +471,10 @@ std::optional<Customer> DriftCustomersRepository::byPhone(const QString &phone) 
 
 QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustomer(QString localId,
                                                                                   Customer serverCustomer,
-                                                                                  QString opId, bool staffBound) {
-    Adoption adoption =
-        orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId), staffBound, false);
+                                                                                  QString opId, bool staffBound,
+                                                                                  HeardAt sentAt) {
+    Adoption adoption = orderCustomerAdoption(std::move(localId), std::move(serverCustomer), std::move(opId),
+                                              staffBound, false, sentAt);
     if (!adoption.work) co_return std::nullopt;
     auto write = queue_.run(std::move(adoption.work));
     co_await write;
@@ -466,12 +491,14 @@ struct DriftCustomersRepository::AdoptionRun {
     bool staffBound = false;
     bool rowGoes = false;
     QDateTime now;
+    HeardAt sentAt;
 
     // Found on the worker.
     std::optional<CustomerRow> localRow, serverRow;
     std::optional<Customer> fromOps;
     bool droppedOp = false;
-    bool orderWorkQueued = false;
+    // The answer's figures, when no copy sent later was heard.
+    std::optional<Heard> heard;
 
     // Left for finishAdoption.
     quint64 writesBefore = 0;
@@ -492,7 +519,10 @@ struct DriftCustomersRepository::AdoptionRun {
     bool writtenAfter(DbConnection &db, const std::optional<OpLogEntry> &answered) const;
     bool repeatedAnswer(DbConnection &db, const std::optional<OpLogEntry> &answered) const;
     Customer keptCopy() const;
-    Customer chosenData(bool writtenAfter, bool repeated, bool &dirty) const;
+    // The details the stored row keeps; its figures are the heard ones (heardFigures).
+    Customer chosenDetails(bool keepWritten, bool repeated) const;
+    // The figures the stored row keeps, and notes the answer's when they are the newest.
+    Heard heardFigures();
     void store(DbConnection &db, const CustomersCompanion &row, const QString &target);
 };
 
@@ -510,12 +540,15 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     queries::forgetCustomerUnsent(db, localId);
     if (rename()) queries::forgetCustomerUnsent(db, serverId());
 
-    orderWorkQueued = !rename() && queries::orderWorkOfCustomer(db, serverId(), opId);
     rewriteQueuedOps(db, ops);
 
-    bool dirty = false;
     const std::optional<OpLogEntry> answered = answeredOp(db, ops);
-    const Customer chosen = chosenData(writtenAfter(db, answered), repeatedAnswer(db, answered), dirty);
+    const bool keepWritten = writtenAfter(db, answered);
+    Customer chosen = chosenDetails(keepWritten, repeatedAnswer(db, answered));
+    const Heard figures = heardFigures();
+    figures.figures.putInto(chosen);
+    const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
+    const bool dirty = fromOps.has_value() || (keepWritten && kept && kept->dirty);
     CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
     row.uuid = target;
     row.publicId = serverId();
@@ -523,6 +556,8 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     row.deleted = deleted;
     row.dirty = dirty;
     row.updatedAt = now;
+    row.figuresHeardAt = figures.at.ms();
+    row.figuresStale = figures.stale;
 
     const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
     ordersSeeIt = rename() || !targetRow || targetRow->deleted != deleted ||
@@ -531,6 +566,7 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     // says it all, and neither the write nor the reload after it would change a thing.
     if (!ordersSeeIt && !fromOps && !droppedOp && targetRow->dirty == dirty && (!localRow || localRow->uuid == target)) {
         changed = false;
+        if (heard) storeHeard(db, serverId(), heard->figures, heard->at);
         return;
     }
     store(db, row, target);
@@ -583,7 +619,6 @@ void DriftCustomersRepository::AdoptionRun::rewriteQueuedOps(DbConnection &db, c
             if (id == customer->end() || !id->is_string()) continue;
             const QString named = QString::fromStdString(id->get<std::string>());
             if (named != localId && named != serverId()) continue;
-            if (op.opId != opId) orderWorkQueued = true;
             if (named == localId && rename() && !(rowGoes && op.opId == opId)) {
                 (*customer)["id"] = json::str(serverId());
                 OpLogCompanion change;
@@ -618,50 +653,33 @@ bool DriftCustomersRepository::AdoptionRun::repeatedAnswer(DbConnection &db, con
     return queries::customerWrittenAt(db, localId) > 0 || (rename() && queries::customerWrittenAt(db, serverId()) > 0);
 }
 
-// The stored row's copy; when the server's identifier names another row here too (one
-// customer met twice), the two become one customer, whose figures are both rows' moves.
+// The stored row's copy: the server's identifier's row when the customer is met twice.
 Customer DriftCustomersRepository::AdoptionRun::keptCopy() const {
-    Customer kept = CustomerRowMapper::toModel(localRow ? *localRow : *serverRow);
-    if (localRow && serverRow && localRow->uuid != serverRow->uuid) {
-        const Customer other = CustomerRowMapper::toModel(*serverRow);
-        kept.outstandingBalance = kept.outstandingBalance.value_or(0) + other.outstandingBalance.value_or(0);
-        kept.totalOrders = kept.totalOrders.value_or(0) + other.totalOrders.value_or(0);
-        if (!kept.lastOrderDate) kept.lastOrderDate = other.lastOrderDate;
-    }
-    return kept;
+    return CustomerRowMapper::toModel(localRow ? *localRow : *serverRow);
 }
 
-Customer DriftCustomersRepository::AdoptionRun::chosenData(bool writtenAfter, bool repeated, bool &dirty) const {
-    dirty = fromOps.has_value() || orderWorkQueued;
+Customer DriftCustomersRepository::AdoptionRun::chosenDetails(bool keepWritten, bool repeated) const {
     const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
-    if (fromOps) {
-        Customer chosen = *fromOps;
-        // The figures are the server's sums of its orders, unless an order change made here
-        // is queued behind this answer, or another change of their orders (a payment
-        // refused, say) is still queued: the row holds that. The payload's are as the edit
-        // found them, perhaps before any order.
-        const Customer figures = (writtenAfter || orderWorkQueued) && kept ? keptCopy() : serverCustomer;
-        chosen.outstandingBalance = figures.outstandingBalance;
-        chosen.totalOrders = figures.totalOrders;
-        chosen.lastOrderDate = figures.lastOrderDate;
-        return chosen;
-    }
-    if ((orderWorkQueued || writtenAfter) && kept) {
+    if (fromOps) return *fromOps;
+    // A write logged after the answered operation, or a repeated answer that may predate
+    // one, holds newer details than the answer's.
+    if ((keepWritten || repeated) && kept) {
         Customer chosen = keptCopy();
         chosen.id = serverId();
-        dirty = dirty || kept->dirty;
-        return chosen;
-    }
-    if (repeated && kept) {
-        // The details as written here; the figures as the answer has them.
-        Customer chosen = keptCopy();
-        chosen.id = serverId();
-        chosen.outstandingBalance = serverCustomer.outstandingBalance;
-        chosen.totalOrders = serverCustomer.totalOrders;
-        chosen.lastOrderDate = serverCustomer.lastOrderDate;
         return chosen;
     }
     return serverCustomer;
+}
+
+DriftCustomersRepository::Heard DriftCustomersRepository::AdoptionRun::heardFigures() {
+    // The server's identifier's row holds what the server said of them; a row known only
+    // by an identifier made here never heard from it.
+    const std::optional<CustomerRow> &known = serverRow ? serverRow : localRow;
+    Heard kept;
+    if (known) kept = {figuresOfRow(*known), HeardAt::fromMs(known->figuresHeardAt), known->figuresStale};
+    if (known && sentAt < kept.at) return kept;
+    heard = Heard{CustomerFigures::of(serverCustomer), sentAt, false};
+    return *heard;
 }
 
 void DriftCustomersRepository::AdoptionRun::store(DbConnection &db, const CustomersCompanion &row, const QString &target) {
@@ -684,6 +702,7 @@ void DriftCustomersRepository::AdoptionRun::store(DbConnection &db, const Custom
     if (rename()) {
         queries::recordCustomerRekeyed(db, localId, serverId());
         queries::moveCustomerWritten(db, localId, serverId());
+        queries::moveQueuedMoves(db, localId, serverId());
     }
     // Left to the rows: a fold-back refused after this is undone by its savepoint,
     // which would leave a remembered key pointing at a row that is gone.
@@ -694,7 +713,7 @@ void DriftCustomersRepository::AdoptionRun::store(DbConnection &db, const Custom
 DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdoption(QString localId,
                                                                                    Customer serverCustomer,
                                                                                    QString opId, bool staffBound,
-                                                                                   bool rowGoes) {
+                                                                                   bool rowGoes, HeardAt sentAt) {
     if (localId.isEmpty() || serverCustomer.id.isEmpty()) return {};
     auto run = std::make_shared<AdoptionRun>();
     run->keys = keys_;
@@ -703,6 +722,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     run->opId = std::move(opId);
     run->staffBound = staffBound;
     run->rowGoes = rowGoes;
+    run->sentAt = sentAt;
     run->now = Clock::nowUtc();
     auto work = [run](DbConnection &db) { run->onWorker(db); };
     auto finish = [this, alive = std::weak_ptr<Hooks>(hooks_), run]() -> std::optional<Customer> {
@@ -713,42 +733,51 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
 }
 
 std::optional<Customer> DriftCustomersRepository::finishAdoption(const AdoptionRun &run) {
-    if (!run.changed || !run.stored) return std::nullopt;
     const QString &localId = run.localId;
     const QString &serverId = run.serverId();
     const bool rename = run.rename();
-    if (rename) noteRenamed(localId, serverId);
-    // A write of the customer queued after this trip, under either identifier, holds
-    // a later copy than the stored one, in the list now and in the table once it runs.
-    // Unlike writtenAfter, it counts every write queued here, logged or not, by the
-    // queue's serial: such a write has not run, so the log has no sequence for it yet.
-    const bool writtenSince =
-        std::max(lastWriteOf_.value(serverId), rename ? lastWriteOf_.value(localId) : 0) > run.writesBefore;
-    // The list keeps its figures, on which the moves queued since build; the table took the
-    // answer's. It takes the list's back behind those moves, so that both move alike from
-    // here: a move landing on two different sums would part them for good.
-    const auto keepListedFigures = [this, &serverId, writtenSince] {
-        if (const qsizetype index = indexOfId(serverId); writtenSince && index >= 0) takeFigures(Customer(customers_[index]));
-    };
-    if (!rename && writtenSince) {
-        keepListedFigures();
-        return std::nullopt;
+    std::optional<Customer> shown;
+    if (run.changed && run.stored) {
+        if (rename) noteRenamed(localId, serverId);
+        // A write of the customer queued after this trip, under either identifier, holds
+        // later details than the stored ones, in the list now and in the table once it runs.
+        // Unlike writtenAfter, it counts every write queued here, logged or not, by the
+        // queue's serial: such a write has not run, so the log has no sequence for it yet.
+        const bool writtenSince =
+            std::max(lastWriteOf_.value(serverId), rename ? lastWriteOf_.value(localId) : 0) > run.writesBefore;
+        if (rename || !writtenSince) {
+            // The answer changes one customer: the list takes it without being read again.
+            replay_.apply([this, localId, customer = *run.stored, deleted = run.storedDeleted,
+                           rowUuid = run.storedUuid, writtenSince] {
+                listRekey(localId, customer, deleted, rowUuid, writtenSince);
+            });
+            // A new identifier is one record gone and one come: both are named, and the
+            // facade tells the lists which became which.
+            bump(localId);
+            if (rename) bump(serverId);
+            if (run.ordersSeeIt) shown = byId(serverId).value_or(*run.stored);
+        }
     }
-    // The answer changes one customer: the list takes it without being read again.
-    replay_.apply([this, localId, customer = *run.stored, deleted = run.storedDeleted, rowUuid = run.storedUuid,
-                   writtenSince] { listRekey(localId, customer, deleted, rowUuid, writtenSince); });
-    keepListedFigures();
-    // A new identifier is one record gone and one come: both are named, and the
-    // facade tells the lists which became which.
-    bump(localId);
-    if (rename) bump(serverId);
-    if (!run.ordersSeeIt) return std::nullopt;
-    return byId(serverId).value_or(*run.stored);
+    if (run.heard) takeHeardAndTell(serverId, *run.heard);
+    return shown;
 }
 
 void DriftCustomersRepository::listRekey(const QString &localId, const Customer &customer, bool deleted,
                                          const QString &rowUuid, bool keepListed) {
     const bool rename = localId != customer.id;
+    // The row's figures are the server's as last heard; its moves come with the identifier.
+    if (rename) {
+        if (QList<QueuedMove> queued = moves_.take(localId); !queued.isEmpty()) {
+            for (QueuedMove &one : queued) {
+                QStringList &ids = movedBy_[one.opId];
+                ids.removeAll(localId);
+                if (!ids.contains(customer.id)) ids.append(customer.id);
+                one.move.customerId = customer.id;
+            }
+            moves_[customer.id].append(std::move(queued));
+        }
+        heard_.remove(localId);
+    }
     if (deleted) {
         removeListed(customers_, rowKeys_, customer.id);
         if (rename) removeListed(customers_, rowKeys_, localId);
@@ -756,6 +785,7 @@ void DriftCustomersRepository::listRekey(const QString &localId, const Customer 
     }
     qsizetype index = indexOfId(customer.id);
     const qsizetype old = rename ? indexOfId(localId) : -1;
+    if (!heard_.contains(customer.id)) heardFirst(customer);
     Customer shown = customer;
     if (keepListed && (old >= 0 || index >= 0)) {
         // A later write holds the newest copy, listed under the identifier it was made
@@ -767,11 +797,15 @@ void DriftCustomersRepository::listRekey(const QString &localId, const Customer 
     if (index < 0) {
         customers_.append(shown);
         rowKeys_.append(rowUuid);
+        showFigures(customer.id);
         return;
     }
     customers_[index] = shown;
     rowKeys_[index] = rowUuid;
-    if (!rename) return;
+    if (!rename) {
+        showFigures(customer.id);
+        return;
+    }
     // The index is told of the one entry that changed, so the next look needs no new map.
     const auto idAt = [this](qsizetype i) -> const QString & { return customers_[i].id; };
     if (index == old) {
@@ -784,6 +818,7 @@ void DriftCustomersRepository::listRekey(const QString &localId, const Customer 
         positions_.clear();
         removeListed(customers_, rowKeys_, localId);
     }
+    showFigures(customer.id);
 }
 
 QString DriftCustomersRepository::currentId(const QString &id) const {
@@ -813,101 +848,147 @@ void DriftCustomersRepository::noteRenamed(const QString &from, const QString &t
     if (!moved.isEmpty()) formerIds_[to] += moved;
 }
 
-DriftCustomersRepository::FiguresStep DriftCustomersRepository::moveFigures(const QString &listedId, double owed,
-                                                                            int orders) {
-    const QString id = currentId(listedId);
-    if (id.isEmpty() || (owed == 0 && orders == 0) || indexOfId(id) < 0) return {};
-    replay_.apply([this, id, owed, orders] { listMoveFigures(id, owed, orders); });
-    // Counted as a write of the customer: an answer folded back meanwhile keeps the list's copy.
-    const quint64 serial = countWrite(id);
-    bump(id);
-    return [keys = keys_, serial, queuedId = id, owed, orders](DbConnection &db, qint64 sequence) {
-        keys->lastWriteRun = serial;
-        const QString current = queries::currentCustomerId(db, queuedId);
-        const std::optional<CustomerRow> row = queries::customerByPublicId(db, current);
-        if (!row) return;
-        // Only the figures that move are written.
-        CustomersCompanion moved;
-        if (owed != 0) moved.outstandingBalance = movedBalance(row->outstandingBalance, owed);
-        if (orders != 0) moved.totalOrders = movedCount(row->totalOrders, orders);
-        static const CustomersTable table;
-        db.update(table, moved, repository_keys::kByUuid, {row->uuid});
-        // An answer to an operation sent ahead of this one does not know of the change yet.
-        if (sequence > 0) queries::noteCustomerWritten(db, current, sequence);
-    };
+void DriftCustomersRepository::heardFirst(const Customer &customer, HeardAt at) {
+    if (customer.id.isEmpty() || heard_.contains(customer.id)) return;
+    heard_.insert(customer.id, {CustomerFigures::of(customer), at, false});
 }
 
-void DriftCustomersRepository::listMoveFigures(const QString &id, double owed, int orders) {
+bool DriftCustomersRepository::showFigures(const QString &id) {
+    if (id.isEmpty()) return false;
     const qsizetype index = indexOfId(id);
-    if (index < 0) return;
+    if (index < 0) return false;
     Customer &customer = customers_[index];
-    customer.outstandingBalance = movedBalance(customer.outstandingBalance, owed);
-    customer.totalOrders = movedCount(customer.totalOrders, orders);
+    const auto heard = heard_.constFind(id);
+    if (heard == heard_.cend()) return false;
+    QList<const FiguresMove *> moves;
+    if (const auto queued = moves_.constFind(id); queued != moves_.cend())
+        for (const QueuedMove &one : *queued) moves.append(&one.move);
+    const CustomerFigures shown = shownFigures(heard->figures, moves);
+    if (CustomerFigures::of(customer) == shown) return false;
+    shown.putInto(customer);
+    return true;
 }
 
-QCoro::Task<void> DriftCustomersRepository::followServer(QList<Customer> server) {
-    QHash<QString, Customer> byId;
-    QHash<QString, quint64> writesBefore;
-    for (const Customer &customer : std::as_const(server)) {
-        const QString id = currentId(customer.id);
-        if (id.isEmpty() || byId.contains(id) || indexOfId(id) < 0) continue;
-        Customer figures = customer;
-        figures.id = id;
-        byId.insert(id, std::move(figures));
-        writesBefore.insert(id, lastWriteOf_.value(id));
+bool DriftCustomersRepository::takeHeard(const QString &id, const Heard &heard) {
+    const auto kept = heard_.find(id);
+    if (kept == heard_.end()) {
+        if (indexOfId(id) < 0) return false;
+        heard_.insert(id, heard);
+    } else {
+        // A copy sent before the one kept is older than it, whenever it came.
+        if (heard.at < kept->at) return false;
+        *kept = heard;
     }
-    if (byId.isEmpty()) co_return;
-    // Read after every write queued before: a move made here is in the log or answered.
-    auto clean = std::make_shared<QSet<QString>>();
-    auto check = [ids = byId.keys(), clean](DbConnection &db) {
-        for (const QString &id : ids)
-            if (!queries::customerHasQueuedWork(db, id)) clean->insert(id);
-    };
-    std::weak_ptr<Hooks> alive = hooks_;
-    auto read = queue_.run(std::move(check));
-    co_await read;
-    if (alive.expired()) co_return;
-    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-        const QString &id = it.key();
-        // A write queued since the check holds a change the server's copy does not know.
-        if (!clean->contains(id) || lastWriteOf_.value(id) != writesBefore.value(id)) continue;
-        const qsizetype index = indexOfId(id);
-        if (index < 0) continue;
-        const Customer &listed = customers_[index];
-        const Customer &theirs = *it;
-        if (sameFigures(listed, theirs)) continue;
-        takeFigures(theirs);
-    }
+    return showFigures(id);
 }
 
-void DriftCustomersRepository::takeFigures(const Customer &server) {
-    const QString id = server.id;
-    const std::optional<double> owed = server.outstandingBalance;
-    const std::optional<std::int64_t> orders = server.totalOrders;
-    const std::optional<QString> month = server.lastOrderDate;
-    const auto set = [owed, orders, month](Customer &customer) {
-        customer.outstandingBalance = owed;
-        customer.totalOrders = orders;
-        customer.lastOrderDate = month;
-    };
-    replay_.apply([this, id, set] {
-        if (const qsizetype index = indexOfId(id); index >= 0) set(customers_[index]);
+void DriftCustomersRepository::takeHeardAndTell(const QString &id, const Heard &heard) {
+    const qsizetype index = indexOfId(id);
+    const std::optional<CustomerFigures> before =
+        index >= 0 ? std::optional<CustomerFigures>(CustomerFigures::of(customers_[index])) : std::nullopt;
+    replay_.apply([this, id, heard] { takeHeard(id, heard); });
+    const qsizetype now = indexOfId(id);
+    if (now >= 0 && (!before || CustomerFigures::of(customers_[now]) != *before)) bump(id);
+}
+
+void DriftCustomersRepository::noteMoves(const QString &opId, const FiguresMoves &moves) {
+    FiguresMoves named;
+    for (const FiguresMove &move : moves) {
+        FiguresMove one = move;
+        one.customerId = currentId(move.customerId);
+        if (!one.customerId.isEmpty() && !one.isEmpty()) named.append(std::move(one));
+    }
+    if (opId.isEmpty() || named.isEmpty()) return;
+    QStringList ids;
+    for (const FiguresMove &move : std::as_const(named))
+        if (!ids.contains(move.customerId)) ids.append(move.customerId);
+    // Kept by operation: replayed after a reload that already read the row, it is one move.
+    replay_.apply([this, opId, named] {
+        const QStringList before = movedBy_.take(opId);
+        for (const QString &id : before) {
+            auto queued = moves_.find(id);
+            if (queued == moves_.end()) continue;
+            queued->removeIf([&](const QueuedMove &one) { return one.opId == opId; });
+            if (queued->isEmpty()) moves_.erase(queued);
+        }
+        QStringList &by = movedBy_[opId];
+        for (const FiguresMove &move : named) {
+            moves_[move.customerId].append({opId, move});
+            if (!by.contains(move.customerId)) by.append(move.customerId);
+        }
+        for (const QString &id : before) showFigures(id);
+        for (const FiguresMove &move : named) showFigures(move.customerId);
     });
-    // The same values in the row and the list, at this place in the queue: a move queued
-    // after it lands on both alike.
-    queueWrite(
-        id,
-        [queuedId = id, owed, orders, month](DbConnection &db) {
-            const QString current = queries::currentCustomerId(db, queuedId);
-            CustomersCompanion row;
-            row.outstandingBalance = owed;
-            row.totalOrders = orders ? std::optional<qint64>(*orders) : std::nullopt;
-            row.lastOrderDate = month;
-            static const CustomersTable table;
-            db.update(table, row, QStringLiteral("\"public_id\" = ?"), {current});
-        },
-        QStringLiteral("Taking the server's figures of customer %1").arg(id));
-    bump(id);
+    for (const QString &id : std::as_const(ids)) bump(id);
+}
+
+void DriftCustomersRepository::rowsLeft(const QStringList &opIds) {
+    QStringList touched;
+    for (const QString &opId : opIds)
+        for (const QString &id : movedBy_.value(opId))
+            if (!touched.contains(id)) touched.append(id);
+    if (touched.isEmpty()) return;
+    replay_.apply([this, opIds] {
+        for (const QString &opId : opIds) {
+            for (const QString &id : movedBy_.take(opId)) {
+                auto queued = moves_.find(id);
+                if (queued == moves_.end()) continue;
+                queued->removeIf([&](const QueuedMove &one) { return one.opId == opId; });
+                if (queued->isEmpty()) moves_.erase(queued);
+                showFigures(id);
+            }
+        }
+    });
+    for (const QString &id : std::as_const(touched)) bump(id);
+}
+
+void DriftCustomersRepository::storeHeard(DbConnection &db, const QString &id, const CustomerFigures &figures,
+                                          HeardAt sentAt) {
+    const QString current = queries::currentCustomerId(db, id);
+    // The row keeps a copy sent later than this one, stored first or not.
+    db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ?, \"total_orders\" = ?,"
+                           " \"last_order_date\" = ?, \"figures_heard_at\" = ?, \"figures_stale\" = 0"
+                           " WHERE \"public_id\" = ? AND \"figures_heard_at\" <= ?"),
+            {figures.owed ? SqlValue(*figures.owed) : SqlValue(), figures.orders ? SqlValue(qint64(*figures.orders)) : SqlValue(),
+             figures.month ? SqlValue(*figures.month) : SqlValue(), sentAt.ms(), current, sentAt.ms()});
+}
+
+void DriftCustomersRepository::hear(const QList<Customer> &server, HeardAt sentAt) {
+    for (const Customer &copy : server) {
+        const QString id = currentId(copy.id);
+        if (id.isEmpty() || indexOfId(id) < 0) continue;
+        if (const auto kept = heard_.constFind(id); kept != heard_.cend() && sentAt < kept->at) continue;
+        const Heard heard{CustomerFigures::of(copy), sentAt, false};
+        takeHeardAndTell(id, heard);
+        queueWrite(
+            id, [id, figures = heard.figures, sentAt](DbConnection &db) { storeHeard(db, id, figures, sentAt); },
+            QStringLiteral("Storing the server's figures of customer %1").arg(id));
+    }
+}
+
+std::optional<std::pair<CustomerFigures, HeardAt>> DriftCustomersRepository::heardFigures(const QString &id) const {
+    const auto heard = heard_.constFind(currentId(id));
+    if (heard == heard_.cend()) return std::nullopt;
+    return std::make_pair(heard->figures, heard->at);
+}
+
+QStringList DriftCustomersRepository::staleFigures() const {
+    QStringList ids;
+    for (auto it = heard_.cbegin(); it != heard_.cend(); ++it)
+        if (it->stale && indexOfId(it.key()) >= 0) ids.append(it.key());
+    return ids;
+}
+
+void DriftCustomersRepository::markStale(DbConnection &db, const QString &id) {
+    db.exec(QStringLiteral("UPDATE \"customers\" SET \"figures_stale\" = 1 WHERE \"public_id\" = ?"),
+            {queries::currentCustomerId(db, id)});
+}
+
+void DriftCustomersRepository::noteStale(const QString &listedId) {
+    const QString id = currentId(listedId);
+    replay_.apply([this, id] {
+        if (auto heard = heard_.find(id); heard != heard_.end()) heard->stale = true;
+    });
 }
 
 void DriftCustomersRepository::setOnChanged(RecordChanged callback) {

@@ -5,6 +5,7 @@
 #include "core/db/reload_replay.h"
 #include "features/orders/data/customers_repository.h"
 #include "features/orders/models/customer.h"
+#include "features/orders/models/customer_figures.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -91,7 +92,7 @@ public:
     // identifier, in the table, in every queued operation and in the list. Gives the
     // customer as stored when the orders that show it must show it anew.
     QCoro::Task<std::optional<Customer>> adoptOrderCustomer(QString localId, Customer serverCustomer, QString opId,
-                                                            bool staffBound);
+                                                            bool staffBound, HeardAt sentAt);
     // The same inside a trip to the database that the caller makes: `work` runs on the
     // worker within it (empty: nothing to do), then `finish` here gives what
     // adoptOrderCustomer gives. A trip that removes the row `opId` as well (`rowGoes`)
@@ -100,8 +101,9 @@ public:
         std::function<void(DbConnection &)> work;
         std::function<std::optional<Customer>()> finish;
     };
+    // `sentAt`: when the request that brought the server's copy was sent.
     Adoption orderCustomerAdoption(QString localId, Customer serverCustomer, QString opId, bool staffBound,
-                                   bool rowGoes);
+                                   bool rowGoes, HeardAt sentAt);
 
     // The walk-in Guest that was sent without an identifier, found by the JSON text it was
     // sent as, is listed under the identifier the server gave it, on a row of its own. The
@@ -110,16 +112,30 @@ public:
     // Other customers without an identifier keep their rows as they are.
     QCoro::Task<bool> nameWalkIn(QString sentJson, Customer serverCustomer);
 
-    // What an order change made here does to its customer's figures (what they owe, their
-    // order count): the list moves at once; the returned step moves the row inside the
-    // order's own write, on the worker, after its operation is logged under `sequence`
-    // (0: none was). Empty for a customer that is not listed.
-    using FiguresStep = std::function<void(DbConnection &, qint64 sequence)>;
-    FiguresStep moveFigures(const QString &id, double owed, int orders);
-
-    // The server's figures of each listed customer that has nothing queued (what they owe,
-    // their order count and the month of their last order), in the list and the table.
-    QCoro::Task<void> followServer(QList<Customer> server);
+    // What every screen shows of an identified customer's figures is the server's figures
+    // as last heard plus the moves of the rows still in the log. Two rules keep it:
+    // a server copy replaces the heard figures unless a copy sent later was heard already
+    // (hear), and a row leaving the log takes its moves with it (rowsLeft).
+    //
+    // The moves of the row `opId`, logged in the same write as the change that makes
+    // them; the list shows them at once.
+    void noteMoves(const QString &opId, const FiguresMoves &moves);
+    void rowsLeft(const QStringList &opIds);
+    // The server's copies of customers, from a request sent at `sentAt`.
+    void hear(const QList<Customer> &server, HeardAt sentAt);
+    // The worker's half of hear, for a trip that stores the copy with other work.
+    static void storeHeard(DbConnection &db, const QString &id, const CustomerFigures &figures, HeardAt sentAt);
+    // The figures as last heard from the server, and when the request that brought them
+    // was sent; nothing for a customer not listed.
+    std::optional<std::pair<CustomerFigures, HeardAt>> heardFigures(const QString &id) const;
+    // The customers an order of whose was let go here since the server last told their
+    // figures: their figures must be read again.
+    QStringList staleFigures() const;
+    // Notes on the worker, in the trip that lets the order go, that the customer's
+    // figures must be read again.
+    static void markStale(DbConnection &db, const QString &id);
+    // The list's half of markStale, once that trip is stored.
+    void noteStale(const QString &id);
 
     void setOnChanged(RecordChanged callback);
     void setCanEnqueueCustomer(std::function<bool()> callback);
@@ -141,10 +157,21 @@ private:
         RecordChanged onChanged;
         std::function<void()> onWalkInChanged;
     };
+    struct Heard {
+        CustomerFigures figures;
+        HeardAt at;
+        bool stale = false;
+    };
+    struct QueuedMove {
+        QString opId;
+        FiguresMove move;
+    };
     struct Listed {
         QList<Customer> customers;
         QList<QString> rowKeys;
         QHash<QString, QString> renamed;
+        QHash<QString, Heard> heard;
+        QList<QueuedMove> moves;
     };
 
     struct AdoptionRun;
@@ -174,9 +201,16 @@ private:
                    bool keepListed);
     void noteRenamed(const QString &from, const QString &to);
     void listName(const Customer &customer, const QString &rowKey);
-    void listMoveFigures(const QString &id, double owed, int orders);
-    // Replaces the figures of the listed customer `server.id` with the server's.
-    void takeFigures(const Customer &server);
+    // Puts the heard figures and the queued moves into the listed customer `id`; true when
+    // what is shown changed.
+    bool showFigures(const QString &id);
+    // Takes a server copy's figures unless a copy sent later was heard; true when what is
+    // shown changed.
+    bool takeHeard(const QString &id, const Heard &heard);
+    // The same, kept for a reload under way, and told to the screens.
+    void takeHeardAndTell(const QString &id, const Heard &heard);
+    // Starts the heard figures of a customer listed here for the first time.
+    void heardFirst(const Customer &customer, HeardAt at = {});
     // Empty: every customer, or one without an identifier.
     void bump(const QString &id = {});
     // The customer named by `id`, a walk-in's change when it has none.
@@ -202,6 +236,11 @@ private:
     QHash<QString, QStringList> formerIds_;
     std::shared_ptr<Hooks> hooks_;
     ReloadReplay replay_;
+    // By customer identifier: the server's figures as last heard, and the moves of the
+    // rows still queued, in log order. A row's moves are found by its operation.
+    QHash<QString, Heard> heard_;
+    QHash<QString, QList<QueuedMove>> moves_;
+    QHash<QString, QStringList> movedBy_;
 };
 
 } // namespace corvela

@@ -26,10 +26,10 @@ namespace corvela {
 
 namespace {
 
-// The listed customers' figures move in the order's write, found or not, after the
-// operation it logged (0: none).
-void moveFigures(const std::vector<DriftOrdersRepository::FiguresStep> &moves, DbConnection &db, qint64 sequence) {
-    for (const DriftOrdersRepository::FiguresStep &step : moves) step(db, sequence);
+// The month an order counts in, as a customer's last-order month.
+std::optional<QString> orderMonth(const Order &order) {
+    const QString month = order.date.section(QLatin1Char(','), 0, 0).trimmed();
+    return month.isEmpty() ? std::nullopt : std::optional<QString>(month);
 }
 
 // The customer's figures an order carries are the customer record's business (they move
@@ -149,7 +149,8 @@ struct DriftOrdersRepository::Write {
     }
 
     // userChange: the order is the user's; a customer it brings while no create can be
-    // queued is one the server meets inside the order.
+    // queued is one the server meets inside the order. A known customer's row is never
+    // written with an order: the order carries them.
     std::optional<QString> ensureCustomerRow(DbConnection &db, const Customer &customer, bool canEnqueue,
                                              bool userChange) {
         if (!customer.hasIdentity()) return std::nullopt;
@@ -193,11 +194,13 @@ struct DriftOrdersRepository::Write {
     }
 
     // The sequence of the operation it logged, 0 when none.
-    qint64 storeUpdate(DbConnection &db, Order order, bool enqueueSync, bool customerOps) {
+    // `logged`: the operation to log for a user's change (none: a server copy).
+    qint64 storeUpdate(DbConnection &db, Order order, const std::optional<LoggedChange> &logged) {
+        const bool enqueueSync = logged.has_value();
         const auto uuid = orderRowUuid(db, order.id);
         if (!uuid) return 0;
         rekeyCustomer(db, order);
-        const auto customerUuid = ensureCustomerRow(db, order.customer, customerOps, enqueueSync);
+        const auto customerUuid = ensureCustomerRow(db, order.customer, logged && logged->customerOps, enqueueSync);
         OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, now);
         // A stored creator is never cleared by an edit.
         if (order.createdBy) row.createdBy = order.createdBy;
@@ -210,7 +213,8 @@ struct DriftOrdersRepository::Write {
             insertItems(db, *uuid, order.items);
         }
         if (!enqueueSync) return 0;
-        return logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"));
+        return logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("update"),
+                     logged->opId, logged->moves);
     }
 
     // A status move or a payment leaves the items as they are: rewriting them would cost
@@ -526,30 +530,42 @@ void DriftOrdersRepository::takeRenamedCustomer(Order &order) const {
     if (std::optional<Customer> now = hooks_->renamedCustomer(order.customer->id)) order.customer = std::move(*now);
 }
 
-void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) { storeNew(std::move(order), enqueueSync, false); }
+void DriftOrdersRepository::addFirst(Order order, bool enqueueSync) { storeNew(std::move(order), enqueueSync); }
 
-void DriftOrdersRepository::update(Order order, bool enqueueSync) { storeChange(std::move(order), enqueueSync, enqueueSync); }
+void DriftOrdersRepository::update(Order order, bool enqueueSync) { storeChange(std::move(order), enqueueSync); }
 
 void DriftOrdersRepository::takeDiscardedCopy(Order order) {
-    if (indexOf(order.id) >= 0) storeChange(std::move(order), false, true);
-    else storeNew(std::move(order), false, true);
+    if (indexOf(order.id) >= 0) storeChange(std::move(order), false);
+    else storeNew(std::move(order), false);
 }
 
-void DriftOrdersRepository::storeNew(Order order, bool enqueueSync, bool movesFigures) {
+std::optional<DriftOrdersRepository::LoggedChange> DriftOrdersRepository::logChange(bool enqueueSync, const Order *before,
+                                                                                    const Order *after) {
+    if (!enqueueSync) return std::nullopt;
+    LoggedChange logged;
+    logged.opId = newOperationId();
+    logged.customerOps = canEnqueue(enqueueSync);
+    const FiguresMoves moves = figuresMoves(before, after);
+    logged.moves = movesText(moves);
+    if (hooks_->noteMoves && !moves.isEmpty()) hooks_->noteMoves(logged.opId, moves);
+    return logged;
+}
+
+void DriftOrdersRepository::storeNew(Order order, bool enqueueSync) {
     takeRenamedCustomer(order);
-    const bool customerOps = canEnqueue(enqueueSync);
-    std::vector<FiguresStep> moves = movesFigures ? figuresSteps(nullptr, &order) : std::vector<FiguresStep>();
+    const std::optional<LoggedChange> logged = logChange(enqueueSync, nullptr, &order);
     replay_.apply([this, order] {
         orders_.prepend(order);
         noteCustomerShown(order);
     });
     // The write stores the order as it was handed over: the worker never reads the list.
     queueWrite(
-        [listed = order, enqueueSync, customerOps, moves = std::move(moves)](DbConnection &db, Write &w) {
+        [listed = order, logged](DbConnection &db, Write &w) {
             Order order = listed;
             Write::rekeyCustomer(db, order);
             const QString uuid = rowUuid();
-            const auto customerUuid = w.ensureCustomerRow(db, order.customer, customerOps, enqueueSync);
+            const auto customerUuid =
+                w.ensureCustomerRow(db, order.customer, logged && logged->customerOps, logged.has_value());
             OrdersCompanion row = OrderRowMapper::dataColumns(order, customerUuid, w.now);
             row.uuid = uuid;
             row.publicId = nullIfEmpty(order.id);
@@ -557,9 +573,9 @@ void DriftOrdersRepository::storeNew(Order order, bool enqueueSync, bool movesFi
             static const OrdersTable table;
             db.insert(table, row);
             w.insertItems(db, uuid, order.items);
-            const qint64 sequence =
-                enqueueSync ? logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("create")) : 0;
-            moveFigures(moves, db, sequence);
+            if (logged)
+                logOp(db, repository_keys::kOrders, order.toJson(), nullIfEmpty(order.id), QStringLiteral("create"),
+                      logged->opId, logged->moves);
             w.learnedOrderKeys.insert(order.id, uuid);
         },
         QStringLiteral("Storing order %1").arg(order.id));
@@ -567,27 +583,29 @@ void DriftOrdersRepository::storeNew(Order order, bool enqueueSync, bool movesFi
     bump(order.id);
 }
 
-void DriftOrdersRepository::storeChange(Order order, bool enqueueSync, bool movesFigures) {
+void DriftOrdersRepository::storeChange(Order order, bool enqueueSync) {
     takeRenamedCustomer(order);
-    const bool customerOps = canEnqueue(enqueueSync);
     const qsizetype index = indexOf(order.id);
     if (index < 0) return;
     // An edit without customer details keeps the customer the order already has.
     const bool keepCustomer = !order.customer->hasIdentity();
     if (keepCustomer) order.customer = orders_[index].customer;
-    // The server's copy of an order comes with its customer as the server has it.
-    std::vector<FiguresStep> moves = movesFigures ? figuresSteps(&orders_[index], &order) : std::vector<FiguresStep>();
+    const std::optional<LoggedChange> logged = logChange(enqueueSync, &orders_[index], &order);
     listUpdate(order, keepCustomer);
-    queueWrite(
-        [order, enqueueSync, customerOps, moves = std::move(moves)](DbConnection &db, Write &w) {
-            moveFigures(moves, db, w.storeUpdate(db, order, enqueueSync, customerOps));
-        },
+    queueWrite([order, logged](DbConnection &db, Write &w) { w.storeUpdate(db, order, logged); },
         QStringLiteral("Updating order %1").arg(order.id));
     localChange(order.id, enqueueSync);
     bump(order.id);
 }
 
-void DriftOrdersRepository::takeServerCopy(Order order, bool listedWhenNoted) {
+void DriftOrdersRepository::noteHeard(const QString &id, HeardAt sentAt) {
+    HeardAt &heard = heardAt_[id];
+    heard = std::max(heard, sentAt);
+}
+
+void DriftOrdersRepository::takeServerCopy(Order order, bool listedWhenNoted, HeardAt sentAt) {
+    if (sentAt < heardAt_.value(order.id)) return;
+    noteHeard(order.id, sentAt);
     // The same copy again changes nothing: no write, no row redrawn.
     if (const qsizetype i = indexOf(order.id); i >= 0 && sameBesidesCustomerFigures(orders_[i], order)) return;
     if (listedWhenNoted || contains(order.id)) update(std::move(order), false);
@@ -603,7 +621,7 @@ DriftOrdersRepository::Echo DriftOrdersRepository::newEcho() const {
 }
 
 void DriftOrdersRepository::Echo::store(DbConnection &db, const Order &order) {
-    write_->storeUpdate(db, order, false, false);
+    write_->storeUpdate(db, order, std::nullopt);
     write_->keepKeys(db);
 }
 
@@ -632,7 +650,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
     if (index < 0 || !(amount > 0)) return;
     Order paid = orders_[index];
     paid.amountPaid += amount;
-    std::vector<FiguresStep> moves = figuresSteps(&orders_[index], &paid);
+    const LoggedChange logged = *logChange(true, &orders_[index], &paid);
     replay_.apply([this, orderId, amount] {
         if (const qsizetype i = indexOf(orderId); i >= 0) orders_[i].amountPaid += amount;
     });
@@ -640,9 +658,9 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
     // The total is added up by the database: a lost list entry or a failed earlier
     // payment must not decide what is stored.
     queueWrite(
-        [orderId, amount, moves = std::move(moves)](DbConnection &db, Write &w) {
+        [orderId, amount, logged](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            if (!uuid) return moveFigures(moves, db, 0);
+            if (!uuid) return;
             OrdersCompanion row;
             row.dirty = true;
             row.updatedAt = w.now;
@@ -656,7 +674,7 @@ void DriftOrdersRepository::recordPayment(const QString &orderId, double amount)
             Json payload = Json::object();
             payload["id"] = json::str(orderId);
             payload["amount"] = amount;
-            moveFigures(moves, db, logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment")));
+            logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("payment"), logged.opId, logged.moves);
         },
         QStringLiteral("Recording a payment on order %1").arg(orderId),
         [this, orderId, amount](bool committed, const Write &w) {
@@ -686,8 +704,13 @@ void DriftOrdersRepository::deleteOrder(const QString &orderId) { removeOrder(or
 void DriftOrdersRepository::dropGoneFromServer(const QString &orderId) { removeOrder(orderId, false); }
 
 void DriftOrdersRepository::removeOrder(const QString &orderId, bool enqueueSync) {
-    std::vector<FiguresStep> moves;
-    if (const qsizetype index = indexOf(orderId); index >= 0) moves = figuresSteps(&orders_[index], nullptr);
+    const qsizetype index = indexOf(orderId);
+    const std::optional<Order> before = index >= 0 ? std::optional<Order>(orders_[index]) : std::nullopt;
+    const std::optional<LoggedChange> logged = logChange(enqueueSync, before ? &*before : nullptr, nullptr);
+    // Let go because the server no longer has it: the server's sums never counted it
+    // since, so nothing moves; the customer's figures are read again instead.
+    const QString customerId = !enqueueSync && before ? before->customer->id : QString();
+    const std::optional<QString> createdBy = before ? before->createdBy : std::nullopt;
     replay_.apply([this, orderId] {
         // Each removal is told to the index, which then needs no new map.
         for (qsizetype i = indexOf(orderId); i >= 0; i = indexOf(orderId)) {
@@ -696,25 +719,28 @@ void DriftOrdersRepository::removeOrder(const QString &orderId, bool enqueueSync
         }
     });
     queueWrite(
-        [orderId, enqueueSync, moves = std::move(moves)](DbConnection &db, Write &w) {
+        [orderId, logged, customerId, createdBy, markStale = hooks_->markStale](DbConnection &db, Write &w) {
             const auto uuid = w.orderRowUuid(db, orderId);
-            if (!uuid) return moveFigures(moves, db, 0);
+            if (!uuid) return;
             static const OrdersTable orders;
             static const OrderItemsTable items;
             db.deleteWhere(items, QStringLiteral("\"order_uuid\" = ?"), {*uuid});
             db.deleteWhere(orders, repository_keys::kByUuid, {*uuid});
-            qint64 sequence = 0;
-            if (enqueueSync) {
+            if (logged) {
                 Json payload = Json::object();
                 payload["id"] = json::str(orderId);
-                sequence = logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete"));
+                // Kept for the check of who may send the delete; the request carries only the id.
+                if (createdBy) payload["createdBy"] = json::str(*createdBy);
+                logOp(db, repository_keys::kOrders, payload, orderId, QStringLiteral("delete"), logged->opId, logged->moves);
+            } else if (!customerId.isEmpty() && markStale) {
+                markStale(db, customerId);
             }
-            moveFigures(moves, db, sequence);
             // The row is gone: a second delete of the id must find nothing to log.
             w.learnedOrderKeys.remove(orderId);
             w.forgottenOrderIds.append(orderId);
         },
         QStringLiteral("Deleting order %1").arg(orderId));
+    if (!customerId.isEmpty() && hooks_->noteStale) hooks_->noteStale(customerId);
     localChange(orderId, enqueueSync);
     bump(orderId);
 }
@@ -737,30 +763,35 @@ void DriftOrdersRepository::setRenamedCustomer(std::function<std::optional<Custo
     hooks_->renamedCustomer = std::move(callback);
 }
 
-std::vector<DriftOrdersRepository::FiguresStep> DriftOrdersRepository::figuresSteps(const Order *before,
-                                                                                  const Order *after) {
-    std::vector<FiguresStep> steps;
-    if (!hooks_->moveCustomerFigures) return steps;
-    const auto move = [&](const QString &customerId, double owed, int orders) {
+FiguresMoves DriftOrdersRepository::figuresMoves(const Order *before, const Order *after) {
+    FiguresMoves moves;
+    const auto move = [&](const QString &customerId, double owed, int orders, std::optional<QString> month) {
         if (customerId.isEmpty()) return;
-        if (FiguresStep step = hooks_->moveCustomerFigures(customerId, owed, orders)) steps.push_back(std::move(step));
+        FiguresMove one{customerId, owed, orders, std::move(month)};
+        if (!one.isEmpty()) moves.append(std::move(one));
     };
     const QString was = before ? before->customer->id : QString();
     const QString now = after ? after->customer->id : QString();
     const double owedBefore = before ? before->balanceDue() : 0;
     const double owedAfter = after ? after->balanceDue() : 0;
+    // A new order is their last: its month is their last-order month.
+    const std::optional<QString> month = !before && after ? orderMonth(*after) : std::nullopt;
     if (was == now) {
-        move(now, owedAfter - owedBefore, 0);
+        move(now, owedAfter - owedBefore, before ? 0 : 1, month);
     } else {
         // The server counts an order for the customer it names, as it sums what they owe.
-        move(was, -owedBefore, before ? -1 : 0);
-        move(now, owedAfter, after ? 1 : 0);
+        move(was, -owedBefore, before ? -1 : 0, std::nullopt);
+        move(now, owedAfter, after ? 1 : 0, month);
     }
-    return steps;
+    return moves;
 }
 
-void DriftOrdersRepository::setMoveCustomerFigures(std::function<FiguresStep(const QString &, double, int)> callback) {
-    hooks_->moveCustomerFigures = std::move(callback);
+void DriftOrdersRepository::setFiguresHooks(std::function<void(const QString &, const FiguresMoves &)> noteMoves,
+                                            std::function<void(DbConnection &, const QString &)> markStale,
+                                            std::function<void(const QString &)> noteStale) {
+    hooks_->noteMoves = std::move(noteMoves);
+    hooks_->markStale = std::move(markStale);
+    hooks_->noteStale = std::move(noteStale);
 }
 
 void DriftOrdersRepository::setOnCustomerCreated(std::function<void(const Customer &, const QString &)> callback) {

@@ -5,6 +5,7 @@
 #include "core/db/reload_replay.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order.h"
+#include "features/orders/models/customer_figures.h"
 #include "features/orders/data/orders_repository.h"
 
 #include <QCoro/QCoroTask>
@@ -61,16 +62,18 @@ public:
     // noted before it waited whether the order was listed. Listed then: updated (nothing
     // when it has gone since). Listed since, by another refresh or a local create:
     // updated as well, never added a second time. The same copy again, but for its
-    // customer's figures (the customer record's business), changes nothing.
-    void takeServerCopy(Order order, bool listedWhenNoted);
+    // customer's figures (the customer record's business), changes nothing. A copy sent
+    // (`sentAt`) before one already stored here is older than it and changes nothing.
+    void takeServerCopy(Order order, bool listedWhenNoted, HeardAt sentAt);
+    // An answer to a request sent at `sentAt` was stored for the order.
+    void noteHeard(const QString &id, HeardAt sentAt);
     // The server's copy of an order whose refused change was discarded here, stored
-    // without an operation: its customers' figures move back by what the change moved
-    // them, which stays right while other work of theirs keeps the server's figures away.
+    // without an operation, listed again when it had gone.
     void takeDiscardedCopy(Order order);
     void recordPayment(const QString &orderId, double amount) override;
     void deleteOrder(const QString &orderId) override;
-    // An order the server no longer holds leaves here without an operation; what its
-    // customer owes and their count move as for a delete.
+    // An order the server no longer holds leaves here without an operation; its
+    // customer's figures are to be read from the server again.
     void dropGoneFromServer(const QString &orderId);
     // The server re-keyed or rewrote a customer: every order naming it under either
     // identifier shows it as now stored, without the list being read again.
@@ -108,11 +111,15 @@ public:
     // The customer now listed for an identifier the server replaced (nothing for any
     // other): an order handed over with the old one takes it.
     void setRenamedCustomer(std::function<std::optional<Customer>(const QString &)> callback);
-    // A user's change of an order moves what its customer owes: the callback moves the
-    // listed customer at once and gives the step that moves its row, which the order's
-    // write runs after logging its operation (0: none was logged).
-    using FiguresStep = std::function<void(DbConnection &, qint64 sequence)>;
-    void setMoveCustomerFigures(std::function<FiguresStep(const QString &customerId, double owed, int orders)> callback);
+    // A user's change of an order moves its customers' figures while its row is queued:
+    // `noteMoves` hears them as the row's operation is drawn, before its write. An order
+    // let go because the server no longer has it moves nothing: `markStale` notes its
+    // customer in that write, on the worker, and `noteStale` here.
+    void setFiguresHooks(std::function<void(const QString &opId, const FiguresMoves &)> noteMoves,
+                         std::function<void(DbConnection &, const QString &customerId)> markStale,
+                         std::function<void(const QString &customerId)> noteStale);
+    // The moves of the customers' figures of a change from `before` to `after` (null: none).
+    static FiguresMoves figuresMoves(const Order *before, const Order *after);
 
 private:
     // Row keys by order id and by customer key; read and written only on the database
@@ -129,7 +136,9 @@ private:
         std::function<void(const QString &)> onLocalOrderChange;
         std::function<void(const Customer &, const QString &)> onCustomerCreated;
         std::function<std::optional<Customer>(const QString &)> renamedCustomer;
-        std::function<FiguresStep(const QString &, double, int)> moveCustomerFigures;
+        std::function<void(const QString &, const FiguresMoves &)> noteMoves;
+        std::function<void(DbConnection &, const QString &)> markStale;
+        std::function<void(const QString &)> noteStale;
     };
 
     DriftOrdersRepository(AppDatabase &database, DbWriteQueue &queue, Callbacks callbacks);
@@ -159,10 +168,16 @@ private:
     void listUpdate(const Order &order, bool keepCustomer);
     void takeRenamedCustomer(Order &order) const;
     void removeOrder(const QString &orderId, bool enqueueSync);
-    void storeNew(Order order, bool enqueueSync, bool movesFigures);
-    void storeChange(Order order, bool enqueueSync, bool movesFigures);
-    // The moves of the customers' figures (owed, order count) of a user's change from `before` to `after` (null: none).
-    std::vector<FiguresStep> figuresSteps(const Order *before, const Order *after);
+    void storeNew(Order order, bool enqueueSync);
+    void storeChange(Order order, bool enqueueSync);
+    // The operation a user's change logs, its moves heard at once; none without enqueueSync.
+    struct LoggedChange {
+        QString opId;
+        QString moves;
+        // A new customer the change brings is created on the server as well.
+        bool customerOps = false;
+    };
+    std::optional<LoggedChange> logChange(bool enqueueSync, const Order *before, const Order *after);
     void localChange(const QString &orderId, bool enqueueSync);
     void bump();
     void bump(const QString &orderId);
@@ -187,6 +202,9 @@ private:
     QHash<QString, double> paymentsInFlight_;
     quint64 localWrites_ = 0;
     QHash<QString, quint64> localWriteOf_;
+    // When the request went whose copy of the order was stored last; none since the start:
+    // every copy read in this run is newer than what the database holds.
+    QHash<QString, HeardAt> heardAt_;
 };
 
 } // namespace corvela

@@ -106,47 +106,41 @@ QCoro::Task<QStringList> goneFromServer(QStringList candidates, std::function<Ap
     co_return gone;
 }
 
-// The customers of the orders let go, as the server has them now: what this device moved
-// for each order went by its copy here, which may be older than the server's.
-QCoro::Task<QList<Customer>> customersOf(QStringList customerIds, std::function<ApiClient()> newClient) {
-    QList<Customer> out;
-    for (const QString &id : std::as_const(customerIds)) {
+// The customers whose figures must be read again (an order of theirs let go), as the
+// server has them now. One left unread stays marked, for the next refresh.
+QCoro::Task<void> readStaleCustomers(AppData::Generation started, std::function<ApiClient()> newClient) {
+    const QStringList ids = AppData::customers().staleFigures();
+    for (const QString &id : ids) {
+        const HeardAt sentAt = HeardAt::now();
+        Customer server;
         try {
             RemoteCustomersService remote(newClient());
             auto get = remote.get(id);
-            out << co_await get;
+            server = co_await get;
         } catch (const ApiError &) {
-            // Offline, refused or gone: the next refresh that names them follows them.
-            co_return out;
+            // Offline, refused or gone: the next refresh asks again.
+            co_return;
         }
+        if (!AppData::isCurrent(started)) co_return;
+        server.id = id;
+        AppData::customers().hear({server}, sentAt);
     }
-    co_return out;
 }
 
-// Lets go of the orders the server no longer has; gives their customers as the server has
-// them now.
-QCoro::Task<QList<Customer>> dropGone(QList<Order> read, AppData::Generation started, quint64 changesBefore,
-                                      std::function<ApiClient()> newClient) {
+// Lets go of the orders the server no longer has; their customers' figures are then read.
+QCoro::Task<void> dropGone(QList<Order> read, AppData::Generation started, quint64 changesBefore,
+                           std::function<ApiClient()> newClient) {
     const QStringList candidates = leftOut(read, changesBefore);
-    if (candidates.isEmpty()) co_return {};
+    if (candidates.isEmpty()) co_return;
     QHash<QString, quint64> noted = serialsOf(candidates);
     auto asking = goneFromServer(candidates, newClient);
     const QStringList gone = co_await asking;
-    if (gone.isEmpty() || !AppData::isCurrent(started)) co_return {};
+    if (gone.isEmpty() || !AppData::isCurrent(started)) co_return;
     auto checking = freeOf(gone, std::move(noted), started);
     const QSet<QString> free = co_await checking;
-    if (!AppData::isCurrent(started)) co_return {};
-    QStringList customerIds;
-    for (const QString &id : gone) {
-        if (!free.contains(id)) continue;
-        if (const std::optional<Order> order = AppData::orders().byId(id)) {
-            const QString customer = order->customer->id;
-            if (!customer.isEmpty() && !customerIds.contains(customer)) customerIds << customer;
-        }
-        AppData::orders().dropGoneFromServer(id);
-    }
-    auto fetching = customersOf(std::move(customerIds), std::move(newClient));
-    co_return co_await fetching;
+    if (!AppData::isCurrent(started)) co_return;
+    for (const QString &id : gone)
+        if (free.contains(id)) AppData::orders().dropGoneFromServer(id);
 }
 
 } // namespace
@@ -160,6 +154,9 @@ QCoro::Task<void> takeServerOrders(ServerOrdersRead read, AppData::Generation st
         ids << order.id;
         if (!order.customer->id.isEmpty()) customers << *order.customer;
     }
+    // The figures are the server's whatever is queued here: the queued rows' moves stand
+    // on them.
+    AppData::customers().hear(customers, read.sentAt);
     // Which of the read orders the list held before the wait, looked up by id rather
     // than by a set of the whole shop's ids.
     QSet<QString> known;
@@ -178,19 +175,19 @@ QCoro::Task<void> takeServerOrders(ServerOrdersRead read, AppData::Generation st
     DriftOrdersRepository &orders = AppData::orders();
     for (const Order &order : std::as_const(read.orders))
         if (free.contains(order.id) && (known.contains(order.id) || orders.contains(order.id)))
-            orders.takeServerCopy(order, true);
+            orders.takeServerCopy(order, true, read.sentAt);
     // New ones go to the head oldest first, so that the newest ends up on top.
     for (auto it = read.orders.crbegin(); it != read.orders.crend(); ++it)
         if (free.contains(it->id) && !known.contains(it->id) && !orders.contains(it->id) &&
             !awaiting.contains(it->id))
-            orders.takeServerCopy(*it, false);
+            orders.takeServerCopy(*it, false, read.sentAt);
     if (read.complete) {
         auto dropping = dropGone(read.orders, started, changesBefore, newClient);
-        customers << co_await dropping;
+        co_await dropping;
         if (!AppData::isCurrent(started)) co_return;
     }
-    auto following = AppData::customers().followServer(std::move(customers));
-    co_await following;
+    auto reading = readStaleCustomers(started, std::move(newClient));
+    co_await reading;
 }
 
 } // namespace corvela

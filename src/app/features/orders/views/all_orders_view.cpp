@@ -143,6 +143,7 @@ QCoro::Task<void> AllOrdersView::refreshFromServer(QPointer<AllOrdersView> self)
         const quint64 changesBefore = AppData::orders().localWrites();
         RemoteOrdersService remote(PhoneApi::makeClient());
         ServerOrdersRead read;
+        read.sentAt = HeardAt::now();
         auto list = remote.list();
         read.orders = co_await list;
         read.complete = read.orders.size() < RemoteOrdersService::kPageSize;
