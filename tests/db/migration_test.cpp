@@ -104,9 +104,8 @@ QString stepTo(int version) {
                               "ALTER TABLE shop_profile_table ADD COLUMN \"tax_rate\" REAL NOT NULL DEFAULT 0.0;");
     case 8: return QStringLiteral("ALTER TABLE orders ADD COLUMN \"created_by\" TEXT NULL;");
     case 9:
-        return QStringLiteral("ALTER TABLE customers ADD COLUMN \"figures_heard_at\" INTEGER NOT NULL DEFAULT 0;"
-                              "ALTER TABLE customers ADD COLUMN \"figures_stale\" INTEGER NOT NULL DEFAULT 0"
-                              " CHECK (\"figures_stale\" IN (0, 1));"
+        return QStringLiteral("ALTER TABLE customers ADD COLUMN \"figures_heard_at\" INTEGER NULL;"
+                              "ALTER TABLE customers ADD COLUMN \"figures_stale\" INTEGER NULL;"
                               "ALTER TABLE op_log ADD COLUMN \"moves_json\" TEXT NULL;");
     }
     return {};

@@ -139,6 +139,8 @@ TEST_F(OrdersRepositoryTest, EachOperationWritesItsRowsAndOperations) {
     payment["amount"] = 20.0;
     Json deletion = Json::object();
     deletion["id"] = kSeed.toStdString();
+    // Kept for who may send it; the request carries the id alone.
+    deletion["createdBy"] = "ST-1";
 
     struct Case {
         const char *name;

@@ -105,7 +105,8 @@ TEST_F(RecordsTest, EqualityHashAndJsonOfRecords) {
     std::vector<std::string> keys;
     for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"sequence", "opId", "domain", "publicId", "verb", "payloadJson",
-                                              "createdAt", "attempts", "lastError", "lastAttemptAt", "state"}));
+                                              "createdAt", "attempts", "lastError", "lastAttemptAt", "state",
+                                              "movesJson"}));
     EXPECT_EQ(json["payloadJson"], "{\"id\":\"TR-1\"}");
     EXPECT_EQ(json["createdAt"], 1000000);
 }
@@ -279,7 +280,7 @@ TEST_F(RecordsTest, ChangeRecordTextEqualityAndCopies) {
 
     ShopProfileTableCompanion profile;
     EXPECT_TRUE(profile.toString().endsWith(QStringLiteral("updatedAt: absent)")));
-    EXPECT_TRUE(OpLogCompanion{}.toString().endsWith(QStringLiteral("state: absent)")));
+    EXPECT_TRUE(OpLogCompanion{}.toString().endsWith(QStringLiteral("movesJson: absent)")));
 
     BranchesCompanion branch;
     branch.deleted = true;

@@ -52,8 +52,8 @@
     X(deleted, "deleted", Flag, NotNull, "0", "")                                       \
     X(dirty, "dirty", Flag, NotNull, "0", "")                                           \
     X(updatedAt, "updated_at", DateTime, NotNull, CORVELA_SQL_NOW, "")                  \
-    X(figuresHeardAt, "figures_heard_at", Integer, NotNull, "0", "")                    \
-    X(figuresStale, "figures_stale", Flag, NotNull, "0", "")
+    X(figuresHeardAt, "figures_heard_at", Integer, Null, "", "")                        \
+    X(figuresStale, "figures_stale", Integer, Null, "", "")
 
 #define CORVELA_BRANCHES_COLUMNS(X)                                                     \
     X(uuid, "uuid", Text, NotNull, "", "")                                              \

@@ -97,7 +97,8 @@ QCoro::Task<DriftCustomersRepository::Listed> DriftCustomersRepository::readAll(
             listed.customers.append(CustomerRowMapper::toModel(row));
             listed.rowKeys.append(row.uuid);
             if (row.publicId && !row.publicId->isEmpty())
-                listed.heard.insert(*row.publicId, {figuresOfRow(row), HeardAt::fromMs(row.figuresHeardAt), row.figuresStale});
+                listed.heard.insert(*row.publicId, {figuresOfRow(row), HeardAt::fromMs(row.figuresHeardAt.value_or(0)),
+                                                    row.figuresStale.value_or(0) != 0});
         }
         listed.renamed = queries::customerRekeyings(db);
         queries::forEachQueuedMoves(db, [&](const QString &opId, const QString &movesJson) {
@@ -497,6 +498,8 @@ struct DriftCustomersRepository::AdoptionRun {
     std::optional<CustomerRow> localRow, serverRow;
     std::optional<Customer> fromOps;
     bool droppedOp = false;
+    // Another queued order names the customer: it carries the details written here.
+    bool ordersNameThem = false;
     // The answer's figures, when no copy sent later was heard.
     std::optional<Heard> heard;
 
@@ -540,15 +543,16 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     queries::forgetCustomerUnsent(db, localId);
     if (rename()) queries::forgetCustomerUnsent(db, serverId());
 
+    ordersNameThem = !rename() && queries::orderOpNamesCustomer(db, serverId(), opId);
     rewriteQueuedOps(db, ops);
 
     const std::optional<OpLogEntry> answered = answeredOp(db, ops);
-    const bool keepWritten = writtenAfter(db, answered);
+    const bool keepWritten = writtenAfter(db, answered) || ordersNameThem;
     Customer chosen = chosenDetails(keepWritten, repeatedAnswer(db, answered));
     const Heard figures = heardFigures();
     figures.figures.putInto(chosen);
     const std::optional<CustomerRow> &kept = localRow ? localRow : serverRow;
-    const bool dirty = fromOps.has_value() || (keepWritten && kept && kept->dirty);
+    const bool dirty = fromOps.has_value() || ordersNameThem || (keepWritten && kept && kept->dirty);
     CustomersCompanion row = CustomerRowMapper::dataColumns(chosen);
     row.uuid = target;
     row.publicId = serverId();
@@ -557,7 +561,7 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     row.dirty = dirty;
     row.updatedAt = now;
     row.figuresHeardAt = figures.at.ms();
-    row.figuresStale = figures.stale;
+    row.figuresStale = qint64(figures.stale ? 1 : 0);
 
     const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
     ordersSeeIt = rename() || !targetRow || targetRow->deleted != deleted ||
@@ -619,6 +623,7 @@ void DriftCustomersRepository::AdoptionRun::rewriteQueuedOps(DbConnection &db, c
             if (id == customer->end() || !id->is_string()) continue;
             const QString named = QString::fromStdString(id->get<std::string>());
             if (named != localId && named != serverId()) continue;
+            if (op.opId != opId) ordersNameThem = true;
             if (named == localId && rename() && !(rowGoes && op.opId == opId)) {
                 (*customer)["id"] = json::str(serverId());
                 OpLogCompanion change;
@@ -676,7 +681,8 @@ DriftCustomersRepository::Heard DriftCustomersRepository::AdoptionRun::heardFigu
     // by an identifier made here never heard from it.
     const std::optional<CustomerRow> &known = serverRow ? serverRow : localRow;
     Heard kept;
-    if (known) kept = {figuresOfRow(*known), HeardAt::fromMs(known->figuresHeardAt), known->figuresStale};
+    if (known)
+        kept = {figuresOfRow(*known), HeardAt::fromMs(known->figuresHeardAt.value_or(0)), known->figuresStale.value_or(0) != 0};
     if (known && sentAt < kept.at) return kept;
     heard = Heard{CustomerFigures::of(serverCustomer), sentAt, false};
     return *heard;
@@ -948,7 +954,7 @@ void DriftCustomersRepository::storeHeard(DbConnection &db, const QString &id, c
     // The row keeps a copy sent later than this one, stored first or not.
     db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ?, \"total_orders\" = ?,"
                            " \"last_order_date\" = ?, \"figures_heard_at\" = ?, \"figures_stale\" = 0"
-                           " WHERE \"public_id\" = ? AND \"figures_heard_at\" <= ?"),
+                           " WHERE \"public_id\" = ? AND COALESCE(\"figures_heard_at\", 0) <= ?"),
             {figures.owed ? SqlValue(*figures.owed) : SqlValue(), figures.orders ? SqlValue(qint64(*figures.orders)) : SqlValue(),
              figures.month ? SqlValue(*figures.month) : SqlValue(), sentAt.ms(), current, sentAt.ms()});
 }
