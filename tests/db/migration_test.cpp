@@ -217,7 +217,11 @@ TEST_F(MigrationTest, OpLogRebuildKeepsRowidsAsSequencesAndNeverReusesThem) {
     closeDb();
     {
         RawDb raw(dbPath(name));
-        EXPECT_EQ(raw.rows(QStringLiteral("SELECT * FROM op_log ORDER BY sequence")), before);
+        EXPECT_EQ(raw.rows(QStringLiteral("SELECT sequence, op_id, domain, public_id, verb, payload_json, created_at, "
+                                          "attempts, last_error, last_attempt_at, state FROM op_log ORDER BY sequence")),
+                  before);
+        // Rows queued before moves were kept move no customer's figures.
+        EXPECT_EQ(raw.one(QStringLiteral("SELECT COUNT(*) FROM op_log WHERE moves_json IS NOT NULL")), QStringLiteral("0"));
         EXPECT_EQ(raw.one(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'op_log_domain'")),
                   QStringLiteral("1"));
         EXPECT_EQ(raw.one(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'tmp_for_copy_%'")),

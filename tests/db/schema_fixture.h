@@ -62,13 +62,15 @@ inline const std::vector<ExpectedTable> &expectedSchema() {
                         "\"last_order_date\" TEXT NULL, "
                         "\"deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"deleted\" IN (0, 1)), "
                         "\"dirty\" INTEGER NOT NULL DEFAULT 0 CHECK (\"dirty\" IN (0, 1)), "
-                        "\"updated_at\" INTEGER NOT NULL DEFAULT " NOW_DEFAULT ", PRIMARY KEY (\"uuid\"))"),
+                        "\"updated_at\" INTEGER NOT NULL DEFAULT " NOW_DEFAULT ", \"figures_heard_at\" INTEGER NULL, "
+                        "\"figures_stale\" INTEGER NULL, PRIMARY KEY (\"uuid\"))"),
          {QStringLiteral("uuid|TEXT|1|<null>|1"), QStringLiteral("public_id|TEXT|0|<null>|0"),
           QStringLiteral("name|TEXT|1|''|0"), QStringLiteral("phone|TEXT|1|''|0"), QStringLiteral("tier|TEXT|0|<null>|0"),
           QStringLiteral("address|TEXT|0|<null>|0"), QStringLiteral("outstanding_balance|REAL|0|<null>|0"),
           QStringLiteral("total_orders|INTEGER|0|<null>|0"), QStringLiteral("last_order_date|TEXT|0|<null>|0"),
           QStringLiteral("deleted|INTEGER|1|0|0"), QStringLiteral("dirty|INTEGER|1|0|0"),
-          QStringLiteral("updated_at|INTEGER|1|" NOW_INFO "|0")}},
+          QStringLiteral("updated_at|INTEGER|1|" NOW_INFO "|0"), QStringLiteral("figures_heard_at|INTEGER|0|<null>|0"),
+          QStringLiteral("figures_stale|INTEGER|0|<null>|0")}},
         {QStringLiteral("branches"),
          QStringLiteral("CREATE TABLE \"branches\" (\"uuid\" TEXT NOT NULL, \"public_id\" TEXT NULL UNIQUE, "
                         "\"name\" TEXT NOT NULL DEFAULT '', \"address\" TEXT NOT NULL DEFAULT '', "
@@ -153,13 +155,14 @@ inline const std::vector<ExpectedTable> &expectedSchema() {
                         "\"verb\" TEXT NOT NULL, \"payload_json\" TEXT NOT NULL DEFAULT '{}', "
                         "\"created_at\" INTEGER NOT NULL DEFAULT " NOW_DEFAULT ", "
                         "\"attempts\" INTEGER NOT NULL DEFAULT 0, \"last_error\" TEXT NULL, "
-                        "\"last_attempt_at\" INTEGER NULL, \"state\" TEXT NOT NULL DEFAULT 'pending')"),
+                        "\"last_attempt_at\" INTEGER NULL, \"state\" TEXT NOT NULL DEFAULT 'pending', "
+                        "\"moves_json\" TEXT NULL)"),
          {QStringLiteral("sequence|INTEGER|1|<null>|1"), QStringLiteral("op_id|TEXT|1|<null>|0"),
           QStringLiteral("domain|TEXT|1|<null>|0"), QStringLiteral("public_id|TEXT|0|<null>|0"),
           QStringLiteral("verb|TEXT|1|<null>|0"), QStringLiteral("payload_json|TEXT|1|'{}'|0"),
           QStringLiteral("created_at|INTEGER|1|" NOW_INFO "|0"), QStringLiteral("attempts|INTEGER|1|0|0"),
           QStringLiteral("last_error|TEXT|0|<null>|0"), QStringLiteral("last_attempt_at|INTEGER|0|<null>|0"),
-          QStringLiteral("state|TEXT|1|'pending'|0")}},
+          QStringLiteral("state|TEXT|1|'pending'|0"), QStringLiteral("moves_json|TEXT|0|<null>|0")}},
         {QStringLiteral("sync_state"),
          QStringLiteral("CREATE TABLE \"sync_state\" (\"key\" TEXT NOT NULL, \"value\" TEXT NOT NULL DEFAULT '', "
                         "PRIMARY KEY (\"key\"))"),

@@ -180,7 +180,7 @@ QCoro::Task<Threads> threadsOfARead(AppDatabase &db) {
     };
     const qint64 version = co_await db.read(slowRead);
     seen.resumed = QThread::currentThread();
-    EXPECT_EQ(version, 8);
+    EXPECT_EQ(version, 9);
     co_return seen;
 }
 

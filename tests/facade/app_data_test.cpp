@@ -303,13 +303,13 @@ TEST_F(AppDataTest, RecordNewOrderCountsTheCustomersOrders) {
          std::nullopt, {QStringLiteral("customers|create"), QStringLiteral("orders|create")}},
         {"new customer", std::nullopt, customer(QStringLiteral("CUS-NEW00001")), QStringLiteral("Mar 2025, 14:05pm"),
          false, 1, QStringLiteral("Mar 2025"),
-         {QStringLiteral("customers|create"), QStringLiteral("orders|create"), QStringLiteral("customers|update")}},
+         {QStringLiteral("customers|create"), QStringLiteral("orders|create")}},
         {"known, total unknown", known, known, QStringLiteral("  Apr 2025 , 9:00am"), false, 1,
-         QStringLiteral("Apr 2025"), {QStringLiteral("orders|create"), QStringLiteral("customers|update")}},
+         QStringLiteral("Apr 2025"), {QStringLiteral("orders|create")}},
         {"date without a comma", knownWithMonth, knownWithMonth, QStringLiteral("  May 2025  "), false, 5,
-         QStringLiteral("May 2025"), {QStringLiteral("orders|create"), QStringLiteral("customers|update")}},
+         QStringLiteral("May 2025"), {QStringLiteral("orders|create")}},
         {"empty month keeps the stored one", knownWithMonth, knownWithMonth, QStringLiteral(", 9:00am"), false, 5,
-         QStringLiteral("Jan 2025"), {QStringLiteral("orders|create"), QStringLiteral("customers|update")}},
+         QStringLiteral("Jan 2025"), {QStringLiteral("orders|create")}},
         {"staff session", std::nullopt, customer(QStringLiteral("CUS-NEW00002")), QStringLiteral("Mar 2025, 1:00pm"),
          true, 1, QStringLiteral("Mar 2025"), {QStringLiteral("orders|create")}},
     };
@@ -345,10 +345,14 @@ TEST_F(AppDataTest, RecordNewOrderCountsTheCustomersOrders) {
         ASSERT_TRUE(listed);
         EXPECT_EQ(listed->totalOrders, c.totalOrders);
         EXPECT_EQ(listed->lastOrderDate, c.lastOrderDate);
-        // One stored row, holding what the list shows.
-        EXPECT_EQ(db.rows(QStringLiteral("SELECT total_orders || '|' || last_order_date FROM customers WHERE public_id = '%1'")
-                              .arg(c.onOrder.id)),
-                  QStringList{QStringLiteral("%1|%2").arg(*c.totalOrders).arg(c.lastOrderDate.value_or(QString()))});
+        // One stored row, which with the order's queued move gives what the list shows.
+        EXPECT_EQ(db.one(QStringLiteral("SELECT count(*) FROM customers WHERE public_id = '%1'").arg(c.onOrder.id)),
+                  QStringLiteral("1"));
+        runTask(AppData::reloadCaches());
+        const auto reloaded = AppData::customers().byId(c.onOrder.id);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(reloaded->totalOrders, c.totalOrders);
+        EXPECT_EQ(reloaded->lastOrderDate, c.lastOrderDate);
     }
 }
 

@@ -84,15 +84,16 @@ TEST_F(OtherDeviceTest, AnotherCountersChangesReachTheFiguresAtTheNextRefresh) {
     EXPECT_EQ(AppData::orders().byId(QStringLiteral("TR-2"))->status, OrderStatus::Washing);
 }
 
-// What is queued here stays as this device has it: a payment made offline keeps Kofi's
-// figure and its order, and an order changed here while the refresh reads is not let go.
+// What is queued here stays as this device has it: a payment made offline moves Kofi's
+// figure from the server's and keeps its order, and an order changed here while the
+// refresh reads is not let go.
 TEST_F(OtherDeviceTest, AQueuedChangeKeepsTheFiguresAndOrdersOfThisDevice) {
     AppData::orders().recordPayment(QStringLiteral("TR-1"), 15);
     flush();
     runTask(other().create(order(QStringLiteral("TR-2"), 25, kKofi), QStringLiteral("k-2")));
     refresh();
-    EXPECT_EQ(listed(kKofi), (Figures{25, 1})) << "the queued payment moved it; the server's 65 knows nothing of it";
-    EXPECT_EQ(stored(kKofi), (Figures{25, 1}));
+    EXPECT_EQ(listed(kKofi), (Figures{50, 2})) << "the server's 65 in 2 orders, less the payment queued here";
+    EXPECT_EQ(stored(kKofi), (Figures{50, 2}));
     EXPECT_EQ(listedOrders(), (QStringList{QStringLiteral("TR-2"), QStringLiteral("TR-1")}));
     drain();
     refresh();

@@ -5,6 +5,7 @@
 // the customer's is queued.
 
 #include "core/data/app_data.h"
+#include "core/db/customer_row_mappers.h"
 #include "core/formatters/payment_amount.h"
 #include "core/network/api_client.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -31,21 +32,42 @@ inline OwedFigures listedFigures(const QString &id) {
     return {c->outstandingBalance.value_or(0), c->totalOrders.value_or(0)};
 }
 
-// What a reload from the database would list: the server's figures as the row keeps them,
-// moved by the moves of the rows still in the log.
-inline OwedFigures storedFigures(const QString &id) {
-    const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(id));
-    if (!row) return {};
-    OwedFigures figures{row->outstandingBalance.value_or(0), row->totalOrders.value_or(0)};
-    double owed = 0;
+// What the rows still in the log move, by customer as the list names them now: what each
+// owes and their count.
+inline QHash<QString, OwedFigures> queuedMoves() {
+    QHash<QString, OwedFigures> moves;
     for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))
-        for (const FiguresMove &move : movesFromText(op.movesJson))
-            if (AppData::customers().currentId(move.customerId) == id) {
-                owed += move.owed;
-                figures.orders = std::max<qint64>(0, figures.orders + move.orders);
-            }
-    figures.owed = roundedBalance(figures.owed + owed);
-    return figures;
+        for (const FiguresMove &move : movesFromText(op.movesJson)) {
+            const QString id = AppData::customers().currentId(move.customerId);
+            if (!moves.contains(id)) moves.insert(id, OwedFigures{0, 0});
+            OwedFigures &sum = moves[id];
+            sum.owed += move.owed;
+            sum.orders += move.orders;
+        }
+    return moves;
+}
+
+// The stored customers as a reload from the database would list them: the server's
+// figures as each row keeps them, moved by the rows still in the log.
+inline QHash<QString, Customer> reloadedCustomers() {
+    const QHash<QString, OwedFigures> moves = queuedMoves();
+    QHash<QString, Customer> stored;
+    for (const CustomerRow &row : runTask(AppData::db().allCustomers(), std::chrono::seconds(60))) {
+        Customer c = CustomerRowMapper::toModel(row);
+        if (const auto move = moves.constFind(c.id); move != moves.cend()) {
+            c.outstandingBalance = roundedBalance(c.outstandingBalance.value_or(0) + move->owed);
+            c.totalOrders = std::max<qint64>(0, c.totalOrders.value_or(0) + move->orders);
+        }
+        stored.insert(c.id, c);
+    }
+    return stored;
+}
+
+inline OwedFigures storedFigures(const QString &id) {
+    const QHash<QString, Customer> stored = reloadedCustomers();
+    const auto c = stored.constFind(id);
+    if (c == stored.cend()) return {};
+    return {c->outstandingBalance.value_or(0), c->totalOrders.value_or(0)};
 }
 
 inline OwedFigures serverFigures(ApiClient client, const QString &id) {

@@ -23,6 +23,8 @@ inline void reKeyCustomer(const QString &orderId, const QString &localId, const 
     ASSERT_TRUE(listed) << "no customer listed as " << localId.toStdString();
     Customer server = *listed;
     server.id = serverId;
+    // The server's copy counts what it heard, not this device's queued moves.
+    if (const auto heard = AppData::customers().heardFigures(localId)) heard->first.putInto(server);
     if (!serverName.isEmpty()) server.name = serverName;
     QString opId;
     for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))

@@ -199,6 +199,29 @@ TEST_F(FiguresModelTest, ARefusedRowKeepsItsMoveThroughOtherAnswersAndDiscards) 
     expectFigures(kHeardKofi, {40, 2});
 }
 
+// An edit of Kofi waits for the owner through a cashier's session; another counter takes
+// 10 on TR-2. The customer's row moves no figure and holds none back: the refresh brings
+// the server's 50.
+TEST_F(FiguresModelTest, ACustomerRowWaitingForTheOwnerHoldsNoFiguresBack) {
+    kofiWithTwoOrders();
+    OpLogSync::stop();
+    Customer edited = *AppData::customers().byId(kHeardKofi);
+    edited.address = QStringLiteral("Owner's address");
+    AppData::customers().update(edited);
+    flush();
+    const FakeUser cashier = server.addStaffUser(tenant, QStringLiteral("0240000002"), QStringLiteral("4321"),
+                                                 QStringLiteral("sales"));
+    runTask(AuthTokenStore().writeTokens(server.tokenFor(tenant, cashier)));
+    AppData::setStaffSessionFacts(QString::fromStdString(cashier.id.get<std::string>()), QStringLiteral("sales"));
+    drain();
+    ASSERT_EQ(ops().size(), 1u);
+    runTask(RemoteOrdersService(client()).recordPayment(kHeardTr2, QStringLiteral("other-counter-1"), 10));
+    refresh();
+    EXPECT_EQ(AppData::orders().byId(kHeardTr2)->amountPaid, 10);
+    expectFigures(kHeardKofi, {50, 2});
+    EXPECT_EQ(AppData::customers().byId(kHeardKofi)->address, QStringLiteral("Owner's address"));
+}
+
 // An owner's order for a known customer carries the customer as the order does: no write
 // of the customer goes with it, so another device's change of their address stays.
 TEST_F(FiguresModelTest, ANewOrderSendsNoWriteOfItsCustomer) {

@@ -1,4 +1,5 @@
 #include "schedule_run.h"
+#include "customer_figures.h"
 
 #include "core/db/customer_row_mappers.h"
 #include "core/db/db_queries.h"
@@ -56,14 +57,8 @@ bool orphanStillHere(const ScheduleShop::Run &run, const QString &phone) {
 QString money(double v) { return QString::number(v, 'f', 2); }
 
 // The customers as stored, by identifier.
-QHash<QString, Customer> storedCustomers() {
-    QHash<QString, Customer> stored;
-    for (const CustomerRow &row : runTask(AppData::db().allCustomers(), 60s)) {
-        const Customer c = CustomerRowMapper::toModel(row);
-        stored.insert(c.id, c);
-    }
-    return stored;
-}
+// What a reload would list: the rows' figures, moved by the rows still queued.
+QHash<QString, Customer> storedCustomers() { return reloadedCustomers(); }
 
 ShopModel::OrderFacts factsOf(const Order &order) {
     ShopModel::OrderFacts facts;

@@ -161,7 +161,7 @@ TEST_F(SchedulingTest, StopDuringAHeldRequestLeavesNoTimerAndNoFollowUp) {
     EXPECT_EQ(OpLogSync::armedDelay(), std::nullopt);
     EXPECT_FALSE(OpLogSync::isRunning());
     EXPECT_EQ(drainsStarted, 1);
-    EXPECT_EQ(ops().size(), 3u);
+    EXPECT_EQ(ops().size(), 2u);
 }
 
 TEST_F(SchedulingTest, OverlappingPausesRestartOnlyAfterTheLastEnds) {

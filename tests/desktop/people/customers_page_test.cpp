@@ -268,7 +268,7 @@ TEST_F(CustomersPageTest, AChangedCustomerRedrawsOnlyItsRow) {
     QSignalSpy redrawn(table->view()->model(), &QAbstractItemModel::dataChanged);
     Customer kofi = *AppData::customers().byId(QStringLiteral("CUS-B"));
     kofi.lastOrderDate = QStringLiteral("Feb 2026");
-    AppData::customers().update(kofi, false);
+    AppData::customers().hear({kofi}, HeardAt::now());
     QApplication::processEvents();
     EXPECT_EQ(resets.size(), 0);
     ASSERT_EQ(redrawn.size(), 1);
@@ -291,7 +291,7 @@ TEST_F(CustomersPageTest, NamedChangesMendTheirRowsAndKeepTheFigures) {
     const auto balance = [](const char *id, double owed) {
         Customer c = *AppData::customers().byId(QString::fromLatin1(id));
         c.outstandingBalance = owed;
-        AppData::customers().update(c, false);
+        AppData::customers().hear({c}, HeardAt::now());
     };
     struct Step {
         const char *what;

@@ -120,7 +120,9 @@ TEST_P(CustomersScreensTest, FiltersSearchAndTheAddButton) {
 TEST_P(CustomersScreensTest, ProfileKeepsItsPlaceAndCardsAcrossABurstOfChanges) {
     start(GetParam());
     Customer ama = person(QStringLiteral("CUS-AMA"), QStringLiteral("Ama Serwaa"), QStringLiteral("0244000999"));
+    // Known to the server too: the orders' answers keep her identifier.
     holdLocally(ama);
+    holdOnServer(ama);
     const int total = CustomerProfileView::kCardBatch * 5;
     for (int i = 0; i < total; ++i) {
         AppData::recordNewOrder(order(QStringLiteral("TR-H%1").arg(i, 3, 10, QChar('0')), 10 + i, QStringLiteral("CUS-AMA")));
@@ -263,11 +265,13 @@ TEST_P(CustomersScreensTest, AnOpenProfileFollowsItsCustomerToTheServersIdentifi
     EXPECT_TRUE(profile->deleteButton()->isVisibleTo(profile));
     EXPECT_EQ(profile->totalOrdersText(), QStringLiteral("1"));
 
+    // The server's figures heard, with the order still queued here moving them.
     Customer later = *AppData::customers().byId(QStringLiteral("77"));
     later.outstandingBalance = 9;
-    AppData::customers().update(later, false);
+    later.totalOrders = 0;
+    AppData::customers().hear({later}, HeardAt::now());
     settle();
-    EXPECT_EQ(profile->outstandingText(), QStringLiteral("GH\u20B5 9.00"));
+    EXPECT_EQ(profile->outstandingText(), QStringLiteral("GH\u20B5 39.00")) << "9 heard and the unpaid 30 of TR-ESI1";
 }
 
 // The edit sheet is open when the server gives the customer its identifier: saved then,

@@ -93,7 +93,8 @@ void hearCustomerOf(const Order &server, const std::shared_ptr<ReplayContext> &c
 
 // A delete's answer says nothing of the customers it moved: they are read as the server
 // has them now, and stored with the row's removal, which takes the delete's moves away.
-// One that cannot be read now is read again at the next refresh.
+// A read that fails keeps the row, whose next attempt asks again (the delete itself is
+// answered from its key); one the server no longer knows is read at the next refresh.
 QCoro::Task<void> readMovedCustomers(OpLogEntry entry, std::shared_ptr<ReplayContext> context) {
     QStringList ids;
     for (const FiguresMove &move : movesFromText(entry.movesJson)) {
@@ -111,7 +112,8 @@ QCoro::Task<void> readMovedCustomers(OpLogEntry entry, std::shared_ptr<ReplayCon
             Customer customer = co_await get;
             customer.id = id;
             read.append({std::move(customer), sentAt});
-        } catch (const ApiError &) {
+        } catch (const ApiError &error) {
+            if (error.code() != 404) throw;
             unread.append(id);
         }
         if (!context->current()) co_return;

@@ -761,7 +761,12 @@ std::optional<Customer> DriftCustomersRepository::finishAdoption(const AdoptionR
             // facade tells the lists which became which.
             bump(localId);
             if (rename) bump(serverId);
-            if (run.ordersSeeIt) shown = byId(serverId).value_or(*run.stored);
+            // The orders show the customer as a reload reads their row: its details as
+            // listed, the figures the server last told.
+            if (run.ordersSeeIt) {
+                shown = byId(serverId).value_or(*run.stored);
+                CustomerFigures::of(*run.stored).putInto(*shown);
+            }
         }
     }
     if (run.heard) takeHeardAndTell(serverId, *run.heard);
