@@ -30,11 +30,11 @@ QStringView nationalDigits(QStringView compact) {
     return rest.size() == 9 && allDigits(rest) ? rest : QStringView();
 }
 
-// The key of `phone`, as a view into `buffer`. A UTF-8 text is taken unit by unit: its
-// keys compare with those of other UTF-8 texts.
+// A UTF-8 text is taken byte by byte: its keys compare with those of other UTF-8 texts.
 char16_t unitOf(QChar c) { return c.unicode(); }
 char16_t unitOf(char c) { return uchar(c); }
 
+// The key of `phone`, as a view into `buffer`.
 template <typename View> QStringView keyOf(View phone, Chars &buffer) {
     buffer.clear();
     for (auto c : phone) {

@@ -56,7 +56,7 @@ AutoSuggestBox::AutoSuggestBox(QWidget *parent) : QLineEdit(parent), model_(new 
         chosen_ = text;
         emit suggestionChosen(text);
     });
-    // Before the box's own completion, which follows every edit, shows the list.
+    // Picks the entries before the completion that follows every edit shows them.
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (filter_) refilter();
     });

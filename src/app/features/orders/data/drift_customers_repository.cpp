@@ -9,9 +9,9 @@
 #include "core/db/keyed_list.h"
 #include "core/db/reload_snapshot.h"
 #include "core/errors.h"
-#include "core/formatters/phone_number.h"
 #include "core/formatters/formatters.h"
 #include "core/formatters/payment_amount.h"
+#include "core/formatters/phone_number.h"
 #include "features/orders/data/repository_keys.h"
 
 #include <QDateTime>
