@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/db/db_write_queue.h"
 #include "core/errors.h"
+#include "features/customers/data/customer_search.h"
 #include "features/orders/data/drift_customers_repository.h"
 
 #include <QDateTime>
@@ -240,6 +241,64 @@ TEST_F(CustomersRepositoryTest, AdoptListsARowOnceWithoutWriting) {
     EXPECT_EQ(rows(QStringLiteral("SELECT uuid, name FROM customers ORDER BY rowid")),
               (QStringList{QStringLiteral("u-9|Nana Yaw"), QStringLiteral("u-w1|Walk 1b"),
                            QStringLiteral("u-w2|Walk 2")}));
+}
+
+TEST_F(CustomersRepositoryTest, ACustomerIsFoundByTheirNumberInAnyOfItsUsualForms) {
+    auto &repo = load();
+    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES "
+                       "('u-k', 'CUS-K', 'Kofi', '020 111 2234'), ('u-a', 'CUS-A', 'Akua Owusu', '020 111 2233'),"
+                       "('u-e', 'CUS-E', 'Esi', '+44 20 7946 0958')"));
+    runTask(repo.reload());
+    const QList<Customer> &all = repo.customers();
+    auto byPhone = [&](const char *typed) {
+        const std::optional<Customer> found = repo.byPhone(QString::fromUtf8(typed));
+        return found ? found->id : QString();
+    };
+    auto listed = [&](const char *typed) {
+        QStringList found;
+        for (const Customer &c : customerRows(all, CustomerFilter::all, QString::fromUtf8(typed)).toList()) found << c.id;
+        return found;
+    };
+    auto stepListed = [&](const char *typed) {
+        QStringList found;
+        for (const Customer &c : customerStepResults({}, all, QString::fromUtf8(typed))) found << c.id;
+        return found;
+    };
+    struct Case {
+        const char *typed;
+        const char *known; // the customer of that number, none when empty
+        QStringList found; // what a search for it lists
+    };
+    const Case cases[] = {
+        {"020 111 2233", "CUS-A", {"CUS-A"}},
+        {"0201112233", "CUS-A", {"CUS-A"}},
+        {"+233 20 111 2233", "CUS-A", {"CUS-A"}},
+        {"+233201112233", "CUS-A", {"CUS-A"}},
+        {"233201112233", "CUS-A", {"CUS-A"}},
+        {"201112233", "CUS-A", {"CUS-A"}},
+        {"020-111-2233", "CUS-A", {"CUS-A"}},
+        {"0201112234", "CUS-K", {"CUS-K"}},
+        {"+442079460958", "CUS-E", {"CUS-E"}},
+        {"1112233", "", {"CUS-A"}},          // a run of the digits finds, but is not the number
+        {"020111223", "", {"CUS-K", "CUS-A"}}, // as is the start of both numbers
+        {"0201112235", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(byPhone(c.typed), QString::fromUtf8(c.known));
+        EXPECT_EQ(listed(c.typed), c.found);
+        EXPECT_EQ(stepListed(c.typed), c.found);
+    }
+    // What is stored stays as typed.
+    EXPECT_EQ(repo.byPhone(QStringLiteral("0201112233"))->phone, QStringLiteral("020 111 2233"));
+
+    // Two records of one number kept from before: the one written just so comes first.
+    sql(QStringLiteral("INSERT INTO customers (uuid, public_id, name, phone) VALUES "
+                       "('u-a2', 'CUS-A2', 'Akua Owusu', '0201112233')"));
+    runTask(repo.reload());
+    EXPECT_EQ(byPhone("0201112233"), QStringLiteral("CUS-A2"));
+    EXPECT_EQ(byPhone(" 020 111 2233 "), QStringLiteral("CUS-A"));
+    EXPECT_EQ(byPhone("+233201112233"), QStringLiteral("CUS-A"));
 }
 
 TEST_F(CustomersRepositoryTest, PlaceholderRemovalTakesOnlyCleanBlankUnusedRows) {

@@ -51,6 +51,52 @@ TEST_F(RemoteCustomersTest, SearchSendsTheTextAsGivenAndAcceptsBothListForms) {
     EXPECT_TRUE(errorOf<FormatError>(service.search(QStringLiteral("x"))));
 }
 
+TEST_F(RemoteCustomersTest, TheServerKnowsACustomerByTheirNumberInAnyOfItsUsualForms) {
+    Customer akua = customer(QStringLiteral("CUS-AKUA"), QStringLiteral("Akua Owusu"));
+    akua.phone = QStringLiteral("020 111 2233");
+    shop().customers.push_back(akua.toJson());
+    RemoteCustomersService customers(client());
+    RemoteOrdersService orders(client());
+    struct Case {
+        const char *phone;
+        bool known;
+    };
+    const Case cases[] = {
+        {"0201112233", true},  {"+233 20 111 2233", true}, {"233201112233", true}, {"201112233", true},
+        {"020-111-2233", true}, {"0201112234", false},      {"1112233", false},
+    };
+    for (const Case &c : cases) {
+        if (!c.known) continue;
+        const QList<Customer> found = runTask(customers.search(QString::fromUtf8(c.phone)));
+        ASSERT_EQ(found.size(), 1) << c.phone;
+        EXPECT_EQ(found[0].id, akua.id) << c.phone;
+    }
+
+    // An order naming the customer under this device's identifier and the number in
+    // another form goes to the known customer, who stays as stored.
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.phone);
+        ++serial;
+        Order sent = order(QStringLiteral("TR-%1").arg(serial, 8, 10, QLatin1Char('0')));
+        Customer named = customer(QStringLiteral("CUS-HERE%1").arg(serial), QStringLiteral("Akua O."));
+        named.phone = QString::fromUtf8(c.phone);
+        sent.customer = named;
+        const qsizetype before = qsizetype(shop().customers.size());
+        const Order echo = runTask(orders.create(sent, QStringLiteral("OP-%1").arg(serial)));
+        if (c.known) {
+            EXPECT_EQ(echo.customer->id, akua.id);
+            EXPECT_EQ(echo.customer->phone, akua.phone);
+            EXPECT_EQ(echo.customer->name, akua.name);
+            EXPECT_EQ(qsizetype(shop().customers.size()), before);
+        } else {
+            EXPECT_NE(echo.customer->id, akua.id);
+            EXPECT_EQ(echo.customer->phone, named.phone);
+            EXPECT_EQ(qsizetype(shop().customers.size()), before + 1);
+        }
+    }
+}
+
 TEST_F(RemoteCustomersTest, DeleteIsRefusedWhileTheCustomerHasOrders) {
     RemoteCustomersService customers(client());
     RemoteOrdersService orders(client());

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -348,6 +349,55 @@ TEST_F(NewOrderFormTest, ANewCustomerWithAStoredPhoneIsTheStoredCustomer) {
     EXPECT_EQ(savedOrders.first().customer->id, ama.id);
     EXPECT_EQ(savedOrders.first().customer->name, ama.name);
     EXPECT_EQ(AppData::customers().customers().size(), 1);
+}
+
+TEST_F(NewOrderFormTest, AKnownCustomerIsFoundByTheirNumberInAnyFormAndNotMadeTwice) {
+    const Customer akua = storeCustomer(QStringLiteral("CUS-AKUA"), QStringLiteral("Akua Owusu"), QStringLiteral("020 111 2233"));
+    storeCustomer(QStringLiteral("CUS-KOFI"), QStringLiteral("Kofi Mensah"), QStringLiteral("020 111 2234"));
+    auto shown = [&] {
+        QStringList out;
+        auto *model = box(QStringLiteral("customer-search"))->completer()->model();
+        for (int i = 0; i < model->rowCount(); ++i) out << model->index(i, 0).data().toString();
+        return out;
+    };
+    for (const QString &typed : {QStringLiteral("0201112233"), QStringLiteral("+233 20 111 2233"),
+                                 QStringLiteral("201112233"), QStringLiteral("111 2233")}) {
+        SCOPED_TRACE(typed.toStdString());
+        openForm();
+        QLineEdit *search = box(QStringLiteral("customer-search"));
+        search->setFocus();
+        QTest::keyClicks(search, typed);
+        QWidget *popup = search->completer()->popup();
+        ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("Akua Owusu \u00B7 020 111 2233")});
+        EXPECT_FALSE(find(QStringLiteral("no-customer-found"))->isVisible());
+        if (typed.startsWith(u'+')) {
+            // The completer's list is a window of no parent, which the small offscreen screen
+            // pushes aside: painted under the box, where a desktop shows it.
+            QTest::qWait(30);
+            QImage picture = grabWithPopups(window.get());
+            QPainter(&picture).drawImage(search->mapTo(window.get(), QPoint(0, search->height() + 2)),
+                                         popup->grab().toImage());
+            EXPECT_TRUE(picture.save(QStringLiteral(CORVELA_PICTURES_DIR "/new-order-customer-by-number.png")));
+        }
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return form->draft().chosen.has_value(); }));
+        reactivate();
+        EXPECT_EQ(form->draft().chosen->id, akua.id);
+    }
+
+    // Typed as a new customer in another form of the number: the known customer, kept as stored.
+    openForm();
+    switchOnNewCustomer();
+    typeText(box(QStringLiteral("new-customer-name")), QStringLiteral("Akua Owusu"));
+    typeText(box(QStringLiteral("new-customer-phone")), QStringLiteral("0201112233"));
+    fillLine(0, QStringLiteral("Shirt"), QStringLiteral("12"));
+    saveKeys();
+    ASSERT_TRUE(waitSaved());
+    EXPECT_EQ(savedOrders.first().customer->id, akua.id);
+    EXPECT_EQ(savedOrders.first().customer->phone, QStringLiteral("020 111 2233"));
+    EXPECT_EQ(AppData::customers().customers().size(), 2);
 }
 
 TEST_F(NewOrderFormTest, ServerMatchesComeFirstAndAStaffSessionSearchesOnlyLocally) {

@@ -42,7 +42,9 @@ TEST_F(CustomerDialogTest, NewCustomerChecksItsFieldsInOrderWithTheExactTexts) {
         {"Kofi", "024 abc 4567", "Enter a valid phone number or leave it empty."},
         {"Kofi", "0244000111", "Ama Mensah already uses this phone number."},
         {"Kofi", " 0244000111 ", "Ama Mensah already uses this phone number."},
-        {"Kofi", "024 400 0111", ""}, // other blanks, another phone
+        {"Kofi", "024 400 0111", "Ama Mensah already uses this phone number."}, // the number in another form
+        {"Kofi", "+233 24 400 0111", "Ama Mensah already uses this phone number."},
+        {"Kofi", "024 400 0112", ""},
     };
     auto *page = openPage<CustomersPage>();
     for (const Case &c : cases) {

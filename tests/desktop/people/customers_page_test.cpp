@@ -125,6 +125,35 @@ TEST_F(CustomersPageTest, SubtitleCountsFiltersAndSearch) {
     EXPECT_TRUE(search->hasFocus());
 }
 
+TEST_F(CustomersPageTest, ASearchFindsACustomerByTheirNumberInAnyForm) {
+    AppData::customers().add(person(QStringLiteral("CUS-AK"), QStringLiteral("Akua Owusu"), QStringLiteral("020 111 2233"), 0), false);
+    flush();
+    auto *page = openPage<CustomersPage>();
+    auto *search = findByName<QLineEdit>(page, QStringLiteral("customerSearch"));
+    struct Case {
+        const char *typed;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"0201112233", {"CUS-AK"}},
+        {"+233 20 111 2233", {"CUS-AK"}},
+        {"233201112233", {"CUS-AK"}},
+        {"201112233", {"CUS-AK"}},
+        {"1112233", {"CUS-AK"}},
+        {"+233 24", {"CUS-C", "CUS-A"}},
+        {"0201112234", {}},
+    };
+    for (const Case &c : cases) {
+        search->clear();
+        typeText(search, QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownIds(page->table()), c.ids) << c.typed;
+    }
+    search->clear();
+    typeText(search, QStringLiteral("+233 20 111 2233"));
+    EXPECT_EQ(search->text(), QStringLiteral("+233 20 111 2233"));
+    EXPECT_TRUE(saveGrab(page->window(), QStringLiteral(CORVELA_PICTURES_DIR "/customers-search-by-number.png")));
+}
+
 TEST_F(CustomersPageTest, ColumnsAndSortKeys) {
     auto *page = openPage<CustomersPage>();
     auto *table = page->table();

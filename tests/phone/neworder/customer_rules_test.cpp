@@ -61,7 +61,9 @@ TEST(CustomersFilter, SearchAndPills) {
     const Case cases[] = {
         {CustomerFilter::all, "", {"C1", "C2", "C3"}},
         {CustomerFilter::all, "111", {"C1", "C2"}},
-        {CustomerFilter::all, "24111", {}},
+        {CustomerFilter::all, "24111", {"C1"}}, // a run of the digits, across the hyphen
+        {CustomerFilter::all, "2411 1", {"C1"}},
+        {CustomerFilter::all, "244111", {"C2"}},
         {CustomerFilter::all, "  akosua  ", {"C1"}},
         {CustomerFilter::all, "+233", {"C1"}},
         {CustomerFilter::outstanding, "", {"C1"}},

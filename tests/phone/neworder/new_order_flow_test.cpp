@@ -275,6 +275,49 @@ TEST_F(QuickCustomerTest, KnownPhonesAreReusedAndEmptyPhonesAlwaysCreate) {
     EXPECT_EQ(AppData::customers().customers().size(), 3) << "an empty phone never looks anything up";
 }
 
+TEST_F(QuickCustomerTest, AKnownCustomerIsFoundByTheirNumberInAnyFormAndNotMadeTwice) {
+    start();
+    holdLocally(person(QStringLiteral("CUS-AKUA"), QStringLiteral("Akua Owusu"), QStringLiteral("020 111 2233")));
+    holdLocally(person(QStringLiteral("CUS-KOFI"), QStringLiteral("Kofi Mensah"), QStringLiteral("020 111 2234")));
+    // Only on the server so far: its search goes by the same rule.
+    holdOnServer(person(QStringLiteral("CUS-ABENA"), QStringLiteral("Abena Sarpong"), QStringLiteral("+233 24 400 0111")));
+    struct Case {
+        const char *typed;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"0201112233", {"Akua Owusu"}},
+        {"+233 20 111 2233", {"Akua Owusu"}},
+        {"201112233", {"Akua Owusu"}},
+        {"111 2233", {"Akua Owusu"}},
+        {"0244000111", {"Abena Sarpong"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(RouteRequests::newOrderCustomer());
+        auto *search = page<NewOrderCustomerSearch>();
+        click(search->searchField());
+        typeText(search->searchField(), QString::fromUtf8(c.typed));
+        ASSERT_TRUE(waitUntil([&] { return names(search->results()) == c.names; }));
+        EXPECT_EQ(search->displayState(), QStringLiteral("results"));
+        if (QByteArray(c.typed).startsWith('+')) grab(QStringLiteral("new-order-customer-by-number"));
+        nav()->go(RouteRequests::home());
+        settle();
+    }
+
+    // Made as new with the number in another form: the known customer, and nothing written.
+    const qsizetype before = ops().size();
+    QuickCreateCustomerSheet *sheet = openSheet(QStringLiteral("0201112233"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->phoneField()->text(), QStringLiteral("0201112233"));
+    typeText(sheet->nameField()->edit(), QStringLiteral("Akua Owusu"));
+    ASSERT_TRUE(submit(sheet));
+    EXPECT_EQ(page<NewOrderItemSelection>()->findChild<QLabel *>(QStringLiteral("briefLine"))->text(),
+              QStringLiteral("020 111 2233"));
+    EXPECT_EQ(qsizetype(ops().size()), before);
+    EXPECT_EQ(AppData::customers().customers().size(), 2);
+}
+
 TEST_F(QuickCustomerTest, TheFieldRulesShowUnderTheFields) {
     start();
     for (QSize size : {kPhoneSmall, kPhoneWide}) {

@@ -3,6 +3,7 @@
 #include "fake_broker.h"
 #include "fake_routes.h"
 
+#include "core/formatters/phone_number.h"
 #include "core/json/json_parse.h"
 #include "features/branch/models/branch.h"
 #include "features/staff/models/shift_rules.h"
@@ -14,7 +15,6 @@
 #include <QHttpServerResponder>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -67,19 +67,6 @@ QString text(const Json &object, const char *key) {
     if (it == object.end() || !it->is_string()) return {};
     return QString::fromStdString(it->get<std::string>()).trimmed();
 }
-
-// One Ghanaian number in any of its usual forms (0XXXXXXXXX, +233XXXXXXXXX,
-// 233XXXXXXXXX, the nine digits alone, blanks anywhere) as its nine national digits; a
-// number in no such form as typed, without its blanks.
-QString phoneKey(const QString &phone) {
-    QString digits = phone;
-    digits.remove(QRegularExpression(QStringLiteral("\\s")));
-    static const QRegularExpression national(QStringLiteral("^(?:\\+233|233|0)?([0-9]{9})$"));
-    const QRegularExpressionMatch match = national.match(digits);
-    return match.hasMatch() ? match.captured(1) : digits;
-}
-
-bool samePhone(const QString &a, const QString &b) { return !a.isEmpty() && !b.isEmpty() && phoneKey(a) == phoneKey(b); }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "fake_routes.h"
 
+#include "core/formatters/phone_number.h"
+
 namespace corvela::test::routes {
 
 namespace {
@@ -43,12 +45,15 @@ std::optional<Reply> customers(const Call &call) {
     if (call.is("GET", {"shop", "customers"})) {
         const QString search = request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed();
         const int size = sizeOf(request, 20);
+        // A number in another of its forms, or a run of its digits, as the shop's lists do.
+        const PhoneSearch number(search);
         std::vector<const Json *> matched;
         for (const Json &customer : shop.customers) {
             if (int(matched.size()) >= size) break;
+            const QString phone = text(customer, "phone");
             if (search.isEmpty() || idOf(customer).contains(search, Qt::CaseInsensitive) ||
                 text(customer, "name").contains(search, Qt::CaseInsensitive) ||
-                text(customer, "phone").contains(search, Qt::CaseInsensitive)) {
+                phone.contains(search, Qt::CaseInsensitive) || number.matches(phone)) {
                 matched.push_back(&customer);
             }
         }

@@ -1,6 +1,6 @@
 #include "fake_routes.h"
 
-#include <cctype>
+#include "core/formatters/phone_number.h"
 
 namespace corvela::test::routes {
 
@@ -26,9 +26,9 @@ Json storedOrder(const Json &body, const QString &id, const Json &previous, cons
 }
 
 // A customer that first shows up inside an order joins the shop's customers under the
-// server's own identifier, as a shop's server gives it: the customer of that phone when
-// the shop has one, else a new one. The order then names the customer by it. Walk-ins
-// (no identifier) stay as they were sent.
+// server's own identifier, as a shop's server gives it: the customer of that number, in
+// any of its usual forms, when the shop has one, else a new one. The order then names
+// the customer by it. Walk-ins (no identifier) stay as they were sent.
 void adoptCustomer(FakeShop &shop, Json &order) {
     const auto it = order.find("customer");
     if (it == order.end() || !it->is_object()) return;
@@ -38,18 +38,14 @@ void adoptCustomer(FakeShop &shop, Json &order) {
         shop.customers.push_back(customerRecord(*it));
         return;
     }
-    const std::string phone = text(*it, "phone").toStdString();
-    if (!phone.empty()) {
+    const Json *named = json::find(*it, "phone");
+    if (named && named->is_string()) {
         // Compared as stored, without a text made for each of the shop's customers.
+        const QUtf8StringView phone(named->get_ref<const std::string &>());
         for (const Json &known : shop.customers) {
             const Json *knownPhone = known.is_object() ? json::find(known, "phone") : nullptr;
             if (!knownPhone || !knownPhone->is_string()) continue;
-            const std::string &stored = knownPhone->get_ref<const std::string &>();
-            if (stored != phone) {
-                const bool padded = !stored.empty() && (std::isspace((unsigned char)stored.front()) ||
-                                                     std::isspace((unsigned char)stored.back()));
-                if (!padded || QString::fromStdString(stored).trimmed().toStdString() != phone) continue;
-            }
+            if (!samePhone(QUtf8StringView(knownPhone->get_ref<const std::string &>()), phone)) continue;
             const QString knownId = idOf(known);
             if (knownId.isEmpty()) continue;
             (*it)["id"] = knownId.toStdString();

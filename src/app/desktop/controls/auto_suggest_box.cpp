@@ -56,6 +56,10 @@ AutoSuggestBox::AutoSuggestBox(QWidget *parent) : QLineEdit(parent), model_(new 
         chosen_ = text;
         emit suggestionChosen(text);
     });
+    // Picks the entries before the completion that follows every edit shows them.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (filter_) refilter();
+    });
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (picking_ || !chosen_ || text() == *chosen_) return;
         chosen_.reset();
@@ -71,7 +75,24 @@ bool AutoSuggestBox::event(QEvent *event) {
     return QLineEdit::event(event);
 }
 
-void AutoSuggestBox::setSuggestions(const QStringList &items) { model_->setStringList(items); }
+void AutoSuggestBox::setSuggestions(const QStringList &items) {
+    items_ = items;
+    if (filter_) refilter();
+    else model_->setStringList(items);
+}
+
+void AutoSuggestBox::setFilter(Filter filter) {
+    filter_ = std::move(filter);
+    // The list holds what the filter picked, and the completer shows all of it.
+    completer()->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    refilter();
+}
+
+void AutoSuggestBox::refilter() {
+    QStringList shown;
+    for (qsizetype i : filter_(text())) shown << items_[i];
+    model_->setStringList(shown);
+}
 
 QCompleter *AutoSuggestBox::completer() const { return QLineEdit::completer(); }
 

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QCompleter;
@@ -16,8 +17,14 @@ namespace corvela::desk {
 class AutoSuggestBox : public QLineEdit {
     Q_OBJECT
 public:
+    // The entries shown for the typed text, as their positions in the suggestions.
+    using Filter = std::function<QList<qsizetype>(const QString &typed)>;
+
     explicit AutoSuggestBox(QWidget *parent = nullptr);
     void setSuggestions(const QStringList &items);
+    // Without one, the box shows the entries whose text holds the typed text, letter case
+    // aside.
+    void setFilter(Filter filter);
     const std::optional<QString> &chosen() const { return chosen_; }
     QCompleter *completer() const;
 
@@ -29,7 +36,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void refilter();
+
     QStringListModel *model_;
+    QStringList items_;
+    Filter filter_;
     std::optional<QString> chosen_;
     bool picking_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/formatters/formatters.h"
 #include "core/formatters/typed_input.h"
 #include "features/analytics/models/local_analytics.h"
+#include "features/customers/data/customer_search.h"
 #include "features/orders/models/order_status.h"
 
 #include <QRegularExpression>
@@ -23,12 +24,12 @@ QList<Customer> knownCustomers(const QList<Customer> &all) {
 }
 
 QList<Customer> visibleCustomers(const QList<Customer> &known, bool owesOnly, const QString &search) {
-    const QString query = search.trimmed().toLower();
+    const CustomerQuery query(search);
     QList<Customer> out;
     out.reserve(known.size());
     for (const Customer &c : known) {
         if (owesOnly && !owesMoney(c)) continue;
-        if (!query.isEmpty() && !c.name.toLower().contains(query) && !c.phone.contains(query)) continue;
+        if (!query.matches(c)) continue;
         out << c;
     }
     return out;

@@ -21,8 +21,7 @@ bool owesMoney(const Customer &customer);
 // The customers that can be told apart, in the repository's order.
 QList<Customer> knownCustomers(const QList<Customer> &all);
 
-// Owes-only and search filters; the query is trimmed and lower-cased, the phone is
-// matched as stored.
+// Owes-only and search filters; the search goes as in every customer list (CustomerQuery).
 QList<Customer> visibleCustomers(const QList<Customer> &known, bool owesOnly, const QString &search);
 
 // The orders of this computer for the customer; none without an identifier.

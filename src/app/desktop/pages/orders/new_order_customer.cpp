@@ -16,6 +16,7 @@
 #include "desktop/desktop_theme.h"
 #include "desktop/pages/orders/item_line_row.h"
 #include "desktop/shell/elided_label.h"
+#include "features/customers/data/customer_search.h"
 #include "features/orders/data/remote_customers_service.h"
 
 #include <QAbstractItemView>
@@ -93,6 +94,7 @@ QWidget *NewOrderForm::buildCustomerPanel() {
     search_->addAction(glyphIcon(glyphs::kSearch, kTextSecondary, 18), QLineEdit::LeadingPosition);
     search_->completer()->popup()->setMaximumHeight(380);
     search_->completer()->setMaxVisibleItems(10);
+    search_->setFilter([this](const QString &typed) { return matchingSuggestions(typed); });
     connect(search_, &QLineEdit::textEdited, this, &NewOrderForm::searchRemote);
     connect(search_, &QLineEdit::textChanged, this, &NewOrderForm::updateNoMatch);
     connect(search_, &AutoSuggestBox::suggestionChosen, this, [this](const QString &label) {
@@ -208,10 +210,10 @@ void NewOrderForm::addAsNewCustomer() {
 
 void NewOrderForm::refreshSuggestions() {
     suggestions_ = mergeSuggestions(remoteResults_, AppData::initialised() ? appdata::customers() : QList<Customer>());
-    QStringList labels;
-    labels.reserve(suggestions_.size());
-    for (const Customer &c : suggestions_) labels << customerSuggestionLabel(c);
-    search_->setSuggestions(labels);
+    suggestionLabels_.clear();
+    suggestionLabels_.reserve(suggestions_.size());
+    for (const Customer &c : suggestions_) suggestionLabels_ << customerSuggestionLabel(c);
+    search_->setSuggestions(suggestionLabels_);
     updateNoMatch();
     if (search_->hasFocus() && !search_->text().isEmpty() && !search_->chosen()) {
         search_->completer()->setCompletionPrefix(search_->text());
@@ -220,13 +222,17 @@ void NewOrderForm::refreshSuggestions() {
 }
 
 void NewOrderForm::updateNoMatch() {
-    const QString typed = search_->text().trimmed().toLower();
-    bool none = !typed.isEmpty();
-    for (const Customer &c : suggestions_) {
-        if (!none) break;
-        if (customerSuggestionLabel(c).toLower().contains(typed)) none = false;
-    }
-    noMatch_->setVisible(none);
+    const QString typed = search_->text();
+    noMatch_->setVisible(!typed.trimmed().isEmpty() && matchingSuggestions(typed, 1).isEmpty());
+}
+
+QList<qsizetype> NewOrderForm::matchingSuggestions(const QString &typed, qsizetype enough) const {
+    // By the label as shown, or by the phone in another of its forms.
+    const CustomerQuery query(typed);
+    QList<qsizetype> found;
+    for (qsizetype i = 0; i < suggestions_.size() && found.size() != enough; ++i)
+        if (query.matches(suggestionLabels_[i], suggestions_[i])) found << i;
+    return found;
 }
 
 void NewOrderForm::searchRemote(const QString &text) {

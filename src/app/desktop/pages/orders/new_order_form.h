@@ -87,6 +87,8 @@ private:
     void showCustomerState();
     void refreshSuggestions();
     void updateNoMatch();
+    // The suggestions the typed text finds, as positions in them.
+    QList<qsizetype> matchingSuggestions(const QString &typed, qsizetype enough = -1) const;
     void searchRemote(const QString &text);
     static QCoro::Task<void> runSearch(QPointer<NewOrderForm> form, QString text);
 
@@ -108,6 +110,7 @@ private:
     QList<Customer> remoteResults_;
     std::optional<ApiClient> searchClient_;
     QList<Customer> suggestions_;
+    QStringList suggestionLabels_;
     bool saving_ = false;
     std::optional<QString> error_;
     // Kept after a failed save, so a retry cannot store the same order twice.

@@ -29,8 +29,15 @@ bool holdsLowered(QStringView text, QStringView query) {
 
 } // namespace
 
-bool customerMatches(const Customer &customer, const QString &query) {
-    return holdsLowered(customer.name, query) || holdsLowered(customer.phone, query);
+CustomerQuery::CustomerQuery(const QString &search) : lowered_(normalised(search)), phone_(lowered_) {}
+
+bool CustomerQuery::matches(const Customer &customer) const {
+    return lowered_.isEmpty() || holdsLowered(customer.name, lowered_) || holdsLowered(customer.phone, lowered_) ||
+           phone_.matches(customer.phone);
+}
+
+bool CustomerQuery::matches(QStringView text, const Customer &customer) const {
+    return lowered_.isEmpty() || holdsLowered(text, lowered_) || phone_.matches(customer.phone);
 }
 
 QList<Customer> customerStepResults(const QList<Customer> &remote, const QList<Customer> &local,
@@ -39,11 +46,11 @@ QList<Customer> customerStepResults(const QList<Customer> &remote, const QList<C
 }
 
 CustomerRows customerStepRows(const QList<Customer> &remote, const QList<Customer> &local, const QString &query) {
-    const QString q = normalised(query);
-    if (q.size() < 2) return {};
+    if (normalised(query).size() < 2) return {};
+    const CustomerQuery q(query);
     std::vector<int> matching;
     for (qsizetype i = 0; i < local.size(); ++i)
-        if (customerMatches(local[i], q)) matching.push_back(int(i));
+        if (q.matches(local[i])) matching.push_back(int(i));
     return mergeSuggestionRows(remote, local, matching);
 }
 
@@ -74,7 +81,7 @@ QList<Customer> filterCustomers(const QList<Customer> &customers, CustomerFilter
 }
 
 CustomerRows customerRows(const QList<Customer> &customers, CustomerFilter filter, const QString &search) {
-    const QString q = normalised(search);
+    const CustomerQuery q(search);
     std::vector<int> picked;
     if (filter == CustomerFilter::all && q.isEmpty()) {
         picked.resize(size_t(customers.size()));
@@ -82,7 +89,7 @@ CustomerRows customerRows(const QList<Customer> &customers, CustomerFilter filte
     } else {
         for (qsizetype i = 0; i < customers.size(); ++i) {
             const Customer &c = customers[i];
-            if (passesCustomerFilter(c, filter) && (q.isEmpty() || customerMatches(c, q))) picked.push_back(int(i));
+            if (passesCustomerFilter(c, filter) && q.matches(c)) picked.push_back(int(i));
         }
     }
     return CustomerRows({}, customers, std::move(picked));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formatters/phone_number.h"
 #include "features/customers/data/customer_rows.h"
 #include "features/orders/models/customer.h"
 
@@ -8,9 +9,22 @@
 
 namespace corvela {
 
-// Whether the name or else the phone holds `query` (already trimmed and lower-cased),
-// ignoring letter case; no other normalisation.
-bool customerMatches(const Customer &customer, const QString &query);
+// A search text as the customer lists take it: trimmed and without letter case, found in
+// the name or the phone as written, or as a phone number in another of its forms or a run
+// of its digits. Made once per search, not per customer.
+class CustomerQuery {
+public:
+    explicit CustomerQuery(const QString &search);
+    bool isEmpty() const { return lowered_.isEmpty(); }
+    // Every customer matches an empty query.
+    bool matches(const Customer &customer) const;
+    // The same of a text shown for the customer, such as a suggestion's label.
+    bool matches(QStringView text, const Customer &customer) const;
+
+private:
+    QString lowered_;
+    PhoneSearch phone_;
+};
 
 // The new-order customer step's list: nothing below two characters, else the server's
 // matches as given, then the matching local customers, each once.

@@ -26,6 +26,7 @@ public:
     // Soft delete. An empty identifier deletes one walk-in, chosen as update does.
     virtual void deleteCustomer(const QString &id, const QString &rowKey = {}) = 0;
     virtual std::optional<Customer> byId(const QString &id) const = 0;
+    // The customer of that number in any of its usual forms (samePhone).
     virtual std::optional<Customer> byPhone(const QString &phone) const = 0;
 
 protected:

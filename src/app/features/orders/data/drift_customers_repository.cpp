@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
 #include "core/formatters/payment_amount.h"
+#include "core/formatters/phone_number.h"
 #include "features/orders/data/repository_keys.h"
 
 #include <QDateTime>
@@ -464,10 +465,15 @@ std::optional<Customer> DriftCustomersRepository::byId(const QString &id) const 
 }
 
 std::optional<Customer> DriftCustomersRepository::byPhone(const QString &phone) const {
+    // The number in another form is the same customer; one written just so goes first,
+    // for two records of one number kept from before.
     const QString wanted = phone.trimmed();
-    for (const Customer &customer : customers_)
+    const Customer *sameNumber = nullptr;
+    for (const Customer &customer : customers_) {
         if (customer.phone.trimmed() == wanted) return customer;
-    return std::nullopt;
+        if (!sameNumber && samePhone(customer.phone, wanted)) sameNumber = &customer;
+    }
+    return sameNumber ? std::optional<Customer>(*sameNumber) : std::nullopt;
 }
 
 QCoro::Task<std::optional<Customer>> DriftCustomersRepository::adoptOrderCustomer(QString localId,

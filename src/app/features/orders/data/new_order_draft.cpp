@@ -5,7 +5,6 @@
 #include "core/formatters/order_labels.h"
 #include "features/orders/models/order_item_icon.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -116,11 +115,6 @@ Order NewOrderDraft::toOrder(const QString &id, const Customer &customer, double
     order.branchId = branch.isEmpty() ? kMainBranchId : branch;
     order.createdBy = session.cacheUser;
     return order;
-}
-
-bool looksLikePhone(const QString &text) {
-    static const QRegularExpression phone(QStringLiteral("^[+\\d][\\d\\s-]*$"));
-    return phone.match(text).hasMatch();
 }
 
 bool validOptionalPhone(const QString &trimmed) { return trimmed.isEmpty() || isPhoneNumber(trimmed); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formatters/phone_number.h"
 #include "features/customers/data/customer_rows.h"
 #include "features/orders/models/customer.h"
 #include "features/orders/models/order.h"
@@ -79,8 +80,6 @@ struct NewOrderDraft {
                   const SessionFacts &session) const;
 };
 
-// A trimmed search text that reads as a phone number rather than a name.
-bool looksLikePhone(const QString &text);
 // A trimmed phone a customer may be saved with: empty, or an optional "+" and 7 to 20
 // digits, blanks and hyphens.
 bool validOptionalPhone(const QString &trimmed);
