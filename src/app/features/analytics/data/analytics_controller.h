@@ -101,8 +101,9 @@ private:
     void layAll() const;
     void orderChanged();
     QCoro::Task<void> refreshProper(quint64 generation);
-    // `sentAt`: when the request for `answer` went, for the freshness of its copies.
-    void accept(const Json &answer, QHash<QString, Order> candidate, HeardAt sentAt);
+    // `refused`: orders with a change the server refused, kept here as they are; `sentAt`:
+    // when the request for `answer` went, for the freshness of its copies.
+    void accept(const Json &answer, QHash<QString, Order> candidate, const QSet<QString> &refused, HeardAt sentAt);
     void readCache(const std::optional<QString> &entry);
     void takePending(const std::vector<OpLogEntry> &ops);
 
