@@ -35,10 +35,9 @@ void AppData::recordNewOrder(Order order) {
     orders().addFirst(order);
     const Customer &customer = order.customer;
     if (customer.id.isEmpty() || customers().byId(customer.id)) return;
-    // A new customer is listed at once; the server has heard nothing of them yet.
-    Customer added = customer;
-    CustomerFigures().putInto(added);
-    customers().add(added, false);
+    // A customer new here is listed at once, with the figures the order's copy of them
+    // carries (a customer found on the server has some), as the order's write stores them.
+    customers().add(customer, false);
 }
 
 namespace {

@@ -255,17 +255,9 @@ bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QS
     return orderOpNamesCustomer(db, customerId, exceptOpId);
 }
 
-void forEachQueuedMoves(DbConnection &db, const std::function<void(const QString &, const QString &)> &onRow) {
-    db.query(QStringLiteral("SELECT \"op_id\", \"moves_json\" FROM \"op_log\" WHERE \"moves_json\" IS NOT NULL"
-                            " ORDER BY \"sequence\" ASC"),
-             {}, [&](PreparedStatement &st) {
-                 const auto text = [&](int column) {
-                     const SqlValue v = st.value(column);
-                     const auto *s = std::get_if<QString>(&v);
-                     return s ? *s : QString();
-                 };
-                 onRow(text(0), text(1));
-             });
+std::vector<OpLogEntry> rowsWithMoves(DbConnection &db) {
+    return db.selectRows<OpLogEntry>(
+        QStringLiteral("SELECT * FROM \"op_log\" WHERE \"moves_json\" IS NOT NULL ORDER BY \"sequence\" ASC"));
 }
 
 void moveQueuedMoves(DbConnection &db, const QString &from, const QString &to) {

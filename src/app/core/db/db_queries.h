@@ -74,8 +74,8 @@ bool customerHasOrders(DbConnection &db, const QString &customerId);
 // Whether a row of the customer or an order naming them is queued, `exceptOpId`'s row
 // aside: an answer that may name them anew is still to come.
 bool customerHasQueuedWork(DbConnection &db, const QString &customerId, const QString &exceptOpId = {});
-// Each queued row that moves customers' figures, in log order: its operation and moves.
-void forEachQueuedMoves(DbConnection &db, const std::function<void(const QString &, const QString &)> &onRow);
+// The queued rows that move customers' figures, in log order.
+std::vector<OpLogEntry> rowsWithMoves(DbConnection &db);
 // The moves queued for the customer `from` go to `to`: a re-keyed customer's.
 void moveQueuedMoves(DbConnection &db, const QString &from, const QString &to);
 // Whether an operation of the domain is queued (pending or failed), for that public

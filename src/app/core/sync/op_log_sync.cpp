@@ -642,9 +642,10 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
         blocked->insert(storing.key);
         co_return true;
     }
-    if (storing.after) storing.after();
-    // In the same turn as the answer's copies: the figures never show a move twice or none.
+    // In the same turn as the answer's copies, which then count the row: the figures never
+    // show a move twice or none.
     if (AppData::hasDatabase()) AppData::customers().rowsLeft({storing.opId});
+    if (storing.after) storing.after();
     if (storing.domain == QLatin1String("staff")) {
         // Only staff operations keep a temporary PIN beside them.
         auto pin = tokens.deletePendingPin(storing.opId);
@@ -926,6 +927,7 @@ private:
             auto marked = db->updateOp(row.opId, outcome);
             co_await marked;
             if (permanent) {
+                if (AppData::hasDatabase()) AppData::customers().rowSettled(row.opId);
                 blocked.insert(key);
                 co_return Next::skip;
             }

@@ -71,8 +71,13 @@ QString recordId(const OpLogEntry &entry, const Json &payload) {
 
 QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> context) {
     const Json payload = json::parseObjectText(entry.payloadJson, QStringLiteral("The operation payload"));
-    context->sentAt = entry.attempts <= 1 ? HeardAt::now() : HeardAt::notLaterThan(entry.createdAt);
+    // A repeated attempt may get the first one's answer: its copies are as old as that.
+    std::optional<HeardAt> first = AppData::hasDatabase() ? AppData::customers().firstSent(entry.opId) : std::nullopt;
+    if (!first && entry.attempts > 1) first = HeardAt::notLaterThan(entry.createdAt);
+    context->sentAt = first.value_or(HeardAt::now());
+    if (AppData::hasDatabase()) AppData::customers().rowSent(entry.opId, context->sentAt);
     const bool isDelete = entry.verb == kDelete;
+    const QString opId = entry.opId;
     try {
         auto task = dispatch(std::move(entry), payload, std::move(context));
         co_await task;
@@ -80,15 +85,19 @@ QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> con
         // A 404 on a delete: the record is already gone on the server.
         if (!isDelete || error.code() != 404) throw;
     }
+    if (AppData::hasDatabase()) AppData::customers().rowSettled(opId);
 }
 
 // --- Orders ----------------------------------------------------------------------
 
 namespace {
 
-// An answer's order names its customer with the server's figures.
+// An answer's order names its customer with the server's figures, taken as the row leaves.
 void hearCustomerOf(const Order &server, const std::shared_ptr<ReplayContext> &context) {
-    if (!server.customer->id.isEmpty()) AppData::customers().hear({*server.customer}, context->sentAt);
+    if (server.customer->id.isEmpty()) return;
+    context->afterFoldBack = [customer = *server.customer, sentAt = context->sentAt, generation = context->generation] {
+        if (AppData::isCurrent(generation)) AppData::customers().hear({customer}, sentAt);
+    };
 }
 
 // A delete's answer says nothing of the customers it moved: they are read as the server

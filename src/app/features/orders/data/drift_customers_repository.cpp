@@ -102,12 +102,15 @@ QCoro::Task<DriftCustomersRepository::Listed> DriftCustomersRepository::readAll(
                                                     row.figuresStale.value_or(0) != 0});
         }
         listed.renamed = queries::customerRekeyings(db);
-        queries::forEachQueuedMoves(db, [&](const QString &opId, const QString &movesJson) {
-            for (FiguresMove &move : movesFromText(movesJson)) {
+        for (const OpLogEntry &op : queries::rowsWithMoves(db)) {
+            for (FiguresMove &move : movesFromText(op.movesJson)) {
                 move.customerId = listed.renamed.value(move.customerId, move.customerId);
-                listed.moves.append({opId, std::move(move)});
+                listed.moves.append({op.opId, std::move(move)});
             }
-        });
+            // Gone out before the quit, unanswered: its first attempt went after it was made.
+            if (op.attempts > 0 && op.state == QLatin1String("pending"))
+                listed.unanswered.insert(op.opId, HeardAt::notLaterThan(op.createdAt));
+        }
         return listed;
     };
     auto read = database_.read(std::move(fill));
@@ -122,6 +125,9 @@ void DriftCustomersRepository::replaceList(Listed listed) {
     positions_.clear();
     heard_ = std::move(listed.heard);
     for (const Heard &heard : std::as_const(heard_)) HeardAt::noteStored(heard.at);
+    // Known here as well, with their first send, are kept.
+    for (auto it = listed.unanswered.cbegin(); it != listed.unanswered.cend(); ++it)
+        if (!unanswered_.contains(it.key())) unanswered_.insert(it.key(), it.value());
     moves_.clear();
     movedBy_.clear();
     for (QueuedMove &queued : listed.moves) {
@@ -508,6 +514,8 @@ struct DriftCustomersRepository::AdoptionRun {
     bool ordersNameThem = false;
     // The answer's figures, when no copy sent later was heard.
     std::optional<Heard> heard;
+    // Another row of theirs went unanswered: the answer may or may not count it.
+    bool heldBack = false;
 
     // Left for finishAdoption.
     quint64 writesBefore = 0;
@@ -689,7 +697,7 @@ DriftCustomersRepository::Heard DriftCustomersRepository::AdoptionRun::heardFigu
     Heard kept;
     if (known)
         kept = {figuresOfRow(*known), HeardAt::fromMs(known->figuresHeardAt.value_or(0)), known->figuresStale.value_or(0) != 0};
-    if (known && sentAt < kept.at) return kept;
+    if (known && (heldBack || sentAt < kept.at)) return kept;
     heard = Heard{CustomerFigures::of(serverCustomer), sentAt, false};
     return *heard;
 }
@@ -735,6 +743,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     run->staffBound = staffBound;
     run->rowGoes = rowGoes;
     run->sentAt = sentAt;
+    run->heldBack = inDoubt(currentId(run->localId), run->opId) || inDoubt(run->serverId(), run->opId);
     run->now = Clock::nowUtc();
     auto work = [run](DbConnection &db) { run->onWorker(db); };
     auto finish = [this, alive = std::weak_ptr<Hooks>(hooks_), run]() -> std::optional<Customer> {
@@ -939,7 +948,27 @@ void DriftCustomersRepository::noteMoves(const QString &opId, const FiguresMoves
     for (const QString &id : std::as_const(ids)) bump(id);
 }
 
+void DriftCustomersRepository::rowSent(const QString &opId, HeardAt sentAt) {
+    if (movedBy_.contains(opId) && !unanswered_.contains(opId)) unanswered_.insert(opId, sentAt);
+}
+
+void DriftCustomersRepository::rowSettled(const QString &opId) { unanswered_.remove(opId); }
+
+std::optional<HeardAt> DriftCustomersRepository::firstSent(const QString &opId) const {
+    const auto sent = unanswered_.constFind(opId);
+    return sent == unanswered_.cend() ? std::nullopt : std::optional<HeardAt>(*sent);
+}
+
+bool DriftCustomersRepository::inDoubt(const QString &id, const QString &exceptOpId) const {
+    const auto queued = moves_.constFind(id);
+    if (queued == moves_.cend()) return false;
+    for (const QueuedMove &one : *queued)
+        if (one.opId != exceptOpId && unanswered_.contains(one.opId)) return true;
+    return false;
+}
+
 void DriftCustomersRepository::rowsLeft(const QStringList &opIds) {
+    for (const QString &opId : opIds) unanswered_.remove(opId);
     QStringList touched;
     for (const QString &opId : opIds)
         for (const QString &id : movedBy_.value(opId))
@@ -975,6 +1004,8 @@ void DriftCustomersRepository::hear(const QList<Customer> &server, HeardAt sentA
         const QString id = currentId(copy.id);
         if (id.isEmpty() || indexOfId(id) < 0) continue;
         if (const auto kept = heard_.constFind(id); kept != heard_.cend() && sentAt < kept->at) continue;
+        // A row of theirs went unanswered: this copy may or may not count it.
+        if (inDoubt(id)) continue;
         const Heard heard{CustomerFigures::of(copy), sentAt, false};
         takeHeardAndTell(id, heard);
         queueWrite(

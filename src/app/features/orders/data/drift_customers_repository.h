@@ -121,6 +121,14 @@ public:
     // them; the list shows them at once.
     void noteMoves(const QString &opId, const FiguresMoves &moves);
     void rowsLeft(const QStringList &opIds);
+    // A row went to the server at `sentAt` (the first time counts): until its answer comes
+    // the server may or may not count its moves, and no copy of its customers is taken.
+    void rowSent(const QString &opId, HeardAt sentAt);
+    // The server's word on the row came: its answer, which its copies count it in, or a
+    // refusal, after which it counts none of it.
+    void rowSettled(const QString &opId);
+    // When the row first went, if it went and is unanswered.
+    std::optional<HeardAt> firstSent(const QString &opId) const;
     // The server's copies of customers, from a request sent at `sentAt`.
     void hear(const QList<Customer> &server, HeardAt sentAt);
     // The worker's half of hear, for a trip that stores the copy with other work.
@@ -172,6 +180,7 @@ private:
         QHash<QString, QString> renamed;
         QHash<QString, Heard> heard;
         QList<QueuedMove> moves;
+        QHash<QString, HeardAt> unanswered;
     };
 
     struct AdoptionRun;
@@ -241,6 +250,10 @@ private:
     QHash<QString, Heard> heard_;
     QHash<QString, QList<QueuedMove>> moves_;
     QHash<QString, QStringList> movedBy_;
+    // The rows with moves that went and are unanswered, with when each first went.
+    QHash<QString, HeardAt> unanswered_;
+    // Whether a row moving the customer, other than `exceptOpId`, went and is unanswered.
+    bool inDoubt(const QString &id, const QString &exceptOpId = {}) const;
 };
 
 } // namespace corvela
