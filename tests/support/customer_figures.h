@@ -6,6 +6,7 @@
 
 #include "core/data/app_data.h"
 #include "core/db/customer_row_mappers.h"
+#include "core/db/db_queries.h"
 #include "core/formatters/payment_amount.h"
 #include "core/network/api_client.h"
 #include "features/orders/data/drift_customers_repository.h"
@@ -32,11 +33,19 @@ inline OwedFigures listedFigures(const QString &id) {
     return {c->outstandingBalance.value_or(0), c->totalOrders.value_or(0)};
 }
 
-// What the rows still in the log move, by customer as the list names them now: what each
-// owes and their count.
-inline QHash<QString, OwedFigures> queuedMoves() {
+// The stored customers as a reload from the database would list them: the server's
+// figures as each row keeps them, moved by the rows still in the log, both read at once.
+inline QHash<QString, Customer> reloadedCustomers() {
+    struct Read {
+        std::vector<CustomerRow> rows;
+        std::vector<OpLogEntry> ops;
+    };
+    const Read read = runTask(AppData::db().read([](DbConnection &c) {
+                                  return Read{queries::allCustomers(c), queries::pendingOps(c)};
+                              }),
+                              std::chrono::seconds(60));
     QHash<QString, OwedFigures> moves;
-    for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))
+    for (const OpLogEntry &op : read.ops)
         for (const FiguresMove &move : movesFromText(op.movesJson)) {
             const QString id = AppData::customers().currentId(move.customerId);
             if (!moves.contains(id)) moves.insert(id, OwedFigures{0, 0});
@@ -44,15 +53,8 @@ inline QHash<QString, OwedFigures> queuedMoves() {
             sum.owed += move.owed;
             sum.orders += move.orders;
         }
-    return moves;
-}
-
-// The stored customers as a reload from the database would list them: the server's
-// figures as each row keeps them, moved by the rows still in the log.
-inline QHash<QString, Customer> reloadedCustomers() {
-    const QHash<QString, OwedFigures> moves = queuedMoves();
     QHash<QString, Customer> stored;
-    for (const CustomerRow &row : runTask(AppData::db().allCustomers(), std::chrono::seconds(60))) {
+    for (const CustomerRow &row : read.rows) {
         Customer c = CustomerRowMapper::toModel(row);
         if (const auto move = moves.constFind(c.id); move != moves.cend()) {
             c.outstandingBalance = roundedBalance(c.outstandingBalance.value_or(0) + move->owed);

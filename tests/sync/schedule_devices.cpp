@@ -566,17 +566,6 @@ void ScheduleShop::checkListAndTable(Run &run, const QHash<QString, Customer> &s
         apart = parted(storedCustomers());
         return apart.isEmpty();
     }, 10s);
-    if (qEnvironmentVariableIsSet("CORVELA_DEBUG_FIGURES"))
-        for (const auto &[listed, row] : std::as_const(apart)) {
-            const auto heard = AppData::customers().heardFigures(listed.id);
-            qWarning() << "DEBUG" << listed.id << "heard" << (heard ? heard->first.owed.value_or(-1) : -2)
-                       << (heard ? heard->second.ms() : -1);
-            for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))
-                qWarning() << "  op" << op.opId << op.domain << op.verb << op.publicId.value_or(QString()) << op.state
-                           << op.attempts << op.movesJson.value_or(QString());
-            const auto r = runTask(AppData::db().customerByPublicId(listed.id));
-            if (r) qWarning() << "  row" << r->outstandingBalance.value_or(-1) << r->figuresHeardAt.value_or(-1);
-        }
     for (const auto &[listed, row] : std::as_const(apart))
         run.fault(QStringLiteral("customer %1 owes %2 in %3 orders in the list, %4 in %5 stored")
                       .arg(listed.phone, money(listed.outstandingBalance.value_or(0)))
