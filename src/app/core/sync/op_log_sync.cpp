@@ -927,7 +927,9 @@ private:
             auto marked = db->updateOp(row.opId, outcome);
             co_await marked;
             if (permanent) {
-                if (AppData::hasDatabase()) AppData::customers().rowSettled(row.opId);
+                // Refused at its first attempt, the server counts none of it; an earlier
+                // attempt left unanswered may have reached it all the same.
+                if (row.attempts <= 1 && AppData::hasDatabase()) AppData::customers().rowSettled(row.opId);
                 blocked.insert(key);
                 co_return Next::skip;
             }

@@ -514,8 +514,8 @@ struct DriftCustomersRepository::AdoptionRun {
     bool ordersNameThem = false;
     // The answer's figures, when no copy sent later was heard.
     std::optional<Heard> heard;
-    // Another row of theirs went unanswered: the answer may or may not count it.
-    bool heldBack = false;
+    // Rows of theirs that went before this one, unanswered: a copy the answer gives counts them.
+    QStringList wentBefore;
 
     // Left for finishAdoption.
     quint64 writesBefore = 0;
@@ -576,6 +576,7 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     row.updatedAt = now;
     row.figuresHeardAt = figures.at.ms();
     row.figuresStale = qint64(figures.stale ? 1 : 0);
+    if (heard) clearMoves(db, wentBefore);
 
     const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
     ordersSeeIt = rename() || !targetRow || targetRow->deleted != deleted ||
@@ -697,7 +698,7 @@ DriftCustomersRepository::Heard DriftCustomersRepository::AdoptionRun::heardFigu
     Heard kept;
     if (known)
         kept = {figuresOfRow(*known), HeardAt::fromMs(known->figuresHeardAt.value_or(0)), known->figuresStale.value_or(0) != 0};
-    if (known && (heldBack || sentAt < kept.at)) return kept;
+    if (known && sentAt < kept.at) return kept;
     heard = Heard{CustomerFigures::of(serverCustomer), sentAt, false};
     return *heard;
 }
@@ -743,7 +744,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     run->staffBound = staffBound;
     run->rowGoes = rowGoes;
     run->sentAt = sentAt;
-    run->heldBack = inDoubt(currentId(run->localId), run->opId) || inDoubt(run->serverId(), run->opId);
+    run->wentBefore = wentBefore(currentId(run->localId), sentAt, run->opId) + wentBefore(run->serverId(), sentAt, run->opId);
     run->now = Clock::nowUtc();
     auto work = [run](DbConnection &db) { run->onWorker(db); };
     auto finish = [this, alive = std::weak_ptr<Hooks>(hooks_), run]() -> std::optional<Customer> {
@@ -784,7 +785,10 @@ std::optional<Customer> DriftCustomersRepository::finishAdoption(const AdoptionR
             }
         }
     }
-    if (run.heard) takeHeardAndTell(serverId, *run.heard);
+    if (run.heard) {
+        dropMoves(run.wentBefore);
+        takeHeardAndTell(serverId, *run.heard);
+    }
     return shown;
 }
 
@@ -959,12 +963,41 @@ std::optional<HeardAt> DriftCustomersRepository::firstSent(const QString &opId) 
     return sent == unanswered_.cend() ? std::nullopt : std::optional<HeardAt>(*sent);
 }
 
-bool DriftCustomersRepository::inDoubt(const QString &id, const QString &exceptOpId) const {
+QStringList DriftCustomersRepository::wentBefore(const QString &id, HeardAt sentAt, const QString &exceptOpId) const {
+    QStringList ops;
     const auto queued = moves_.constFind(id);
-    if (queued == moves_.cend()) return false;
-    for (const QueuedMove &one : *queued)
-        if (one.opId != exceptOpId && unanswered_.contains(one.opId)) return true;
-    return false;
+    if (queued == moves_.cend()) return ops;
+    for (const QueuedMove &one : *queued) {
+        if (one.opId == exceptOpId || ops.contains(one.opId)) continue;
+        if (const auto went = unanswered_.constFind(one.opId); went != unanswered_.cend() && *went < sentAt)
+            ops.append(one.opId);
+    }
+    return ops;
+}
+
+void DriftCustomersRepository::dropMoves(const QStringList &opIds) {
+    QStringList touched;
+    for (const QString &opId : opIds)
+        for (const QString &id : movedBy_.value(opId))
+            if (!touched.contains(id)) touched.append(id);
+    if (touched.isEmpty()) return;
+    replay_.apply([this, opIds] {
+        for (const QString &opId : opIds) {
+            for (const QString &id : movedBy_.take(opId)) {
+                auto queued = moves_.find(id);
+                if (queued == moves_.end()) continue;
+                queued->removeIf([&](const QueuedMove &one) { return one.opId == opId; });
+                if (queued->isEmpty()) moves_.erase(queued);
+                showFigures(id);
+            }
+        }
+    });
+    for (const QString &id : std::as_const(touched)) bump(id);
+}
+
+void DriftCustomersRepository::clearMoves(DbConnection &db, const QStringList &opIds) {
+    for (const QString &opId : opIds)
+        db.exec(QStringLiteral("UPDATE \"op_log\" SET \"moves_json\" = NULL WHERE \"op_id\" = ?"), {opId});
 }
 
 void DriftCustomersRepository::rowsLeft(const QStringList &opIds) {
@@ -1004,12 +1037,16 @@ void DriftCustomersRepository::hear(const QList<Customer> &server, HeardAt sentA
         const QString id = currentId(copy.id);
         if (id.isEmpty() || indexOfId(id) < 0) continue;
         if (const auto kept = heard_.constFind(id); kept != heard_.cend() && sentAt < kept->at) continue;
-        // A row of theirs went unanswered: this copy may or may not count it.
-        if (inDoubt(id)) continue;
         const Heard heard{CustomerFigures::of(copy), sentAt, false};
+        const QStringList counted = wentBefore(id, sentAt);
+        dropMoves(counted);
         takeHeardAndTell(id, heard);
         queueWrite(
-            id, [id, figures = heard.figures, sentAt](DbConnection &db) { storeHeard(db, id, figures, sentAt); },
+            id,
+            [id, figures = heard.figures, sentAt, counted](DbConnection &db) {
+                clearMoves(db, counted);
+                storeHeard(db, id, figures, sentAt);
+            },
             QStringLiteral("Storing the server's figures of customer %1").arg(id));
     }
 }

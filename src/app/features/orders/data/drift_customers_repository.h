@@ -121,8 +121,10 @@ public:
     // them; the list shows them at once.
     void noteMoves(const QString &opId, const FiguresMoves &moves);
     void rowsLeft(const QStringList &opIds);
-    // A row went to the server at `sentAt` (the first time counts): until its answer comes
-    // the server may or may not count its moves, and no copy of its customers is taken.
+    // A row went to the server at `sentAt` (the first time counts). A copy of its customers
+    // from a request sent after it counts it (the server takes requests in the order they
+    // come): taken, that copy takes the row's moves away, the row itself staying queued
+    // until its answer comes.
     void rowSent(const QString &opId, HeardAt sentAt);
     // The server's word on the row came: its answer, which its copies count it in, or a
     // refusal, after which it counts none of it.
@@ -252,8 +254,12 @@ private:
     QHash<QString, QStringList> movedBy_;
     // The rows with moves that went and are unanswered, with when each first went.
     QHash<QString, HeardAt> unanswered_;
-    // Whether a row moving the customer, other than `exceptOpId`, went and is unanswered.
-    bool inDoubt(const QString &id, const QString &exceptOpId = {}) const;
+    // The unanswered rows moving the customer, other than `exceptOpId`, that went before
+    // `sentAt`: a copy from a request sent then counts them.
+    QStringList wentBefore(const QString &id, HeardAt sentAt, const QString &exceptOpId = {}) const;
+    // Those rows' moves go, in the list and, on the worker, in the log (`clearMoves`).
+    void dropMoves(const QStringList &opIds);
+    static void clearMoves(DbConnection &db, const QStringList &opIds);
 };
 
 } // namespace corvela
