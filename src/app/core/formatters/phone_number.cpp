@@ -26,7 +26,8 @@ struct Reading {
     bool plus = false;  // a "+" before everything else
     bool other = false; // anything but digits, separators and that "+"
 
-    QStringView allDigits() const { return other ? QStringView() : QStringView(digits, count); }
+    // Its digits, whatever else it holds.
+    QStringView allDigits() const { return QStringView(digits, count); }
     // The nine national digits of a number in a usual form; a null view otherwise.
     QStringView national() const {
         if (other) return {};
@@ -92,13 +93,9 @@ PhoneSearch::PhoneSearch(const QString &typed) {
 
 bool PhoneSearch::matches(QStringView phone) const {
     if (digits_.isEmpty()) return false;
-    Reading r = read(phone);
+    const Reading r = read(phone);
     const QStringView national = r.national();
-    if (national.isNull()) {
-        // Its digits, whatever else it holds.
-        r.other = false;
-        return r.allDigits().contains(digits_);
-    }
+    if (national.isNull()) return r.allDigits().contains(digits_);
     // Found in the number as written at home or abroad: "020 1" and "+233 20 1" alike.
     char16_t written[12] = {u'2', u'3', u'3'};
     std::copy(national.utf16(), national.utf16() + national.size(), written + 3);
