@@ -11,8 +11,6 @@
 
 #include <QTemporaryDir>
 
-#include <iostream>
-
 namespace corvela::test {
 
 using namespace schedule;
@@ -658,16 +656,6 @@ void ScheduleShop::checkQueuedFigures(Run &run, const QString &phone, const QLis
     if (rows.size() != 1) return;
     const Customer &row = rows.front();
     const QString who = QStringLiteral("customer %1 (changes queued)").arg(phone);
-    if (qEnvironmentVariableIsSet("CORVELA_DEBUG_FIGURES") && !same(listed->outstandingBalance.value_or(0), summed)) {
-        const auto heard = AppData::customers().heardFigures(listed->id);
-        std::cerr << "DBG " << listed->id.toStdString() << " heard " << (heard ? heard->first.owed.value_or(-1) : -2) << "/"
-                  << (heard ? heard->first.orders.value_or(-1) : -2) << " at " << (heard ? heard->second.ms() : -1) << std::endl;
-        for (const OpLogEntry &op : runTask(AppData::db().pendingOps()))
-            std::cerr << "DBG  op " << op.opId.toStdString() << " " << op.domain.toStdString() << " " << op.verb.toStdString()
-                      << " " << op.publicId.value_or(QString()).toStdString() << " " << op.state.toStdString() << " "
-                      << op.attempts << " " << op.movesJson.value_or(QString()).toStdString() << std::endl;
-        for (const Order *o : orders) std::cerr << "DBG  order " << o->id.toStdString() << " " << o->balanceDue() << std::endl;
-    }
     if (!same(listed->outstandingBalance.value_or(0), summed) || !same(row.outstandingBalance.value_or(0), summed))
         run.fault(QStringLiteral("%1 owes %2 in the list, %3 stored, %4 summed from their orders here")
                       .arg(who, money(listed->outstandingBalance.value_or(0)), money(row.outstandingBalance.value_or(0)),
