@@ -56,8 +56,8 @@ bool orphanStillHere(const ScheduleShop::Run &run, const QString &phone) {
 
 QString money(double v) { return QString::number(v, 'f', 2); }
 
-// The customers as stored, by identifier.
-// What a reload would list: the rows' figures, moved by the rows still queued.
+// The customers as a reload would list them, by identifier: the rows' figures, moved by the
+// rows still queued.
 QHash<QString, Customer> storedCustomers() { return reloadedCustomers(); }
 
 ShopModel::OrderFacts factsOf(const Order &order) {
