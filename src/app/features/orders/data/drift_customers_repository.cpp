@@ -440,10 +440,15 @@ QCoro::Task<bool> DriftCustomersRepository::nameWalkIn(QString sentJson, Custome
 QCoro::Task<QString> DriftCustomersRepository::newCustomerId() {
     auto drawn = std::make_shared<QString>();
     // On the worker, after every write queued before: what the list holds is stored.
-    auto draw = [keys = keys_, source = idSource(), drawn](DbConnection &db) {
+    // A former identifier the list still leads to its customer is known too, whether or not
+    // the database has let it go: an order naming it would reach that customer.
+    QSet<QString> former;
+    for (auto it = renamed_.cbegin(); it != renamed_.cend(); ++it) former.insert(it.key());
+    auto draw = [keys = keys_, source = idSource(), drawn, former](DbConnection &db) {
         for (;;) {
             const QString candidate = source ? source() : newEntityId(QStringLiteral("CUS"));
-            if (candidate.isEmpty() || keys->drawn.contains(candidate) || queries::customerIdKnown(db, candidate))
+            if (candidate.isEmpty() || keys->drawn.contains(candidate) || former.contains(candidate) ||
+                queries::customerIdKnown(db, candidate))
                 continue;
             keys->drawn.insert(candidate);
             *drawn = candidate;
