@@ -609,6 +609,8 @@ void ScheduleShop::checkFigures(Run &run) {
         const QString serverId = textOf(*onServer, "id");
         const std::optional<Customer> listed = AppData::customers().byPhone(phone);
         if (!listed) continue;
+        // An order of theirs let go, their read failed: the next refresh reads them again.
+        if (AppData::customers().staleFigures().contains(listed->id)) continue;
         ++run.figuresChecked;
         const double owed = s.orders.ledger().owedBy(serverId);
         const qsizetype count = s.orders.ledger().ordersOf(serverId);
