@@ -929,7 +929,7 @@ private:
             if (permanent) {
                 // Refused at its first attempt, the server counts none of it; an earlier
                 // attempt left unanswered may have reached it all the same.
-                if (row.attempts <= 1 && AppData::hasDatabase()) AppData::customers().rowSettled(row.opId);
+                if (row.attempts <= 1 && AppData::hasDatabase()) AppData::customers().rowRefused(row.opId);
                 blocked.insert(key);
                 co_return Next::skip;
             }

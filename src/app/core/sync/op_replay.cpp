@@ -78,14 +78,18 @@ QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> con
     if (AppData::hasDatabase()) AppData::customers().rowSent(entry.opId, context->sentAt);
     const bool isDelete = entry.verb == kDelete;
     const QString opId = entry.opId;
+    std::exception_ptr failure;
     try {
         auto task = dispatch(std::move(entry), payload, std::move(context));
         co_await task;
     } catch (const ApiError &error) {
         // A 404 on a delete: the record is already gone on the server.
-        if (!isDelete || error.code() != 404) throw;
+        if (!isDelete || error.code() != 404) failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (AppData::hasDatabase()) AppData::customers().rowSettled(opId);
+    if (AppData::hasDatabase()) AppData::customers().rowReturned(opId);
+    if (failure) std::rethrow_exception(failure);
 }
 
 // --- Orders ----------------------------------------------------------------------

@@ -958,10 +958,25 @@ void DriftCustomersRepository::noteMoves(const QString &opId, const FiguresMoves
 }
 
 void DriftCustomersRepository::rowSent(const QString &opId, HeardAt sentAt) {
-    if (movedBy_.contains(opId) && !unanswered_.contains(opId)) unanswered_.insert(opId, sentAt);
+    if (!movedBy_.contains(opId)) return;
+    if (!unanswered_.contains(opId)) unanswered_.insert(opId, sentAt);
+    inFlight_.insert(opId);
 }
 
-void DriftCustomersRepository::rowSettled(const QString &opId) { unanswered_.remove(opId); }
+void DriftCustomersRepository::rowRefused(const QString &opId) {
+    unanswered_.remove(opId);
+    inFlight_.remove(opId);
+}
+
+void DriftCustomersRepository::rowReturned(const QString &opId) { inFlight_.remove(opId); }
+
+bool DriftCustomersRepository::anyInFlight(const QString &id) const {
+    const auto queued = moves_.constFind(id);
+    if (queued == moves_.cend()) return false;
+    for (const QueuedMove &one : *queued)
+        if (inFlight_.contains(one.opId)) return true;
+    return false;
+}
 
 std::optional<HeardAt> DriftCustomersRepository::firstSent(const QString &opId) const {
     const auto sent = unanswered_.constFind(opId);
@@ -973,7 +988,8 @@ QStringList DriftCustomersRepository::wentBefore(const QString &id, HeardAt sent
     const auto queued = moves_.constFind(id);
     if (queued == moves_.cend()) return ops;
     for (const QueuedMove &one : *queued) {
-        if (one.opId == exceptOpId || ops.contains(one.opId)) continue;
+        // One out now went after the answer that asks (a drain sends the next row then).
+        if (one.opId == exceptOpId || ops.contains(one.opId) || inFlight_.contains(one.opId)) continue;
         if (const auto went = unanswered_.constFind(one.opId); went != unanswered_.cend() && *went < sentAt)
             ops.append(one.opId);
     }
@@ -1006,7 +1022,10 @@ void DriftCustomersRepository::clearMoves(DbConnection &db, const QStringList &o
 }
 
 void DriftCustomersRepository::rowsLeft(const QStringList &opIds) {
-    for (const QString &opId : opIds) unanswered_.remove(opId);
+    for (const QString &opId : opIds) {
+        unanswered_.remove(opId);
+        inFlight_.remove(opId);
+    }
     QStringList touched;
     for (const QString &opId : opIds)
         for (const QString &id : movedBy_.value(opId))
@@ -1042,6 +1061,8 @@ void DriftCustomersRepository::hear(const QList<Customer> &server, HeardAt sentA
         const QString id = currentId(copy.id);
         if (id.isEmpty() || indexOfId(id) < 0) continue;
         if (const auto kept = heard_.constFind(id); kept != heard_.cend() && sentAt < kept->at) continue;
+        // A row of theirs is out: its answer, coming, is newer than this copy.
+        if (anyInFlight(id)) continue;
         const Heard heard{CustomerFigures::of(copy), sentAt, false};
         const QStringList counted = wentBefore(id, sentAt);
         dropMoves(counted);

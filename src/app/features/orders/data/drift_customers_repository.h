@@ -126,9 +126,11 @@ public:
     // come): taken, that copy takes the row's moves away, the row itself staying queued
     // until its answer comes.
     void rowSent(const QString &opId, HeardAt sentAt);
-    // The server's word on the row came: its answer, which its copies count it in, or a
-    // refusal, after which it counts none of it.
-    void rowSettled(const QString &opId);
+    // The server refused the row at its first attempt: it counts none of it.
+    void rowRefused(const QString &opId);
+    // The row's request came back, answered (every later copy counts it, until it leaves
+    // the log) or not (lost: the server may count it or not).
+    void rowReturned(const QString &opId);
     // When the row first went, if it went and is unanswered.
     std::optional<HeardAt> firstSent(const QString &opId) const;
     // The server's copies of customers, from a request sent at `sentAt`.
@@ -254,6 +256,10 @@ private:
     QHash<QString, QStringList> movedBy_;
     // The rows with moves that went and are unanswered, with when each first went.
     QHash<QString, HeardAt> unanswered_;
+    // Of those, the ones whose request is out now: a copy read meanwhile, on another
+    // connection, may reach the server before or after it, and is not taken.
+    QSet<QString> inFlight_;
+    bool anyInFlight(const QString &id) const;
     // The unanswered rows moving the customer, other than `exceptOpId`, that went before
     // `sentAt`: a copy from a request sent then counts them.
     QStringList wentBefore(const QString &id, HeardAt sentAt, const QString &exceptOpId = {}) const;
