@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -251,4 +252,25 @@ TEST_F(ReceiptsOutputTest, AReceiptOfAVeryLongOrderIdentifierIsStillSaved) {
         EXPECT_TRUE(file.fileName().endsWith(QStringLiteral(".pdf")));
     }
     EXPECT_TRUE(text(pathA).contains(QStringLiteral("Bright Wash")));
+}
+
+// Emoji in a name or an item print in colour: the PDF holds them as pictures over the
+// line, whose words stay text.
+TEST_F(ReceiptsOutputTest, EmojiPrintInColour) {
+    QDir().mkpath(QStringLiteral(CORVELA_RECEIPT_PNG_DIR));
+    Order o = order(2);
+    o.customer.edit().name = QStringLiteral("Yaw Darko \U0001F455\U0001F600");
+    o.items[0].name = QStringLiteral("Shirt \U0001F455");
+    const QString pdf = save(QStringLiteral("emoji.pdf"), runTask(Receipts::pdf(data(o), ReceiptPaper::roll80)));
+    EXPECT_TRUE(text(pdf).contains(QStringLiteral("Yaw Darko")));
+    const QString png = QStringLiteral(CORVELA_RECEIPT_PNG_DIR "/receipt-emoji");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                     QStringLiteral("-singlefile"), pdf, png});
+    const QImage image(png + QStringLiteral(".png"));
+    ASSERT_FALSE(image.isNull());
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) coloured += QColor(image.pixel(x, y)).hsvSaturation() > 100;
+    // Three emoji of some 15 px square at 150 dpi; the rest of a receipt is black on white.
+    EXPECT_GT(coloured, 150);
 }

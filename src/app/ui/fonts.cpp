@@ -14,7 +14,9 @@ void registerBundledFonts() {
     if (done) return;
     done = true;
     // Manrope has no cedi sign; the packaged DejaVu Sans draws it instead of an empty box.
-    QFont::insertSubstitution(kTextFontFamily, QStringLiteral("DejaVu Sans"));
+    // Emoji come first from the colour face: DejaVu has a few of them in black and white.
+    QFont::insertSubstitutions(kTextFontFamily, {kEmojiFontFamily, QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitution(kMonoFontFamily, kEmojiFontFamily);
     const QDir dir(QStringLiteral(":/fonts"));
     for (const QString &name : dir.entryList(QDir::Files)) {
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) < 0)

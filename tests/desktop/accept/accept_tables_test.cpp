@@ -13,6 +13,8 @@
 #include "features/staff/models/attendance_log.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace corvela::test {
 namespace {
@@ -136,6 +138,71 @@ TEST_F(AcceptTablesTest, AttendanceCustomersAndOrdersShowEveryTextWholeWithThePa
     expectNoRoomHeldWhileTextIsCut(history->table(), "attendance");
     expectNoTextCut(history->table(), "attendance");
     EXPECT_TRUE(grab(QStringLiteral("table-attendance")));
+}
+
+// A 70-character name and a name with emoji on the tables of a 1600 px window, with and
+// without the detail pane: the name is cut with an ellipsis, whole on hover, and every
+// other column stays in view.
+TEST_F(AcceptTablesTest, ALongNameIsCutAndLeavesEveryOtherColumnInView) {
+    const QString longName =
+        QStringLiteral("Nana Akosua Serwaa Boatemaa-Asantewaa Ofori-Atta Kwarteng Mensah Owusu");
+    ASSERT_EQ(longName.size(), 70);
+    const QString emojiName = QStringLiteral("Yaw Darko \U0001F455\U0001F600");
+    seedServer();
+    shop().orders[0]["customer"]["name"] = longName.toStdString();
+    shop().orders[1]["customer"]["name"] = emojiName.toStdString();
+    shop().customers[0]["name"] = longName.toStdString();
+    shop().customers[1]["name"] = emojiName.toStdString();
+    openApp();
+    app->resize(1600, 900);
+    signInAsOwner();
+
+    // Every column keeps a width and the last ends inside the table; the long name's cell,
+    // where it is cut, says it whole on hover, and says nothing where it shows whole.
+    const auto expectAllInView = [&](desk::DesktopTableBase *table, int nameColumn, bool cut, const char *what) {
+        QWidget *viewport = table->view()->viewport();
+        const std::vector<QRect> rects = table->columnRects(viewport->width());
+        for (size_t c = 0; c < rects.size(); ++c) EXPECT_GT(rects[c].width(), 0) << what << ": column " << c;
+        EXPECT_LE(rects.back().right(), viewport->width()) << what;
+        int row = -1;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->cellAt(r, nameColumn).text == longName) row = r;
+        ASSERT_GE(row, 0) << what;
+        const QRect cell = table->view()->visualRect(table->view()->model()->index(row, 0));
+        const QPoint at(rects[size_t(nameColumn)].center().x(), cell.center().y());
+        QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &hover);
+        if (cut) EXPECT_TRUE(QToolTip::text().startsWith(longName)) << what << ": " << QToolTip::text().toStdString();
+        else EXPECT_FALSE(QToolTip::isVisible()) << what << ": " << QToolTip::text().toStdString();
+        QToolTip::hideText();
+        waitUntil([] { return !QToolTip::isVisible(); });
+    };
+
+    go(DesktopSection::orders);
+    auto *orders = pageAs<desk::OrdersPage>();
+    ASSERT_TRUE(waitUntil([&] { return orders->table()->rowCount() == 5; }));
+    expectAllInView(orders->table(), 1, false, "orders");
+    EXPECT_TRUE(grab(QStringLiteral("long-names-orders")));
+    orders->table()->view()->setFocus();
+    key(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return orders->detailPane() != nullptr; }));
+    QApplication::processEvents();
+    expectAllInView(orders->table(), 1, true, "orders with the pane");
+    expectNoRoomHeldWhileTextIsCut(orders->table(), "orders with the pane");
+    EXPECT_TRUE(grab(QStringLiteral("long-names-orders-pane")));
+
+    go(DesktopSection::customers);
+    auto *customers = pageAs<desk::CustomersPage>();
+    ASSERT_TRUE(waitUntil([&] { return customers->table()->rowCount() == 5; }));
+    expectAllInView(customers->table(), 0, false, "customers");
+    EXPECT_TRUE(grab(QStringLiteral("long-names-customers")));
+    customers->table()->view()->setFocus();
+    key(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return customers->findChild<desk::DetailPane *>() != nullptr; }));
+    QApplication::processEvents();
+    expectAllInView(customers->table(), 0, true, "customers with the pane");
+    expectNoRoomHeldWhileTextIsCut(customers->table(), "customers with the pane");
+    EXPECT_TRUE(grab(QStringLiteral("long-names-customers-pane")));
 }
 
 } // namespace

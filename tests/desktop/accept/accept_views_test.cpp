@@ -5,6 +5,7 @@
 #include "core/data/app_data.h"
 #include "core/data/app_data_notifier.h"
 #include "desktop/data/desktop_refresh.h"
+#include "desktop/controls/desktop_table.h"
 #include "desktop/controls/field_row.h"
 #include "desktop/controls/nav_item.h"
 #include "desktop/desktop_theme.h"
@@ -17,6 +18,7 @@
 #include "desktop/shell/nav_pane.h"
 #include "features/settings/data/appearance_repository.h"
 #include "features/settings/models/shop_appearance.h"
+#include "features/staff/models/staff_member.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -325,6 +327,47 @@ TEST_F(AcceptViewsTest, StaffAttendanceAndReportsAgreeOnWhoIsOnShiftNow) {
         bar->setValue(bar->maximum());
     }
     EXPECT_TRUE(grab(QStringLiteral("reports-one-on-shift")));
+}
+
+// A manager sees the staff screens: the Staff page lists the whole team with who is on
+// shift, and agrees with the Attendance page about it.
+TEST_F(AcceptViewsTest, AManagersStaffAndAttendancePagesAgreeOnTheTeamOnShift) {
+    seedServer();
+    const QString managerPhone = QStringLiteral("0245550100");
+    const FakeUser user = server.addStaffUser(tenant, managerPhone, QStringLiteral("4321"), QStringLiteral("manager"));
+    StaffMember esi;
+    esi.id = user.staffId;
+    esi.name = QStringLiteral("Esi Manager");
+    esi.role = StaffRole::manager;
+    esi.phone = managerPhone;
+    shop().staff.push_back(esi.toJson());
+    openApp();
+    signInAsOwner();
+    ASSERT_NE(clockMemberIn(), nullptr);
+    ASSERT_TRUE(logDrained());
+    signOut();
+
+    signIn(managerPhone, QStringLiteral("4321"));
+    const auto subtitle = [this] {
+        auto *label = findByName<QLabel>(page(), QStringLiteral("pageSubtitle"));
+        return label ? label->text() : QString();
+    };
+    go(DesktopSection::staff);
+    EXPECT_EQ(subtitle(), QStringLiteral("2 active \u00B7 1 on shift now"));
+    auto *staff = find<desk::DesktopTableBase>(QStringLiteral("staffTable"));
+    ASSERT_NE(staff, nullptr);
+    QStringList rows;
+    for (int r = 0; r < staff->rowCount(); ++r) rows << staff->cellAt(r, 0).text + QStringLiteral(": ") + staff->cellAt(r, 4).text;
+    EXPECT_EQ(rows, QStringList({QStringLiteral("Esi Manager: Active"), kMemberName + QStringLiteral(": On Shift")}));
+    EXPECT_TRUE(grab(QStringLiteral("manager-staff")));
+
+    go(DesktopSection::attendance);
+    EXPECT_EQ(subtitle(), QStringLiteral("Shift 08:00\u201317:00 (Africa/Accra) \u00B7 1 on shift now"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("attendanceStatus"))->text(), QStringLiteral("Not clocked in"));
+    auto *history = find<desk::DesktopTableBase>(QStringLiteral("shiftHistoryTable"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return history->rowCount() == 1; }));
+    EXPECT_TRUE(grab(QStringLiteral("manager-attendance")));
 }
 
 // A press on a swatch recolours the whole window at once and the colours reach the server.

@@ -13,6 +13,9 @@
 #include "desktop/pages/reports/top_customers_list.h"
 #include "features/orders/data/drift_customers_repository.h"
 #include "features/orders/data/drift_orders_repository.h"
+#include "fake_routes.h"
+
+#include <QScopeGuard>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -288,6 +291,50 @@ TEST_F(DashboardTest, ANewOrderCountsAtOnceAndOnlyOnceTheServerHasIt) {
     for (const Order &o : page->controller()->recentOrders()) recentIds << o.id;
     EXPECT_EQ(recentIds.count(taken.id), 1);
     EXPECT_EQ(findByName<desk::RecentOrdersTable>(page, QStringLiteral("recentOrders"))->orderIds().count(taken.id), 1);
+}
+
+// A change the server refused waits for review without holding the figures back: in a
+// manager's session, an order taken at another counter counts once this computer has it,
+// as the Orders page counts it.
+TEST_F(DashboardTest, ARefusedChangeAwaitingReviewLetsTheFiguresFollowTheServer) {
+    AppData::setStaffSessionFacts(QStringLiteral("USR-1"), QStringLiteral("manager"));
+    const auto owner = qScopeGuard([] { AppData::setStaffSessionFacts(std::nullopt, std::nullopt); });
+    const auto takenElsewhere = [this](const QString &id) {
+        Order o = order(id, 40);
+        o.date = dateNow();
+        shop().orders.push_back(o.toJson());
+    };
+    // More orders than the server's answer lists as recent.
+    for (int n = 1; n <= 11; ++n) takenElsewhere(QStringLiteral("TR-DASH%1").arg(n, 4, 10, QLatin1Char('0')));
+    runTask(DesktopRefresh::instance().refreshAll());
+    auto *page = openPage<DashboardPage>();
+    auto *orders = findByName<StatTile>(page, QStringLiteral("tileOrders"));
+    ASSERT_EQ(orders->value(), QStringLiteral("11"));
+
+    // Another counter took the money first, and the server refuses a delivery of an order
+    // its answer does not list: both refusals wait for review, their moves kept here.
+    server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/TR-DASH0001/payments"), 422,
+                    routes::message(QStringLiteral("This order is already paid.")));
+    AppData::orders().recordPayment(QStringLiteral("TR-DASH0001"), 40);
+    server.failNext(QStringLiteral("PUT"), QStringLiteral("/api/v1/shop/orders/mobile/TR-DASH0011"), 422,
+                    routes::message(QStringLiteral("Order is locked")));
+    Order delivered = *AppData::orders().byId(QStringLiteral("TR-DASH0011"));
+    setOrderStatus(delivered, OrderStatus::Delivered);
+    AppData::orders().update(delivered);
+    flush();
+    drain();
+    ASSERT_EQ(ops().size(), 2u);
+    for (const OpLogEntry &row : ops()) ASSERT_EQ(row.state, QStringLiteral("failed"));
+
+    takenElsewhere(QStringLiteral("TR-DASH0012"));
+    runTask(DesktopRefresh::instance().refreshAll());
+    ASSERT_EQ(AppData::orders().orders().size(), 12);
+    EXPECT_TRUE(waitSettled([&] { return orders->value() == QStringLiteral("12"); })) << orders->value().toStdString();
+    EXPECT_EQ(orders->caption(), QStringLiteral("11 open \u00B7 0 ready for pickup"));
+    // The refused delivery still counts as this computer shows it.
+    EXPECT_EQ(barValues(page, QStringLiteral("statusBars")), (std::vector<double>{11, 0, 0, 0, 1}));
+    EXPECT_EQ(findByName<StatTile>(page, QStringLiteral("tileRevenue"))->value(), QStringLiteral("GH\u20B5 40.00"));
+    EXPECT_EQ(ops().size(), 2u) << "the refusals still await review";
 }
 
 // Loading boxes while the first answer is awaited; an empty period shows the chart's

@@ -420,6 +420,33 @@ TEST_F(CustomersPageTest, AnEditDialogOpenedBeforeANewIdentifierSavesOntoTheCust
     grab(QStringLiteral("customers-edit-after-new-identifier"));
 }
 
+// Beside the pane a narrow window still shows the whole search box: it takes a line of
+// its own under the filters rather than slide under the pane.
+TEST_F(CustomersPageTest, TheSearchBoxStaysWholeBesideThePane) {
+    for (int width : {1280, 900}) {
+        SCOPED_TRACE(width);
+        window_->resize(width, 800);
+        auto *page = openPage<CustomersPage>();
+        clickRow(page->table(), QStringLiteral("CUS-B"));
+        ASSERT_TRUE(paneOf(page));
+        QApplication::processEvents();
+        auto *search = findByName<QLineEdit>(page, QStringLiteral("customerSearch"));
+        const QRect box(search->mapTo(page, QPoint(0, 0)), search->size());
+        const QRect pane(paneOf(page)->mapTo(page, QPoint(0, 0)), paneOf(page)->size());
+        const QRect table(page->table()->mapTo(page, QPoint(0, 0)), page->table()->size());
+        EXPECT_EQ(page->width(), width) << "the page fits the window";
+        EXPECT_LE(pane.right(), page->width());
+        EXPECT_EQ(box.width(), 280);
+        EXPECT_LE(box.right(), table.right()) << "the box ends where the table ends";
+        EXPECT_LT(box.right(), pane.left());
+        EXPECT_LE(box.bottom(), table.top());
+        const QRect filters(filterOf(page)->mapTo(page, QPoint(0, 0)), filterOf(page)->size());
+        EXPECT_FALSE(filters.intersects(box));
+        grab(QStringLiteral("customers-search-beside-pane-%1").arg(width));
+        delete page;
+    }
+}
+
 TEST_F(CustomersPageTest, PaneShowsTheCustomerWithTheirOrdersAndOpensAnOrder) {
     auto *page = openPage<CustomersPage>();
     auto *table = page->table();

@@ -290,13 +290,34 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     // columns that may go leave, in their order, until the rest fit.
     std::vector<bool> shown(n, true);
     std::vector<int> needs = needed_;
+    // For what shows and what goes, a column that cuts first asks no more than its share
+    // of the room: one long name is cut rather than push the other texts out of view.
+    std::vector<int> asks = needs, asksCompact = neededCompact_;
+    if (needs.size() == n && neededCompact_.size() == n) {
+        int fixedAll = 0;
+        std::vector<int> flexAll;
+        for (const ColumnLayout &c : columns_) {
+            if (c.width) fixedAll += *c.width;
+            else flexAll.push_back(std::max(0, c.flex));
+        }
+        const std::vector<int> sharesAll = flexShares(flexAll, std::max(0, inner - fixedAll));
+        size_t f = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int share = columns_[i].width ? *columns_[i].width : sharesAll[f++];
+            if (!columns_[i].cutsFirst) continue;
+            const int most = std::max({share, labelWidths_[i], kCutFloor});
+            asks[i] = std::min(asks[i], most);
+            asksCompact[i] = std::min(asksCompact[i], most);
+        }
+    }
     const auto total = [&] {
         qint64 sum = 0;
-        for (size_t i = 0; i < needs.size(); ++i) sum += shown[i] ? needs[i] : 0;
+        for (size_t i = 0; i < asks.size(); ++i) sum += shown[i] ? asks[i] : 0;
         return sum;
     };
     if (needs.size() == n && neededCompact_.size() == n && total() > inner) {
         needs = neededCompact_;
+        asks = asksCompact;
         // A column with nothing in it says nothing: it goes before any other.
         std::vector<size_t> going, ranked;
         for (size_t i = 0; i < n; ++i) {

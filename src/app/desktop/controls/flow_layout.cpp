@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace corvela::desk {
 
 FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing)
@@ -33,18 +35,36 @@ void FlowLayout::setGeometry(const QRect &rect) {
 
 int FlowLayout::arrange(const QRect &rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x(), y = area.y(), lineHeight = 0;
+    struct Placed {
+        QLayoutItem *item;
+        QSize hint;
+        int x;
+    };
+    // The lines first; then each item is centred in its line's height, and the last one of
+    // a line that asks for it stands at the line's right end.
+    std::vector<std::vector<Placed>> lines(1);
+    int x = area.x();
     for (QLayoutItem *item : items_) {
         if (item->widget() && item->widget()->isHidden()) continue;
         const QSize hint = item->sizeHint();
-        if (x + hint.width() > area.right() + 1 && lineHeight > 0) {
+        if (x + hint.width() > area.right() + 1 && !lines.back().empty()) {
+            lines.emplace_back();
             x = area.x();
-            y += lineHeight + vSpacing_;
-            lineHeight = 0;
         }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+        lines.back().push_back({item, hint, x});
         x += hint.width() + hSpacing_;
-        lineHeight = std::max(lineHeight, hint.height());
+    }
+    int y = area.y(), lineHeight = 0;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        if (l > 0) y += lineHeight + vSpacing_;
+        lineHeight = 0;
+        for (const Placed &p : lines[l]) lineHeight = std::max(lineHeight, p.hint.height());
+        for (size_t i = 0; apply && i < lines[l].size(); ++i) {
+            const Placed &p = lines[l][i];
+            const bool right = i + 1 == lines[l].size() && (p.item->alignment() & Qt::AlignRight);
+            const int left = right ? std::max(p.x, area.right() + 1 - p.hint.width()) : p.x;
+            p.item->setGeometry(QRect(QPoint(left, y + (lineHeight - p.hint.height()) / 2), p.hint));
+        }
     }
     const QMargins m = contentsMargins();
     return y + lineHeight - rect.y() + m.bottom();

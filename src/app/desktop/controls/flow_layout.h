@@ -5,7 +5,8 @@
 
 namespace corvela::desk {
 
-// Lays its items out left to right and wraps them onto further lines.
+// Lays its items out left to right and wraps them onto further lines. An item aligned
+// right that ends a line stands at the line's right end.
 class FlowLayout : public QLayout {
 public:
     FlowLayout(QWidget *parent, int hSpacing, int vSpacing);

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -150,8 +151,29 @@ void TableBodyView::mouseMoveEvent(QMouseEvent *event) {
     event->accept();
 }
 
+QString TableBodyView::cutTextAt(QPoint viewportPos) const {
+    const int row = rowAt(viewportPos);
+    if (row < 0 || !hooks_.columnRects) return {};
+    const std::vector<QRect> cols = hooks_.columnRects(viewport()->width());
+    const std::vector<bool> numeric = hooks_.numericColumns ? hooks_.numericColumns() : std::vector<bool>{};
+    for (int c = 0; c < int(cols.size()) && c < model_->columnCount(); ++c) {
+        if (cols[c].width() <= 0 || viewportPos.x() < cols[c].left() || viewportPos.x() > cols[c].right()) continue;
+        const TableCell cell = model_->cellAt(row, c);
+        if (TableDelegate::cellWidth(cell, c < int(numeric.size()) && numeric[c], this) <= cols[c].width()) return {};
+        return cell.trailing.isEmpty() ? cell.text : cell.text + QStringLiteral("  ") + cell.trailing;
+    }
+    return {};
+}
+
 bool TableBodyView::viewportEvent(QEvent *event) {
     if (event->type() == QEvent::Leave) setHovered(-1);
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString whole = cutTextAt(help->pos());
+        if (whole.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), whole, viewport());
+        return true;
+    }
     return QTreeView::viewportEvent(event);
 }
 

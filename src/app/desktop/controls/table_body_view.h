@@ -38,6 +38,9 @@ public:
     // Lays the rows out now and scrolls `rows` rows on from `offset` (px).
     void scrollByRows(int rows, int offset);
     void resetHover();
+    // The whole text of the cell at that point when the cell shows it cut or shortened;
+    // empty otherwise. It is the cell's tooltip.
+    QString cutTextAt(QPoint viewportPos) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,10 +2,13 @@
 
 #include "core/errors.h"
 #include "core/formatters/formatters.h"
+#include "ui/fonts.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -32,6 +35,8 @@ QString loadFace(const QString &resource) {
 }
 
 const ReceiptFaces &faces() {
+    // The bundle's emoji face stands behind both, as it does on the screens.
+    registerBundledFonts();
     static const ReceiptFaces loaded{loadFace(QStringLiteral(":/fonts/DejaVuSansMono.ttf")),
                                      loadFace(QStringLiteral(":/fonts/Manrope-ExtraBold.ttf"))};
     return loaded;
@@ -285,6 +290,33 @@ ReceiptLayout ReceiptLayout::build(const ReceiptData &data, ReceiptPaper paper, 
     return layout;
 }
 
+namespace {
+
+// The colour emoji face holds pictures, not outlines, and a PDF shows nothing for them:
+// the line goes out as text as usual, and each emoji is drawn over its place as an image.
+void drawEmojiPictures(QPainter &painter, const QFont &font, QPointF baseline, const QString &text) {
+    QTextLayout layout(text, font, painter.device());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+    const QPointF offset = baseline - QPointF(0, line.ascent());
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        if (run.rawFont().familyName() != kEmojiFontFamily) continue;
+        const QRectF box = run.boundingRect();
+        if (box.isEmpty()) continue;
+        QImage picture(box.size().toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter raster(&picture);
+            raster.drawGlyphRun(-box.topLeft(), run);
+        }
+        painter.drawImage(QRectF(box.topLeft() + offset, QSizeF(picture.size())), picture);
+    }
+}
+
+} // namespace
+
 void ReceiptLayout::paint(QPagedPaintDevice &device) const {
     const double k = device.logicalDpiY() / 72.0;
     QPainter painter(&device);
@@ -295,8 +327,11 @@ void ReceiptLayout::paint(QPagedPaintDevice &device) const {
         if (page > 0) device.newPage();
         for (const ReceiptTextBox &line : lines) {
             if (line.page != page || line.text.isEmpty()) continue;
-            painter.setFont(font(paper, line.style));
-            painter.drawText(QPointF(line.rect.left() * k, (line.rect.top() + line.ascent) * k), line.text);
+            const QFont face = font(paper, line.style);
+            const QPointF baseline(line.rect.left() * k, (line.rect.top() + line.ascent) * k);
+            painter.setFont(face);
+            painter.drawText(baseline, line.text);
+            drawEmojiPictures(painter, face, baseline, line.text);
         }
         painter.setPen(rulePen);
         for (const ReceiptRuleBox &rule : rules) {

@@ -93,7 +93,8 @@ void ShiftHistory::buildTable() {
     if (owner_)
         columns.push_back({QStringLiteral("Staff"), [](const AttendanceLog &l) { return TableCell::plain(staffText(l)); },
                            2, std::nullopt,
-                           [](const AttendanceLog &l) -> TableSortKey { return l.staffName.value_or(QString()); }});
+                           [](const AttendanceLog &l) -> TableSortKey { return l.staffName.value_or(QString()); },
+                           false, 0, true});
     columns.push_back({QStringLiteral("In"), [](const AttendanceLog &l) { return TableCell::plain(l.checkIn); }, 1, 90,
                        nullptr});
     columns.push_back({QStringLiteral("Out"),

@@ -12,6 +12,7 @@
 #include "desktop/controls/empty_state.h"
 #include "desktop/controls/detail_pane.h"
 #include "desktop/controls/field_row.h"
+#include "desktop/controls/flow_layout.h"
 #include "desktop/controls/icons.h"
 #include "desktop/controls/pill_toggle_group.h"
 #include "desktop/controls/section_label.h"
@@ -76,7 +77,10 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
     bodyRow_->setSpacing(16);
     auto *main = new QVBoxLayout;
     main->setSpacing(12);
-    auto *filters = new QHBoxLayout;
+    // Beside the detail pane the row can be too narrow for both: the search box then takes
+    // a line of its own, whole, rather than slide under the pane.
+    auto *filterRow = new QWidget;
+    auto *filters = new FlowLayout(filterRow, 12, 8);
     filter_ = new PillToggleGroup({QStringLiteral("All (0)"), QStringLiteral("Owes money (0)")}, 0);
     filter_->setObjectName(QStringLiteral("customerFilter"));
     filter_->button(0)->setObjectName(QStringLiteral("filterAll"));
@@ -92,9 +96,10 @@ CustomersPage::CustomersPage(QWidget *parent) : QWidget(parent) {
     search_->addAction(glyphIcon(glyphs::kSearch, kTextSecondary, 16), QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(false);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
-    filters->addWidget(filter_, 1);
-    filters->addWidget(search_, 0, Qt::AlignRight);
-    main->addLayout(filters);
+    filters->addWidget(filter_);
+    filters->addWidget(search_);
+    filters->setAlignment(search_, Qt::AlignRight);
+    main->addWidget(filterRow);
     table_ = new DesktopTable<Customer>;
     table_->setObjectName(QStringLiteral("customersTable"));
     buildTable();

@@ -16,7 +16,8 @@ RecentOrdersTable::RecentOrdersTable(OpenOrder open, QWidget *parent) : DesktopT
     setObjectName(QStringLiteral("recentOrders"));
     std::vector<TableColumn<Order>> columns;
     columns.push_back({QStringLiteral("Order"), [](const Order &o) { return TableCell::plain(o.id, 600); }, 1, 130});
-    columns.push_back({QStringLiteral("Customer"), [](const Order &o) { return TableCell::plain(o.customer->name); }, 2});
+    columns.push_back({QStringLiteral("Customer"), [](const Order &o) { return TableCell::plain(o.customer->name); }, 2,
+                       std::nullopt, {}, false, 0, true});
     columns.push_back({QStringLiteral("Items"), [](const Order &o) { return TableCell::plain(itemsSummary(o)); }, 2});
     columns.push_back({QStringLiteral("Status"),
                        [](const Order &o) {

@@ -11,13 +11,15 @@ std::vector<TableColumn<const Order *>> orderColumns() {
     // Where the window is too narrow for every text (the detail pane open at 1280 px),
     // the customer's phone goes first, then the columns the pane shows for the
     // selected order: items, pickup and total. Number, customer, status and balance stay.
+    // A long name is cut with an ellipsis before any of that.
     constexpr int kDropsFirst = 1;
     std::vector<TableColumn<const Order *>> c;
     c.push_back({QStringLiteral("Order"), [](const Order *const &o) { return TableCell::plain(o->id, 600); }, 1, 130,
                  [](const Order *const &o) { return TableSortKey(o->id); }});
     c.push_back({QStringLiteral("Customer"),
                  [](const Order *const &o) { return TableCell::withTrailing(o->customer->name, o->customer->phone); }, 3,
-                 std::nullopt, [](const Order *const &o) { return TableSortKey(FoldedText{o->customer->name}); }});
+                 std::nullopt, [](const Order *const &o) { return TableSortKey(FoldedText{o->customer->name}); }, false, 0,
+                 true});
     c.push_back({QStringLiteral("Items"), [](const Order *const &o) { return TableCell::plain(itemsSummary(*o)); }, 3,
                  std::nullopt, nullptr, false, kDropsFirst});
     c.push_back({QStringLiteral("Status"),

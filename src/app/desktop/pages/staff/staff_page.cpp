@@ -273,7 +273,8 @@ QCoro::Task<void> StaffPage::remove(StaffMember member) {
 void StaffPage::buildTable() {
     std::vector<TableColumn<StaffMember>> columns;
     columns.push_back({QStringLiteral("Name"), [](const StaffMember &m) { return TableCell::avatar(m.name); }, 3,
-                       std::nullopt, [](const StaffMember &m) -> TableSortKey { return FoldedText{m.name}; }});
+                       std::nullopt, [](const StaffMember &m) -> TableSortKey { return FoldedText{m.name}; }, false, 0,
+                       true});
     columns.push_back({QStringLiteral("Role"),
                        [](const StaffMember &m) { return TableCell::plain(staffRoleLabel(m.role)); }, 2, std::nullopt,
                        [](const StaffMember &m) -> TableSortKey { return staffRoleLabel(m.role); }});

@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace corvela {
 
 const QString AnalyticsController::kOfflineMessage = QStringLiteral("Offline \u2014 showing saved data");
@@ -33,6 +35,14 @@ QHash<QString, Order> copyLocalOrders() {
     copy.reserve(orders.size());
     for (const Order &order : orders) copy.insert(order.id, order);
     return copy;
+}
+
+// A row the server refused waits for review and goes out again only when retried: the
+// server's figures are final without it.
+bool awaitsReview(const OpLogEntry &op) { return op.state == QLatin1String("failed"); }
+
+bool anyUnsent(const std::vector<OpLogEntry> &ops) {
+    return std::any_of(ops.begin(), ops.end(), [](const OpLogEntry &op) { return !awaitsReview(op); });
 }
 
 Json ordersJson(const QHash<QString, Order> &orders) {
@@ -258,7 +268,7 @@ void AnalyticsController::takePending(const std::vector<OpLogEntry> &ops) {
     }
 }
 
-void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candidate) {
+void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candidate, const QSet<QString> &refused) {
     baseline_ = std::move(candidate);
     changed_.clear();
     base_ = DashboardSnapshot::fromJson(answer);
@@ -268,6 +278,7 @@ void AnalyticsController::accept(const Json &answer, QHash<QString, Order> candi
     for (auto it = base_->recentOrders.crbegin(); it != base_->recentOrders.crend(); ++it) {
         const Order &server = *it;
         baseline_.insert(server.id, server);
+        if (refused.contains(server.id)) continue;
         if (!server.customer->id.isEmpty()) customers << *server.customer;
         const std::optional<Order> local = orders.byId(server.id);
         if (!local) orders.addFirst(server, false);
@@ -339,11 +350,24 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
             pendingCount_ = int(after.size());
 
             // Something local the server has not seen yet: keep the cached figures.
-            if (!before.empty() || !after.empty() || AppData::localOrderRevision() != noted) break;
+            if (anyUnsent(before) || anyUnsent(after) || AppData::localOrderRevision() != noted) break;
 
             // Taken only for an answer that is accepted: no local order changed during
-            // the fetch, so the list is as it stood then.
-            accept(answer, copyLocalOrders());
+            // the fetch, so the list is as it stood then. An order whose change was
+            // refused stays laid over the answer, from what the server counts of it: its
+            // copy in the answer, else as the figures last held it (none for an order
+            // the server never had).
+            QHash<QString, Order> candidate = copyLocalOrders();
+            QSet<QString> refused;
+            for (const OpLogEntry &op : after) {
+                if (op.domain != kOrdersDomain || !op.publicId) continue;
+                refused.insert(*op.publicId);
+                if (const auto held = baseline_.constFind(*op.publicId); held != baseline_.cend())
+                    candidate.insert(*op.publicId, *held);
+                else if (op.verb == QLatin1String("create"))
+                    candidate.remove(*op.publicId);
+            }
+            accept(answer, std::move(candidate), refused);
             auto flushing = AppData::orders().flush();
             co_await flushing;
             if (!current()) break;
@@ -353,7 +377,7 @@ QCoro::Task<void> AnalyticsController::refreshProper(quint64 g) {
             co_await writing;
             if (!current()) break;
             base_ = DashboardSnapshot::fromJson(answer);
-            pending_.clear();
+            pending_ = refused;
             relay();
         } while (false);
     } catch (const ApiError &e) {

@@ -100,7 +100,8 @@ private:
     void layAll() const;
     void orderChanged();
     QCoro::Task<void> refreshProper(quint64 generation);
-    void accept(const Json &answer, QHash<QString, Order> candidate);
+    // `refused`: orders with a change the server refused, kept here as they are.
+    void accept(const Json &answer, QHash<QString, Order> candidate, const QSet<QString> &refused);
     void readCache(const std::optional<QString> &entry);
     void takePending(const std::vector<OpLogEntry> &ops);
 

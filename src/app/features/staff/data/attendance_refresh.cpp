@@ -1,6 +1,7 @@
 #include "features/staff/data/attendance_refresh.h"
 
 #include "core/data/app_data.h"
+#include "core/data/perms.h"
 #include "core/errors.h"
 #include "core/network/api_payload.h"
 #include "features/staff/data/attendance_settings_repository.h"
@@ -12,8 +13,10 @@ namespace corvela {
 
 namespace {
 
-// The signed-in member alone, after the session's facts are stored.
-QCoro::Task<QList<StaffMember>> staffSessionMember(ApiClient client, AppData::Generation started) {
+// After the session's facts are stored: the whole team for a role that sees the staff
+// screens (its Staff page lists them and counts who is on shift), else the signed-in
+// member alone.
+QCoro::Task<QList<StaffMember>> staffSessionMembers(ApiClient client, AppData::Generation started) {
     const Json session = co_await client.requestJson(QStringLiteral("GET"), QStringLiteral("/api/v1/session"));
     if (!AppData::isCurrent(started)) co_return {};
     co_await AppData::setStaffSession(api::dataObject(session));
@@ -21,6 +24,7 @@ QCoro::Task<QList<StaffMember>> staffSessionMember(ApiClient client, AppData::Ge
     const std::optional<QString> memberId = AppData::staffMemberId();
     if (!memberId || memberId->isEmpty())
         throw StateError(QStringLiteral("The session names no staff member"));
+    if (Perms::seesStaff()) co_return co_await RemoteStaffService(client).listAll();
     const StaffMember member = co_await RemoteStaffService(client).get(*memberId);
     co_return QList<StaffMember>{member};
 }
@@ -35,8 +39,8 @@ QCoro::Task<void> refreshAttendance(ApiClient client) {
     if (AppData::isOwner()) {
         members = co_await RemoteStaffService(client).listAll();
     } else {
-        auto own = staffSessionMember(client, started);
-        members = co_await own;
+        auto session = staffSessionMembers(client, started);
+        members = co_await session;
     }
     if (!AppData::isCurrent(started)) co_return;
     const QList<AttendanceLog> history = co_await attendance.history();

@@ -6,7 +6,8 @@
 
 namespace corvela {
 
-// Pulls the shift rules, the staff (only the signed-in member in a staff session) and
+// Pulls the shift rules, the staff (only the signed-in member in a session that does not
+// see the staff screens) and
 // the attendance history into the local database. Ends quietly when the account moves
 // on while it waits; errors reach the caller. Created with a new client and run once.
 class AttendanceRefresh {
