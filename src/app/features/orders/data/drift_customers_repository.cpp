@@ -958,6 +958,9 @@ void DriftCustomersRepository::noteMoves(const QString &opId, const FiguresMoves
 }
 
 void DriftCustomersRepository::rowSent(const QString &opId, HeardAt sentAt) {
+    // A drain has one request out at a time: one whose end went unheard (a drain cut off
+    // with it) is out no longer.
+    inFlight_.clear();
     if (!movedBy_.contains(opId)) return;
     if (!unanswered_.contains(opId)) unanswered_.insert(opId, sentAt);
     inFlight_.insert(opId);
