@@ -34,35 +34,46 @@ inline OwedFigures listedFigures(const QString &id) {
 }
 
 // The stored customers as a reload from the database would list them: the server's
-// figures as each row keeps them, moved by the rows still in the log, both read at once.
-inline QHash<QString, Customer> reloadedCustomers() {
-    struct Read {
-        std::vector<CustomerRow> rows;
-        std::vector<OpLogEntry> ops;
-    };
-    const Read read = runTask(AppData::db().read([](DbConnection &c) {
-                                  return Read{queries::allCustomers(c), queries::pendingOps(c)};
-                              }),
-                              std::chrono::seconds(60));
+// figures as each row keeps them, moved by the rows still in the log.
+// What the rows move, by customer as the list names them now.
+inline QHash<QString, OwedFigures> movesOf(const std::vector<OpLogEntry> &ops) {
     QHash<QString, OwedFigures> moves;
-    for (const OpLogEntry &op : read.ops)
+    for (const OpLogEntry &op : ops)
         for (const FiguresMove &move : movesFromText(op.movesJson)) {
             const QString id = AppData::customers().currentId(move.customerId);
             if (!moves.contains(id)) moves.insert(id, OwedFigures{0, 0});
-            OwedFigures &sum = moves[id];
-            sum.owed += move.owed;
-            sum.orders += move.orders;
+            moves[id].owed += move.owed;
+            moves[id].orders += move.orders;
         }
-    QHash<QString, Customer> stored;
-    for (const CustomerRow &row : read.rows) {
-        Customer c = CustomerRowMapper::toModel(row);
-        if (const auto move = moves.constFind(c.id); move != moves.cend()) {
-            c.outstandingBalance = roundedBalance(c.outstandingBalance.value_or(0) + move->owed);
-            c.totalOrders = std::max<qint64>(0, c.totalOrders.value_or(0) + move->orders);
-        }
-        stored.insert(c.id, c);
+    return moves;
+}
+
+inline QHash<QString, OwedFigures> queuedMoves() { return movesOf(runTask(AppData::db().pendingOps())); }
+
+struct StoredShop {
+    std::vector<CustomerRow> rows;
+    std::vector<OpLogEntry> ops;
+    // Both in one trip: a row leaving between two reads would count twice or not at all.
+    static std::function<StoredShop(DbConnection &)> read() {
+        return [](DbConnection &c) { return StoredShop{queries::allCustomers(c), queries::pendingOps(c)}; };
     }
-    return stored;
+    QHash<QString, Customer> customers() const {
+        const QHash<QString, OwedFigures> moves = movesOf(ops);
+        QHash<QString, Customer> stored;
+        for (const CustomerRow &row : rows) {
+            Customer c = CustomerRowMapper::toModel(row);
+            if (const auto move = moves.constFind(c.id); move != moves.cend()) {
+                c.outstandingBalance = roundedBalance(c.outstandingBalance.value_or(0) + move->owed);
+                c.totalOrders = std::max<qint64>(0, c.totalOrders.value_or(0) + move->orders);
+            }
+            stored.insert(c.id, c);
+        }
+        return stored;
+    }
+};
+
+inline QHash<QString, Customer> reloadedCustomers() {
+    return runTask(AppData::db().read(StoredShop::read()), std::chrono::seconds(60)).customers();
 }
 
 inline OwedFigures storedFigures(const QString &id) {

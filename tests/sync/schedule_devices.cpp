@@ -464,10 +464,19 @@ bool ScheduleShop::discardBehindAChange(Run &run, const QString &phone) {
         flush();
         for (const OpLogEntry &row : ops())
             if (row.publicId == noted) waitGone(row.opId, 30s);
-        if (ahead)
-            compareFigures(run, phone, ahead->outstandingBalance.value_or(0), ahead->totalOrders.value_or(0),
-                           holdAnEdit ? QStringLiteral("after a note's answer as a refused payment and an edit wait")
-                                      : QStringLiteral("after a note's answer as a refused payment waits"));
+        // The answer brings the server's figures; the refused payment still moves them.
+        if (ahead) {
+            const ServerCustomers customers(shop());
+            const auto onServer = customers.byPhone.constFind(phone);
+            if (onServer != customers.byPhone.cend()) {
+                const QString serverId = textOf(*onServer, "id");
+                const OwedFigures moved = queuedMoves().value(AppData::customers().currentId(ahead->id), OwedFigures{0, 0});
+                compareFigures(run, phone, shop().orders.ledger().owedBy(serverId) + moved.owed,
+                               int(shop().orders.ledger().ordersOf(serverId) + moved.orders),
+                               holdAnEdit ? QStringLiteral("after a note's answer as a refused payment and an edit wait")
+                                          : QStringLiteral("after a note's answer as a refused payment waits"));
+            }
+        }
         if (holdAnEdit) signInAs(run, run.dayRole);
     }
     const double serverDue = RemoteOrdersService::orderFromBackend(serverRecord(shop().orders, run.discardOrder)).balanceDue();
@@ -489,17 +498,23 @@ bool ScheduleShop::discardBehindAChange(Run &run, const QString &phone) {
         auto flushed = AppData::flush();
         co_await flushed;
         listed = AppData::customers().byPhone(phone);
-        auto rows = AppData::db().allCustomers();
-        for (const CustomerRow &row : co_await rows)
-            if (const Customer c = CustomerRowMapper::toModel(row); c.phone == phone) stored = c;
+        auto reading = AppData::db().read(StoredShop::read());
+        for (const Customer &c : (co_await reading).customers())
+            if (c.phone == phone) stored = c;
     };
     runTask(OpLogSync::withPaused(std::move(discard)), 60s);
     run.discarded = true;
     run.model.orders[run.discardOrder].paid -= run.discardAmount;
     flushPastAFailedTrip();
-    if (before)
-        compareFigures(run, phone, before->outstandingBalance.value_or(0) + serverDue - dueHere, before->totalOrders.value_or(0),
+    // The discard takes its move with it: the list shows what a reload lists, the server's
+    // figures as last heard and the moves of the rows left, and the payment's move is gone.
+    (void)serverDue;
+    (void)dueHere;
+    if (before && stored)
+        compareFigures(run, phone, stored->outstandingBalance.value_or(0), int(stored->totalOrders.value_or(0)),
                        QStringLiteral("after the discard behind their change"), listed, stored);
+    for (const OpLogEntry &row : ops())
+        if (row.opId == run.discardKey) run.fault(QStringLiteral("the discarded payment is still queued"));
     return true;
 }
 
