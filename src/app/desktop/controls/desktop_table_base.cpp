@@ -283,6 +283,22 @@ std::vector<int> fitToNeeds(std::vector<int> widths, const std::vector<int> &nee
 
 } // namespace
 
+std::vector<int> DesktopTableBase::baseWidths(const std::vector<bool> &shown, int inner) const {
+    int fixed = 0;
+    std::vector<int> flex;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!shown[i]) continue;
+        if (columns_[i].width) fixed += *columns_[i].width;
+        else flex.push_back(std::max(0, columns_[i].flex));
+    }
+    const std::vector<int> shares = flexShares(flex, std::max(0, inner - fixed));
+    std::vector<int> widths(columns_.size(), 0);
+    size_t f = 0;
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (shown[i]) widths[i] = columns_[i].width ? *columns_[i].width : shares[f++];
+    return widths;
+}
+
 std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     const size_t n = columns_.size();
     const int inner = std::max(0, width - 2 * kRowInset);
@@ -294,18 +310,10 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
     // of the room: one long name is cut rather than push the other texts out of view.
     std::vector<int> asks = needs, asksCompact = neededCompact_;
     if (needs.size() == n && neededCompact_.size() == n) {
-        int fixedAll = 0;
-        std::vector<int> flexAll;
-        for (const ColumnLayout &c : columns_) {
-            if (c.width) fixedAll += *c.width;
-            else flexAll.push_back(std::max(0, c.flex));
-        }
-        const std::vector<int> sharesAll = flexShares(flexAll, std::max(0, inner - fixedAll));
-        size_t f = 0;
+        const std::vector<int> share = baseWidths(shown, inner);
         for (size_t i = 0; i < n; ++i) {
-            const int share = columns_[i].width ? *columns_[i].width : sharesAll[f++];
             if (!columns_[i].cutsFirst) continue;
-            const int most = std::max({share, labelWidths_[i], kCutFloor});
+            const int most = std::max({share[i], labelWidths_[i], kCutFloor});
             asks[i] = std::min(asks[i], most);
             asksCompact[i] = std::min(asksCompact[i], most);
         }
@@ -333,21 +341,13 @@ std::vector<QRect> DesktopTableBase::columnRects(int width) const {
         }
     }
 
-    int fixed = 0;
-    std::vector<int> flex;
-    for (size_t i = 0; i < n; ++i) {
-        if (!shown[i]) continue;
-        if (columns_[i].width) fixed += *columns_[i].width;
-        else flex.push_back(std::max(0, columns_[i].flex));
-    }
-    const std::vector<int> shares = flexShares(flex, std::max(0, inner - fixed));
+    const std::vector<int> base = baseWidths(shown, inner);
     std::vector<int> widths, shownNeeds, cutNeeds;
     std::vector<bool> flexible, cutting;
-    size_t f = 0;
     for (size_t i = 0; i < n; ++i) {
         if (!shown[i]) continue;
         const ColumnLayout &c = columns_[i];
-        widths.push_back(c.width ? *c.width : shares[f++]);
+        widths.push_back(base[i]);
         flexible.push_back(!c.width);
         cutting.push_back(c.cutsFirst);
         if (needs.size() == n) {

@@ -115,6 +115,9 @@ private:
     // The sort column when it can sort; the chevron shows only there.
     std::optional<int> shownSort() const;
 
+    // Each column's width before the texts are fitted, 0 for one not shown: its own when
+    // fixed, else its share of the room the fixed ones leave.
+    std::vector<int> baseWidths(const std::vector<bool> &shown, int inner) const;
     std::vector<ColumnLayout> columns_;
     // What each column's widest label or cell (of the first rows, and of the rows edited
     // since) needs.
