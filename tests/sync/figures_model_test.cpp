@@ -168,6 +168,69 @@ TEST_F(FiguresModelTest, AReadSentBeforeAnAnswerNeverOverridesIt) {
     expectFigures(kHeardKofi, {50, 2});
 }
 
+// The list is built while the payment waits at the server and read back after its
+// answer was stored: sent after the payment went, it still may not count it. The order
+// and Kofi keep the answer's copy.
+TEST_F(FiguresModelTest, AReadSentWhileARowIsOutIsOlderThanItsAnswer) {
+    kofiWithTwoOrders();
+    AppData::orders().recordPayment(kHeardTr1, 10);
+    flush();
+    server.holdNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/TR-1/payments"));
+    auto running = OpLogSync::drainAll();
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    const HeardAt readSent = HeardAt::now();
+    const QList<Order> before = runTask(RemoteOrdersService(client()).list(OrderListOptions()));
+    server.releaseHeld();
+    runTask(std::move(running));
+    flush();
+    ASSERT_TRUE(ops().empty());
+    expectFigures(kHeardKofi, {50, 2});
+
+    ServerOrdersRead read;
+    read.orders = before;
+    read.sentAt = readSent;
+    runTask(takeServerOrders(read, AppData::generation(), AppData::orders().localWrites(), [this] { return client(); }));
+    flush();
+    EXPECT_EQ(AppData::orders().byId(kHeardTr1)->amountPaid, 10);
+    expectFigures(kHeardKofi, {50, 2});
+}
+
+// TR-3 (25) reaches the server but its answer is lost; its next attempt is refused as
+// still in progress and waits, across a restart or not. Meanwhile a payment of 5 is
+// answered with Kofi's figures, which count TR-3: taken, TR-3's move would count it twice
+// (105 in 4). Then TR-3 is retried and answered from its key: 80 in 3 throughout.
+TEST_F(FiguresModelTest, ARowAppliedWithoutAnAnswerCountsOnceWhateverComesBeforeItsOwn) {
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "restarted" : "same run");
+        const QString tr3 = restarted ? QStringLiteral("TR-3R") : QStringLiteral("TR-3");
+        if (!restarted) kofiWithTwoOrders();
+        const Figures start = listedFigures(kHeardKofi);
+        AppData::recordNewOrder(order(tr3, 25, kHeardKofi));
+        server.dropAnswerNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"));
+        server.failNext(QStringLiteral("POST"), QStringLiteral("/api/v1/shop/orders/mobile"), 409,
+                        message(QStringLiteral("A request with this key is still being processed.")));
+        for (int round = 0; round < 3 && ops().front().state != QStringLiteral("failed"); ++round) drain();
+        ASSERT_EQ(ops().size(), 1u);
+        const QString failed = ops().front().opId;
+        ASSERT_EQ(ops().front().state, QStringLiteral("failed"));
+        if (restarted) restart();
+        const Figures withTr3{start.owed + 25, start.orders + 1};
+        expectFigures(kHeardKofi, withTr3);
+
+        AppData::orders().recordPayment(kHeardTr2, 5);
+        drain();
+        EXPECT_EQ(onServer(kHeardKofi), (Figures{withTr3.owed - 5, withTr3.orders}));
+        expectFigures(kHeardKofi, {withTr3.owed - 5, withTr3.orders});
+
+        runTask(OpLogSync::retryFailed(failed));
+        drain();
+        EXPECT_TRUE(ops().empty());
+        expectFigures(kHeardKofi, onServer(kHeardKofi));
+        refresh();
+        expectFigures(kHeardKofi, onServer(kHeardKofi));
+    }
+}
+
 // A refused delete of TR-1 waits (here 20 in 1 order); a new order TR-3 of 25 for Kofi is
 // answered with the server's figures, which still count TR-1: 45 in 2, as his orders here.
 // A refused customer edit discarded leaves his queued payment's move alike.

@@ -600,6 +600,7 @@ struct Storing {
     QString domain;
     QString key;
     std::shared_ptr<Lookahead> lookahead;
+    HeardAt answeredAt;
 
     void launch() {
         if (!trip) trip.emplace(std::exchange(queue, nullptr)());
@@ -644,7 +645,7 @@ QCoro::Task<bool> settle(Storing storing, QSet<QString> *blocked, AuthTokenStore
     }
     // In the same turn as the answer's copies, which then count the row: the figures never
     // show a move twice or none.
-    if (AppData::hasDatabase()) AppData::customers().rowsLeft({storing.opId});
+    if (AppData::hasDatabase()) AppData::customers().rowAnswered(storing.opId, storing.answeredAt);
     if (storing.after) storing.after();
     if (storing.domain == QLatin1String("staff")) {
         // Only staff operations keep a temporary PIN beside them.
@@ -927,9 +928,12 @@ private:
             auto marked = db->updateOp(row.opId, outcome);
             co_await marked;
             if (permanent) {
-                // Refused at its first attempt, the server counts none of it; an earlier
-                // attempt left unanswered may have reached it all the same.
-                if (row.attempts <= 1 && AppData::hasDatabase()) AppData::customers().rowRefused(row.opId);
+                // Refused, the server counts none of it; unless an earlier attempt went
+                // unanswered, which may have reached it all the same, or the refusal is a
+                // conflict with a request under the same key (the network may have sent
+                // this one twice).
+                if (!context->repeat && sent.apiError->code() != 409 && AppData::hasDatabase())
+                    AppData::customers().rowRefused(row.opId);
                 blocked.insert(key);
                 co_return Next::skip;
             }
@@ -981,10 +985,17 @@ private:
         }
         auto refused = std::make_shared<std::exception_ptr>();
         auto lookahead = std::make_shared<Lookahead>();
-        auto store = [foldBack = std::move(context->foldBack), opId = row.opId, nextId = next, nextAttempt,
+        // The row's moves go into the server's figures as it leaves, before the answer's
+        // copies, which replace them where they may.
+        auto answered = [foldBack = std::move(context->foldBack), moves = movesFromText(row.movesJson),
+                         at = context->answeredAt](DbConnection &c) {
+            DriftCustomersRepository::foldMoves(c, moves, at);
+            if (foldBack) foldBack(c);
+        };
+        auto store = [answered = std::move(answered), opId = row.opId, nextId = next, nextAttempt,
                       claimNext = !sendingNext, blocked = blocked, now, prefetched = prefetched, owner = ownerSignedIn(),
                       refused](DbConnection &c) {
-            if (foldBack && !foldBackTaken(c, foldBack, opId, *refused)) {
+            if (!foldBackTaken(c, answered, opId, *refused)) {
                 // The row sent ahead went all the same; the next claim waits for the
                 // refusal to block this record.
                 if (nextAttempt) queries::updateOp(c, nextId, *nextAttempt);
@@ -1010,7 +1021,7 @@ private:
             return RelaxedDurability::call([&] { return AppData::flushThen(std::move(remove)); });
         };
         Storing trip{std::move(queue), std::nullopt, refused, std::exchange(context->afterFoldBack, nullptr),
-                     row.opId, row.domain, key, std::move(lookahead)};
+                     row.opId, row.domain, key, std::move(lookahead), context->answeredAt};
         if (sendingNext) {
             *prefetched = std::move(*sendingNext);
             storing.emplace(std::move(trip));

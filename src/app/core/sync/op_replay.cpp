@@ -71,24 +71,23 @@ QString recordId(const OpLogEntry &entry, const Json &payload) {
 
 QCoro::Task<void> replayOne(OpLogEntry entry, std::shared_ptr<ReplayContext> context) {
     const Json payload = json::parseObjectText(entry.payloadJson, QStringLiteral("The operation payload"));
-    // A repeated attempt may get the first one's answer: its copies are as old as that.
-    std::optional<HeardAt> first = AppData::hasDatabase() ? AppData::customers().firstSent(entry.opId) : std::nullopt;
-    if (!first && entry.attempts > 1) first = HeardAt::notLaterThan(entry.createdAt);
-    context->sentAt = first.value_or(HeardAt::now());
-    if (AppData::hasDatabase()) AppData::customers().rowSent(entry.opId, context->sentAt);
+    const bool wentBefore = AppData::hasDatabase() && AppData::customers().rowSent(entry.opId);
+    context->repeat = wentBefore || entry.attempts > 1;
+    context->rowMade = entry.createdAt;
+    context->answeredAt = {};
+    context->copiesAt = HeardAt::now();
     const bool isDelete = entry.verb == kDelete;
-    const QString opId = entry.opId;
     std::exception_ptr failure;
     try {
-        auto task = dispatch(std::move(entry), payload, std::move(context));
+        auto task = dispatch(std::move(entry), payload, context);
         co_await task;
+        if (context->answeredAt.isNever()) context->answered();
     } catch (const ApiError &error) {
         // A 404 on a delete: the record is already gone on the server.
         if (!isDelete || error.code() != 404) failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (AppData::hasDatabase()) AppData::customers().rowReturned(opId);
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -99,13 +98,13 @@ namespace {
 // An answer's order names its customer with the server's figures, taken as the row leaves.
 void hearCustomerOf(const Order &server, const std::shared_ptr<ReplayContext> &context) {
     if (server.customer->id.isEmpty()) return;
-    context->afterFoldBack = [customer = *server.customer, sentAt = context->sentAt, generation = context->generation] {
+    context->afterFoldBack = [customer = *server.customer, sentAt = context->copiesAt, generation = context->generation] {
         if (AppData::isCurrent(generation)) AppData::customers().hear({customer}, sentAt);
     };
 }
 
 // A delete's answer says nothing of the customers it moved: they are read as the server
-// has them now, and stored with the row's removal, which takes the delete's moves away.
+// has them now, and stored after the row's removal, which folds the delete's moves in.
 // A read that fails keeps the row, whose next attempt asks again (the delete itself is
 // answered from its key); one the server no longer knows is read at the next refresh.
 QCoro::Task<void> readMovedCustomers(OpLogEntry entry, std::shared_ptr<ReplayContext> context) {
@@ -171,6 +170,7 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     RemoteOrdersService remote(context->client);
     auto send = remote.recordPayment(id, entry.opId, amount);
     const Order server = co_await send;
+    context->answered();
     if (!context->current()) co_return;
     const std::optional<Order> local = AppData::orders().byId(id);
     if (!local) {
@@ -180,7 +180,7 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
     // The re-keying, the payments still queued and the new total are stored in the trip
     // that removes the row: the re-keying is the server's word and never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
-        AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId, true, context->sentAt));
+        AppData::orderCustomerAdoption(local->customer->id, server.customer, entry.opId, true, context->copiesAt));
     context->foldBackLeaves = adoption->leaves;
     auto total = std::make_shared<double>(0);
     DriftOrdersRepository::Echo echo = AppData::orders().newEcho();
@@ -197,7 +197,7 @@ QCoro::Task<void> replayPayment(OpLogEntry entry, Json payload, std::shared_ptr<
         stored.amountPaid = *total;
         echo.store(c, stored);
     };
-    context->afterFoldBack = [adoption, echo, judged, total, id, sentAt = context->sentAt, generation = context->generation] {
+    context->afterFoldBack = [adoption, echo, judged, total, id, sentAt = context->copiesAt, generation = context->generation] {
         if (adoption->finish) adoption->finish();
         if (AppData::isCurrent(generation)) AppData::orders().noteHeard(id, sentAt);
         if (!*judged || !AppData::isCurrent(generation)) return;
@@ -217,12 +217,13 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
     RemoteOrdersService remote(context->client);
     auto send = entry.verb == kCreate ? remote.create(order, entry.opId) : remote.update(order, entry.opId);
     const Order server = co_await send;
+    context->answered();
     if (!context->current()) co_return;
 
     // The re-keying, the merge with the payments still queued and its write are stored
     // in the trip that removes the row: the re-keying never touches a payment.
     auto adoption = std::make_shared<AppData::Adoption>(
-        AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId, true, context->sentAt));
+        AppData::orderCustomerAdoption(order.customer->id, server.customer, entry.opId, true, context->copiesAt));
     context->foldBackLeaves = adoption->leaves;
     // Whether the order is still as sent is judged when the trip is queued: an edit made
     // after the answer came, while the drain waited, is then stored ahead of the trip.
@@ -248,7 +249,7 @@ QCoro::Task<void> replayOrderWrite(OpLogEntry entry, Json payload, std::shared_p
         *merged = std::move(m);
     };
     context->afterFoldBack = [adoption, judged, merged, echo, order, server, payloadJson = entry.payloadJson,
-                              sentAt = context->sentAt, generation = context->generation] {
+                              sentAt = context->copiesAt, generation = context->generation] {
         if (adoption->finish) adoption->finish();
         if (AppData::isCurrent(generation)) AppData::orders().noteHeard(order.id, sentAt);
         if (!*merged || !AppData::isCurrent(generation)) return;
@@ -276,6 +277,7 @@ QCoro::Task<void> replayOrder(OpLogEntry entry, Json payload, std::shared_ptr<Re
             // Already gone on the server: done all the same.
             if (error.code() != 404) throw;
         }
+        context->answered();
         if (!context->current()) co_return;
         auto reading = readMovedCustomers(entry, context);
         co_await reading;
@@ -338,6 +340,7 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
     const Customer customer = Customer::fromJson(payload);
     auto send = entry.verb == kCreate ? remote.create(customer, entry.opId) : remote.update(customer, entry.opId);
     const Customer server = co_await send;
+    context->answered();
     if (!context->current()) co_return;
     if (customer.id.isEmpty() && !server.id.isEmpty()) {
         // The walk-in Guest sent without an identifier is listed under the server's, or a
@@ -348,7 +351,7 @@ QCoro::Task<void> replayCustomer(OpLogEntry entry, Json payload, std::shared_ptr
         if (named || !context->current()) co_return;
     }
     // The figures are the server's whatever the details: a customer's row moves none.
-    AppData::customers().hear({server}, context->sentAt);
+    AppData::customers().hear({server}, context->copiesAt);
     const std::optional<Customer> local = AppData::customers().byId(customer.id);
     if (!local || !sameDetails(*local, customer)) co_return;
     AppData::customers().update(server, false);

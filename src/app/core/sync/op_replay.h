@@ -37,9 +37,20 @@ struct ReplayContext {
     // Whether the fold-back leaves a queued row as it is (empty: it may change any): the
     // next row it leaves may be read before it and sent while it is stored.
     std::function<bool(const OpLogEntry &)> foldBackLeaves;
-    // When the row's request went: the freshness of the server copies its answer brings.
-    // A repeated attempt may get the first one's answer, sent no earlier than the row.
-    HeardAt sentAt;
+    // How fresh the server copies the answer brings are: from when it came, as a copy
+    // read meanwhile may or may not count the row. A repeated attempt may get the first
+    // one's answer, only known to be no older than the row.
+    HeardAt copiesAt;
+    // When the answer came: the row counts in the server's figures from then on.
+    HeardAt answeredAt;
+    bool repeat = false;
+    QDateTime rowMade;
+
+    // Called as the answer comes, before its copies are taken.
+    void answered() {
+        answeredAt = HeardAt::now();
+        copiesAt = repeat ? HeardAt::notLaterThan(rowMade) : answeredAt;
+    }
 
     bool current() const { return AppData::isCurrent(generation); }
 };

@@ -42,6 +42,11 @@ CustomersCompanion detailColumns(const Customer &customer) {
     return row;
 }
 
+SqlParams figuresParams(const CustomerFigures &figures) {
+    return {figures.owed ? SqlValue(*figures.owed) : SqlValue(), figures.orders ? SqlValue(qint64(*figures.orders)) : SqlValue(),
+            figures.month ? SqlValue(*figures.month) : SqlValue()};
+}
+
 CustomerFigures figuresOfRow(const CustomerRow &row) {
     return CustomerFigures::of(CustomerRowMapper::toModel(row));
 }
@@ -107,9 +112,9 @@ QCoro::Task<DriftCustomersRepository::Listed> DriftCustomersRepository::readAll(
                 move.customerId = listed.renamed.value(move.customerId, move.customerId);
                 listed.moves.append({op.opId, std::move(move)});
             }
-            // Gone out before the quit, unanswered: its first attempt went after it was made.
-            if (op.attempts > 0 && op.state == QLatin1String("pending"))
-                listed.unanswered.insert(op.opId, HeardAt::notLaterThan(op.createdAt));
+            // Gone out unanswered, or refused after an attempt that may have been applied.
+            const bool failed = op.state == QLatin1String("failed");
+            if (op.attempts > (failed ? 1 : 0)) listed.unresolved.insert(op.opId);
         }
         return listed;
     };
@@ -125,9 +130,7 @@ void DriftCustomersRepository::replaceList(Listed listed) {
     positions_.clear();
     heard_ = std::move(listed.heard);
     for (const Heard &heard : std::as_const(heard_)) HeardAt::noteStored(heard.at);
-    // Known here as well, with their first send, are kept.
-    for (auto it = listed.unanswered.cbegin(); it != listed.unanswered.cend(); ++it)
-        if (!unanswered_.contains(it.key())) unanswered_.insert(it.key(), it.value());
+    unresolved_ += listed.unresolved;
     moves_.clear();
     movedBy_.clear();
     for (QueuedMove &queued : listed.moves) {
@@ -517,10 +520,10 @@ struct DriftCustomersRepository::AdoptionRun {
     bool droppedOp = false;
     // Another queued order names the customer: it carries the details written here.
     bool ordersNameThem = false;
-    // The answer's figures, when no copy sent later was heard.
+    // Another row of theirs went unanswered: the answer may count it or not.
+    bool held = false;
+    // The answer's figures, when taken.
     std::optional<Heard> heard;
-    // Rows of theirs that went before this one, unanswered: a copy the answer gives counts them.
-    QStringList wentBefore;
 
     // Left for finishAdoption.
     quint64 writesBefore = 0;
@@ -581,7 +584,6 @@ void DriftCustomersRepository::AdoptionRun::onWorker(DbConnection &db) {
     row.updatedAt = now;
     row.figuresHeardAt = figures.at.ms();
     row.figuresStale = qint64(figures.stale ? 1 : 0);
-    if (heard) clearMoves(db, wentBefore);
 
     const std::optional<CustomerRow> &targetRow = serverRow ? serverRow : localRow;
     ordersSeeIt = rename() || !targetRow || targetRow->deleted != deleted ||
@@ -703,7 +705,7 @@ DriftCustomersRepository::Heard DriftCustomersRepository::AdoptionRun::heardFigu
     Heard kept;
     if (known)
         kept = {figuresOfRow(*known), HeardAt::fromMs(known->figuresHeardAt.value_or(0)), known->figuresStale.value_or(0) != 0};
-    if (known && sentAt < kept.at) return kept;
+    if (held || (known && sentAt < kept.at)) return kept;
     heard = Heard{CustomerFigures::of(serverCustomer), sentAt, false};
     return *heard;
 }
@@ -749,7 +751,7 @@ DriftCustomersRepository::Adoption DriftCustomersRepository::orderCustomerAdopti
     run->staffBound = staffBound;
     run->rowGoes = rowGoes;
     run->sentAt = sentAt;
-    run->wentBefore = wentBefore(currentId(run->localId), sentAt, run->opId) + wentBefore(run->serverId(), sentAt, run->opId);
+    run->held = anyUnresolved(currentId(run->localId), run->opId) || anyUnresolved(run->serverId(), run->opId);
     run->now = Clock::nowUtc();
     auto work = [run](DbConnection &db) { run->onWorker(db); };
     auto finish = [this, alive = std::weak_ptr<Hooks>(hooks_), run]() -> std::optional<Customer> {
@@ -790,10 +792,7 @@ std::optional<Customer> DriftCustomersRepository::finishAdoption(const AdoptionR
             }
         }
     }
-    if (run.heard) {
-        dropMoves(run.wentBefore);
-        takeHeardAndTell(serverId, *run.heard);
-    }
+    if (run.heard) takeHeardAndTell(serverId, *run.heard);
     return shown;
 }
 
@@ -957,59 +956,45 @@ void DriftCustomersRepository::noteMoves(const QString &opId, const FiguresMoves
     for (const QString &id : std::as_const(ids)) bump(id);
 }
 
-void DriftCustomersRepository::rowSent(const QString &opId, HeardAt sentAt) {
-    // A drain has one request out at a time: one whose end went unheard (a drain cut off
-    // with it) is out no longer.
-    inFlight_.clear();
-    if (!movedBy_.contains(opId)) return;
-    if (!unanswered_.contains(opId)) unanswered_.insert(opId, sentAt);
-    inFlight_.insert(opId);
+bool DriftCustomersRepository::rowSent(const QString &opId) {
+    if (!movedBy_.contains(opId)) return false;
+    const bool before = unresolved_.contains(opId);
+    unresolved_.insert(opId);
+    return before;
 }
 
-void DriftCustomersRepository::rowRefused(const QString &opId) {
-    unanswered_.remove(opId);
-    inFlight_.remove(opId);
-}
+void DriftCustomersRepository::rowRefused(const QString &opId) { unresolved_.remove(opId); }
 
-void DriftCustomersRepository::rowReturned(const QString &opId) { inFlight_.remove(opId); }
-
-bool DriftCustomersRepository::anyInFlight(const QString &id) const {
+bool DriftCustomersRepository::anyUnresolved(const QString &id, const QString &exceptOpId) const {
     const auto queued = moves_.constFind(id);
     if (queued == moves_.cend()) return false;
     for (const QueuedMove &one : *queued)
-        if (inFlight_.contains(one.opId)) return true;
+        if (one.opId != exceptOpId && unresolved_.contains(one.opId)) return true;
     return false;
 }
 
-std::optional<HeardAt> DriftCustomersRepository::firstSent(const QString &opId) const {
-    const auto sent = unanswered_.constFind(opId);
-    return sent == unanswered_.cend() ? std::nullopt : std::optional<HeardAt>(*sent);
-}
-
-QStringList DriftCustomersRepository::wentBefore(const QString &id, HeardAt sentAt, const QString &exceptOpId) const {
-    QStringList ops;
-    const auto queued = moves_.constFind(id);
-    if (queued == moves_.cend()) return ops;
-    for (const QueuedMove &one : *queued) {
-        // One out now went after the answer that asks (a drain sends the next row then).
-        if (one.opId == exceptOpId || ops.contains(one.opId) || inFlight_.contains(one.opId)) continue;
-        if (const auto went = unanswered_.constFind(one.opId); went != unanswered_.cend() && *went < sentAt)
-            ops.append(one.opId);
-    }
-    return ops;
-}
-
-void DriftCustomersRepository::dropMoves(const QStringList &opIds) {
+void DriftCustomersRepository::leave(const QStringList &opIds, std::optional<HeardAt> answeredAt) {
+    for (const QString &opId : opIds) unresolved_.remove(opId);
     QStringList touched;
     for (const QString &opId : opIds)
         for (const QString &id : movedBy_.value(opId))
             if (!touched.contains(id)) touched.append(id);
     if (touched.isEmpty()) return;
-    replay_.apply([this, opIds] {
+    replay_.apply([this, opIds, answeredAt] {
         for (const QString &opId : opIds) {
             for (const QString &id : movedBy_.take(opId)) {
                 auto queued = moves_.find(id);
                 if (queued == moves_.end()) continue;
+                if (answeredAt) {
+                    // Applied by the server: its figures count the row from now on.
+                    auto heard = heard_.find(id);
+                    if (heard == heard_.end()) heard = heard_.insert(id, Heard{});
+                    QList<const FiguresMove *> own;
+                    for (const QueuedMove &one : std::as_const(*queued))
+                        if (one.opId == opId) own.append(&one.move);
+                    heard->figures = shownFigures(heard->figures, own);
+                    heard->at = std::max(heard->at, *answeredAt);
+                }
                 queued->removeIf([&](const QueuedMove &one) { return one.opId == opId; });
                 if (queued->isEmpty()) moves_.erase(queued);
                 showFigures(id);
@@ -1019,44 +1004,35 @@ void DriftCustomersRepository::dropMoves(const QStringList &opIds) {
     for (const QString &id : std::as_const(touched)) bump(id);
 }
 
-void DriftCustomersRepository::clearMoves(DbConnection &db, const QStringList &opIds) {
-    for (const QString &opId : opIds)
-        db.exec(QStringLiteral("UPDATE \"op_log\" SET \"moves_json\" = NULL WHERE \"op_id\" = ?"), {opId});
-}
+void DriftCustomersRepository::rowsLeft(const QStringList &opIds) { leave(opIds, std::nullopt); }
 
-void DriftCustomersRepository::rowsLeft(const QStringList &opIds) {
-    for (const QString &opId : opIds) {
-        unanswered_.remove(opId);
-        inFlight_.remove(opId);
+void DriftCustomersRepository::rowAnswered(const QString &opId, HeardAt answeredAt) { leave({opId}, answeredAt); }
+
+void DriftCustomersRepository::foldMoves(DbConnection &db, const FiguresMoves &moves, HeardAt answeredAt) {
+    for (const FiguresMove &move : moves) {
+        const std::optional<CustomerRow> row = queries::customerByPublicId(db, queries::currentCustomerId(db, move.customerId));
+        if (!row || !row->publicId) continue;
+        const CustomerFigures folded = shownFigures(figuresOfRow(*row), {&move});
+        const HeardAt at = std::max(HeardAt::fromMs(row->figuresHeardAt.value_or(0)), answeredAt);
+        // Its mark for a read stays: the fold adds the row, it tells nothing new.
+        SqlParams params = figuresParams(folded);
+        params.insert(params.end(), {SqlValue(at.ms()), SqlValue(row->uuid)});
+        db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ?, \"total_orders\" = ?,"
+                               " \"last_order_date\" = ?, \"figures_heard_at\" = ? WHERE \"uuid\" = ?"),
+                params);
     }
-    QStringList touched;
-    for (const QString &opId : opIds)
-        for (const QString &id : movedBy_.value(opId))
-            if (!touched.contains(id)) touched.append(id);
-    if (touched.isEmpty()) return;
-    replay_.apply([this, opIds] {
-        for (const QString &opId : opIds) {
-            for (const QString &id : movedBy_.take(opId)) {
-                auto queued = moves_.find(id);
-                if (queued == moves_.end()) continue;
-                queued->removeIf([&](const QueuedMove &one) { return one.opId == opId; });
-                if (queued->isEmpty()) moves_.erase(queued);
-                showFigures(id);
-            }
-        }
-    });
-    for (const QString &id : std::as_const(touched)) bump(id);
 }
 
 void DriftCustomersRepository::storeHeard(DbConnection &db, const QString &id, const CustomerFigures &figures,
                                           HeardAt sentAt) {
     const QString current = queries::currentCustomerId(db, id);
     // The row keeps a copy sent later than this one, stored first or not.
+    SqlParams params = figuresParams(figures);
+    params.insert(params.end(), {SqlValue(sentAt.ms()), SqlValue(current), SqlValue(sentAt.ms())});
     db.exec(QStringLiteral("UPDATE \"customers\" SET \"outstanding_balance\" = ?, \"total_orders\" = ?,"
                            " \"last_order_date\" = ?, \"figures_heard_at\" = ?, \"figures_stale\" = 0"
                            " WHERE \"public_id\" = ? AND COALESCE(\"figures_heard_at\", 0) <= ?"),
-            {figures.owed ? SqlValue(*figures.owed) : SqlValue(), figures.orders ? SqlValue(qint64(*figures.orders)) : SqlValue(),
-             figures.month ? SqlValue(*figures.month) : SqlValue(), sentAt.ms(), current, sentAt.ms()});
+            params);
 }
 
 void DriftCustomersRepository::hear(const QList<Customer> &server, HeardAt sentAt) {
@@ -1064,18 +1040,12 @@ void DriftCustomersRepository::hear(const QList<Customer> &server, HeardAt sentA
         const QString id = currentId(copy.id);
         if (id.isEmpty() || indexOfId(id) < 0) continue;
         if (const auto kept = heard_.constFind(id); kept != heard_.cend() && sentAt < kept->at) continue;
-        // A row of theirs is out: its answer, coming, is newer than this copy.
-        if (anyInFlight(id)) continue;
+        // A row of theirs went without an answer: the server may count it or not.
+        if (anyUnresolved(id)) continue;
         const Heard heard{CustomerFigures::of(copy), sentAt, false};
-        const QStringList counted = wentBefore(id, sentAt);
-        dropMoves(counted);
         takeHeardAndTell(id, heard);
         queueWrite(
-            id,
-            [id, figures = heard.figures, sentAt, counted](DbConnection &db) {
-                clearMoves(db, counted);
-                storeHeard(db, id, figures, sentAt);
-            },
+            id, [id, figures = heard.figures, sentAt](DbConnection &db) { storeHeard(db, id, figures, sentAt); },
             QStringLiteral("Storing the server's figures of customer %1").arg(id));
     }
 }

@@ -114,25 +114,25 @@ public:
 
     // What every screen shows of an identified customer's figures is the server's figures
     // as last heard plus the moves of the rows still in the log. Two rules keep it:
-    // a server copy replaces the heard figures unless a copy sent later was heard already
-    // (hear), and a row leaving the log takes its moves with it (rowsLeft).
+    // a server copy replaces the heard figures unless a copy sent later was heard already,
+    // or a row of theirs went without an answer (hear); a row leaving the log takes its
+    // moves with it (rowsLeft), into the heard figures when the server applied it
+    // (rowAnswered), where the answer's own copy, when it can be taken, replaces them.
     //
     // The moves of the row `opId`, logged in the same write as the change that makes
     // them; the list shows them at once.
     void noteMoves(const QString &opId, const FiguresMoves &moves);
     void rowsLeft(const QStringList &opIds);
-    // A row went to the server at `sentAt` (the first time counts). A copy of its customers
-    // from a request sent after it counts it (the server takes requests in the order they
-    // come): taken, that copy takes the row's moves away, the row itself staying queued
-    // until its answer comes.
-    void rowSent(const QString &opId, HeardAt sentAt);
-    // The server refused the row at its first attempt: it counts none of it.
+    // `answeredAt`: when the answer came. A copy from a request sent before then may
+    // have been built before the row was applied, and is older than the fold.
+    void rowAnswered(const QString &opId, HeardAt answeredAt);
+    // The worker's half of rowAnswered, in the trip that removes the row.
+    static void foldMoves(DbConnection &db, const FiguresMoves &moves, HeardAt answeredAt);
+    // The row's request goes; true when an earlier one went unanswered (a repeat may get
+    // that one's answer).
+    bool rowSent(const QString &opId);
+    // The server refused the row: it counts none of it.
     void rowRefused(const QString &opId);
-    // The row's request came back, answered (every later copy counts it, until it leaves
-    // the log) or not (lost: the server may count it or not).
-    void rowReturned(const QString &opId);
-    // When the row first went, if it went and is unanswered.
-    std::optional<HeardAt> firstSent(const QString &opId) const;
     // The server's copies of customers, from a request sent at `sentAt`.
     void hear(const QList<Customer> &server, HeardAt sentAt);
     // The worker's half of hear, for a trip that stores the copy with other work.
@@ -184,7 +184,7 @@ private:
         QHash<QString, QString> renamed;
         QHash<QString, Heard> heard;
         QList<QueuedMove> moves;
-        QHash<QString, HeardAt> unanswered;
+        QSet<QString> unresolved;
     };
 
     struct AdoptionRun;
@@ -254,18 +254,12 @@ private:
     QHash<QString, Heard> heard_;
     QHash<QString, QList<QueuedMove>> moves_;
     QHash<QString, QStringList> movedBy_;
-    // The rows with moves that went and are unanswered, with when each first went.
-    QHash<QString, HeardAt> unanswered_;
-    // Of those, the ones whose request is out now: a copy read meanwhile, on another
-    // connection, may reach the server before or after it, and is not taken.
-    QSet<QString> inFlight_;
-    bool anyInFlight(const QString &id) const;
-    // The unanswered rows moving the customer, other than `exceptOpId`, that went before
-    // `sentAt`: a copy from a request sent then counts them.
-    QStringList wentBefore(const QString &id, HeardAt sentAt, const QString &exceptOpId = {}) const;
-    // Those rows' moves go, in the list and, on the worker, in the log (`clearMoves`).
-    void dropMoves(const QStringList &opIds);
-    static void clearMoves(DbConnection &db, const QStringList &opIds);
+    // The rows with moves whose request went and that the server has not answered yet:
+    // it may count them or not.
+    QSet<QString> unresolved_;
+    bool anyUnresolved(const QString &id, const QString &exceptOpId = {}) const;
+    // Their moves leave; into the heard figures when answered.
+    void leave(const QStringList &opIds, std::optional<HeardAt> answeredAt);
 };
 
 } // namespace corvela
