@@ -461,7 +461,7 @@ bool ScheduleShop::discardBehindAChange(Run &run, const QString &phone) {
             });
         const std::optional<Customer> ahead = AppData::customers().byPhone(phone);
         editNotes(run, noted);
-        flush();
+        flushPastAFailedTrip();
         for (const OpLogEntry &row : ops())
             if (row.publicId == noted) waitGone(row.opId, 30s);
         // The answer brings the server's figures; the refused payment still moves them.

@@ -672,7 +672,7 @@ void ScheduleShop::inProgressStep(Run &run) {
     // Mostly the edit's own row has gone, and the server holds it, before the retry; a
     // manager's edit of a customer whom only this order brings to the server waits for it.
     if (chance(g, 0.75) && !heldForAnOrder(run, QStringLiteral("customers"), c->id)) {
-        flush();
+        flushPastAFailedTrip();
         for (const OpLogEntry &row : ops())
             if (row.domain == QLatin1String("customers") && row.publicId == c->id) waitGone(row.opId, 60s);
     }
@@ -742,7 +742,7 @@ void ScheduleShop::step(Run &run) {
             run.revertProfile = true;
             screenStep(run, 79);
         }
-        flush();
+        flushPastAFailedTrip();
         for (const OpLogEntry &row : ops())
             if (row.publicId == id) run.hiccupKey = row.opId;
         return;
@@ -1016,7 +1016,7 @@ void ScheduleShop::orphanStep(Run &run, std::mt19937_64 &draws) {
         if (!listed) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(made.phone));
         saveCustomer(run, *listed, QStringLiteral("Edit"));
         const QString second = takeOrder(run, *listed, generateOrderId(), &draws);
-        flush();
+        flushPastAFailedTrip();
         QString secondKey;
         for (const OpLogEntry &row : ops())
             if (row.publicId == second) secondKey = row.opId;
@@ -1034,7 +1034,7 @@ void ScheduleShop::orphanStep(Run &run, std::mt19937_64 &draws) {
     const std::optional<Customer> listed = AppData::customers().byPhone(made.phone);
     if (!listed) return run.fault(QStringLiteral("customer %1 is missing from the list").arg(made.phone));
     saveCustomer(run, *listed, QStringLiteral("Edit"));
-    flush();
+    flushPastAFailedTrip();
     for (const OpLogEntry &row : ops())
         if (row.domain == QLatin1String("customers") && row.publicId == listed->id) run.orphanEditKey = row.opId;
     if (!waitUntil([&] { return failed(run.orphanEditKey); }, 30s))
@@ -1073,7 +1073,7 @@ bool ScheduleShop::heldEditStep(Run &run, std::mt19937_64 &draws) {
     });
     run.lostNoteOrder = id;
     editNotes(run, id);
-    flush();
+    flushPastAFailedTrip();
     if (!waitUntil([&] { return !run.lostNoteKey.isEmpty(); }, 30s))
         run.fault(QStringLiteral("the cashier's note on %1 never went").arg(id));
     // Back before the note goes again: the edit, logged first, goes first.
@@ -1100,12 +1100,12 @@ bool ScheduleShop::paymentAsAnswerComesStep(Run &run, std::mt19937_64 &draws) {
     run.holdOnOrder = id;
     run.holdFor = between(draws, 60, 150);
     pay(run, id, 1);
-    flush();
+    flushPastAFailedTrip();
     if (!waitUntil([&] { return !run.heldKey.isEmpty(); }, 30s))
         run.fault(QStringLiteral("the payment on %1 never went").arg(id));
     idle(std::chrono::milliseconds(between(draws, 2, 20)));
     pay(run, id, 1);
-    flush();
+    flushPastAFailedTrip();
     for (const OpLogEntry &row : ops())
         if (row.publicId == id) waitGone(row.opId, 30s);
     run.holdOnOrder.clear();
