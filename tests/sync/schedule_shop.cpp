@@ -338,7 +338,9 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         return drawn->ids.last();
     });
     auto serverDraws = std::make_shared<std::mt19937_64>(seed * 104729 + 2);
-    server.setSchedule([this, serverDraws, &run](const RecordedRequest &request) {
+    // Drawn apart, so that the other fates stay as they were.
+    auto busyReads = std::make_shared<std::mt19937_64>(seed * 7919 + 11);
+    server.setSchedule([this, serverDraws, busyReads, &run](const RecordedRequest &request) {
         std::mt19937_64 &g = *serverDraws;
         FakeShopServer::Fate fate;
         // The other counter's requests come and go as they would from another device.
@@ -354,6 +356,14 @@ SeedReport ScheduleShop::runSeed(quint64 seed) {
         else if (roll < 0.9) fate.delay = std::chrono::milliseconds(between(g, 1, 20));
         else if (roll < 0.99) fate.delay = std::chrono::milliseconds(between(g, 20, 80));
         else fate.delay = std::chrono::milliseconds(between(g, 150, 250));
+        // A read of one customer (after a delete's answer, for an order let go) meets a busy
+        // server now and then: the device reads them again later.
+        if (request.method == QLatin1String("GET") && request.path.startsWith(QLatin1String("/api/v1/shop/customers/")) &&
+            chance(*busyReads, 0.25)) {
+            fate.refuse = 503;
+            fate.refusalBody["message"] = "Try again shortly";
+            return fate;
+        }
         const bool write = request.method != QLatin1String("GET") && !request.idempotencyKey.isEmpty();
         const QString order = write ? orderOf(request) : QString();
         // As a server that keeps its answer under the key: the refused request, sent again
