@@ -374,6 +374,43 @@ TEST_F(FiguresAndSessionsTest, ARepeatedOrderAnswerLeavesAnEditTheServerTookSinc
     EXPECT_EQ(row->name, QStringLiteral("Yaw Edited"));
 }
 
+// The owner's edit of Yaw is queued when a cashier, who may not send one, changes him
+// again; a manager's order for him then goes with the rest. Whichever session sends the
+// owner's edit, the cashier's details follow it, here and on the server, and no answer in
+// between shows the older ones again.
+TEST_F(FiguresAndSessionsTest, ALaterEditStaysBehindAnOlderOneThatWaitsForASession) {
+    const Customer yaw = customer(QStringLiteral("CUS-YAW"), QStringLiteral("Yaw Session"));
+    shop().customers.push_back(yaw.toJson());
+    AppData::customers().add(yaw, false);
+    flush();
+    const auto edit = [&yaw](const QString &name) {
+        Customer edited = *AppData::customers().byId(yaw.id);
+        edited.name = name;
+        ASSERT_TRUE(AppData::customers().update(edited));
+        flush();
+    };
+    OpLogSync::stop();
+    edit(QStringLiteral("Yaw Owner"));
+    signIn(QStringLiteral("0245550002"), QStringLiteral("sales"));
+    edit(QStringLiteral("Yaw Cashier"));
+    signIn(QStringLiteral("0245550001"), QStringLiteral("manager"));
+    Order o = order(QStringLiteral("TR-YAW2"), 40, yaw.id);
+    o.customer = *AppData::customers().byId(yaw.id);
+    AppData::recordNewOrder(o);
+    flush();
+    drain();
+    EXPECT_EQ(AppData::customers().byId(yaw.id)->name, QStringLiteral("Yaw Cashier"));
+    signInAs(owner, std::nullopt);
+    drain();
+    drain();
+    EXPECT_TRUE(ops().empty());
+    EXPECT_EQ(serverRecord(shop().customers, yaw.id)["name"], "Yaw Cashier");
+    EXPECT_EQ(AppData::customers().byId(yaw.id)->name, QStringLiteral("Yaw Cashier"));
+    const std::optional<CustomerRow> row = runTask(AppData::db().customerByPublicId(yaw.id));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->name, QStringLiteral("Yaw Cashier"));
+}
+
 // A manager's customer first met in an order that the server refused and the manager
 // discarded: no order will take them to the server, so the manager's edit of them fails
 // for review with a plain message instead of waiting for ever; retried by the owner, it

@@ -225,6 +225,14 @@ void forgetCustomerUnsent(DbConnection &db, const QString &id) {
     deleteStateValue(db, state_keys::customerUnsent(id));
 }
 
+bool customerWriteQueued(DbConnection &db, const QString &customerId) {
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'customers' AND \"public_id\" = ?"
+                               " AND \"verb\" != 'delete' LIMIT 1"),
+                {customerId})
+        .has_value();
+}
+
 bool orderOpNamesCustomer(DbConnection &db, const QString &customerId, const QString &exceptOpId) {
     static const QString sql = QStringLiteral("SELECT 1 FROM \"op_log\" WHERE \"domain\" = 'orders' AND %1 = ?"
                                               " AND \"op_id\" != ? LIMIT 1")

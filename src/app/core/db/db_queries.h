@@ -51,6 +51,8 @@ bool opNamesCustomer(const OpLogEntry &op, const QString &localId, const QString
 // The customer's own operations, without the orders that name it: what an adoption
 // that renames nothing needs, as it rewrites no payload.
 std::vector<OpLogEntry> customerOps(DbConnection &db, const QString &customerId);
+// Whether a write of the customer's details (not a delete) is queued.
+bool customerWriteQueued(DbConnection &db, const QString &customerId);
 // Notes a logged write of the customer at that sequence of the log.
 void noteCustomerWritten(DbConnection &db, const QString &id, qint64 sequence);
 // The sequence of the customer's last logged write noted, 0 when none is.

@@ -276,7 +276,7 @@ void DriftCustomersRepository::add(Customer customer, bool enqueueSync) {
 
 bool DriftCustomersRepository::update(Customer customer, bool enqueueSync, const QString &rowKey) {
     customer.id = currentId(customer.id);
-    const bool log = editDecision(enqueueSync);
+    const bool mayLog = editDecision(enqueueSync);
     const qsizetype index = customer.id.isEmpty() ? indexOfWalkIn(rowKey) : indexOfId(customer.id);
     if (index < 0) return false;
     const QString walkInKey = customer.id.isEmpty() ? rowKeys_[index] : QString();
@@ -284,11 +284,14 @@ bool DriftCustomersRepository::update(Customer customer, bool enqueueSync, const
     const QDateTime now = Clock::nowUtc();
     queueWrite(
         customer.id,
-        [keys = keys_, listed = customer, log, walkInKey, now](DbConnection &db) {
+        [keys = keys_, listed = customer, mayLog, enqueueSync, walkInKey, now](DbConnection &db) {
             // Queued before the list heard of a re-keying that ran ahead of it: the write
             // goes to the customer under the identifier it has now.
             Customer customer = listed;
             customer.id = queries::currentCustomerId(db, customer.id);
+            // A queued write of theirs goes once a session may send it, and would then put
+            // older details over these: this one is queued behind it, to go with it.
+            const bool log = mayLog || (enqueueSync && !customer.id.isEmpty() && queries::customerWriteQueued(db, customer.id));
             const std::optional<QString> uuid =
                 customer.id.isEmpty() ? nullIfEmpty(walkInKey) : rowOf(db, keys->uuidByPublicId, customer.id);
             if (!uuid) return;
