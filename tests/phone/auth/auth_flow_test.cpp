@@ -175,7 +175,9 @@ TEST_P(AuthFlowTest, AShopRegistersWithItsTeamAndItsPeopleSignInOnlineAndOffline
     // show the same tiles.
     nav()->open(RouteRequest::to(paths::kStaffManagement));
     settle();
-    const QList<StaffCard *> cards = window->findChildren<StaffCard *>();
+    // Cards of an earlier build wait hidden for their deletion.
+    QList<StaffCard *> cards = window->findChildren<StaffCard *>();
+    cards.removeIf([](const StaffCard *card) { return card->isHidden(); });
     ASSERT_EQ(cards.size(), 2);
     for (StaffCard *card : cards) {
         QStringList tiles;
