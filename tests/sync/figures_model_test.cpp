@@ -42,6 +42,14 @@ protected:
         AppData::startNewRunForTesting();
         runTask(AppData::init());
     }
+    // A list read sent at `sentAt` and taken now, as a refresh takes one.
+    void takeRead(const QList<Order> &orders, HeardAt sentAt) {
+        ServerOrdersRead read;
+        read.orders = orders;
+        read.sentAt = sentAt;
+        runTask(takeServerOrders(read, AppData::generation(), AppData::orders().localWrites(), [this] { return client(); }));
+        flush();
+    }
     void refresh() {
         DesktopRefresh::instance().resetForTesting();
         DesktopRefresh::instance().setClientFactory([this] { return client(); });
@@ -159,11 +167,7 @@ TEST_F(FiguresModelTest, AReadSentBeforeAnAnswerNeverOverridesIt) {
     expectFigures(kHeardKofi, {50, 2});
     ASSERT_EQ(AppData::orders().byId(kHeardTr1)->amountPaid, 10);
 
-    ServerOrdersRead read;
-    read.orders = before;
-    read.sentAt = readSent;
-    runTask(takeServerOrders(read, AppData::generation(), AppData::orders().localWrites(), [this] { return client(); }));
-    flush();
+    takeRead(before, readSent);
     EXPECT_EQ(AppData::orders().byId(kHeardTr1)->amountPaid, 10);
     expectFigures(kHeardKofi, {50, 2});
 }
@@ -186,11 +190,7 @@ TEST_F(FiguresModelTest, AReadSentWhileARowIsOutIsOlderThanItsAnswer) {
     ASSERT_TRUE(ops().empty());
     expectFigures(kHeardKofi, {50, 2});
 
-    ServerOrdersRead read;
-    read.orders = before;
-    read.sentAt = readSent;
-    runTask(takeServerOrders(read, AppData::generation(), AppData::orders().localWrites(), [this] { return client(); }));
-    flush();
+    takeRead(before, readSent);
     EXPECT_EQ(AppData::orders().byId(kHeardTr1)->amountPaid, 10);
     expectFigures(kHeardKofi, {50, 2});
 }
